@@ -1,0 +1,22 @@
+# Writes a C++ source that carries every file under DIR as bytes, reachable through
+# `std::span<const brisvale::EmbeddedFile> SYMBOL()`. Run at build time with -P.
+# Inputs: DIR, OUT, SYMBOL.
+file(GLOB_RECURSE files RELATIVE "${DIR}" "${DIR}/*")
+list(SORT files)
+set(body "#include \"app/embedded_file.h\"\n\nnamespace brisvale {\nnamespace {\n")
+set(index 0)
+set(table "")
+foreach(rel IN LISTS files)
+  file(READ "${DIR}/${rel}" hex HEX)
+  string(LENGTH "${hex}" hex_len)
+  math(EXPR size "${hex_len} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "const unsigned char f${index}[] = {${bytes}0};\n")
+  string(APPEND table "    {\"${rel}\", std::string_view(reinterpret_cast<const char*>(f${index}), ${size})},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "const EmbeddedFile kFiles[] = {\n${table}    {\"\", {}}};\n}  // namespace\n\n")
+string(APPEND body "std::span<const EmbeddedFile> ${SYMBOL}() { return {kFiles, ${index}}; }\n\n}  // namespace brisvale\n")
+file(WRITE "${OUT}.new" "${body}")
+file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.new")

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/command_error.h"
+#include "app/json.h"
+
+namespace brisvale {
+
+// The argument object of one command. Reading a key that is missing or of the wrong JSON
+// type fails the command before its body runs; keys nobody reads are ignored.
+class Args {
+ public:
+  Args(const Json& object, std::string_view command) : object_(object), command_(command) {}
+
+  template <class T>
+  T get(const std::string& key) const {
+    const Json* value = find(key);
+    if (value == nullptr) {
+      fail(key, "command " + std::string(command_) + " missing required key " + key);
+    }
+    try {
+      return value->get<T>();
+    } catch (const Json::exception& e) {
+      fail(key, e.what());
+    }
+  }
+
+  // The raw JSON value of a key (for values passed on as JSON, such as SQL parameters).
+  const Json& json(const std::string& key) const {
+    const Json* value = find(key);
+    if (value == nullptr) {
+      fail(key, "command " + std::string(command_) + " missing required key " + key);
+    }
+    return *value;
+  }
+
+  std::string_view command() const { return command_; }
+
+ private:
+  const Json* find(const std::string& key) const {
+    if (!object_.is_object()) return nullptr;
+    auto it = object_.find(key);
+    return it == object_.end() ? nullptr : &*it;
+  }
+  [[noreturn]] void fail(const std::string& key, const std::string& reason) const {
+    throw CommandError("invalid args `" + key + "` for command `" + std::string(command_) +
+                       "`: " + reason);
+  }
+
+  const Json& object_;
+  std::string_view command_;
+};
+
+}  // namespace brisvale

@@ -1,0 +1,20 @@
+#include "app/status_commands.h"
+
+#include "vault/commands.h"
+
+namespace brisvale::app {
+
+Json vault_status(Context& ctx, const Args&) {
+  const bool exists = vault::vault_exists(ctx.state.data_dir);
+  const bool unlocked =
+      ctx.state.db.try_with([](const auto& conn) { return conn.has_value(); }).value_or(false);
+  // u8string keeps the bytes; invalid UTF-8 is replaced when the reply is serialised.
+  const auto dir = ctx.state.data_dir.u8string();
+  return Json{{"exists", exists},
+              {"unlocked", unlocked},
+              {"data_dir", std::string(dir.begin(), dir.end())}};
+}
+
+Json dev_route(Context&, const Args&) { return nullptr; }
+
+}  // namespace brisvale::app
