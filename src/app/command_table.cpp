@@ -6,6 +6,7 @@
 
 #include "app/status_commands.h"
 #include "backup/commands.h"
+#include "documents/commands.h"
 #include "ledger/commands.h"
 #include "providers/commands.h"
 #include "sheets/commands.h"
@@ -29,10 +30,10 @@ constexpr std::array kCommands = {
     CommandEntry{"db_query", ledger::db_query, kTask, {"sql", "params"}},
     CommandEntry{"db_execute", ledger::db_execute, kTask, {"sql", "params"}},
     CommandEntry{"db_batch", ledger::db_batch, kTask, {"statements"}},
-    CommandEntry{"doc_store", ledger::doc_store, kTask, {"path"}},
-    CommandEntry{"doc_open", ledger::doc_open, kTask, {"blobId", "fileName"}},
-    CommandEntry{"doc_export", ledger::doc_export, kTask, {"blobId", "dest"}},
-    CommandEntry{"doc_delete", ledger::doc_delete, kTask, {"blobId"}},
+    CommandEntry{"doc_store", documents::doc_store, kTask, {"path"}},
+    CommandEntry{"doc_open", documents::doc_open, kTask, {"blobId", "fileName"}},
+    CommandEntry{"doc_export", documents::doc_export, kTask, {"blobId", "dest"}},
+    CommandEntry{"doc_delete", documents::doc_delete, kTask, {"blobId"}},
     CommandEntry{"market_quotes", providers::market_quotes, kTask, {"symbols"}},
     CommandEntry{"market_search", providers::market_search, kTask, {"query"}},
     CommandEntry{"market_history", providers::market_history, kTask, {"symbol"}},

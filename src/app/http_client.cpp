@@ -123,8 +123,7 @@ HttpResponse HttpClient::send(const HttpRequest& request) const {
   } else {
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     // A 301/302/303 must not turn a PUT or DELETE into something else.
     curl_easy_setopt(c, CURLOPT_POSTREDIR, CURL_REDIR_POST_ALL);
   }

@@ -91,9 +91,8 @@ std::optional<std::string> migrate_former_data(const fs::path& data_dir) {
       copy_dir_recursive(former, data_dir);
     } catch (const std::exception& e) {
       const auto* fe = dynamic_cast<const fs::filesystem_error*>(&e);
-      return "Couldn't copy your Tamsel data: " + (fe ? fe->code().message() + ": " +
-                                                            fe->path1().string()
-                                                      : std::string(e.what()));
+      return "Couldn't copy your Tamsel data: " +
+             (fe ? fe->code().message() + ": " + fe->path1().string() : std::string(e.what()));
     }
   }
   if (has_ledger_files(data_dir)) {

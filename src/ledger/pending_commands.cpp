@@ -6,9 +6,5 @@ namespace brisvale::ledger {
 Json db_query(Context&, const Args&) { throw CommandError("db_query is not available yet"); }
 Json db_execute(Context&, const Args&) { throw CommandError("db_execute is not available yet"); }
 Json db_batch(Context&, const Args&) { throw CommandError("db_batch is not available yet"); }
-Json doc_store(Context&, const Args&) { throw CommandError("doc_store is not available yet"); }
-Json doc_open(Context&, const Args&) { throw CommandError("doc_open is not available yet"); }
-Json doc_export(Context&, const Args&) { throw CommandError("doc_export is not available yet"); }
-Json doc_delete(Context&, const Args&) { throw CommandError("doc_delete is not available yet"); }
 
 }  // namespace brisvale::ledger

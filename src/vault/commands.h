@@ -1,10 +1,10 @@
 #pragma once
 
+#include <filesystem>
+
 #include "app/args.h"
 #include "app/context.h"
 #include "app/json.h"
-
-#include <filesystem>
 
 namespace brisvale::vault {
 
