@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "state/app_state.h"
+
+namespace brisvale::vault {
+
+// Closes the ledger: drops the connection, wipes the key, forgets the cached access token
+// and removes the folder of decrypted documents. Never fails.
+void lock_vault(AppState& state);
+
+// Makes a new folder "<prefix>-<UTC stamp>" under the data directory's `backups` folder.
+// Throws CommandError with the operating system's text.
+std::filesystem::path set_aside_dir(const std::filesystem::path& data_dir,
+                                    std::string_view prefix);
+
+// Locks the vault, then moves the ledger's database, key file and documents into `to`.
+// Throws CommandError with the operating system's text.
+void move_ledger_files(AppState& state, const std::filesystem::path& to);
+
+}  // namespace brisvale::vault
