@@ -38,6 +38,18 @@ TEST(OpenLedger, FilesThatDoNotOpenWithTheKeyStayAsTheyWere) {
   EXPECT_TRUE(is_locked(*app.state));
 }
 
+TEST(OpenLedger, AFileThatCannotBeMadeAnswersSqlitesText) {
+  testing::TempDir dir;
+  AppState state(dir.path() / "missing" / "folder");
+  try {
+    ledger::open_ledger_db(state, random_key());
+    FAIL() << "opened";
+  } catch (const CommandError& e) {
+    EXPECT_STREQ(e.what(), "unable to open database file");
+  }
+  EXPECT_TRUE(is_locked(state));
+}
+
 TEST(OpenLedger, AWrongKeyIsRefused) {
 #if !__has_include("ledger/codec/cipher_vfs.h")
   GTEST_SKIP() << "the ledger codec is not built in";
