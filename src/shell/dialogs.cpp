@@ -62,15 +62,17 @@ void place_default_path(GtkFileChooser* chooser, bool save, const std::string& d
 }  // namespace
 
 void DialogService::show(std::string_view kind, const Json& args, Responder respond) {
+  // Options are read before respond is handed on, so a malformed one can still be answered.
   try {
     if (kind == "message") {
-      show_message(read_message_options(args), std::move(respond));
+      MessageOptions options = read_message_options(args);
+      show_message(options, std::move(respond));
     } else {
-      const bool save = kind == "save";
-      show_file_dialog(save, read_file_dialog_options(kind, args), std::move(respond));
+      FileDialogOptions options = read_file_dialog_options(kind, args);
+      show_file_dialog(kind == "save", options, std::move(respond));
     }
   } catch (const std::exception& e) {
-    respond(Reply::failure(e.what()));
+    if (respond) respond(Reply::failure(e.what()));
   }
 }
 

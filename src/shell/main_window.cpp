@@ -193,9 +193,12 @@ gboolean MainWindow::on_message(WebKitUserContentManager*, JSCValue* value,
     respond(Reply::failure("invalid IPC request"));
     return TRUE;
   }
-  char* text = jsc_value_to_string(value);
-  self->bridge_->handle(text, std::move(respond));
-  g_free(text);
+  std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(value), g_free);
+  try {
+    self->bridge_->handle(text.get(), respond);
+  } catch (const std::exception& e) {
+    respond(Reply::failure(e.what()));  // answered at most once all the same
+  }
   return TRUE;
 }
 
