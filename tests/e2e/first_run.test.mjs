@@ -101,6 +101,7 @@ describe("first run and the lock screen", () => {
     await shoot(app, "first-run-family");
     await press(app, "Open my ledger");
     await unlocked(app, "Rao Family");
+    await app.screenshot("unlocked.png");
 
     const members = await app.ok("db_query", {
       sql: "SELECT name, relation, sort FROM members ORDER BY sort",

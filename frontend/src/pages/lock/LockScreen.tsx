@@ -425,14 +425,16 @@ export function LockScreen({ exists, onUnlocked }: { exists: boolean; onUnlocked
           <Button type="submit" variant="primary" loading={busy} className="w-full">
             Create encrypted ledger
           </Button>
-          <div className="flex flex-wrap items-center gap-x-3 gap-y-1 border-t border-line pt-4 text-[13px] text-muted">
-            <span>Already have a ledger?</span>
-            <Button variant="link" onClick={() => setMode("drive")}>
-              <CloudDownload className="size-4" aria-hidden /> Restore from Google Drive
-            </Button>
-            <Button variant="link" onClick={restoreFromFile}>
-              Restore from a backup file
-            </Button>
+          <div className="flex flex-col gap-2 border-t border-line pt-4">
+            <span className="text-[13px] text-muted">Already have a ledger?</span>
+            <div className="flex flex-wrap gap-2">
+              <Button variant="outline" size="sm" onClick={() => setMode("drive")}>
+                <CloudDownload className="size-4" aria-hidden /> Restore from Google Drive
+              </Button>
+              <Button variant="outline" size="sm" onClick={restoreFromFile}>
+                <FileArchive className="size-4" aria-hidden /> Restore from a backup file
+              </Button>
+            </div>
           </div>
         </Screen>
       );
