@@ -1,8 +1,7 @@
 #include <sqlite3.h>
 
-#include <memory>
-
 #include "app/command_error.h"
+#include "ledger/statement.h"
 #include "providers/commands.h"
 #include "providers/fetch.h"
 #include "providers/market.h"
@@ -18,27 +17,19 @@ constexpr const char* kUpsert =
     "                     isin_reinv=excluded.isin_reinv, nav=excluded.nav, "
     "nav_date=excluded.nav_date, category=excluded.category";
 
-struct StatementDeleter {
-  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
-};
-
-// Rolls back unless committed; the outcome of the rollback is not reported.
+// Rolls back unless committed, and not when the connection is already out of the
+// transaction; the outcome of the rollback is not reported.
 class Transaction {
  public:
-  explicit Transaction(sqlite3* db) : db_(db) { exec("BEGIN DEFERRED"); }
+  explicit Transaction(sqlite3* db) : db_(db) { ledger::exec(db_, "BEGIN DEFERRED"); }
   ~Transaction() {
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
-  void commit() { exec("COMMIT"); }
+  void commit() { ledger::exec(db_, "COMMIT"); }
 
  private:
-  void exec(const char* sql) {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-      throw CommandError(sqlite3_errmsg(db_));
-    }
-  }
   sqlite3* db_;
 };
 
@@ -56,11 +47,9 @@ void bind_text(sqlite3_stmt* stmt, int index, const std::optional<std::string>& 
 void upsert_schemes(const ledger::Connection& connection,
                     const std::vector<SchemeRecord>& records) {
   sqlite3* db = connection.get();
-  auto fail = [db] { throw CommandError(sqlite3_errmsg(db)); };
   Transaction transaction(db);
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db, kUpsert, -1, &raw, nullptr) != SQLITE_OK) fail();
-  std::unique_ptr<sqlite3_stmt, StatementDeleter> stmt(raw);
+  ledger::Statement stmt = ledger::prepare(db, kUpsert);
+  sqlite3_stmt* raw = stmt.get();
   for (const auto& record : records) {
     sqlite3_reset(raw);
     bind_text(raw, 1, record.code);
@@ -74,7 +63,9 @@ void upsert_schemes(const ledger::Connection& connection,
     }
     bind_text(raw, 6, record.nav_date);
     bind_text(raw, 7, record.category);
-    if (sqlite3_step(raw) != SQLITE_DONE) fail();
+    if (int rc = sqlite3_step(raw); rc != SQLITE_DONE) {
+      throw CommandError(ledger::error_text(db, rc));
+    }
   }
   stmt.reset();
   transaction.commit();
