@@ -106,7 +106,7 @@ TEST_F(MarketTest, QuotesRunSixAtATimeAndKeepTheCallersOrder) {
     // The price is the symbol's number, so order is visible in the answer.
     const std::string n = r.path.substr(r.path.find("S") + 1);
     Reply_ reply = Reply_::json(chart(R"({"regularMarketPrice":)" + n + "}"));
-    reply.delay = std::chrono::milliseconds(150 - 15 * std::stoi(n));
+    reply.delay = std::chrono::milliseconds(300 - 15 * std::stoi(n));
     return reply;
   });
   std::vector<std::string> symbols;
