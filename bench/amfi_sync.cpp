@@ -27,8 +27,8 @@ std::string generated_list() {
               ")\r\n\r\nFund House " + std::to_string(i / 400) + "\r\n\r\n";
     }
     const std::string n = std::to_string(100000 + i);
-    text += n + ";INF" + n + "A01;INF" + n + "B01;Scheme " + n +
-            " - Direct Plan - Growth;" + std::to_string(10 + i % 900) + ".4489;14-Dec-2024\r\n";
+    text += n + ";INF" + n + "A01;INF" + n + "B01;Scheme " + n + " - Direct Plan - Growth;" +
+            std::to_string(10 + i % 900) + ".4489;14-Dec-2024\r\n";
   }
   return text;
 }
@@ -48,7 +48,8 @@ struct Ledger {
     std::filesystem::remove_all(dir);
   }
   void clear() {
-    state->with_db([](ledger::Connection& db) { ledger::exec(db.get(), "DELETE FROM mf_schemes"); });
+    state->with_db(
+        [](ledger::Connection& db) { ledger::exec(db.get(), "DELETE FROM mf_schemes"); });
   }
   std::filesystem::path dir;
   std::unique_ptr<AppState> state;
@@ -77,7 +78,8 @@ void BareInsert(benchmark::State& run) {
     ledger.state->with_db([&](ledger::Connection& db) {
       sqlite3* h = db.get();
       ledger::exec(h, "BEGIN");
-      ledger::Statement stmt = ledger::prepare(h, "INSERT INTO mf_schemes VALUES(?1,?2,?3,?4,?5,?6,?7)");
+      ledger::Statement stmt =
+          ledger::prepare(h, "INSERT INTO mf_schemes VALUES(?1,?2,?3,?4,?5,?6,?7)");
       for (const auto& r : records) {
         sqlite3_reset(stmt.get());
         sqlite3_bind_text(stmt.get(), 1, r.code.c_str(), -1, SQLITE_STATIC);

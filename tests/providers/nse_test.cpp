@@ -17,7 +17,9 @@ TEST(Csv, SplitsCellsAsTheExchangeWritesThem) {
       {R"(  a  , " b " ,c)", {"a", "b", "c"}},
       {R"(x"y,z"w,v)", {"xy,zw", "v"}},
       {R"("open, never closed,x)", {"open, never closed,x"}},
-      {"a\xC2\xA0,\xE3\x80\x80" "b\r", {"a", "b"}},
+      {"a\xC2\xA0,\xE3\x80\x80"
+       "b\r",
+       {"a", "b"}},
   };
   for (const auto& [line, cells] : cases) EXPECT_EQ(split_csv_line(line), cells) << line;
 }
@@ -29,16 +31,20 @@ TEST(Csv, FindsColumnsByUpperCasedHeaderNames) {
   EXPECT_EQ(providers::find_csv_columns(
                 "Series, date of listing ,Symbol,Name of Company,ISIN NUMBER,SYMBOL", names),
             Columns({2, 3, 4, 1}));
-  EXPECT_EQ(providers::find_csv_columns("\u017Fymbol,NAME OF COMPANY,I\u017FIN NUMBER,DATE OF L\u0131STING", names),
+  EXPECT_EQ(providers::find_csv_columns(
+                "\u017Fymbol,NAME OF COMPANY,I\u017FIN NUMBER,DATE OF L\u0131STING", names),
             Columns({0, 1, 2, 3}));  // letters whose upper case is plain ASCII
-  EXPECT_EQ(providers::find_csv_columns("SYMBOL,NAME  OF COMPANY,ISIN NUMBER,DATE OF LISTING", names),
-            std::nullopt);  // two blanks inside a cell
-  EXPECT_EQ(providers::find_csv_columns("\xEF\xBB\xBFSYMBOL,NAME OF COMPANY,ISIN NUMBER,DATE OF LISTING", names),
+  EXPECT_EQ(
+      providers::find_csv_columns("SYMBOL,NAME  OF COMPANY,ISIN NUMBER,DATE OF LISTING", names),
+      std::nullopt);  // two blanks inside a cell
+  EXPECT_EQ(providers::find_csv_columns(
+                "\xEF\xBB\xBFSYMBOL,NAME OF COMPANY,ISIN NUMBER,DATE OF LISTING", names),
             std::nullopt);  // a byte-order mark belongs to the first cell
 }
 
-const char* kEquityHeader = "SYMBOL,NAME OF COMPANY, SERIES, DATE OF LISTING, PAID UP VALUE, "
-                            "MARKET LOT, ISIN NUMBER, FACE VALUE\r\n";
+const char* kEquityHeader =
+    "SYMBOL,NAME OF COMPANY, SERIES, DATE OF LISTING, PAID UP VALUE, "
+    "MARKET LOT, ISIN NUMBER, FACE VALUE\r\n";
 
 TEST_F(MarketTest, EquityListReadsListingsInFileOrder) {
   server.on("GET", "/content/equities/EQUITY_L.csv",
@@ -53,12 +59,15 @@ TEST_F(MarketTest, EquityListReadsListingsInFileOrder) {
                          "CUT,Cut,EQ\r\n"
                          "ABC,\"Abc, Ltd\",EQ,2008-10-08,5,1,\" INE000000001 \",5\r\n"
                          "BAD,Bad \xFF,EQ,31-Feb-2020,5,1,INE000000006,5"));
-  EXPECT_EQ(app.ok("nse_equities").dump(),
-            R"([{"symbol":"20MICRONS","name":"20 Microns Limited","isin":"INE144J01027","listed":"2008-10-06"},)"
-            R"({"symbol":"ABC","name":"Abc, Ltd","isin":"INE000000001","listed":null},)"
-            R"({"symbol":"NONAME","name":"","isin":"INE000000005","listed":null},)"
-            R"({"symbol":"ABC","name":"Abc, Ltd","isin":"INE000000001","listed":null},)"
-            R"({"symbol":"BAD","name":"Bad )" "\xEF\xBF\xBD" R"(","isin":"INE000000006","listed":null}])");
+  EXPECT_EQ(
+      app.ok("nse_equities").dump(),
+      R"([{"symbol":"20MICRONS","name":"20 Microns Limited","isin":"INE144J01027","listed":"2008-10-06"},)"
+      R"({"symbol":"ABC","name":"Abc, Ltd","isin":"INE000000001","listed":null},)"
+      R"({"symbol":"NONAME","name":"","isin":"INE000000005","listed":null},)"
+      R"({"symbol":"ABC","name":"Abc, Ltd","isin":"INE000000001","listed":null},)"
+      R"({"symbol":"BAD","name":"Bad )"
+      "\xEF\xBF\xBD"
+      R"(","isin":"INE000000006","listed":null}])");
 }
 
 TEST_F(MarketTest, SymbolChangesKeepRealChangesOnly) {
@@ -91,8 +100,9 @@ TEST_F(MarketTest, ExchangeListsFailWithTheirOwnTexts) {
       {"an HTML page with 200", Reply_::text("<html><body>Access Denied</body></html>"),
        "NSE equity list: nothing could be read", "NSE code changes: nothing could be read"},
       {"a title above the header",
-       Reply_::text("Securities available for trading\nSYMBOL,NAME OF COMPANY,ISIN NUMBER,DATE OF LISTING\n"
-                    "A,A,INE000000001,01-Jan-2020\n"),
+       Reply_::text(
+           "Securities available for trading\nSYMBOL,NAME OF COMPANY,ISIN NUMBER,DATE OF LISTING\n"
+           "A,A,INE000000001,01-Jan-2020\n"),
        "NSE equity list: nothing could be read", "NSE code changes: nothing could be read"},
       {"header without the date column",
        Reply_::text("SYMBOL,NAME OF COMPANY,ISIN NUMBER,NAME OF THE COMPANY,OLD SYMBOL,NEW SYMBOL\n"
@@ -109,8 +119,9 @@ TEST_F(MarketTest, ExchangeListsFailWithTheirOwnTexts) {
     EXPECT_EQ(app.error("nse_equities"), c.equities) << c.name;
     EXPECT_EQ(app.error("nse_symbol_changes"), c.changes) << c.name;
   }
-  server.on("GET", "/content/equities/EQUITY_L.csv",
-            Reply_::text(std::string(kEquityHeader) + "A,A,EQ,01-Jan-2020,5,1,INE000000001,5\n", 299));
+  server.on(
+      "GET", "/content/equities/EQUITY_L.csv",
+      Reply_::text(std::string(kEquityHeader) + "A,A,EQ,01-Jan-2020,5,1,INE000000001,5\n", 299));
   EXPECT_EQ(app.ok("nse_equities").size(), 1u);
 
   const HttpClient quick(std::chrono::milliseconds(300));
