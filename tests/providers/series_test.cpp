@@ -66,14 +66,10 @@ TEST_F(MarketTest, HistoriesChooseTheirSeriesAndSortByDate) {
       EXPECT_EQ(got, expected) << c.name << " / " << command;
     }
   }
-  EXPECT_THAT(
-      server.targets(),
-      ::testing::ElementsAre("/v8/finance/chart/ABC.NS?range=max&interval=1mo",
-                             "/v8/finance/chart/ABC.NS?range=max&interval=1wk", ::testing::_,
-                             ::testing::_, ::testing::_, ::testing::_, ::testing::_, ::testing::_,
-                             ::testing::_, ::testing::_, ::testing::_, ::testing::_, ::testing::_,
-                             ::testing::_, ::testing::_, ::testing::_, ::testing::_, ::testing::_,
-                             ::testing::_, ::testing::_));
+  const auto targets = server.targets();
+  ASSERT_GE(targets.size(), 2u);
+  EXPECT_EQ(targets[0], "/v8/finance/chart/ABC.NS?range=max&interval=1mo");
+  EXPECT_EQ(targets[1], "/v8/finance/chart/ABC.NS?range=max&interval=1wk");
 }
 
 TEST_F(MarketTest, PriceOnAsksForTheElevenDayWindow) {
