@@ -519,13 +519,13 @@ function buildSchedule(plan: LoanPlan, options: ScheduleOptions): ScheduleRow[] 
 const cache = new WeakMap<object, ScheduleRow[]>();
 
 export function loanSchedule(data: LoanData | null | undefined, options?: ScheduleOptions): ScheduleRow[] {
-  const plan = loanPlan(data);
-  if (!plan) return [];
   const plain = !options || Object.keys(options).length === 0;
-  if (plain) {
-    const hit = cache.get(data!);
+  if (plain && data && typeof data === "object") {
+    const hit = cache.get(data);
     if (hit) return hit;
   }
+  const plan = loanPlan(data);
+  if (!plan) return [];
   const rows = buildSchedule(plan, options ?? {});
   if (plain) cache.set(data!, rows);
   return rows;
