@@ -99,4 +99,5 @@ export function useInvalidateAll(): () => Promise<void> {
   return useCallback(() => client.invalidateQueries(), [client]);
 }
 
-export { parseJsonObject } from "@/data/records";
+/** Pages read JSON settings with it. */
+export { readJsonObject as parseJsonObject } from "@/data/records";

@@ -17,7 +17,7 @@ type Opt<T> = T | null | undefined;
 const nul = <T,>(v: Opt<T>): T | null => (v === undefined ? null : v);
 
 /** A JSON object read leniently: empty, absent or unreadable text counts as {}. */
-export function parseJsonObject(text: unknown): Record<string, unknown> {
+export function readJsonObject(text: unknown): Record<string, unknown> {
   if (typeof text !== "string" || !text) return {};
   try {
     const v = JSON.parse(text);
@@ -181,7 +181,7 @@ export const deleteIncome = (id: Id) => dbExecute("DELETE FROM income WHERE id=?
 
 /** Sets one month's correction ("YYYY-MM") of an income row, or removes it with null. */
 export function setIncomeOverride(row: Pick<IncomeRow, "id" | "data">, month: string, amount: number | null) {
-  const data = parseJsonObject(row.data);
+  const data = readJsonObject(row.data);
   const prior = data.overrides;
   const overrides: Record<string, unknown> =
     prior && typeof prior === "object" && !Array.isArray(prior) ? { ...prior } : {};
