@@ -121,6 +121,14 @@ MainWindow::MainWindow(const AppContext& app, Context& ctx, WindowOptions option
   g_object_unref(web_context);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  // window.print(): the system print dialog, transient for the window.
+  g_signal_connect(view_, "print",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* print, gpointer self) {
+                     webkit_print_operation_run_dialog(
+                         print, GTK_WINDOW(static_cast<MainWindow*>(self)->window_));
+                     return TRUE;
+                   }),
+                   this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), app_.window.title.c_str());
