@@ -1,0 +1,49 @@
+// Starts that must end at once, with the reason on the standard error stream.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+
+import { binary, tempHome } from "./harness.mjs";
+
+function start(env) {
+  const { HOME, XDG_DATA_HOME, ...rest } = process.env;
+  return spawnSync(binary, [], { env: { ...rest, ...env }, encoding: "utf8", timeout: 30000 });
+}
+
+test("a data directory that cannot be made stops the program with the setup error", () => {
+  const home = tempHome();
+  try {
+    const blocker = join(home.dir, "not-a-folder");
+    writeFileSync(blocker, "");
+    const run = start({ HOME: home.dir, XDG_DATA_HOME: blocker });
+    assert.notEqual(run.status, 0);
+    assert.match(
+      run.stderr,
+      /^Failed to setup app: error encountered during setup hook: .*not-a-folder\/com\.brisvale\.desktop$/m,
+    );
+  } finally {
+    home.cleanup();
+  }
+});
+
+test("a start without any home folder stops with the setup error", () => {
+  const run = start({});
+  assert.notEqual(run.status, 0);
+  assert.match(
+    run.stderr,
+    /^Failed to setup app: error encountered during setup hook: could not find the user's data folder/m,
+  );
+});
+
+test("an outside service moved to plain http off this machine is refused at start", () => {
+  const home = tempHome();
+  try {
+    const run = start({ HOME: home.dir, BRISVALE_CHART_URL: "http://quotes.example.com" });
+    assert.notEqual(run.status, 0);
+    assert.match(run.stderr, /^Failed to setup app: error encountered during setup hook: .*BRISVALE_CHART_URL/m);
+  } finally {
+    home.cleanup();
+  }
+});
