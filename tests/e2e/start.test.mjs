@@ -47,3 +47,27 @@ test("an outside service moved to plain http off this machine is refused at star
     home.cleanup();
   }
 });
+
+test("a normal start offers no remote inspector, whatever the environment says", async () => {
+  const { spawn } = await import("node:child_process");
+  const { connect } = await import("node:net");
+  const { freePort, sleep } = await import("./harness.mjs");
+  const home = tempHome();
+  const port = await freePort();
+  const app = spawn(binary, [], {
+    env: { ...process.env, XDG_DATA_HOME: home.dir, WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` },
+    stdio: "ignore",
+  });
+  try {
+    await sleep(3000);
+    assert.equal(app.exitCode, null, "the window should still be open");
+    const reached = await new Promise((resolve) => {
+      const socket = connect(port, "127.0.0.1", () => (socket.destroy(), resolve(true)));
+      socket.on("error", () => resolve(false));
+    });
+    assert.equal(reached, false);
+  } finally {
+    app.kill("SIGKILL");
+    home.cleanup();
+  }
+});
