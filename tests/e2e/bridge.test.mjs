@@ -122,6 +122,19 @@ describe("the IPC bridge", () => {
     assert.equal(r, false);
   });
 
+  test("answers calls made around a change of route", async () => {
+    const results = await app.execAsync(`const done = arguments[0];
+      const ipc = window.__BRISVALE_IPC__;
+      const calls = [];
+      for (let i = 0; i < 10; i++) {
+        calls.push(ipc.invoke("vault_status").then((s) => s.unlocked));
+        location.hash = "#/route-" + i;
+        history.pushState(null, "", "#/pushed-" + i);
+      }
+      Promise.all(calls).then(done, (e) => done("failed: " + e));`);
+    assert.deepEqual(results, Array(10).fill(false));
+  });
+
   test("keeps working after the page reloads", async () => {
     await app.exec("location.reload()");
     await new Promise((r) => setTimeout(r, 300));
