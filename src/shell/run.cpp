@@ -93,7 +93,8 @@ void run(int argc, char** argv) {
   GioOpener opener;
   std::unique_ptr<Application> application;
   try {
-    application = Application::setup(process_env, opener, ServiceUrls::from_environment(process_env));
+    application =
+        Application::setup(process_env, opener, ServiceUrls::from_environment(process_env));
   } catch (const std::exception& e) {
     stop(std::string("Failed to setup app: error encountered during setup hook: ") + e.what(), 1);
   }
