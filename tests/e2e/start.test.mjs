@@ -48,14 +48,35 @@ test("an outside service moved to plain http off this machine is refused at star
   }
 });
 
-test("a normal start offers no remote inspector, whatever the environment says", async () => {
+test("a dialog script is read only under --automation", () => {
+  const home = tempHome();
+  try {
+    const run = spawnSync(binary, ["--automation"], {
+      env: { ...process.env, XDG_DATA_HOME: home.dir, BRISVALE_DIALOG_SCRIPT: join(home.dir, "missing.json") },
+      encoding: "utf8",
+      timeout: 30000,
+    });
+    assert.equal(run.status, 1);
+    assert.match(run.stderr, /^error while running Brisvale: cannot read the dialog script .*missing\.json$/m);
+  } finally {
+    home.cleanup();
+  }
+});
+
+// The same start without --automation ignores the script (and the inspector switches).
+test("a normal start offers no remote inspector and no dialog script, whatever the environment says", async () => {
   const { spawn } = await import("node:child_process");
   const { connect } = await import("node:net");
   const { freePort, sleep } = await import("./harness.mjs");
   const home = tempHome();
   const port = await freePort();
   const app = spawn(binary, [], {
-    env: { ...process.env, XDG_DATA_HOME: home.dir, WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}` },
+    env: {
+      ...process.env,
+      XDG_DATA_HOME: home.dir,
+      WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${port}`,
+      BRISVALE_DIALOG_SCRIPT: join(home.dir, "missing.json"),
+    },
     stdio: "ignore",
   });
   try {
