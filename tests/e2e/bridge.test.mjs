@@ -19,7 +19,15 @@ describe("the IPC bridge", () => {
     assert.equal(await app.ok("dev_route", { any: 1 }), null);
   });
 
-  test("brings a task command's error back as its exact text", async () => {
+  test("runs a task command and brings its error back as the exact text", async () => {
+    assert.deepEqual(await app.invoke("db_query", { sql: "SELECT 1", params: [] }), {
+      ok: false,
+      type: "string",
+      error: "locked",
+    });
+  });
+
+  test("brings an argument error back as its exact text", async () => {
     const r = await app.invoke("vault_unlock", {});
     assert.deepEqual(r, {
       ok: false,
