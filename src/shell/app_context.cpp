@@ -42,8 +42,8 @@ bool Capability::grants(std::string_view window, std::string_view plugin_command
   const std::string_view rest = plugin_command.substr(prefix.size());
   const auto bar = rest.find('|');
   if (bar == std::string_view::npos || bar == 0 || bar + 1 == rest.size()) return false;
-  const std::string wanted = std::string(rest.substr(0, bar)) + ":allow-" +
-                             std::string(rest.substr(bar + 1));
+  const std::string wanted =
+      std::string(rest.substr(0, bar)) + ":allow-" + std::string(rest.substr(bar + 1));
   return std::find(permissions.begin(), permissions.end(), wanted) != permissions.end();
 }
 
@@ -76,8 +76,7 @@ AppContext build_app_context(std::span<const EmbeddedFile> config,
                    .min_height = w.at("min_height").get<int>()},
         .csp = join_csp(app.at("csp")),
         .capability = {.windows = capability.at("windows").get<std::vector<std::string>>(),
-                       .permissions =
-                           capability.at("permissions").get<std::vector<std::string>>()},
+                       .permissions = capability.at("permissions").get<std::vector<std::string>>()},
         .icon_svg = file_named(config, "icon.svg"),
         .assets = PageAssets(page),
     };
@@ -116,9 +115,8 @@ std::string_view content_type_for(std::string_view path) {
   const auto dot = path.rfind('.');
   if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
     std::string ext(path.substr(dot));
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) {
-      return static_cast<char>(std::tolower(c));
-    });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const auto& [suffix, type] : kTypes) {
       if (ext == suffix) return type;
     }

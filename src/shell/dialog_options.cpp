@@ -18,8 +18,8 @@ void read_optional(const Json& object, const char* key, std::string_view command
   try {
     out = object[key].get<T>();
   } catch (const Json::exception& e) {
-    throw CommandError("invalid args `options` for command `" + std::string(command) +
-                       "`: " + key + ": " + e.what());
+    throw CommandError("invalid args `options` for command `" + std::string(command) + "`: " + key +
+                       ": " + e.what());
   }
 }
 

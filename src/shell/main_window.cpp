@@ -74,8 +74,8 @@ MainWindow::MainWindow(const AppContext& app, Context& ctx, WindowOptions option
   // Local storage and the rest of the page's own data survive restarts.
   const auto web_data = options_.data_dir / "webview";
   WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
-      "base-data-directory", web_data.c_str(), "base-cache-directory",
-      (web_data / "cache").c_str(), nullptr);
+      "base-data-directory", web_data.c_str(), "base-cache-directory", (web_data / "cache").c_str(),
+      nullptr);
   WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
 
@@ -91,8 +91,7 @@ MainWindow::MainWindow(const AppContext& app, Context& ctx, WindowOptions option
                    nullptr);
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(web_context, TRUE);
-    g_signal_connect(web_context, "automation-started", G_CALLBACK(on_automation_started),
-                     this);
+    g_signal_connect(web_context, "automation-started", G_CALLBACK(on_automation_started), this);
   }
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -112,15 +111,22 @@ MainWindow::MainWindow(const AppContext& app, Context& ctx, WindowOptions option
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
-                                       "user-content-manager", content, "settings", settings,
-                                       "is-controlled-by-automation",
-                                       options_.automation ? TRUE : FALSE, nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content, "settings",
+      settings, "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
   g_object_unref(web_context);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  // window.print(): the system print dialog, transient for the window.
+  g_signal_connect(view_, "print",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* print, gpointer self) {
+                     webkit_print_operation_run_dialog(
+                         print, GTK_WINDOW(static_cast<MainWindow*>(self)->window_));
+                     return TRUE;
+                   }),
+                   this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), app_.window.title.c_str());
@@ -136,13 +142,13 @@ MainWindow::MainWindow(const AppContext& app, Context& ctx, WindowOptions option
   g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
   g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-  dialogs_ = std::make_unique<DialogService>(GTK_WINDOW(window_),
-                                             std::move(options_.dialog_script));
-  bridge_ = std::make_unique<Bridge>(
-      options_.invoke_key, app_.window.label, app_.capability, ctx_,
-      [this](std::string_view kind, const Json& args, Responder respond) {
-        dialogs_->show(kind, args, std::move(respond));
-      });
+  dialogs_ =
+      std::make_unique<DialogService>(GTK_WINDOW(window_), std::move(options_.dialog_script));
+  bridge_ =
+      std::make_unique<Bridge>(options_.invoke_key, app_.window.label, app_.capability, ctx_,
+                               [this](std::string_view kind, const Json& args, Responder respond) {
+                                 dialogs_->show(kind, args, std::move(respond));
+                               });
 }
 
 void MainWindow::show() {
@@ -184,8 +190,8 @@ void MainWindow::serve_asset(WebKitURISchemeRequest* request, gpointer data) {
 gboolean MainWindow::on_message(WebKitUserContentManager*, JSCValue* value,
                                 WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value),
-                                                self->page_generation_);
+  auto pending =
+      std::make_shared<PendingReply>(reply, jsc_value_get_context(value), self->page_generation_);
   Responder respond = [pending](Reply r) {
     post_to_main([pending, text = reply_text(r)] { pending->complete(text); });
   };

@@ -73,6 +73,11 @@ bool has_flag(int argc, char** argv, const char* flag) {
 void run(int argc, char** argv) {
   // Test switches: only ever on when the command line asks for them.
   const bool automation = has_flag(argc, argv, "--automation");
+  if (!automation) {
+    // WebKit opens a remote inspector when these are set; a normal run never offers one.
+    g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+    g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  }
   WindowOptions options;
   options.invoke_key = make_invoke_key();
   options.automation = automation;
@@ -88,7 +93,8 @@ void run(int argc, char** argv) {
   GioOpener opener;
   std::unique_ptr<Application> application;
   try {
-    application = Application::setup(process_env, opener, ServiceUrls::from_environment(process_env));
+    application =
+        Application::setup(process_env, opener, ServiceUrls::from_environment(process_env));
   } catch (const std::exception& e) {
     stop(std::string("Failed to setup app: error encountered during setup hook: ") + e.what(), 1);
   }

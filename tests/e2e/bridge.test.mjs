@@ -19,7 +19,15 @@ describe("the IPC bridge", () => {
     assert.equal(await app.ok("dev_route", { any: 1 }), null);
   });
 
-  test("brings a task command's error back as its exact text", async () => {
+  test("runs a task command and brings its error back as the exact text", async () => {
+    assert.deepEqual(await app.invoke("db_query", { sql: "SELECT 1", params: [] }), {
+      ok: false,
+      type: "string",
+      error: "locked",
+    });
+  });
+
+  test("brings an argument error back as its exact text", async () => {
     const r = await app.invoke("vault_unlock", {});
     assert.deepEqual(r, {
       ok: false,
@@ -120,6 +128,19 @@ describe("the IPC bridge", () => {
       document.head.append(s);
       return window.__inlineRan === true;`);
     assert.equal(r, false);
+  });
+
+  test("answers calls made around a change of route", async () => {
+    const results = await app.execAsync(`const done = arguments[0];
+      const ipc = window.__BRISVALE_IPC__;
+      const calls = [];
+      for (let i = 0; i < 10; i++) {
+        calls.push(ipc.invoke("vault_status").then((s) => s.unlocked));
+        location.hash = "#/route-" + i;
+        history.pushState(null, "", "#/pushed-" + i);
+      }
+      Promise.all(calls).then(done, (e) => done("failed: " + e));`);
+    assert.deepEqual(results, Array(10).fill(false));
   });
 
   test("keeps working after the page reloads", async () => {

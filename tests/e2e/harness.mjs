@@ -172,6 +172,19 @@ export class App {
     return this.send("POST", `/element/${element}/click`, {});
   }
 
+  // window.alert and window.confirm show WebKit's own dialogs inside the window.
+  alertText() {
+    return this.send("GET", "/alert/text");
+  }
+
+  acceptAlert() {
+    return this.send("POST", "/alert/accept", {});
+  }
+
+  dismissAlert() {
+    return this.send("POST", "/alert/dismiss", {});
+  }
+
   async screenshot(name) {
     const png = await this.send("GET", "/screenshot");
     const file = join(artifacts, name);

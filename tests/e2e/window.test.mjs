@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { launch } from "./harness.mjs";
+import { launch, until } from "./harness.mjs";
 
 describe("the window", () => {
   let app;
@@ -28,6 +28,18 @@ describe("the window", () => {
     const [w, h] = await size();
     assert.ok(w >= 1024 && h >= 680, `the page shrank to ${w} x ${h}`);
     await app.setWindowRect({ width: 1380, height: 900 });
+  });
+
+  test("shows alert and confirm as dialogs of the window", async () => {
+    await app.exec("setTimeout(() => alert('Term 3 corrected'), 0)");
+    await until("the alert", () => app.alertText().catch(() => null));
+    assert.equal(await app.alertText(), "Term 3 corrected");
+    await app.acceptAlert();
+    await app.exec("setTimeout(() => { window.__answer = confirm('Delete this deposit?'); }, 0)");
+    await until("the confirm", () => app.alertText().catch(() => null));
+    await app.dismissAlert();
+    await until("the answer", () => app.exec("return window.__answer !== undefined"));
+    assert.equal(await app.exec("return window.__answer"), false);
   });
 
   test("serves the page's files and refuses anything else", async () => {

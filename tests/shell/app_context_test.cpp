@@ -52,7 +52,8 @@ TEST(AppContext, GrantsTheMainWindowOnlyMessageOpenAndSave) {
            {"main", "dialog|open", false},
            {"other", "plugin:dialog|open", false},
        }) {
-    EXPECT_EQ(ctx.capability.grants(c.window, c.command), c.granted) << c.window << " " << c.command;
+    EXPECT_EQ(ctx.capability.grants(c.window, c.command), c.granted)
+        << c.window << " " << c.command;
   }
 }
 

@@ -29,8 +29,8 @@ class BridgeTest : public ::testing::Test {
 
   testing::TestApp app;
   Capability capability{.windows = {"main"},
-                        .permissions = {"core:default", "dialog:allow-message",
-                                        "dialog:allow-open", "dialog:allow-save"}};
+                        .permissions = {"core:default", "dialog:allow-message", "dialog:allow-open",
+                                        "dialog:allow-save"}};
   std::vector<std::string> dialogs_shown;
   Bridge bridge{kKey, "main", capability, app.context,
                 [this](std::string_view kind, const Json& args, Responder respond) {

@@ -1,8 +1,8 @@
+#include "shell/invoke_key.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
-
-#include "shell/invoke_key.h"
 
 namespace brisvale::shell {
 namespace {
