@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/setup.h"
 #include "crypto/random.h"
 #include "documents/blob_store.h"
 #include "support/test_context.h"
@@ -239,6 +240,23 @@ TEST(Documents, SurviveLockAndUnlockOfARealLedger) {
   app.ok("vault_unlock", {{"password", testing::kPassword}});
   app.ok("doc_export", {{"blobId", id}, {"dest", dest}});
   EXPECT_EQ(read_text(dest), binary_content());
+}
+
+TEST(Documents, StartUpClearsCopiesLeftByAClosedWindow) {
+  testing::TempDir home;
+  const fs::path tmp = home.path() / "com.brisvale.desktop" / "tmp";
+  fs::create_directories(tmp / "f00d");
+  write_text(tmp / "f00d" / "deed.pdf", "plain");
+  testing::RecordingOpener opener;
+  auto app = Application::setup(
+      [&](const char* name) -> std::optional<std::string> {
+        if (std::string_view(name) == "XDG_DATA_HOME") return home.path().string();
+        return std::nullopt;
+      },
+      opener, ServiceUrls::defaults());
+  EXPECT_FALSE(fs::exists(tmp));
+  // The program's state lives until the process ends; so does this one's background loop.
+  app.release();
 }
 
 TEST(MimeForName, FollowsTheExtension) {
