@@ -62,9 +62,10 @@ const std::string kPassword = "a benchmark password";
 
 void BM_Argon2idDefaultCosts(benchmark::State& st) {
   const std::array<std::uint8_t, 16> salt{1, 2, 3};
-  const auto secret = std::span(reinterpret_cast<const std::uint8_t*>(kPassword.data()),
-                                kPassword.size());
-  for (auto _ : st) benchmark::DoNotOptimize(crypto::derive_key(secret, salt, crypto::kNewLedgerKdf));
+  const auto secret =
+      std::span(reinterpret_cast<const std::uint8_t*>(kPassword.data()), kPassword.size());
+  for (auto _ : st)
+    benchmark::DoNotOptimize(crypto::derive_key(secret, salt, crypto::kNewLedgerKdf));
 }
 BENCHMARK(BM_Argon2idDefaultCosts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
@@ -84,8 +85,9 @@ fs::path hundred_mb(const fs::path& dir) {
   const fs::path file = dir / "scan.pdf";
   crypto::SecretBytes bytes(104'857'600);
   crypto::fill_random(bytes.span());
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return file;
 }
 

@@ -37,7 +37,8 @@ void set_aside_strays(AppState& state) {
 void undo_create(AppState& state) {
   lock_vault(state);
   std::error_code ignored;
-  for (const char* name : {"brisvale.json", "brisvale.json.tmp", "brisvale.db", "brisvale.db-journal"}) {
+  for (const char* name :
+       {"brisvale.json", "brisvale.json.tmp", "brisvale.db", "brisvale.db-journal"}) {
     fs::remove(state.data_dir / name, ignored);
   }
 }
@@ -55,9 +56,9 @@ std::string create_ledger(AppState& state, crypto::SecretBytes password) {
   crypto::fill_random(std::span(db_key.data(), SecretKey::kSize));
   crypto::SecretBytes recovery_bytes(crypto::kRecoveryKeyBytes);
   crypto::fill_random(recovery_bytes.span());
-  std::string recovery_key = crypto::format_recovery_key(
-      std::span<const std::uint8_t, crypto::kRecoveryKeyBytes>(recovery_bytes.data(),
-                                                                crypto::kRecoveryKeyBytes));
+  std::string recovery_key =
+      crypto::format_recovery_key(std::span<const std::uint8_t, crypto::kRecoveryKeyBytes>(
+          recovery_bytes.data(), crypto::kRecoveryKeyBytes));
   std::string canonical_text = crypto::normalize_recovery_key(recovery_key);
   const crypto::SecretBytes canonical = crypto::SecretBytes::take(canonical_text);
 

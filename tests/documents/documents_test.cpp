@@ -131,7 +131,8 @@ TEST(Documents, LockedVaultAnswersLockedAfterTheFileChecks) {
   EXPECT_EQ(app.error("doc_export", {{"blobId", id}, {"dest", dest}}), "locked");
   EXPECT_EQ(app.error("doc_open", {{"blobId", id}, {"fileName", "a.txt"}}), "locked");
   const std::string gone = crypto::uuid_v4();
-  EXPECT_EQ(app.error("doc_export", {{"blobId", gone}, {"dest", dest}}), "No such file or directory");
+  EXPECT_EQ(app.error("doc_export", {{"blobId", gone}, {"dest", dest}}),
+            "No such file or directory");
   EXPECT_TRUE(app.ok("doc_delete", {{"blobId", id}}).is_null());  // needs no key
   EXPECT_TRUE(app.ok("doc_delete", {{"blobId", id}}).is_null());  // already gone
   EXPECT_FALSE(fs::exists(dest));
@@ -216,14 +217,16 @@ TEST(Documents, ExportRefusesTheDataFolder) {
   const std::string id = app.ok("doc_store", {{"path", src.string()}})["blob_id"];
   write_text(app.data_dir / "brisvale.db", "ledger");
   fs::create_directory_symlink(app.data_dir, app.temp.path() / "link");
-  for (const fs::path& dest : {app.data_dir / "brisvale.db", app.data_dir / "docs" / "x.bin",
-                              app.temp.path() / "link" / "brisvale.db", app.data_dir / "new" / "f"}) {
+  for (const fs::path& dest :
+       {app.data_dir / "brisvale.db", app.data_dir / "docs" / "x.bin",
+        app.temp.path() / "link" / "brisvale.db", app.data_dir / "new" / "f"}) {
     EXPECT_EQ(app.error("doc_export", {{"blobId", id}, {"dest", dest.string()}}),
               "Choose a place outside Brisvale's data folder")
         << dest;
   }
   EXPECT_EQ(read_text(app.data_dir / "brisvale.db"), "ledger");
-  app.ok("doc_export", {{"blobId", id}, {"dest", (app.temp.path() / "com.brisvale.desktop2").string()}});
+  app.ok("doc_export",
+         {{"blobId", id}, {"dest", (app.temp.path() / "com.brisvale.desktop2").string()}});
 }
 
 TEST(Documents, SurviveLockAndUnlockOfARealLedger) {
@@ -264,15 +267,22 @@ TEST(MimeForName, FollowsTheExtension) {
     std::string name, mime;
   };
   const Case cases[] = {
-      {"Policy.PDF", "application/pdf"},        {"scan.png", "image/png"},
-      {"photo.JPEG", "image/jpeg"},              {"photo.jpg", "image/jpeg"},
-      {"IMG_1.heic", "image/heic"},              {"notes.txt", "text/plain"},
-      {"a.doc", "application/msword"},          {"a.xls", "application/vnd.ms-excel"},
+      {"Policy.PDF", "application/pdf"},
+      {"scan.png", "image/png"},
+      {"photo.JPEG", "image/jpeg"},
+      {"photo.jpg", "image/jpeg"},
+      {"IMG_1.heic", "image/heic"},
+      {"notes.txt", "text/plain"},
+      {"a.doc", "application/msword"},
+      {"a.xls", "application/vnd.ms-excel"},
       {"a.docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
       {"a.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-      {".pdf", "application/octet-stream"},      {"report.", "application/octet-stream"},
-      {"archive.tar.gz", "application/octet-stream"}, {"README", "application/octet-stream"},
-      {"dir.pdf/", "application/pdf"},           {"..", "application/octet-stream"},
+      {".pdf", "application/octet-stream"},
+      {"report.", "application/octet-stream"},
+      {"archive.tar.gz", "application/octet-stream"},
+      {"README", "application/octet-stream"},
+      {"dir.pdf/", "application/pdf"},
+      {"..", "application/octet-stream"},
       {"C:\\docs\\x.txt", "text/plain"},
   };
   for (const auto& c : cases) EXPECT_EQ(documents::mime_for_name(c.name), c.mime) << c.name;

@@ -26,8 +26,9 @@ TEST(VaultCreate, OpensANewLedgerAndShowsTheRecoveryKeyOnce) {
   EXPECT_EQ(meta["pw_salt"].get<std::string>().size(), 32u);
   EXPECT_EQ(meta["pw_wrapped"].get<std::string>().size(), 144u);
   EXPECT_EQ(meta["rc_wrapped"].get<std::string>().size(), 144u);
-  EXPECT_TRUE(std::regex_match(meta["created_at"].get<std::string>(),
-                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)")));
+  EXPECT_TRUE(std::regex_match(
+      meta["created_at"].get<std::string>(),
+      std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)")));
   EXPECT_NE(read_text(app.data_dir / "brisvale.json").find(key.substr(0, 4)), 0u);
   EXPECT_FALSE(fs::exists(app.data_dir / "brisvale.json.tmp"));
 
@@ -53,7 +54,8 @@ TEST(VaultCreate, RefusesWhenALedgerExistsWhateverThePassword) {
   create_ledger(app);
   const std::string before = read_text(app.data_dir / "brisvale.json");
   for (const std::string pw : {"short", "another long password"}) {
-    EXPECT_EQ(app.error("vault_create", {{"password", pw}}), "A ledger already exists on this device");
+    EXPECT_EQ(app.error("vault_create", {{"password", pw}}),
+              "A ledger already exists on this device");
   }
   EXPECT_EQ(read_text(app.data_dir / "brisvale.json"), before);
 }
@@ -83,8 +85,9 @@ TEST(VaultCreate, CountsPasswordCharactersAsCodePoints) {
 
 // A lone key file or database belongs to a ledger no new key opens: it goes aside intact.
 TEST(VaultCreate, SetsAsideALoneKeyFileOrDatabaseInsteadOfOverwritingIt) {
-  for (const auto& strays :
-       {std::vector<std::string>{"brisvale.json"}, {"brisvale.db"}, {"brisvale.db", "brisvale.db-journal"}}) {
+  for (const auto& strays : {std::vector<std::string>{"brisvale.json"},
+                             {"brisvale.db"},
+                             {"brisvale.db", "brisvale.db-journal"}}) {
     TestApp app;
     for (const auto& name : strays) write_text(app.data_dir / name, "old " + name);
     create_ledger(app);
@@ -159,7 +162,8 @@ TEST(VaultUnlock, ADamagedKeyFileAnswersClearly) {
 // recovery salt (made by an independent Argon2 and XChaCha20-Poly1305 implementation).
 TEST(VaultUnlock, OpensAKeyFileWithOtherLanesAndSaltLengths) {
   TestApp app;
-  fs::copy_file(fs::path(BRISVALE_TEST_DATA) / "lanes4-salt20.json", app.data_dir / "brisvale.json");
+  fs::copy_file(fs::path(BRISVALE_TEST_DATA) / "lanes4-salt20.json",
+                app.data_dir / "brisvale.json");
   EXPECT_EQ(app.error("vault_unlock", {{"password", "correct horse"}}), "Wrong password");
   app.ok("vault_unlock", {{"password", "correct horse battery"}});
   EXPECT_TRUE(unlocked(app));

@@ -75,7 +75,8 @@ TEST(VaultLock, GivesADueBackupItsTimeThenLocksAnyway) {
   EXPECT_GE(waited, std::chrono::milliseconds(300));
   EXPECT_EQ(fake.runs, 1);
   EXPECT_FALSE(unlocked(app));
-  for (int i = 0; i < 200 && !fake.saw_cancel; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 200 && !fake.saw_cancel; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(fake.saw_cancel);  // the abandoned run is told to stop
 }
 
@@ -98,8 +99,9 @@ TEST(VaultChangePassword, ReSealsOnlyThePasswordCopy) {
   before["version"] = 2;  // a newer format number is kept as it is
   write_text(app.data_dir / "brisvale.json", before.dump(2));
 
-  EXPECT_EQ(app.error("vault_change_password", {{"oldPassword", "wrong"}, {"newPassword", "short"}}),
-            "Use at least 8 characters");
+  EXPECT_EQ(
+      app.error("vault_change_password", {{"oldPassword", "wrong"}, {"newPassword", "short"}}),
+      "Use at least 8 characters");
   EXPECT_EQ(app.error("vault_change_password",
                       {{"oldPassword", "wrong one"}, {"newPassword", "a new password"}}),
             "Current password is wrong");
@@ -118,7 +120,8 @@ TEST(VaultChangePassword, ReSealsOnlyThePasswordCopy) {
 
   EXPECT_EQ(app.error("vault_unlock", {{"password", kPassword}}), "Wrong password");
   app.ok("vault_unlock", {{"password", "a new password"}});
-  app.ok("vault_change_password", {{"oldPassword", "a new password"}, {"newPassword", "third password"}});
+  app.ok("vault_change_password",
+         {{"oldPassword", "a new password"}, {"newPassword", "third password"}});
   EXPECT_TRUE(unlocked(app));
   app.ok("vault_lock");
   app.ok("vault_recover", {{"recoveryKey", recovery}, {"newPassword", "fourth password"}});
@@ -159,10 +162,12 @@ TEST(VaultRecover, AnotherLedgersKeyChangesNothing) {
   EXPECT_FALSE(unlocked(app));
 
   TestApp empty;
-  EXPECT_EQ(empty.error("vault_recover", {{"recoveryKey", foreign}, {"newPassword", "whatever pw"}}),
-            "No ledger found");
-  EXPECT_EQ(empty.error("vault_change_password", {{"oldPassword", "a"}, {"newPassword", "whatever pw"}}),
-            "No ledger found");
+  EXPECT_EQ(
+      empty.error("vault_recover", {{"recoveryKey", foreign}, {"newPassword", "whatever pw"}}),
+      "No ledger found");
+  EXPECT_EQ(
+      empty.error("vault_change_password", {{"oldPassword", "a"}, {"newPassword", "whatever pw"}}),
+      "No ledger found");
 }
 
 void add_docs_and_journal(TestApp& app) {
