@@ -158,6 +158,24 @@ TEST(VaultUnlock, ADamagedKeyFileAnswersClearly) {
   }
 }
 
+TEST(VaultUnlock, TheSameEncryptedLedgerComesBackAfterLockUnlockAndRecovery) {
+  TestApp app;
+  const std::string recovery = create_ledger(app);
+  app.ok("db_execute", {{"sql", "INSERT INTO settings(key, value) VALUES('theme', 'dark')"},
+                        {"params", Json::array()}});
+  app.ok("vault_lock");
+  EXPECT_NE(read_text(app.data_dir / "brisvale.db").substr(0, 16), std::string("SQLite format 3\0", 16));
+  EXPECT_EQ(app.error("db_query", {{"sql", "SELECT 1"}, {"params", Json::array()}}), "locked");
+
+  const Json query = {{"sql", "SELECT value FROM settings WHERE key = 'theme'"},
+                      {"params", Json::array()}};
+  app.ok("vault_unlock", {{"password", kPassword}});
+  EXPECT_EQ(app.ok("db_query", query), Json::parse(R"([{"value": "dark"}])"));
+  app.ok("vault_lock");
+  app.ok("vault_recover", {{"recoveryKey", recovery}, {"newPassword", "another password"}});
+  EXPECT_EQ(app.ok("db_query", query), Json::parse(R"([{"value": "dark"}])"));
+}
+
 // A key file written elsewhere with four lanes, a 20-byte password salt and a 12-byte
 // recovery salt (made by an independent Argon2 and XChaCha20-Poly1305 implementation).
 TEST(VaultUnlock, OpensAKeyFileWithOtherLanesAndSaltLengths) {
