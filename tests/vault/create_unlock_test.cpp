@@ -164,7 +164,8 @@ TEST(VaultUnlock, TheSameEncryptedLedgerComesBackAfterLockUnlockAndRecovery) {
   app.ok("db_execute", {{"sql", "INSERT INTO settings(key, value) VALUES('theme', 'dark')"},
                         {"params", Json::array()}});
   app.ok("vault_lock");
-  EXPECT_NE(read_text(app.data_dir / "brisvale.db").substr(0, 16), std::string("SQLite format 3\0", 16));
+  EXPECT_NE(read_text(app.data_dir / "brisvale.db").substr(0, 16),
+            std::string("SQLite format 3\0", 16));
   EXPECT_EQ(app.error("db_query", {{"sql", "SELECT 1"}, {"params", Json::array()}}), "locked");
 
   const Json query = {{"sql", "SELECT value FROM settings WHERE key = 'theme'"},

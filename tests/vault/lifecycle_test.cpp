@@ -170,7 +170,7 @@ TEST(VaultRecover, AnotherLedgersKeyChangesNothing) {
       "No ledger found");
 }
 
-void add_docs_and_journal(TestApp& app) {
+void add_docs(TestApp& app) {
   fs::create_directories(app.data_dir / "docs");
   write_text(app.data_dir / "docs" / "abc.bin", "sealed");
 }
@@ -185,12 +185,15 @@ TEST(VaultStartOver, MovesExactlyTheLedgerFilesAside) {
   TestApp app;
   EXPECT_EQ(app.error("vault_start_over"), "There's no ledger on this device to set aside");
   create_ledger(app);
-  add_docs_and_journal(app);
+  add_docs(app);
   fs::create_directories(app.data_dir / "tmp");
+  // A journal left by an interrupted write belongs to this database and goes with it.
+  write_text(app.data_dir / "brisvale.db-journal", "journal");
   const fs::path folder = app.ok("vault_start_over").get<std::string>();
   EXPECT_EQ(folder.parent_path(), app.data_dir / "backups");
   EXPECT_TRUE(is_set_aside_name(folder, "locked-ledger")) << folder;
-  EXPECT_EQ(names_in(folder), (std::set<std::string>{"brisvale.db", "brisvale.json", "docs"}));
+  EXPECT_EQ(names_in(folder),
+            (std::set<std::string>{"brisvale.db", "brisvale.db-journal", "brisvale.json", "docs"}));
   EXPECT_EQ(read_text(folder / "docs" / "abc.bin"), "sealed");
   EXPECT_EQ(names_in(app.data_dir), (std::set<std::string>{".tamsel-migration-done", "backups"}));
   EXPECT_FALSE(exists(app));
@@ -255,7 +258,7 @@ TEST(VaultReset, ProvesThePasswordBeforeAnythingMoves) {
 TEST(VaultReset, WritesTheSafetyArchiveThenSetsTheLedgerAside) {
   TestApp app;
   create_ledger(app);
-  add_docs_and_journal(app);
+  add_docs(app);
   fs::path archived;
   std::string password = kPassword;
   const fs::path folder = vault::reset_ledger(
