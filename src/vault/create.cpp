@@ -7,6 +7,7 @@
 #include "crypto/seal.h"
 #include "ledger/open_ledger_db.h"
 #include "vault/commands.h"
+#include "vault/file_io.h"
 #include "vault/key_file.h"
 #include "vault/ledger_files.h"
 #include "vault/new_ledger_kdf.h"
@@ -17,17 +18,12 @@ namespace fs = std::filesystem;
 namespace brisvale::vault {
 namespace {
 
-bool present(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
-}
-
 // A key file or database found without its partner belongs to a ledger nobody can open
 // with a new key: it is set aside, never overwritten and never paired with a new key.
 void set_aside_strays(AppState& state) {
   const fs::path& dir = state.data_dir;
-  if (present(dir / "brisvale.json") || present(dir / "brisvale.db") ||
-      present(dir / "brisvale.db-journal")) {
+  if (path_present(dir / "brisvale.json") || path_present(dir / "brisvale.db") ||
+      path_present(dir / "brisvale.db-journal")) {
     move_ledger_files(state, set_aside_dir(dir, "locked-ledger"));
   }
 }

@@ -10,6 +10,11 @@
 
 namespace brisvale::vault {
 
+bool path_present(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
 void throw_os_error(int errnum) { throw CommandError(std::generic_category().message(errnum)); }
 
 FileHandle::~FileHandle() {

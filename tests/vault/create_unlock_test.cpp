@@ -83,11 +83,12 @@ TEST(VaultCreate, CountsPasswordCharactersAsCodePoints) {
   }
 }
 
-// A lone key file or database belongs to a ledger no new key opens: it goes aside intact.
+// A lone key file, database or journal belongs to a ledger no new key opens: it goes aside intact.
 TEST(VaultCreate, SetsAsideALoneKeyFileOrDatabaseInsteadOfOverwritingIt) {
   for (const auto& strays : {std::vector<std::string>{"brisvale.json"},
                              {"brisvale.db"},
-                             {"brisvale.db", "brisvale.db-journal"}}) {
+                             {"brisvale.db", "brisvale.db-journal"},
+                             {"brisvale.db-journal"}}) {
     TestApp app;
     for (const auto& name : strays) write_text(app.data_dir / name, "old " + name);
     create_ledger(app);
