@@ -26,8 +26,9 @@ TEST(VaultCreate, OpensANewLedgerAndShowsTheRecoveryKeyOnce) {
   EXPECT_EQ(meta["pw_salt"].get<std::string>().size(), 32u);
   EXPECT_EQ(meta["pw_wrapped"].get<std::string>().size(), 144u);
   EXPECT_EQ(meta["rc_wrapped"].get<std::string>().size(), 144u);
-  EXPECT_TRUE(std::regex_match(meta["created_at"].get<std::string>(),
-                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)")));
+  EXPECT_TRUE(std::regex_match(
+      meta["created_at"].get<std::string>(),
+      std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d{3}|\.\d{6}|\.\d{9})?\+00:00)")));
   EXPECT_NE(read_text(app.data_dir / "brisvale.json").find(key.substr(0, 4)), 0u);
   EXPECT_FALSE(fs::exists(app.data_dir / "brisvale.json.tmp"));
 
@@ -53,7 +54,8 @@ TEST(VaultCreate, RefusesWhenALedgerExistsWhateverThePassword) {
   create_ledger(app);
   const std::string before = read_text(app.data_dir / "brisvale.json");
   for (const std::string pw : {"short", "another long password"}) {
-    EXPECT_EQ(app.error("vault_create", {{"password", pw}}), "A ledger already exists on this device");
+    EXPECT_EQ(app.error("vault_create", {{"password", pw}}),
+              "A ledger already exists on this device");
   }
   EXPECT_EQ(read_text(app.data_dir / "brisvale.json"), before);
 }
@@ -81,10 +83,12 @@ TEST(VaultCreate, CountsPasswordCharactersAsCodePoints) {
   }
 }
 
-// A lone key file or database belongs to a ledger no new key opens: it goes aside intact.
+// A lone key file, database or journal belongs to a ledger no new key opens: it goes aside intact.
 TEST(VaultCreate, SetsAsideALoneKeyFileOrDatabaseInsteadOfOverwritingIt) {
-  for (const auto& strays :
-       {std::vector<std::string>{"brisvale.json"}, {"brisvale.db"}, {"brisvale.db", "brisvale.db-journal"}}) {
+  for (const auto& strays : {std::vector<std::string>{"brisvale.json"},
+                             {"brisvale.db"},
+                             {"brisvale.db", "brisvale.db-journal"},
+                             {"brisvale.db-journal"}}) {
     TestApp app;
     for (const auto& name : strays) write_text(app.data_dir / name, "old " + name);
     create_ledger(app);
@@ -155,11 +159,31 @@ TEST(VaultUnlock, ADamagedKeyFileAnswersClearly) {
   }
 }
 
+TEST(VaultUnlock, TheSameEncryptedLedgerComesBackAfterLockUnlockAndRecovery) {
+  TestApp app;
+  const std::string recovery = create_ledger(app);
+  app.ok("db_execute", {{"sql", "INSERT INTO settings(key, value) VALUES('theme', 'dark')"},
+                        {"params", Json::array()}});
+  app.ok("vault_lock");
+  EXPECT_NE(read_text(app.data_dir / "brisvale.db").substr(0, 16),
+            std::string("SQLite format 3\0", 16));
+  EXPECT_EQ(app.error("db_query", {{"sql", "SELECT 1"}, {"params", Json::array()}}), "locked");
+
+  const Json query = {{"sql", "SELECT value FROM settings WHERE key = 'theme'"},
+                      {"params", Json::array()}};
+  app.ok("vault_unlock", {{"password", kPassword}});
+  EXPECT_EQ(app.ok("db_query", query), Json::parse(R"([{"value": "dark"}])"));
+  app.ok("vault_lock");
+  app.ok("vault_recover", {{"recoveryKey", recovery}, {"newPassword", "another password"}});
+  EXPECT_EQ(app.ok("db_query", query), Json::parse(R"([{"value": "dark"}])"));
+}
+
 // A key file written elsewhere with four lanes, a 20-byte password salt and a 12-byte
 // recovery salt (made by an independent Argon2 and XChaCha20-Poly1305 implementation).
 TEST(VaultUnlock, OpensAKeyFileWithOtherLanesAndSaltLengths) {
   TestApp app;
-  fs::copy_file(fs::path(BRISVALE_TEST_DATA) / "lanes4-salt20.json", app.data_dir / "brisvale.json");
+  fs::copy_file(fs::path(BRISVALE_TEST_DATA) / "lanes4-salt20.json",
+                app.data_dir / "brisvale.json");
   EXPECT_EQ(app.error("vault_unlock", {{"password", "correct horse"}}), "Wrong password");
   app.ok("vault_unlock", {{"password", "correct horse battery"}});
   EXPECT_TRUE(unlocked(app));

@@ -1,7 +1,8 @@
+#include "vault/key_file.h"
+
 #include <gtest/gtest.h>
 
 #include "app/command_error.h"
-#include "vault/key_file.h"
 #include "vault_support.h"
 
 namespace brisvale::vault {
@@ -43,21 +44,27 @@ TEST(KeyFile, WritesTheExactPrettyFormWithNoFinalLineBreak) {
             "    \"p_cost\": 1\n"
             "  },\n"
             "  \"pw_salt\": \"00112233445566778899aabbccddeeff\",\n"
-            "  \"pw_wrapped\": \"" + std::string(144, 'a') + "\",\n"
-            "  \"rc_salt\": \"ffeeddccbbaa99887766554433221100\",\n"
-            "  \"rc_wrapped\": \"" + std::string(144, 'b') + "\",\n"
-            "  \"created_at\": \"2026-04-01T05:30:00.5+00:00\"\n"
-            "}");
+            "  \"pw_wrapped\": \"" +
+                std::string(144, 'a') +
+                "\",\n"
+                "  \"rc_salt\": \"ffeeddccbbaa99887766554433221100\",\n"
+                "  \"rc_wrapped\": \"" +
+                std::string(144, 'b') +
+                "\",\n"
+                "  \"created_at\": \"2026-04-01T05:30:00.5+00:00\"\n"
+                "}");
   EXPECT_FALSE(fs::exists(dir.path() / "brisvale.json.tmp"));
   EXPECT_EQ(read_key_file(dir.path()), sample());
 }
 
 TEST(KeyFile, ReadsKeysInAnyOrderAndIgnoresExtraOnes) {
   const Json reordered = Json::parse(R"({"created_at": "2026-04-01T05:30:00.5+00:00",
-    "rc_wrapped": ")" + std::string(144, 'b') + R"(", "extra": [1, {"x": 2}],
+    "rc_wrapped": ")" + std::string(144, 'b') +
+                                     R"(", "extra": [1, {"x": 2}],
     "kdf": {"p_cost": 1, "m_cost": 65536, "note": "x", "t_cost": 3},
     "rc_salt": "ffeeddccbbaa99887766554433221100", "version": 1,
-    "pw_wrapped": ")" + std::string(144, 'a') + R"(", "pw_salt": "00112233445566778899aabbccddeeff"})");
+    "pw_wrapped": ")" + std::string(144, 'a') +
+                                     R"(", "pw_salt": "00112233445566778899aabbccddeeff"})");
   EXPECT_EQ(parse_meta(reordered.dump()), sample());
 }
 
@@ -75,14 +82,18 @@ TEST(KeyFile, NamesWhatIsWrongWithLineAndColumn) {
       {missing.dump(2), "missing field `created_at` at line 12 column 1"},
       {kdf_missing.dump(2), "missing field `t_cost` at line 6 column 3"},
       {R"({"version": 1, "version": 2})", "duplicate field `version` at line 1 column 16"},
-      {R"({"version": 4294967296})", "invalid value: integer `4294967296`, expected u32 at line 1 column 2"},
+      {R"({"version": 4294967296})",
+       "invalid value: integer `4294967296`, expected u32 at line 1 column 2"},
       {R"({"version": -1})", "invalid value: integer `-1`, expected u32 at line 1 column 2"},
       {R"({"version": "1"})", "invalid type: string \"1\", expected u32 at line 1 column 2"},
-      {R"({"version": 1.5})", "invalid type: floating point `1.5`, expected u32 at line 1 column 2"},
-      {R"({"version": 1, "kdf": [1]})", "invalid type: sequence, expected struct KdfParams at line 1 column 16"},
+      {R"({"version": 1.5})",
+       "invalid type: floating point `1.5`, expected u32 at line 1 column 2"},
+      {R"({"version": 1, "kdf": [1]})",
+       "invalid type: sequence, expected struct KdfParams at line 1 column 16"},
       {"[]", "invalid type: sequence, expected struct Meta at line 1 column 1"},
-      {"", "syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
-           "literal at line 1 column 1"},
+      {"",
+       "syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
+       "literal at line 1 column 1"},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_error(c.text), c.answer) << c.text;
 }

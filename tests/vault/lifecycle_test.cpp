@@ -75,7 +75,8 @@ TEST(VaultLock, GivesADueBackupItsTimeThenLocksAnyway) {
   EXPECT_GE(waited, std::chrono::milliseconds(300));
   EXPECT_EQ(fake.runs, 1);
   EXPECT_FALSE(unlocked(app));
-  for (int i = 0; i < 200 && !fake.saw_cancel; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (int i = 0; i < 200 && !fake.saw_cancel; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(fake.saw_cancel);  // the abandoned run is told to stop
 }
 
@@ -98,8 +99,9 @@ TEST(VaultChangePassword, ReSealsOnlyThePasswordCopy) {
   before["version"] = 2;  // a newer format number is kept as it is
   write_text(app.data_dir / "brisvale.json", before.dump(2));
 
-  EXPECT_EQ(app.error("vault_change_password", {{"oldPassword", "wrong"}, {"newPassword", "short"}}),
-            "Use at least 8 characters");
+  EXPECT_EQ(
+      app.error("vault_change_password", {{"oldPassword", "wrong"}, {"newPassword", "short"}}),
+      "Use at least 8 characters");
   EXPECT_EQ(app.error("vault_change_password",
                       {{"oldPassword", "wrong one"}, {"newPassword", "a new password"}}),
             "Current password is wrong");
@@ -118,7 +120,8 @@ TEST(VaultChangePassword, ReSealsOnlyThePasswordCopy) {
 
   EXPECT_EQ(app.error("vault_unlock", {{"password", kPassword}}), "Wrong password");
   app.ok("vault_unlock", {{"password", "a new password"}});
-  app.ok("vault_change_password", {{"oldPassword", "a new password"}, {"newPassword", "third password"}});
+  app.ok("vault_change_password",
+         {{"oldPassword", "a new password"}, {"newPassword", "third password"}});
   EXPECT_TRUE(unlocked(app));
   app.ok("vault_lock");
   app.ok("vault_recover", {{"recoveryKey", recovery}, {"newPassword", "fourth password"}});
@@ -159,13 +162,15 @@ TEST(VaultRecover, AnotherLedgersKeyChangesNothing) {
   EXPECT_FALSE(unlocked(app));
 
   TestApp empty;
-  EXPECT_EQ(empty.error("vault_recover", {{"recoveryKey", foreign}, {"newPassword", "whatever pw"}}),
-            "No ledger found");
-  EXPECT_EQ(empty.error("vault_change_password", {{"oldPassword", "a"}, {"newPassword", "whatever pw"}}),
-            "No ledger found");
+  EXPECT_EQ(
+      empty.error("vault_recover", {{"recoveryKey", foreign}, {"newPassword", "whatever pw"}}),
+      "No ledger found");
+  EXPECT_EQ(
+      empty.error("vault_change_password", {{"oldPassword", "a"}, {"newPassword", "whatever pw"}}),
+      "No ledger found");
 }
 
-void add_docs_and_journal(TestApp& app) {
+void add_docs(TestApp& app) {
   fs::create_directories(app.data_dir / "docs");
   write_text(app.data_dir / "docs" / "abc.bin", "sealed");
 }
@@ -180,12 +185,15 @@ TEST(VaultStartOver, MovesExactlyTheLedgerFilesAside) {
   TestApp app;
   EXPECT_EQ(app.error("vault_start_over"), "There's no ledger on this device to set aside");
   create_ledger(app);
-  add_docs_and_journal(app);
+  add_docs(app);
   fs::create_directories(app.data_dir / "tmp");
+  // A journal left by an interrupted write belongs to this database and goes with it.
+  write_text(app.data_dir / "brisvale.db-journal", "journal");
   const fs::path folder = app.ok("vault_start_over").get<std::string>();
   EXPECT_EQ(folder.parent_path(), app.data_dir / "backups");
   EXPECT_TRUE(is_set_aside_name(folder, "locked-ledger")) << folder;
-  EXPECT_EQ(names_in(folder), (std::set<std::string>{"brisvale.db", "brisvale.json", "docs"}));
+  EXPECT_EQ(names_in(folder),
+            (std::set<std::string>{"brisvale.db", "brisvale.db-journal", "brisvale.json", "docs"}));
   EXPECT_EQ(read_text(folder / "docs" / "abc.bin"), "sealed");
   EXPECT_EQ(names_in(app.data_dir), (std::set<std::string>{".tamsel-migration-done", "backups"}));
   EXPECT_FALSE(exists(app));
@@ -250,7 +258,7 @@ TEST(VaultReset, ProvesThePasswordBeforeAnythingMoves) {
 TEST(VaultReset, WritesTheSafetyArchiveThenSetsTheLedgerAside) {
   TestApp app;
   create_ledger(app);
-  add_docs_and_journal(app);
+  add_docs(app);
   fs::path archived;
   std::string password = kPassword;
   const fs::path folder = vault::reset_ledger(

@@ -38,7 +38,9 @@ inline std::string create_ledger(TestApp& app) {
   return app.ok("vault_create", {{"password", kPassword}}).get<std::string>();
 }
 
-inline Json key_file(TestApp& app) { return Json::parse(read_text(app.data_dir / "brisvale.json")); }
+inline Json key_file(TestApp& app) {
+  return Json::parse(read_text(app.data_dir / "brisvale.json"));
+}
 
 inline bool is_set_aside_name(const std::filesystem::path& p, const std::string& prefix) {
   return std::regex_match(p.filename().string(), std::regex(prefix + R"(-\d{8}-\d{6})"));
