@@ -206,6 +206,20 @@ describe.skipIf(!haveSchema)("the price refresh against the ledger schema", () =
     expect(JSON.parse(setting("prices_refresh_failed")!)).toEqual({ holdings: 0, sources: 2 });
   });
 
+  test("quotes that cannot be written count as a failed source, not as an update", async () => {
+    run("INSERT INTO settings(key, value) VALUES ('prices_updated_at', '2025-01-01T00:00:00.000Z')");
+    const batch = shell.handlers.db_batch;
+    shell.handlers.db_batch = (args) => {
+      if ((args.statements as Array<{ params: unknown[] }>).some((s) => s.params.includes("gold_usd_oz"))) throw "disk I/O error";
+      return batch(args);
+    };
+    shell.handlers.market_fx = () => [];
+    const r = await refreshPrices();
+    expect(r.errors).toEqual(["Quotes: disk I/O error"]);
+    expect(setting("prices_updated_at")).toBe("2025-01-01T00:00:00.000Z");
+    expect(JSON.parse(setting("prices_refresh_failed")!)).toEqual({ holdings: 0, sources: 1 });
+  });
+
   test("two requests in quick succession share one run and its result", async () => {
     const a = refreshPrices();
     const b = refreshPrices({ forceAmfi: true });

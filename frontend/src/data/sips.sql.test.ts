@@ -86,6 +86,13 @@ describe.skipIf(!haveSchema)("SIP plans against the ledger schema", () => {
     expect(sipRows()).toHaveLength(3);
   });
 
+  test("a zero value is no price: the plan waits instead of writing endless units", async () => {
+    const id = await plan();
+    shell.handlers.market_mf_history = () => [{ date: "2025-01-05", nav: 0 }];
+    expect(await sips.generateSipInstalments("2025-01-10")).toBe(0);
+    expect(get("SELECT generated_through FROM sips WHERE id = ?", id)).toEqual({ generated_through: null });
+  });
+
   test("an instalment a statement already shows is not written again", async () => {
     await plan();
     cas("2025-02-07", 5000);

@@ -77,6 +77,13 @@ describe("dividend plan", () => {
     ]);
   });
 
+  test("a dividend edited while no units were held keeps its amount and learns the units", () => {
+    const row = synced("2025-06-10", 700, "Edited for 0 units", 5);
+    expect(dividendPlan([bought, row], [{ date: "2025-06-10", nav: 5 }], [], TODAY).update).toEqual([
+      { id: row.id, amountMinor: -70_000, price: 5, note: "Edited for 100 units" },
+    ]);
+  });
+
   test("a computed dividend follows the units; one already right is left alone", () => {
     const stale = synced("2025-06-10", 400, "Before TDS", 5);
     expect(dividendPlan([bought, stale], [{ date: "2025-06-10", nav: 5 }], [], TODAY).update).toEqual([
