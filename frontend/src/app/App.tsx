@@ -6,14 +6,21 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useState } from "react";
 import { api, errorText, inShell, type VaultStatus } from "@/bridge";
+import { ensureHistory } from "@/data/historyRebuild";
+import { refreshPrices } from "@/data/priceRefresh";
 import { LockScreen } from "@/pages/lock/LockScreen";
 import { Loading, Logo, useToast } from "@/ui";
 import { AppProvider } from "./AppContext";
-import { BackgroundWork } from "./BackgroundWork";
+import { BackgroundWork, type RefreshJobs } from "./BackgroundWork";
 import { Frame } from "./Frame";
 import { AppRoutes } from "./routes";
 
 export const DEV_START_COMMAND = "bash scripts/run.sh";
+
+const MARKET_JOBS: RefreshJobs = {
+  refreshPrices: () => refreshPrices(),
+  checkHistory: async () => (await ensureHistory()) !== null,
+};
 
 const NO_LEDGER: VaultStatus = { exists: false, unlocked: false, data_dir: "" };
 
@@ -65,7 +72,7 @@ export function App() {
   if (status.unlocked) {
     return (
       <AppProvider lock={lock}>
-        <BackgroundWork lock={lock} />
+        <BackgroundWork lock={lock} jobs={MARKET_JOBS} />
         <Frame>
           <AppRoutes />
         </Frame>
