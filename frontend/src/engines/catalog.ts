@@ -20,6 +20,7 @@ import {
 } from "./deposits";
 import { loanKind, loanKinds } from "./loans/kinds";
 import { loanPlan, loanSchedule, outstandingOn } from "./loans/schedule";
+import { ownershipShare } from "./property";
 
 type Data = Record<string, unknown>;
 
@@ -137,11 +138,6 @@ export function readNumber(v: unknown, fallback = 0): number {
     return Number.isFinite(n) ? n : fallback;
   }
   return fallback;
-}
-
-/** A percent as a fraction; empty or absent gives the default. */
-export function readPercent(v: unknown, fallback: number): number {
-  return present(v) ? readNumber(v, fallback * 100) / 100 : fallback;
 }
 
 /** TDS applies to every account kind but NRE and FCNR. */
@@ -300,7 +296,6 @@ function depositValueOf(d: Data, ctx: ValueContext): AssetValue {
   return { value: s.value, invested: s.invested, xirr: s.xirr };
 }
 
-const share = (d: Data) => readPercent(d.ownership_pct, 1);
 
 function loanValue(d: Data, ctx: ValueContext): AssetValue {
   const plan = loanPlan(d);
@@ -841,7 +836,7 @@ export const ASSET_TYPES: ReadonlyArray<AssetType> = [
     nominee: "hidden",
     asOfField: "valued_on",
     fields: REAL_ESTATE_FIELDS,
-    value: (d) => ({ value: readNumber(d.current_value) * share(d), invested: readNumber(d.purchase_price) * share(d) }),
+    value: (d) => ({ value: readNumber(d.current_value) * ownershipShare(d), invested: readNumber(d.purchase_price) * ownershipShare(d) }),
     maturity: none,
     nextDue: none,
   },
