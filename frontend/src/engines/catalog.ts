@@ -1032,3 +1032,8 @@ export function assetValue(type: string, data: Data, ctx: ValueContext): AssetVa
   const t = ASSET_TYPE_BY_KEY[type];
   return t ? t.value(data, ctx) : { value: 0, invested: 0 };
 }
+
+/** Maturity of any catalog row; none for an unknown type. */
+export function catalogMaturity(type: string, data: Data): string | null {
+  return ASSET_TYPE_BY_KEY[type]?.maturity(data) ?? null;
+}
