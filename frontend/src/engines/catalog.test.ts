@@ -143,6 +143,12 @@ describe("the nineteen types", () => {
     expect(assetValue("crypto_wallet", {}, ctx("2025-01-01"))).toEqual({ value: 0, invested: 0 });
   });
 
+  test("stored data that cannot be parsed values as empty instead of failing", () => {
+    expect(assetValue("fd", "{broken", ctx("2025-01-01"))).toMatchObject({ value: 0, invested: 0 });
+    expect(assetValue("other_asset", '{"current_value":"1,500"}', ctx("2025-01-01"))).toEqual({ value: 1500, invested: 1500 });
+    expect(assetValue("loan", "[]", ctx("2025-01-01"))).toMatchObject({ value: 0 });
+  });
+
   test("close actions: deposits redeem, property is sold on its page", () => {
     expect(ASSET_TYPE_BY_KEY.fd.close).toBeUndefined();
     expect(ASSET_TYPE_BY_KEY.small_saving.close).toBeUndefined();

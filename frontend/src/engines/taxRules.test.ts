@@ -228,6 +228,12 @@ describe("a member's plan for a year", () => {
     expect(plan.house[0].tax).toMatchObject({ use: "self_occupied", interestAllowed: 200_000 });
   });
 
+  test("a senior member's limits: 50,000 for health, 1,00,000 before TDS", () => {
+    const senior = buildTaxPlan({ fy: 2025, dob: "1965-04-01", asOf: "2026-01-15", holdings: [], elss: [], entered: {}, properties: [] });
+    expect(senior).toMatchObject({ senior: true, tdsThreshold: 100_000 });
+    expect(senior.sections.map((s) => [s.key, s.limit])).toEqual([["c80", 150_000], ["d80", 50_000], ["nps", 50_000]]);
+  });
+
   test("a home loan on an unfinished property repays no principal under 80C", () => {
     const building = buildTaxPlan({
       fy: 2025,
