@@ -16,7 +16,7 @@ type Opt<T> = T | null | undefined;
 
 const nul = <T,>(v: Opt<T>): T | null => (v === undefined ? null : v);
 
-/** A JSON object column read leniently: unreadable text counts as {}. */
+/** A JSON object read leniently: empty, absent or unreadable text counts as {}. */
 export function readJsonObject(text: unknown): Record<string, unknown> {
   if (typeof text !== "string" || !text) return {};
   try {
