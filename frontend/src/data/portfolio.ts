@@ -1,0 +1,194 @@
+/**
+ * Reading the ledger for the portfolio model, the growth tracks and the
+ * cash-flow ledger, and writing the day's net-worth snapshots. Every read
+ * of one load runs in parallel; the engines do the rest.
+ */
+import { dbBatch, dbQuery, dbQueryOne, getAllSettings, getSetting } from "@/bridge";
+import { parseObject, parseIncome, type Income, type IncomeRowLike } from "@/engines/income";
+import { todayIso } from "@/engines/dates";
+import { excludedClasses, growthTracks, type Track } from "@/engines/growth";
+import { incompleteNames, type HistoryPoint } from "@/engines/historyRebuild";
+import { CAS_FORMATS } from "@/engines/attention";
+import {
+  buildPortfolio,
+  inView,
+  type AssetRow,
+  type DocumentRow,
+  type FolioRow,
+  type InstrumentRow,
+  type LedgerSnapshot,
+  type MemberRow,
+  type NoteRow,
+  type PortfolioModel,
+  type PriceRow,
+  type SnapshotRow,
+  type TxnRow,
+} from "@/engines/portfolio";
+import type { FxRow } from "@/engines/historyRebuild";
+import { sipFromRow } from "@/engines/sips";
+import type { CashHolding, CashSip } from "@/engines/cashLedger";
+import { readHistory } from "./historyRebuild";
+import { loadPropertyParts } from "./property";
+import { generateSipInstalments } from "./sips";
+
+const PRICES_SQL = [
+  "SELECT instrument_id, date, close, prev_close, source, fetched_at FROM (",
+  "SELECT *, ROW_NUMBER() OVER (PARTITION BY instrument_id ORDER BY date DESC) AS rn FROM prices",
+  ") WHERE rn <= 2",
+].join("\n");
+
+/** Statement imports that list folios; deposit lists and NPS statements do not count. */
+const LAST_IMPORT_SQL = `SELECT max(imported_at) AS at FROM imports WHERE format IN (${CAS_FORMATS.map((f) => `'${f}'`).join(", ")})`;
+
+async function readFxHistory(): Promise<Record<string, HistoryPoint[]>> {
+  try {
+    const out: Record<string, HistoryPoint[]> = {};
+    for (const r of await dbQuery<{ key: string; date: string; value: number }>(
+      "SELECT key, date, value FROM history WHERE key LIKE 'fx:%' ORDER BY key, date",
+    )) {
+      (out[r.key] ??= []).push({ date: r.date, value: r.value });
+    }
+    return out;
+  } catch {
+    return {};
+  }
+}
+
+/** The whole ledger as the model reads it, every query at once. */
+export async function loadLedgerSnapshot(): Promise<LedgerSnapshot> {
+  const [members, instruments, txns, prices, fx, fxHistory, assets, documents, folios, notes, settings, snapshots, last] = await Promise.all([
+    dbQuery<MemberRow>("SELECT * FROM members ORDER BY sort, id"),
+    dbQuery<InstrumentRow>("SELECT i.*, s.category AS mf_category FROM instruments i LEFT JOIN mf_schemes s ON s.code = i.amfi_code"),
+    dbQuery<TxnRow>("SELECT * FROM transactions ORDER BY date, id"),
+    dbQuery<PriceRow>(PRICES_SQL),
+    dbQuery<FxRow>("SELECT currency, rate_to_inr, date FROM fx_rates f WHERE date = (SELECT max(date) FROM fx_rates g WHERE g.currency = f.currency)"),
+    readFxHistory(),
+    dbQuery<AssetRow>("SELECT * FROM assets ORDER BY id"),
+    dbQuery<DocumentRow>("SELECT * FROM documents ORDER BY created_at DESC"),
+    dbQuery<FolioRow>("SELECT folio, isin, member_id, nominees FROM folios"),
+    dbQuery<NoteRow>("SELECT * FROM notes"),
+    getAllSettings(),
+    dbQuery<SnapshotRow>("SELECT * FROM snapshots WHERE date >= date('now', '-6 years') ORDER BY date"),
+    dbQueryOne<{ at: string | null }>(LAST_IMPORT_SQL),
+  ]);
+  return { members, instruments, txns, prices, fx, fxHistory, assets, documents, folios, notes, settings, snapshots, lastImport: last?.at ?? null };
+}
+
+const SNAPSHOT_SQL = "INSERT OR REPLACE INTO snapshots(date, member_id, assets, liabilities, invested) VALUES (?,?,?,?,?)";
+
+/** Today's net worth for the family (member 0) and each member, in one batch; nothing when the family has nothing. */
+export async function writeSnapshots(snapshot: LedgerSnapshot, family: PortfolioModel): Promise<void> {
+  const t = family.totals;
+  if (!(t.assets > 0 || t.liabilities > 0)) return;
+  const date = family.asOf;
+  const statements = [{ sql: SNAPSHOT_SQL, params: [date, 0, t.assets, t.liabilities, t.invested] }];
+  for (const m of snapshot.members) {
+    const own = buildPortfolio(snapshot, m.id, date).totals;
+    statements.push({ sql: SNAPSHOT_SQL, params: [date, m.id, own.assets, own.liabilities, own.invested] });
+  }
+  await dbBatch(statements);
+}
+
+export interface LoadedPortfolio {
+  raw: LedgerSnapshot;
+  p: PortfolioModel;
+}
+
+/** Due SIP instalments first, then the model; the family's load also writes the day's snapshots. */
+export async function loadPortfolio(memberId: number | null, asOf: string = todayIso()): Promise<LoadedPortfolio> {
+  try {
+    await generateSipInstalments(asOf);
+  } catch {
+    // The model is still worth showing without this round's instalments.
+  }
+  const raw = await loadLedgerSnapshot();
+  const p = buildPortfolio(raw, memberId, asOf);
+  if (memberId === null) {
+    try {
+      await writeSnapshots(raw, p);
+    } catch {
+      // A snapshot missed today is written by the next load.
+    }
+  }
+  return { raw, p };
+}
+
+// ----------------------------------------------------------- growth tracks
+
+export interface GrowthTracksResult {
+  tracks: Track[];
+  historyAt: string | null;
+  historyFailed: string[];
+  hasHistory: boolean;
+  members: MemberRow[];
+  excluded: string[];
+}
+
+export async function loadGrowthTracks(memberId: number | null, asOf: string = todayIso()): Promise<GrowthTracksResult> {
+  const [raw, history, properties, incomplete] = await Promise.all([
+    loadLedgerSnapshot(),
+    readHistory(),
+    loadPropertyParts(),
+    getSetting("history_incomplete"),
+  ]);
+  return {
+    tracks: growthTracks(raw, history, memberId, asOf, properties),
+    historyAt: raw.settings.history_updated_at || null,
+    historyFailed: incompleteNames(incomplete, asOf),
+    hasHistory: Object.keys(history).length > 0,
+    members: raw.members,
+    excluded: excludedClasses(raw.settings),
+  };
+}
+
+// ------------------------------------------------------------ cash sources
+
+export interface CashSources {
+  rows: IncomeRowLike[];
+  incomes: Income[];
+  holdings: CashHolding[];
+  payroll: Set<string>;
+  sips: CashSip[];
+}
+
+const CASH_TYPES = new Set(["loan", "term", "health", "life"]);
+
+/** What the cash-flow ledger reads beside the tracks: income, loans and policies, EPF accounts and SIP plans of the view. */
+export async function loadCashSources(memberId: number | null): Promise<CashSources> {
+  const [incomeRows, assets, sipRows, names] = await Promise.all([
+    dbQuery<IncomeRowLike>("SELECT * FROM income ORDER BY member_id, id"),
+    dbQuery<AssetRow>("SELECT * FROM assets ORDER BY is_closed, id"),
+    dbQuery<Record<string, unknown>>("SELECT * FROM sips ORDER BY id"),
+    dbQuery<{ id: number; name: string }>("SELECT id, name FROM instruments"),
+  ]);
+  const view = inView(memberId);
+  const rows = incomeRows.filter(view);
+  const open = assets.filter((a) => view(a) && !Number(a.is_closed));
+  const holdings: CashHolding[] = [];
+  for (const a of open) {
+    if (!CASH_TYPES.has(a.type) || !validJsonObject(a.data)) continue;
+    holdings.push({ id: a.id, type: a.type, name: a.name, data: parseObject(a.data) });
+  }
+  const instrumentName = new Map(names.map((n) => [n.id, n.name]));
+  const sips = sipRows
+    .map(sipFromRow)
+    .filter((plan) => memberId === null || plan.memberId === memberId)
+    .map((plan) => ({ key: `${plan.instrumentId}:${plan.memberId}`, label: instrumentName.get(plan.instrumentId) ?? "SIP", plan }));
+  return {
+    rows,
+    incomes: rows.map(parseIncome),
+    holdings,
+    payroll: new Set(open.filter((a) => a.type === "epf").map((a) => `a${a.id}`)),
+    sips,
+  };
+}
+
+function validJsonObject(text: unknown): boolean {
+  if (typeof text !== "string") return false;
+  try {
+    const v = JSON.parse(text);
+    return !!v && typeof v === "object" && !Array.isArray(v);
+  } catch {
+    return false;
+  }
+}

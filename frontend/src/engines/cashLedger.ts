@@ -1,0 +1,511 @@
+/**
+ * The monthly cash-flow ledger: where the family's money went, month by
+ * month. Income received, money put into investments (regular instalments
+ * apart from lump sums), money taken out, loan interest and principal,
+ * insurance premiums, loans drawn, and what must have been spent, worked
+ * out as the remainder since the ledger never records spending. Past
+ * months come from the growth tracks' money and the income rows; later
+ * months are projected from income, SIP plans, loan schedules and
+ * premiums. A simpler projection lists the next twelve months of
+ * scheduled money in and out.
+ */
+import { ASSET_TYPE_BY_KEY, normalizeSmallSaving, readNumber } from "./catalog";
+import { addDays, addMonths } from "./dates";
+import { depositNetPayouts, depositTerms, maturityValueAfterTds } from "./deposits";
+import { amountInMonth, amountOn, incomeByMonth, occurrences, type Income } from "./income";
+import { loanCharges } from "./loans/cost";
+import { loanChargeKinds } from "./loans/kinds";
+import { loanSchedule } from "./loans/schedule";
+import { instalmentAmount, instalmentDates, type SipPlan } from "./sips";
+import { periodReturn, type CashFlow } from "./xirr";
+import type { Track } from "./growth";
+
+// ------------------------------------------------------------------ types
+
+export type ItemKind = "income" | "salary" | "sip" | "lump" | "out" | "emi" | "loan" | "premium";
+
+export interface LedgerItem {
+  label: string;
+  amount: number;
+  kind: ItemKind;
+  date: string;
+}
+
+export interface LedgerMonth {
+  key: string;
+  a: string;
+  b: string;
+  income: number;
+  takenOut: number;
+  sip: number;
+  lump: number;
+  emiInterest: number;
+  emiPrincipal: number;
+  premiums: number;
+  loanTaken: number;
+  spent: number;
+  fromOther: number;
+  saved: number;
+  growth: number | null;
+  projected: boolean;
+  partial: boolean;
+  items: LedgerItem[];
+  incomeItems: LedgerItem[];
+}
+
+/** A holding the ledger reads schedules from: loans and insurance. */
+export interface CashHolding {
+  id: number;
+  type: string;
+  name: string;
+  data: Record<string, unknown>;
+}
+
+export interface CashSip {
+  /** The holding key of the matching position track. */
+  key: string;
+  label: string;
+  plan: SipPlan;
+}
+
+export interface CashLedgerInput {
+  tracks: ReadonlyArray<Track>;
+  incomes: ReadonlyArray<Income>;
+  holdings: ReadonlyArray<CashHolding>;
+  months: ReadonlyArray<string>;
+  asOf: string;
+  payroll?: ReadonlySet<string>;
+  sips?: ReadonlyArray<CashSip>;
+}
+
+// ------------------------------------------------------------- months
+
+const monthOf = (date: string) => date.slice(0, 7);
+const shiftMonth = (month: string, n: number) => addMonths(`${month}-01`, n).slice(0, 7);
+const lastDay = (month: string) => addDays(addMonths(`${month}-01`, 1), -1);
+
+/** The twelve months of a financial year (from April) or a calendar year. */
+export function yearMonths(year: number, basis: "fy" | "calendar"): string[] {
+  const first = basis === "fy" ? `${year}-04-01` : `${year}-01-01`;
+  return Array.from({ length: 12 }, (_, i) => addMonths(first, i).slice(0, 7));
+}
+
+// ------------------------------------------------------ flows of a track
+
+/** A track's cash flows (else its money) summed per date, near-zero dates dropped. */
+export function trackCashFlows(track: Pick<Track, "money" | "cash">): CashFlow[] {
+  const sums = new Map<string, number>();
+  for (const f of track.cash ?? track.money) sums.set(f.date, (sums.get(f.date) ?? 0) + f.amount);
+  return [...sums.entries()]
+    .filter(([, amount]) => Math.abs(amount) > 0.005)
+    .map(([date, amount]) => ({ date, amount }))
+    .sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
+}
+
+export function monthsWithInflows(flows: ReadonlyArray<CashFlow>): Set<string> {
+  return new Set(flows.filter((f) => f.amount > 0).map((f) => monthOf(f.date)));
+}
+
+/** Money went in on both sides of the month, or twice just before or after it. */
+export function isRegularMonth(months: ReadonlySet<string>, m: string): boolean {
+  const has = (n: number) => months.has(shiftMonth(m, n));
+  return (has(-2) && has(-1)) || (has(-1) && has(1)) || (has(1) && has(2));
+}
+
+/** The lower median of the money put in over the five months around m; 0 with none. */
+export function typicalInflow(flows: ReadonlyArray<CashFlow>, m: string): number {
+  const from = shiftMonth(m, -2);
+  const to = shiftMonth(m, 2);
+  const amounts = flows
+    .filter((f) => f.amount > 0 && monthOf(f.date) >= from && monthOf(f.date) <= to)
+    .map((f) => f.amount)
+    .sort((a, b) => a - b);
+  return amounts.length ? amounts[Math.floor((amounts.length - 1) / 2)] : 0;
+}
+
+export function median(values: ReadonlyArray<number>): number {
+  if (!values.length) return 0;
+  const s = [...values].sort((a, b) => a - b);
+  const mid = s.length >> 1;
+  return s.length % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
+}
+
+// ------------------------------------------------------------ premiums
+
+const PREMIUM_MONTHS: Readonly<Record<string, number>> = { yearly: 12, "half-yearly": 6, quarterly: 3, monthly: 1 };
+const str = (v: unknown) => (typeof v === "string" ? v : "");
+
+/** Due dates of an insurance premium from `from` to `to`, in the rhythm of the next due date. */
+export function premiumDates(type: string, data: Record<string, unknown>, from: string, to: string): string[] {
+  const next = str(data.next_due);
+  if (!next) return [];
+  const frequency = str(data.frequency);
+  const interval = type === "health" ? 12 : frequency === "" ? 12 : PREMIUM_MONTHS[frequency];
+  const start = str(data.start);
+  const end = str(data.end_date);
+  const lo = start && start > from ? start : from;
+  const hi = end && end < to ? end : to;
+  if (interval === undefined) return next >= lo && next <= hi ? [next] : [];
+  // Skip straight to the step before lo rather than walking from 600 steps back.
+  const gap = (Number(lo.slice(0, 4)) - Number(next.slice(0, 4))) * 12 + Number(lo.slice(5, 7)) - Number(next.slice(5, 7));
+  const out: string[] = [];
+  for (let k = Math.max(-600, Math.floor(gap / interval) - 1); ; k++) {
+    const d = addMonths(next, k * interval);
+    if (d > hi) break;
+    if (d >= lo) out.push(d);
+  }
+  return out;
+}
+
+// -------------------------------------------------------- scheduled money
+
+function chargeLabel(kind: string): string {
+  return loanChargeKinds.find((k) => k.value === kind)?.label ?? "Loan charge";
+}
+
+/** Loan and premium entries of a month's counted days. */
+function scheduledItems(holdings: ReadonlyArray<CashHolding>, first: string, b: string): LedgerItem[] {
+  const items: LedgerItem[] = [];
+  for (const h of holdings) {
+    if (h.type === "loan") {
+      for (const r of loanSchedule(h.data)) {
+        if (r.date < first || r.date > b || !(r.kind === "emi" || r.kind === "prepayment" || r.kind === "interest")) continue;
+        if (r.interest > 0) items.push({ label: `EMI · ${h.name}`, amount: r.interest, kind: "emi", date: r.date });
+        if (r.principal > 0) {
+          items.push({ label: `${r.kind === "prepayment" ? "Prepayment" : "Principal"} · ${h.name}`, amount: r.principal, kind: "loan", date: r.date });
+        }
+        if (r.gst && r.gst > 0) items.push({ label: `GST on interest · ${h.name}`, amount: r.gst, kind: "emi", date: r.date });
+      }
+      for (const c of loanCharges(h.data, b)) {
+        if (c.financed || c.date < first) continue;
+        items.push({ label: `${chargeLabel(c.kind)} · ${h.name}`, amount: c.amount, kind: "emi", date: c.date });
+      }
+    } else if (h.type === "term" || h.type === "health" || h.type === "life") {
+      const premium = readNumber(h.data.premium);
+      if (premium === 0) continue;
+      for (const d of premiumDates(h.type, h.data, first, b)) items.push({ label: `Premium · ${h.name}`, amount: premium, kind: "premium", date: d });
+    }
+  }
+  return items;
+}
+
+const sumOf = (items: ReadonlyArray<LedgerItem>, kind: ItemKind) => items.filter((i) => i.kind === kind).reduce((s, i) => s + i.amount, 0);
+
+// ---------------------------------------------------------------- ledger
+
+/** One ledger month per key asked for, in the order given. */
+export function cashLedger(input: CashLedgerInput): LedgerMonth[] {
+  const { tracks, incomes, holdings, months, asOf } = input;
+  const payroll = input.payroll ?? new Set<string>();
+  const sips = input.sips ?? [];
+  const now = monthOf(asOf);
+  const assets = tracks.filter((t) => !t.liability);
+  const owed = tracks.filter((t) => t.liability);
+  const flowsOf = new Map(assets.map((t) => [t, trackCashFlows(t)]));
+  const inflowMonths = new Map(assets.map((t) => [t, monthsWithInflows(flowsOf.get(t)!)]));
+  const plansOf = (key: string) => sips.filter((s) => s.key === key);
+
+  // Regular investments without a plan, guessed once for the months ahead.
+  const guesses: Array<{ label: string; amount: number }> = [];
+  if (months.some((m) => m > now)) {
+    for (const t of assets) {
+      if (plansOf(t.key).length) continue;
+      const inflow = inflowMonths.get(t)!;
+      if (!inflow.has(shiftMonth(now, -1)) || !(inflow.has(now) || inflow.has(shiftMonth(now, -2)))) continue;
+      const last = flowsOf
+        .get(t)!
+        .filter((f) => f.amount > 0)
+        .slice(-3)
+        .map((f) => f.amount)
+        .sort((a, b) => a - b);
+      if (last.length) guesses.push({ label: t.label, amount: last[Math.floor(last.length / 2)] });
+    }
+  }
+
+  const out = months.map((m): LedgerMonth => {
+    const first = `${m}-01`;
+    const end = lastDay(m);
+    const projected = m > now;
+    const b = m === now && asOf < end ? asOf : end;
+    const a = addDays(first, -1);
+    const partial = b < end;
+
+    const full = incomeByMonth(incomes, [m]).get(m)!;
+    const counted = partial ? incomeByMonth(incomes, [m], asOf).get(m)! : full;
+    const incomeItems: LedgerItem[] = counted.items.map((i) => ({ label: i.name, amount: i.amount, kind: "income", date: first }));
+    let income = counted.total;
+    const items = scheduledItems(holdings, first, b);
+    const emiInterest = sumOf(items, "emi");
+    const emiPrincipal = sumOf(items, "loan");
+    const premiums = sumOf(items, "premium");
+
+    if (projected) {
+      for (const g of guesses) items.push({ label: g.label, amount: g.amount, kind: "sip", date: first });
+      for (const s of sips) {
+        if (s.plan.status !== "active") continue;
+        for (const d of instalmentDates(s.plan, first, end)) items.push({ label: s.label, amount: instalmentAmount(s.plan, d), kind: "sip", date: d });
+      }
+      return {
+        key: m,
+        a,
+        b,
+        income,
+        takenOut: 0,
+        sip: sumOf(items, "sip"),
+        lump: 0,
+        emiInterest,
+        emiPrincipal,
+        premiums,
+        loanTaken: 0,
+        spent: 0,
+        fromOther: 0,
+        saved: 0,
+        growth: null,
+        projected: true,
+        partial: false,
+        items: [...items, ...incomeItems],
+        incomeItems,
+      };
+    }
+
+    let sip = 0;
+    let lump = 0;
+    let takenOut = 0;
+    let loanTaken = 0;
+    let salaryFunded = 0;
+    for (const t of assets) {
+      const plans = plansOf(t.key);
+      for (const f of flowsOf.get(t)!) {
+        if (!(f.date > a && f.date <= b)) continue;
+        if (f.amount > 0) {
+          if (payroll.has(t.key) && incomes.length) {
+            salaryFunded += f.amount;
+            incomeItems.push({ label: `${t.label} · from salary`, amount: f.amount, kind: "salary", date: f.date });
+          }
+          const regular = plans.length
+            ? plans.some((p) => f.amount <= 1.5 * instalmentAmount(p.plan, f.date))
+            : isRegularMonth(inflowMonths.get(t)!, m) && f.amount <= 1.5 * typicalInflow(flowsOf.get(t)!, m);
+          if (regular) sip += f.amount;
+          else lump += f.amount;
+          items.push({ label: t.label, amount: f.amount, kind: regular ? "sip" : "lump", date: f.date });
+        } else {
+          takenOut += -f.amount;
+          items.push({ label: t.label, amount: -f.amount, kind: "out", date: f.date });
+        }
+      }
+    }
+    for (const t of owed) {
+      for (const f of t.money) {
+        if (f.amount > 0 && f.date > a && f.date <= b) {
+          loanTaken += f.amount;
+          items.push({ label: `Loan taken · ${t.label}`, amount: f.amount, kind: "loan", date: f.date });
+        }
+      }
+    }
+    income += salaryFunded;
+    const counts = partial ? counted.total : income;
+    const remainder = counts + takenOut + loanTaken - sip - lump - emiInterest - emiPrincipal - premiums;
+    return {
+      key: m,
+      a,
+      b,
+      income,
+      takenOut,
+      sip,
+      lump,
+      emiInterest,
+      emiPrincipal,
+      premiums,
+      loanTaken,
+      spent: Math.max(0, remainder),
+      fromOther: Math.max(0, -remainder),
+      saved: sip + lump - takenOut + emiPrincipal,
+      growth: periodReturn(assets, a, b).growth,
+      projected: false,
+      partial,
+      items: [...items, ...incomeItems],
+      incomeItems,
+    };
+  });
+
+  if (!out.some((m) => m.projected)) return out;
+  const estimate = spendingEstimate(out, input);
+  for (const m of out) {
+    if (!m.projected) continue;
+    m.spent = Math.max(0, Math.min(estimate, m.income - m.emiInterest - m.premiums - m.sip - m.emiPrincipal));
+    m.saved = m.income - m.spent - m.emiInterest - m.premiums;
+  }
+  return out;
+}
+
+/** What a month usually costs: the median spending of recent complete months with income. */
+function spendingEstimate(ledger: ReadonlyArray<LedgerMonth>, input: CashLedgerInput): number {
+  const complete = ledger.filter((m) => !m.projected && !m.partial && m.income > 0).slice(-6);
+  if (complete.length >= 3) return median(complete.map((m) => m.spent));
+  if (!input.incomes.length) return 0;
+  const now = monthOf(input.asOf);
+  const before = Array.from({ length: 6 }, (_, i) => shiftMonth(now, i - 6));
+  const fresh = cashLedger({ ...input, months: before, payroll: new Set(), sips: [] }).filter((m) => m.income > 0);
+  return Math.max(0, median(fresh.map((m) => m.spent)));
+}
+
+// --------------------------------------------------------------- summary
+
+export interface LedgerSummary {
+  income: number;
+  takenOut: number;
+  sip: number;
+  lump: number;
+  emiInterest: number;
+  emiPrincipal: number;
+  premiums: number;
+  loanTaken: number;
+  spent: number;
+  fromOther: number;
+  saved: number;
+  savedFromIncome: number;
+  growth: number;
+  savingsRate: number | null;
+  projected: { income: number; saved: number; savingsRate: number | null } | null;
+}
+
+const AMOUNTS = ["income", "takenOut", "sip", "lump", "emiInterest", "emiPrincipal", "premiums", "loanTaken", "spent", "fromOther", "saved"] as const;
+
+export function summarizeLedger(months: ReadonlyArray<LedgerMonth>): LedgerSummary {
+  const actual = months.filter((m) => !m.projected);
+  const sum = Object.fromEntries(AMOUNTS.map((k) => [k, actual.reduce((s, m) => s + m[k], 0)])) as Record<(typeof AMOUNTS)[number], number>;
+  const savedFromIncome = sum.saved - sum.fromOther;
+  let projected: LedgerSummary["projected"] = null;
+  if (months.some((m) => m.projected)) {
+    const income = months.reduce((s, m) => s + m.income, 0);
+    const saved = months.reduce((s, m) => s + m.saved, 0) - sum.fromOther;
+    projected = { income, saved, savingsRate: income > 0 ? saved / income : null };
+  }
+  return {
+    ...sum,
+    savedFromIncome,
+    growth: actual.reduce((s, m) => s + (m.growth ?? 0), 0),
+    savingsRate: sum.income > 0 ? savedFromIncome / sum.income : null,
+    projected,
+  };
+}
+
+/** The current month in four parts and what was left. */
+export function thisMonthSplit(m: LedgerMonth): { invested: number; emis: number; premiums: number; spent: number; left: number } {
+  const invested = m.sip + m.lump - m.takenOut;
+  const emis = m.emiInterest + m.emiPrincipal;
+  return { invested, emis, premiums: m.premiums, spent: m.spent, left: m.income - invested - emis - m.premiums - m.spent };
+}
+
+export function leftOverText(left: number, format: (amount: number) => string): { amount: string; tail: string } {
+  if (Math.abs(left) < 0.5) return { amount: format(0), tail: "left over: income and outgoings matched" };
+  if (left > 0) return { amount: format(left), tail: "left over after spending and investing" };
+  return { amount: format(-left), tail: "more went out than came in this month" };
+}
+
+// ------------------------------------------------------------ projection
+
+export interface ProjectionItem {
+  date: string;
+  label: string;
+  /** Positive in, negative out. */
+  amount: number;
+  kind: "income" | "in" | "due" | "sip";
+}
+
+export interface ProjectionMonth {
+  key: string;
+  inflow: number;
+  outflow: number;
+  income: number;
+  otherIn: number;
+  dues: number;
+  sips: number;
+  items: ProjectionItem[];
+}
+
+export interface ProjectedHolding {
+  name: string;
+  type: string;
+  data: Record<string, unknown>;
+  liability?: boolean;
+}
+
+const NO_MATURITY_PAYOUT = new Set(["loan", "apy", "annuity", "sgb", "life"]);
+
+/** Scheduled money in and out over the next `count` months; spending left out. */
+export function projectCashFlow(
+  holdings: ReadonlyArray<ProjectedHolding>,
+  asOf: string,
+  count = 12,
+  { incomes = [], sips = [] }: { incomes?: ReadonlyArray<Income>; sips?: ReadonlyArray<CashSip> } = {},
+): ProjectionMonth[] {
+  const end = addDays(addMonths(asOf, count), -1);
+  const keys = Array.from({ length: count }, (_, i) => shiftMonth(monthOf(asOf), i));
+  const items: ProjectionItem[] = [];
+
+  for (const income of incomes) {
+    keys.forEach((m, i) => {
+      const total =
+        i === 0
+          ? occurrences(income, lastDay(m))
+              .filter((d) => d >= asOf && monthOf(d) === m)
+              .reduce((s, d) => s + amountOn(income, d), 0)
+          : amountInMonth(income, m);
+      if (total > 0) items.push({ date: `${m}-01`, label: income.name, amount: total, kind: "income" });
+    });
+  }
+
+  for (const s of sips) {
+    if (s.plan.status !== "active") continue;
+    for (const d of instalmentDates(s.plan, asOf, end)) items.push({ date: d, label: `SIP · ${s.label}`, amount: -instalmentAmount(s.plan, d), kind: "sip" });
+  }
+
+  for (const h of holdings) {
+    const type = ASSET_TYPE_BY_KEY[h.type];
+    if (!type) continue;
+    try {
+      let from = asOf;
+      for (let i = 0; i < 400; i++) {
+        const due = type.nextDue(h.data, from);
+        if (!due || due.date > end) break;
+        const pension = due.label === "Pension";
+        items.push({ date: due.date, label: `${due.label} · ${h.name}`, amount: pension ? due.amount : -due.amount, kind: pension ? "in" : "due" });
+        from = addDays(due.date, 1);
+      }
+      if (h.type === "fd" || h.type === "small_saving") {
+        const data = h.type === "small_saving" ? normalizeSmallSaving(h.data) : h.data;
+        if (data.closed || !str(data.start)) continue;
+        const terms = depositTerms(data, asOf);
+        const term = terms[terms.length - 1];
+        for (const p of depositNetPayouts(data, term, end)) {
+          if (p.date >= asOf) items.push({ date: p.date, label: `Interest · ${h.name}`, amount: p.amount, kind: "in" });
+        }
+        const maturity = str(term.maturity);
+        if (maturity && maturity >= asOf && maturity <= end) {
+          items.push({ date: maturity, label: `Matures · ${h.name}`, amount: maturityValueAfterTds(data, term), kind: "in" });
+        }
+      } else if (!h.liability && !type.liability && !NO_MATURITY_PAYOUT.has(h.type)) {
+        const maturity = type.maturity(h.data);
+        if (maturity && maturity >= asOf && maturity <= end) {
+          const value = type.value(h.data, { asOf: maturity, goldPerGram: null, fx: () => 1, rates: {} }).value;
+          items.push({ date: maturity, label: `Matures · ${h.name}`, amount: value, kind: "in" });
+        }
+      }
+    } catch {
+      // A holding whose data the engines cannot read adds nothing.
+    }
+  }
+
+  return keys.map((key) => {
+    const mine = items
+      .filter((i) => monthOf(i.date) === key)
+      .sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.amount - b.amount));
+    const total = (kind: ProjectionItem["kind"]) => mine.filter((i) => i.kind === kind).reduce((s, i) => s + Math.abs(i.amount), 0);
+    const income = total("income");
+    const otherIn = total("in");
+    const dues = total("due");
+    const sipsOut = total("sip");
+    return { key, inflow: income + otherIn, outflow: dues + sipsOut, income, otherIn, dues, sips: sipsOut, items: mine };
+  });
+}

@@ -1,0 +1,776 @@
+/**
+ * Growth tracks: every holding and asset as a value on any past date plus
+ * its dated money flows, from the month-end price history where there is
+ * one and estimates where there is not; and from the tracks the yearly and
+ * monthly tables, the month-end series of assets, liabilities and money
+ * invested, and a combined XIRR.
+ *
+ * Money on a track carries the ledger's sign: positive is put in (or, on a
+ * loan, borrowed), negative is taken out.
+ */
+import { ASSET_TYPE_BY_KEY, readNumber, type AssetClass } from "./catalog";
+import { addDays, addMonths, daysBetween, fyLabel, fyOf, todayIso, yearsBetween } from "./dates";
+import {
+  apyStatus,
+  bondStatus,
+  DEFAULT_RATES,
+  depositCashFlows,
+  depositTerms,
+  rdValue,
+  scheduleDates,
+  stepMonths,
+  termValueAfterTds,
+} from "./deposits";
+import { fundBucket } from "./funds";
+import { fxNow, historyRate, type HistoryPoint } from "./historyRebuild";
+import { loanPlan, outstandingOn } from "./loans/schedule";
+import { npsTrack, type NpsPoint } from "./nps";
+import {
+  catalogValue,
+  goldPricePerGram,
+  groupByHolding,
+  inView,
+  normalisedData,
+  settingNumber,
+  settingRates,
+  type AssetRow,
+  type InstrumentRow,
+  type LedgerSnapshot,
+  type TxnRow,
+} from "./portfolio";
+import { propertyModel, propertyValueOn, type PropertyParts } from "./property";
+import { propertyCash, propertyMoney } from "./propertyReturns";
+import { periodReturn, xirr, type CashFlow, type PeriodReturn } from "./xirr";
+
+export interface Track {
+  key: string;
+  label: string;
+  bucket: AssetClass;
+  memberId: number | null;
+  estimated: boolean;
+  liability: boolean;
+  /** The date of the history point behind a value; market tracks only. */
+  priceDate: ((date: string) => string | null) | null;
+  value: (date: string) => number;
+  money: CashFlow[];
+  capital: CashFlow[];
+  cash?: CashFlow[];
+}
+
+// ---------------------------------------------------------------- points
+
+/** Value of the last point dated on or before the date, or null. */
+export function valueOnOrBefore(points: ReadonlyArray<HistoryPoint>, date: string): number | null {
+  const i = lastOnOrBefore(points, date);
+  return i < 0 ? null : points[i].value;
+}
+
+function lastOnOrBefore(points: ReadonlyArray<{ date: string }>, date: string): number {
+  let lo = 0;
+  let hi = points.length - 1;
+  let found = -1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    if (points[mid].date <= date) {
+      found = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return found;
+}
+
+/** Straight line by days between the points around the date, held flat beyond the ends; null without points. */
+export function interpolate(points: ReadonlyArray<HistoryPoint>, date: string): number | null {
+  if (!points.length) return null;
+  if (date <= points[0].date) return points[0].value;
+  const last = points[points.length - 1];
+  if (date >= last.date) return last.value;
+  const i = lastOnOrBefore(points, date);
+  const p = points[i];
+  const q = points[i + 1];
+  const span = daysBetween(p.date, q.date);
+  return span > 0 ? p.value + ((q.value - p.value) * daysBetween(p.date, date)) / span : q.value;
+}
+
+const byDate = <T extends { date: string }>(a: T, b: T) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0);
+const monthEnd = (month: string) => addDays(addMonths(`${month}-01`, 1), -1);
+
+// ---------------------------------------------------------------- market
+
+function marketTrack(
+  instrument: InstrumentRow,
+  memberId: number,
+  txns: ReadonlyArray<TxnRow>,
+  latest: { date: string; close: number } | null,
+  history: ReadonlyArray<HistoryPoint> | undefined,
+  rate: (currency: string, date: string) => number,
+): Track {
+  const currency = instrument.currency || "INR";
+  const trades: HistoryPoint[] = txns
+    .filter((t) => Math.abs(Number(t.units) || 0) > 0 && Number(t.price) > 0)
+    .map((t) => ({ date: t.date, value: Number(t.price) }));
+  if (latest) trades.push({ date: latest.date, value: latest.close });
+  trades.sort(byDate);
+  const hist = history && history.length ? history : null;
+  const firstHist = hist ? hist[0] : null;
+  const lastHist = hist ? hist[hist.length - 1] : null;
+
+  const price = (t: string): number => {
+    if (latest && t >= latest.date) return latest.close;
+    if (hist && lastHist && t > lastHist.date && latest && latest.date > lastHist.date) {
+      return interpolate([lastHist, { date: latest.date, value: latest.close }], t) ?? 0;
+    }
+    if (hist && firstHist && t >= firstHist.date) return valueOnOrBefore(hist, t) ?? 0;
+    return interpolate(trades, t) ?? 0;
+  };
+
+  // Units held after each dated step, for a search by date.
+  const steps: Array<{ date: string; units: number }> = [];
+  let held = 0;
+  for (const t of txns) {
+    held += Number(t.units) || 0;
+    if (steps.length && steps[steps.length - 1].date === t.date) steps[steps.length - 1].units = held;
+    else steps.push({ date: t.date, units: held });
+  }
+  const unitsOn = (d: string) => {
+    const i = lastOnOrBefore(steps, d);
+    return i < 0 ? 0 : steps[i].units;
+  };
+
+  const money: CashFlow[] = [];
+  const capital: CashFlow[] = [];
+  let demerged = false;
+  for (const t of txns) {
+    const amount = (t.amount_minor / 100) * rate(currency, t.date);
+    const isDemerger = t.type === "demerger_out" || t.type === "demerger_in";
+    if (isDemerger) demerged = true;
+    if (amount !== 0 && t.type !== "dividend_reinvest") {
+      money.push({ date: t.date, amount });
+      if (Math.abs(Number(t.units) || 0) > 0 || t.type === "demerger_out") capital.push({ date: t.date, amount });
+    }
+  }
+  const track: Track = {
+    key: `${instrument.id}:${memberId}`,
+    label: instrument.name,
+    bucket: fundBucket(instrument),
+    memberId,
+    estimated: !hist,
+    liability: false,
+    priceDate: (t) => {
+      if (!hist || !firstHist || t < firstHist.date || (latest && t >= latest.date)) return null;
+      if (lastHist && t > lastHist.date) return lastHist.date;
+      const i = lastOnOrBefore(hist, t);
+      return i < 0 ? null : hist[i].date;
+    },
+    value: (t) => {
+      const u = unitsOn(t);
+      return u > 1e-9 ? u * price(t) * rate(currency, t) : 0;
+    },
+    money,
+    capital,
+  };
+  if (demerged) {
+    track.cash = txns
+      .filter((t) => t.type !== "demerger_out" && t.type !== "demerger_in" && t.type !== "dividend_reinvest" && t.amount_minor !== 0)
+      .map((t) => ({ date: t.date, amount: (t.amount_minor / 100) * rate(currency, t.date) }));
+  }
+  return track;
+}
+
+// ------------------------------------------------------------------ gold
+
+/** Rupees per gram of 24-carat gold on a date: the month-end dollar history scaled to today's price; today's price this month. */
+export function goldPriceOn(
+  settings: Readonly<Record<string, string>>,
+  history: Readonly<Record<string, ReadonlyArray<HistoryPoint>>>,
+  fxNowOf: (currency: string) => number,
+  rate: (currency: string, date: string) => number,
+  today: string,
+): (date: string) => number | null {
+  const now = goldPricePerGram(settings, fxNowOf);
+  const series = history["gold:usd_oz"];
+  if (!series || !series.length) return () => now;
+  const pct = settingNumber(settings, "gold_premium_pct");
+  const premium = pct === null ? 0.06 : pct / 100;
+  const model = (d: string): number | null => {
+    const usdOz = valueOnOrBefore(series, d) ?? series[0].value;
+    const usd = rate("USD", d);
+    return usd > 0 ? (usdOz * usd * (1 + premium)) / 31.1034768 : null;
+  };
+  const { gold_override_per_gram: _override, ...plain } = settings;
+  const modelToday = goldPricePerGram(plain, fxNowOf) ?? model(series[series.length - 1].date);
+  const scale = now !== null && modelToday ? now / modelToday : null;
+  const monthStart = `${today.slice(0, 7)}-01`;
+  return (d) => {
+    if (d >= monthStart) return now;
+    const m = model(d);
+    return m !== null && scale !== null ? m * scale : now;
+  };
+}
+
+// ----------------------------------------------------------------- assets
+
+interface AssetContext {
+  asOf: string;
+  settings: Readonly<Record<string, string>>;
+  rate: (currency: string, date: string) => number;
+  fxNowOf: (currency: string) => number;
+  goldOn: (date: string) => number | null;
+  goldToday: number | null;
+  properties: ReadonlyMap<number, PropertyParts> | null;
+}
+
+type Scheme = "ppf" | "epf" | "nps" | "ssy";
+
+function schemeRate(type: Scheme, data: Record<string, unknown>, settings: Readonly<Record<string, string>>): number {
+  const own = data.rate;
+  if (own !== undefined && own !== null && own !== "") return readNumber(own) / 100;
+  const set = settingNumber(settings, `rate_${type}`);
+  if (set !== null) return set / 100;
+  return DEFAULT_RATES[type] ?? 0.07;
+}
+
+/** A balance account drawn back from one known balance: yearly contributions that grow into it. */
+export function balanceTrack(
+  balance: number,
+  on: string,
+  contributed: number,
+  opened: string | null,
+  rate: number,
+  asOf: string,
+): { value: (date: string) => number; money: CashFlow[] } {
+  const start = opened && opened < on ? opened : addMonths(on, -120);
+  const n = Math.max(1, Math.floor(yearsBetween(start, on)));
+  const dates = Array.from({ length: n }, (_, k) => addMonths(start, 12 * k));
+  const yearsTo = dates.map((d) => yearsBetween(d, on));
+  let g = rate;
+  let each: number;
+  if (contributed > 0 && contributed < balance) {
+    each = contributed / n;
+    const grown = (x: number) => yearsTo.reduce((s, y) => s + each * (1 + x) ** y, 0);
+    let lo = -0.5;
+    let hi = 1;
+    for (let i = 0; i < 80; i++) {
+      const mid = (lo + hi) / 2;
+      if (grown(mid) < balance) lo = mid;
+      else hi = mid;
+    }
+    g = (lo + hi) / 2;
+  } else {
+    const factor = yearsTo.reduce((s, y) => s + (1 + g) ** y, 0);
+    each = factor > 0 ? balance / factor : 0;
+  }
+  const value = (t: string) => {
+    if (t >= on) return balance * (1 + rate) ** (daysBetween(on, t) / 365);
+    let v = 0;
+    for (const d of dates) if (d <= t) v += each * (1 + g) ** (daysBetween(d, t) / 365);
+    return v;
+  };
+  return { value, money: dates.filter((d) => d <= asOf).map((date) => ({ date, amount: each })) };
+}
+
+interface Path {
+  value: (date: string) => number;
+  money: CashFlow[];
+  estimated: boolean;
+  cash?: CashFlow[];
+}
+
+const constant = (v: number): Path => ({ value: () => v, money: [], estimated: true });
+const str = (v: unknown) => (typeof v === "string" ? v : "");
+
+function depositPath(data: Record<string, unknown>, asOf: string): Path | null {
+  const terms = depositTerms(data, asOf);
+  if (!terms.length || !str(terms[0].start)) return null;
+  const closed = data.closed && typeof data.closed === "object" ? str((data.closed as { date?: unknown }).date) : "";
+  const bounds = terms.map((t, i) => ({ term: t, from: str(t.start), to: i < terms.length - 1 ? str(terms[i + 1].start) || t.endDate : null }));
+  const value = (t: string) => {
+    if (closed && t >= closed) return 0;
+    if (t < bounds[0].from) return 0;
+    let running = bounds[0];
+    for (const b of bounds) if (b.from && b.from <= t) running = b;
+    return termValueAfterTds(data, running.term, t);
+  };
+  const flows = depositCashFlows(data, asOf);
+  if (!closed) flows.pop();
+  return { value, money: flows.map((f) => ({ date: f.date, amount: -f.amount })), estimated: false };
+}
+
+function assetPath(asset: AssetRow, data: Record<string, unknown>, ctx: AssetContext): Path | null {
+  const { asOf, settings } = ctx;
+  switch (asset.type) {
+    case "fd":
+    case "small_saving":
+      return depositPath(data, asOf);
+    case "rd": {
+      const start = str(data.start);
+      if (!start) return null;
+      const plan = { installment: readNumber(data.installment), rate: readNumber(data.rate) / 100, start, months: readNumber(data.months) };
+      const money: CashFlow[] = [];
+      for (let j = 0; j < plan.months; j++) {
+        const d = addMonths(start, j);
+        if (d > asOf) break;
+        money.push({ date: d, amount: plan.installment });
+      }
+      return { value: (t) => (t < start ? 0 : rdValue(plan, t).value), money, estimated: false };
+    }
+    case "ppf":
+    case "epf":
+    case "nps":
+    case "ssy": {
+      const rate = schemeRate(asset.type, data, settings);
+      const opened = str(data.opened) || null;
+      const base = (balance: number, on: string, contributed: number) => balanceTrack(balance, on, contributed, opened, rate, asOf);
+      if (asset.type === "nps") {
+        const t = npsTrack(data, rate, asOf, (p: NpsPoint) => base(p.value, p.date, p.contributed));
+        if (t) return { value: t.value, money: t.money, estimated: true };
+      }
+      const b = base(readNumber(data.balance), str(data.as_of) || asOf, readNumber(data.contributed));
+      return { ...b, estimated: true };
+    }
+    case "savings": {
+      const fx = (c: string) => {
+        const r = ctx.fxNowOf(c);
+        return Number.isFinite(r) ? r : 0;
+      };
+      const type = ASSET_TYPE_BY_KEY.savings;
+      return constant(catalogValue(type, data, { asOf, goldPerGram: ctx.goldToday, rates: {}, fx, currency: asset.currency || "INR" }).value);
+    }
+    case "real_estate": {
+      const parts = ctx.properties?.get(asset.id);
+      if (parts && (parts.entries.length || parts.values.length)) {
+        const model = propertyModel(data, parts);
+        return {
+          value: (t) => propertyValueOn(model, t),
+          money: propertyMoney(model, asOf),
+          cash: propertyCash(model, asOf),
+          estimated: true,
+        };
+      }
+      const pct = data.ownership_pct;
+      const share = pct === undefined || pct === null || pct === "" ? 1 : readNumber(pct, 100) / 100;
+      const bought = readNumber(data.purchase_price) * share;
+      const now = readNumber(data.current_value) * share;
+      const valuedOn = str(data.valued_on) || asOf;
+      const purchase = str(data.purchase_date);
+      if (!purchase || purchase >= valuedOn) return constant(now);
+      const years = yearsBetween(purchase, valuedOn);
+      const g = years > 0 ? (now / Math.max(1, bought)) ** (1 / years) - 1 : 0;
+      const value = (t: string) => (t < purchase ? 0 : t >= valuedOn ? now : bought * (1 + g) ** yearsBetween(purchase, t));
+      const money = purchase <= asOf ? [{ date: purchase, amount: bought }] : [];
+      return { value, money, estimated: true };
+    }
+    case "gold": {
+      const fine = (readNumber(data.grams) * (readNumber(data.karat, 22) || 22)) / 24;
+      return { value: (t) => fine * (ctx.goldOn(t) ?? 0), money: [], estimated: true };
+    }
+    case "sgb": {
+      const issue = str(data.issue_date);
+      if (!issue) return null;
+      const grams = readNumber(data.grams);
+      const issuePrice = readNumber(data.issue_price);
+      const amount = grams * issuePrice;
+      const maturity = addMonths(issue, 96);
+      const priceOn = (t: string) => ctx.goldOn(t) ?? ctx.goldToday ?? issuePrice;
+      const money: CashFlow[] = [{ date: issue, amount }];
+      const last = maturity < asOf ? maturity : asOf;
+      for (let k = 1; k < 400; k++) {
+        const d = addMonths(issue, 6 * k);
+        if (d > last) break;
+        money.push({ date: d, amount: -amount * 0.0125 });
+      }
+      if (maturity <= asOf) money.push({ date: maturity, amount: -grams * priceOn(maturity) });
+      return { value: (t) => (t < issue || t >= maturity ? 0 : grams * priceOn(t)), money, estimated: false };
+    }
+    case "annuity": {
+      const purchase = str(data.purchase_date);
+      const first = str(data.start);
+      if (!purchase || !first) return null;
+      const price = readNumber(data.purchase_price);
+      const pension = readNumber(data.pension);
+      const end = str(data.end);
+      const refund = data.refund !== "no";
+      const money: CashFlow[] = [{ date: purchase, amount: price }];
+      for (const d of scheduleDates(first, str(data.frequency) || "monthly", end && end < asOf ? end : asOf)) money.push({ date: d, amount: -pension });
+      if (refund && end && end <= asOf) money.push({ date: end, amount: -price });
+      return { value: (t) => (refund && t >= purchase && !(end && t >= end) ? price : 0), money: money.sort(byDate), estimated: false };
+    }
+    case "apy": {
+      const start = str(data.start);
+      const count = apyStatus(data, asOf).count;
+      const contribution = readNumber(data.contribution);
+      const money = start
+        ? scheduleDates(start, str(data.frequency) || "monthly", asOf)
+            .slice(0, count)
+            .map((date) => ({ date, amount: contribution }))
+        : [];
+      return { value: (t) => apyStatus(data, t).paid, money, estimated: false };
+    }
+    case "bond": {
+      const issue = str(data.issue_date);
+      const current = bondStatus(data, asOf).value;
+      if (!issue) return constant(current);
+      const units = readNumber(data.units) || 1;
+      const face = readNumber(data.face_value) * units;
+      const invested = data.invested !== undefined && data.invested !== null && data.invested !== "" ? readNumber(data.invested) : face;
+      const maturity = str(data.maturity);
+      const past = !!maturity && maturity <= asOf;
+      const frequency = str(data.coupon_freq) || "yearly";
+      const { market_price: _m, ...bookData } = data;
+      const money: CashFlow[] = [{ date: issue, amount: invested }];
+      if (frequency !== "cumulative") {
+        const coupon = (face * (readNumber(data.coupon) / 100) * stepMonths(frequency)) / 12;
+        const end = maturity && maturity < asOf ? maturity : asOf;
+        if (coupon !== 0) for (const d of scheduleDates(issue, frequency, end).slice(1)) money.push({ date: d, amount: -coupon });
+      }
+      if (past) money.push({ date: maturity, amount: -face });
+      const value = (t: string) => {
+        if (t < issue || (past && t >= maturity)) return 0;
+        if (t >= asOf) return current;
+        return bondStatus(bookData, t).value;
+      };
+      return { value, money: money.sort(byDate), estimated: false };
+    }
+    case "life":
+    case "other_asset": {
+      const type = ASSET_TYPE_BY_KEY[asset.type];
+      return constant(catalogValue(type, data, { asOf, goldPerGram: ctx.goldToday, rates: {}, fx: () => 1 }).value);
+    }
+    case "loan": {
+      const plan = loanPlan(data);
+      if (!plan) return null;
+      const first = plan.payouts[0].date;
+      return {
+        value: (t) => (t < first ? 0 : outstandingOn(data, t, asOf)),
+        money: plan.payouts.filter((p) => p.date <= asOf).map((p) => ({ date: p.date, amount: p.amount })),
+        estimated: false,
+      };
+    }
+    default:
+      return null;
+  }
+}
+
+function assetTrack(asset: AssetRow, ctx: AssetContext): Track | null {
+  const type = ASSET_TYPE_BY_KEY[asset.type];
+  if (!type) return null;
+  const data = normalisedData(asset);
+  const closedInfo = data.closed && typeof data.closed === "object" ? (data.closed as { date?: unknown; amount?: unknown }) : null;
+  const closedFlag = asset.is_closed === true || Number(asset.is_closed) === 1;
+  const selfClosing = asset.type === "fd" || asset.type === "small_saving";
+  const closedOn = !selfClosing && closedInfo ? str(closedInfo.date) : "";
+  if (closedFlag && !selfClosing && !closedOn) return null;
+  let path: Path | null;
+  try {
+    path = assetPath(asset, data, ctx);
+  } catch {
+    path = null;
+  }
+  if (!path) return null;
+
+  // Foreign holdings at the rate of each date; savings convert by themselves.
+  const currency = asset.currency || "INR";
+  const foreign = currency !== "INR" && asset.type !== "savings";
+  const convert = (flows: ReadonlyArray<CashFlow>) =>
+    foreign ? flows.map((f) => ({ date: f.date, amount: f.amount * ctx.rate(currency, f.date) })) : [...flows];
+  const baseValue = path.value;
+  let value = foreign ? (t: string) => baseValue(t) * ctx.rate(currency, t) : baseValue;
+  let money = convert(path.money).sort(byDate);
+  let cash = path.cash ? convert(path.cash).sort(byDate) : undefined;
+
+  if (closedOn) {
+    const open = value;
+    value = (t) => (t >= closedOn ? 0 : open(t));
+    money = money.filter((f) => f.date <= closedOn);
+    if (!type.liability) {
+      const sale = readNumber(closedInfo!.amount) * (foreign ? ctx.rate(currency, closedOn) : 1);
+      if (sale !== 0) money.push({ date: closedOn, amount: -sale });
+    }
+    cash = cash ? cash.filter((f) => f.date <= closedOn) : money;
+  }
+  if (asset.type === "real_estate" && !cash) cash = money;
+
+  const track: Track = {
+    key: `a${asset.id}`,
+    label: asset.name,
+    bucket: type.bucket,
+    memberId: asset.member_id,
+    estimated: path.estimated,
+    liability: !!type.liability,
+    priceDate: null,
+    value: memoDates(value),
+    money,
+    capital: money,
+  };
+  if (cash) track.cash = cash;
+  return track;
+}
+
+/** Tables ask each track for the same month ends again and again. */
+function memoDates(fn: (date: string) => number): (date: string) => number {
+  const memo = new Map<string, number>();
+  return (d) => {
+    let v = memo.get(d);
+    if (v === undefined) {
+      v = fn(d);
+      if (!Number.isFinite(v)) v = 0;
+      memo.set(d, v);
+    }
+    return v;
+  };
+}
+
+// ---------------------------------------------------------------- tracks
+
+/** One track per holding and asset of the view. */
+export function growthTracks(
+  snapshot: LedgerSnapshot,
+  history: Readonly<Record<string, ReadonlyArray<HistoryPoint>>>,
+  memberId: number | null,
+  asOf: string = todayIso(),
+  properties: ReadonlyMap<number, PropertyParts> | null = null,
+): Track[] {
+  const view = inView(memberId);
+  const fxNowOf = fxNow(snapshot.fx);
+  const rawRate = historyRate(snapshot, history);
+  const memo = new Map<string, number>();
+  const rate = (c: string, d: string) => {
+    if (c === "INR") return 1;
+    const k = `${c}|${d}`;
+    let r = memo.get(k);
+    if (r === undefined) memo.set(k, (r = rawRate(c, d)));
+    return r;
+  };
+  const goldToday = goldPricePerGram(snapshot.settings, fxNowOf);
+  const ctx: AssetContext = {
+    asOf,
+    settings: snapshot.settings,
+    rate,
+    fxNowOf,
+    goldOn: goldPriceOn(snapshot.settings, history, fxNowOf, rate, asOf),
+    goldToday,
+    properties,
+  };
+
+  const instruments = new Map(snapshot.instruments.map((i) => [i.id, i]));
+  const latest = new Map<number, { date: string; close: number }>();
+  for (const p of snapshot.prices) {
+    const have = latest.get(p.instrument_id);
+    if (!have || p.date > have.date) latest.set(p.instrument_id, { date: p.date, close: p.close });
+  }
+  const tracks: Track[] = [];
+  for (const [, txns] of groupByHolding(snapshot.txns.filter(view))) {
+    const instrument = instruments.get(txns[0].instrument_id);
+    if (!instrument) continue;
+    const track = marketTrack(instrument, txns[0].member_id, txns, latest.get(instrument.id) ?? null, history[`i:${instrument.id}`], rate);
+    track.value = memoDates(track.value);
+    tracks.push(track);
+  }
+  for (const asset of snapshot.assets) {
+    if (!view(asset)) continue;
+    const track = assetTrack(asset, ctx);
+    if (track) tracks.push(track);
+  }
+  return tracks;
+}
+
+/** The asset classes left out of the growth report (`growth_exclude`). */
+export function excludedClasses(settings: Readonly<Record<string, string>>): string[] {
+  return (settings.growth_exclude ?? "")
+    .split(",")
+    .map((s) => s.trim())
+    .filter(Boolean);
+}
+
+// ---------------------------------------------------------------- tables
+
+export interface YearRow extends PeriodReturn {
+  year: number;
+  label: string;
+  a: string;
+  b: string;
+  partial: boolean;
+}
+
+export interface YearRowWithDebt extends YearRow {
+  owedStart: number;
+  owedEnd: number;
+  borrowed: number;
+  repaid: number;
+  nwStart: number;
+  nwEnd: number;
+  saved: number;
+}
+
+export type Basis = "fy" | "calendar";
+
+function firstMoneyDate(tracks: ReadonlyArray<Track>): string | null {
+  let first: string | null = null;
+  for (const t of tracks) for (const m of t.money) if (first === null || m.date < first) first = m.date;
+  return first;
+}
+
+/** One row per financial or calendar year, from the first money (at most `years` back) to the current one. */
+export function yearRows(tracks: ReadonlyArray<Track>, basis: Basis, today: string = todayIso(), years = 15): YearRow[] {
+  const yearOf = (d: string) => (basis === "fy" ? fyOf(d) : Number(d.slice(0, 4)));
+  const current = yearOf(today);
+  const from = Math.max(yearOf(firstMoneyDate(tracks) ?? today), current - (years - 1));
+  const rows: YearRow[] = [];
+  for (let y = from; y <= current; y++) {
+    const a = basis === "fy" ? `${y}-03-31` : `${y - 1}-12-31`;
+    const end = basis === "fy" ? `${y + 1}-03-31` : `${y}-12-31`;
+    const b = end < today ? end : today;
+    rows.push({ year: y, label: basis === "fy" ? fyLabel(y) : String(y), a, b, partial: b < end, ...periodReturn(tracks, a, b) });
+  }
+  return rows;
+}
+
+/** Year rows with what was owed, borrowed and repaid, and the net worth at each end. */
+export function withLiabilities(rows: ReadonlyArray<YearRow>, liabilities: ReadonlyArray<Track>): YearRowWithDebt[] {
+  return rows.map((row) => {
+    const l = periodReturn(liabilities, row.a, row.b);
+    const borrowed = l.netIn;
+    const repaid = l.start + borrowed - l.end;
+    return {
+      ...row,
+      owedStart: l.start,
+      owedEnd: l.end,
+      borrowed,
+      repaid,
+      nwStart: row.start - l.start,
+      nwEnd: row.end - l.end,
+      saved: row.netIn - borrowed + repaid,
+    };
+  });
+}
+
+export interface MonthRow {
+  key: string;
+  a: string;
+  b: string;
+  partial: boolean;
+  nwStart: number;
+  nwEnd: number;
+  change: number;
+  earned: number;
+  ret: number | null;
+  added: number;
+  withdrawn: number;
+  borrowed: number;
+  repaid: number;
+  newMoney: number;
+  fromIncome: number;
+  notFromIncome: number;
+  stale: string[];
+}
+
+/** The last `months` months up to the current one, oldest first. */
+export function lastMonths(months: number, today: string): string[] {
+  const first = `${today.slice(0, 7)}-01`;
+  return Array.from({ length: months }, (_, i) => addMonths(first, i - months + 1).slice(0, 7));
+}
+
+/**
+ * Month by month up to the current one: net worth, what was earned, new
+ * money and how much of it came out of income.
+ */
+export function monthRows(
+  tracks: ReadonlyArray<Track>,
+  liabilities: ReadonlyArray<Track>,
+  months: number,
+  today: string = todayIso(),
+  incomeByMonth?: ReadonlyMap<string, number> | null,
+): MonthRow[] {
+  return lastMonths(months, today).map((key) => {
+    const end = monthEnd(key);
+    const a = addDays(`${key}-01`, -1);
+    const b = end < today ? end : today;
+    const r = periodReturn(tracks, a, b);
+    const l = periodReturn(liabilities, a, b);
+    const borrowed = l.netIn;
+    const repaid = l.start + borrowed - l.end;
+    const newMoney = r.netIn - borrowed + repaid;
+    const income = incomeByMonth?.get(key);
+    const fromIncome = income !== undefined && newMoney > 0 ? Math.min(newMoney, Math.max(0, newMoney - income)) : 0;
+    const stale: string[] = [];
+    for (const t of tracks) {
+      if (!t.priceDate || !(t.value(b) > 0)) continue;
+      const old = [a, b].some((d) => {
+        if (d >= today) return false;
+        const used = t.priceDate!(d);
+        return used !== null && daysBetween(used, d) > 10;
+      });
+      if (old) stale.push(t.label);
+    }
+    const nwStart = r.start - l.start;
+    const nwEnd = r.end - l.end;
+    return {
+      key,
+      a,
+      b,
+      partial: b < end,
+      nwStart,
+      nwEnd,
+      change: nwEnd - nwStart,
+      earned: r.growth,
+      ret: r.ret,
+      added: r.added,
+      withdrawn: r.withdrawn,
+      borrowed,
+      repaid,
+      newMoney,
+      fromIncome,
+      notFromIncome: newMoney - fromIncome,
+      stale,
+    };
+  });
+}
+
+export interface SeriesPoint {
+  date: string;
+  assets: number;
+  liabilities: number;
+  invested: number;
+}
+
+/** Month ends from `from`'s month to `to` (at most 400 points, the last one `to` itself). */
+export function monthlySeries(tracks: ReadonlyArray<Track>, from: string, to: string): SeriesPoint[] {
+  const dates: string[] = [];
+  for (let i = 0; i < 400; i++) {
+    const d = monthEnd(addMonths(`${from.slice(0, 7)}-01`, i).slice(0, 7));
+    if (d >= to) {
+      dates.push(to);
+      break;
+    }
+    dates.push(d);
+  }
+  const owned = tracks.filter((t) => !t.liability);
+  const owed = tracks.filter((t) => t.liability);
+  const flows = owned.flatMap((t) => t.money).sort(byDate);
+  let next = 0;
+  let invested = 0;
+  return dates.map((date, i) => {
+    const assets = owned.reduce((s, t) => s + t.value(date), 0);
+    if (i === 0) {
+      invested = assets;
+      while (next < flows.length && flows[next].date <= date) next++;
+    } else {
+      while (next < flows.length && flows[next].date <= date) invested += flows[next++].amount;
+    }
+    return { date, assets, liabilities: owed.reduce((s, t) => s + t.value(date), 0), invested };
+  });
+}
+
+/** XIRR of the tracks' money to a date (investor's sign) and their value on it. */
+export function tracksXirr(tracks: ReadonlyArray<Track>, date: string): number | null {
+  const flows: CashFlow[] = [];
+  let value = 0;
+  for (const t of tracks) {
+    for (const m of t.money) if (m.date <= date) flows.push({ date: m.date, amount: -m.amount });
+    value += t.value(date);
+  }
+  if (value > 0) flows.push({ date, amount: value });
+  return xirr(flows);
+}

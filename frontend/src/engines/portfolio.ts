@@ -1,0 +1,703 @@
+/**
+ * The portfolio model: the one picture of the family's money that every
+ * screen reads. Market holdings (an instrument held by a member) with
+ * units, cost, value, day change and XIRR; every other asset or liability
+ * valued through the asset catalog; totals, net worth, allocation by asset
+ * class and each member's share. Built from one `LedgerSnapshot` read in
+ * one go; nothing derived is stored except the dated snapshots.
+ *
+ * Pure: the snapshot is plain rows; reading and writing live in data/.
+ */
+import {
+  ASSET_CLASSES,
+  ASSET_TYPE_BY_KEY,
+  normalizeSmallSaving,
+  readNumber,
+  type AssetClass,
+  type AssetType,
+  type ValueContext,
+} from "./catalog";
+import { demergerEntitlement, demergerKey, demergersFor, readTextSet, type Demerger, type Entitlement } from "./corporateActions";
+import { daysBetween, todayIso } from "./dates";
+import { fundBucket } from "./funds";
+import { fifoLots, type LotInput } from "./gains";
+import { fxAt, fxNow, type FxRow, type HistoryPoint } from "./historyRebuild";
+import { parseObject } from "./income";
+import { withPublishedDayCount } from "./rateCards";
+import { tdsLikelyYears } from "./taxRules";
+import { xirr, type CashFlow } from "./xirr";
+import { portfolioAttention, type Check, type Event, type NetWorthChange } from "./attention";
+
+export type { Check, Event, NetWorthChange } from "./attention";
+
+// ------------------------------------------------------------------ rows
+
+export interface MemberRow {
+  id: number;
+  name: string;
+  dob?: string | null;
+  residency?: string | null;
+  [column: string]: unknown;
+}
+
+export interface InstrumentRow {
+  id: number;
+  kind: string;
+  name: string;
+  isin: string | null;
+  symbol: string | null;
+  currency: string;
+  category: string | null;
+  mf_category?: string | null;
+  [column: string]: unknown;
+}
+
+export interface TxnRow {
+  id: number;
+  instrument_id: number;
+  member_id: number;
+  folio: string | null;
+  date: string;
+  type: string;
+  units: number | null;
+  price: number | null;
+  amount_minor: number;
+  source?: string | null;
+  acquired?: string | null;
+  [column: string]: unknown;
+}
+
+export interface PriceRow {
+  instrument_id: number;
+  date: string;
+  close: number;
+  prev_close: number | null;
+  source: string | null;
+  fetched_at?: string | null;
+}
+
+export interface AssetRow {
+  id: number;
+  member_id: number | null;
+  type: string;
+  name: string;
+  institution: string | null;
+  currency: string | null;
+  data: unknown;
+  nominee: string | null;
+  maturity_date?: string | null;
+  is_closed: number | boolean;
+  [column: string]: unknown;
+}
+
+export interface DocumentRow {
+  id: number;
+  member_id: number | null;
+  title: string;
+  expiry_date: string | null;
+  [column: string]: unknown;
+}
+
+export interface FolioRow {
+  folio: string;
+  isin: string;
+  member_id: number | null;
+  nominees: string | null;
+}
+
+export interface NoteRow {
+  id: number;
+  kind: string;
+  body: string;
+  [column: string]: unknown;
+}
+
+export interface SnapshotRow {
+  date: string;
+  member_id: number;
+  assets: number;
+  liabilities: number;
+  invested: number;
+}
+
+export interface LedgerSnapshot {
+  members: MemberRow[];
+  instruments: InstrumentRow[];
+  txns: TxnRow[];
+  prices: PriceRow[];
+  fx: FxRow[];
+  fxHistory: Record<string, HistoryPoint[]>;
+  assets: AssetRow[];
+  documents: DocumentRow[];
+  folios: FolioRow[];
+  notes: NoteRow[];
+  settings: Record<string, string>;
+  snapshots: SnapshotRow[];
+  lastImport: string | null;
+}
+
+// ------------------------------------------------------------------ model
+
+export interface Position {
+  key: string;
+  instrument: InstrumentRow;
+  memberId: number;
+  folio: string | null;
+  units: number;
+  invested: number;
+  value: number;
+  dayChange: number;
+  price: number | null;
+  priceDate: string | null;
+  priceSource: string | null;
+  stale: boolean;
+  noPrice: boolean;
+  noFx: boolean;
+  shortUnits: number;
+  xirr: number | null;
+  flows: CashFlow[];
+  bucket: AssetClass;
+  closed: boolean;
+  realized: number;
+  dividends: number;
+  proceeds: number;
+}
+
+export interface ManualRow {
+  asset: AssetRow;
+  data: Record<string, unknown>;
+  typeLabel: string;
+  value: number;
+  invested: number;
+  liability: boolean;
+  estimated: boolean;
+  bucket: AssetClass;
+  maturity: string | null;
+  xirr: number | null;
+}
+
+export interface DemergerPrompt {
+  position: Position;
+  demerger: Demerger;
+  entitlement: Entitlement;
+}
+
+export interface PortfolioTotals {
+  assets: number;
+  liabilities: number;
+  netWorth: number;
+  invested: number;
+  marketValue: number;
+  marketInvested: number;
+  dayChange: number;
+  xirr: number | null;
+  lifeCover: number;
+  lifePolicies: number;
+  healthCover: number;
+}
+
+export interface PortfolioModel {
+  asOf: string;
+  memberId: number | null;
+  positions: Position[];
+  manual: ManualRow[];
+  closedManual: ManualRow[];
+  totals: PortfolioTotals;
+  allocation: Array<{ key: AssetClass; label: string; value: number; pct: number }>;
+  byMember: Array<{ member: MemberRow; net: number; pct: number }>;
+  events: Event[];
+  checks: Check[];
+  completeness: number;
+  change: NetWorthChange | null;
+  goldPerGram: number | null;
+  pricesUpdatedAt: string | null;
+  refreshIssues: { holdings: number; sources: number } | null;
+  lastPriceDate: string | null;
+  dayByBucket: Partial<Record<AssetClass, number>>;
+  staleCount: number;
+  /** Currencies some holding needs and no rate is known for. */
+  missingFx: string[];
+  /** Open share and ETF positions with no price, or one more than a week old. */
+  deadPrices: Position[];
+  demergers: DemergerPrompt[];
+}
+
+// ------------------------------------------------------------- helpers
+
+const TROY_OUNCE_GRAMS = 31.1034768;
+const TINY_UNITS = 1e-6;
+
+/** A setting that holds a number; empty, absent or unreadable gives null. */
+export function settingNumber(settings: Readonly<Record<string, string>>, key: string): number | null {
+  const v = settings[key];
+  if (v === undefined || v === null || String(v).trim() === "") return null;
+  const n = Number(String(v).replace(/,/g, "").trim());
+  return Number.isFinite(n) ? n : null;
+}
+
+/** Rupees per gram of 24-carat gold: the override, else the dollar quote with its premium; null without a quote or rate. */
+export function goldPricePerGram(settings: Readonly<Record<string, string>>, fx: (currency: string) => number): number | null {
+  const override = settingNumber(settings, "gold_override_per_gram");
+  if (override !== null && override > 0) return override;
+  const usdOz = settingNumber(settings, "gold_usd_oz");
+  const usd = fx("USD");
+  if (usdOz === null || !(usdOz > 0) || !Number.isFinite(usd) || !(usd > 0)) return null;
+  const pct = settingNumber(settings, "gold_premium_pct");
+  const premium = pct === null ? 0.06 : pct / 100;
+  return (usdOz * usd * (1 + premium)) / TROY_OUNCE_GRAMS;
+}
+
+/** Expected yearly rates of the balance schemes from the settings (`rate_ppf` …, percent). */
+export function settingRates(settings: Readonly<Record<string, string>>): ValueContext["rates"] {
+  const out: ValueContext["rates"] = {};
+  for (const key of ["ppf", "epf", "nps", "ssy"] as const) {
+    const n = settingNumber(settings, `rate_${key}`);
+    if (n !== null) out[key] = n / 100;
+  }
+  return out;
+}
+
+const isClosedAsset = (a: AssetRow) => a.is_closed === true || Number(a.is_closed) === 1;
+
+/** The rows of one member, or of everyone (rows without a member included) for the family. */
+export const inView = (memberId: number | null) => (row: { member_id: number | null }) =>
+  memberId === null || row.member_id === memberId;
+
+// TDS years depend on every deposit of the family: worked out once per assets list, members list and date.
+const tdsCache = new WeakMap<object, { members: object; asOf: string; years: Map<number, number[]> }>();
+
+function tdsYears(snapshot: LedgerSnapshot, asOf: string): Map<number, number[]> {
+  const hit = tdsCache.get(snapshot.assets);
+  if (hit && hit.members === snapshot.members && hit.asOf === asOf) return hit.years;
+  const dob = new Map(snapshot.members.map((m) => [m.id, m.dob ?? null]));
+  let years: Map<number, number[]>;
+  try {
+    years = tdsLikelyYears(
+      snapshot.assets.map((a) => ({ id: a.id, type: a.type, name: a.name, institution: a.institution, member_id: a.member_id, data: parseObject(a.data) })),
+      (id) => (id === null ? null : dob.get(id)),
+      asOf,
+    );
+  } catch {
+    years = new Map();
+  }
+  tdsCache.set(snapshot.assets, { members: snapshot.members, asOf, years });
+  return years;
+}
+
+/** An asset's data as the catalog values it: parsed leniently, small savings as deposits, the bank's day count, the currency, TDS years. */
+export function normalisedData(asset: AssetRow, tds?: ReadonlyMap<number, number[]>): Record<string, unknown> {
+  let data: Record<string, unknown> = { ...parseObject(asset.data) };
+  if (asset.type === "small_saving") data = normalizeSmallSaving(data);
+  data = withPublishedDayCount(asset.type, asset.institution, data);
+  data.currency = asset.currency || "INR";
+  const years = tds?.get(asset.id);
+  if (years && years.length) data._tds_fys = years;
+  return data;
+}
+
+/** The catalog's value of an asset on a date, in rupees; an error values it at nothing. */
+export function catalogValue(
+  type: AssetType,
+  data: Record<string, unknown>,
+  ctx: ValueContext,
+): { value: number; invested: number; xirr: number | null; estimated: boolean } {
+  try {
+    const v = type.value(data, ctx);
+    const value = Number.isFinite(v.value) ? v.value : 0;
+    const invested = Number.isFinite(v.invested) ? v.invested : 0;
+    return { value, invested, xirr: v.xirr ?? null, estimated: !!v.estimated };
+  } catch {
+    return { value: 0, invested: 0, xirr: null, estimated: false };
+  }
+}
+
+// ------------------------------------------------------------- holdings
+
+interface PositionInputs {
+  position: Position;
+  inputs: LotInput[];
+}
+
+function buildPosition(
+  instrument: InstrumentRow,
+  memberId: number,
+  txns: ReadonlyArray<TxnRow>,
+  latest: ReadonlyArray<PriceRow>,
+  fxNowOf: (c: string) => number,
+  rateAt: (c: string, d: string) => number,
+  asOf: string,
+): PositionInputs {
+  const currency = instrument.currency || "INR";
+  const now = fxNowOf(currency);
+  const noFx = !Number.isFinite(now);
+  const r = noFx ? 0 : now;
+
+  const inputs: LotInput[] = txns.map((t) => ({
+    id: t.id,
+    date: t.date,
+    type: t.type,
+    units: Number(t.units) || 0,
+    amount: (t.amount_minor / 100) * rateAt(currency, t.date),
+    folio: t.folio ?? null,
+    price: t.price,
+    acquired: t.acquired ?? null,
+  }));
+  const lots = fifoLots(inputs);
+  let units = lots.open.reduce((s, l) => s + l.units, 0);
+  if (Math.abs(units) < TINY_UNITS) units = 0;
+  const invested = lots.open.reduce((s, l) => s + l.cost, 0);
+
+  let proceeds = 0;
+  let realized = 0;
+  for (const s of lots.sales) {
+    proceeds += s.proceeds;
+    const beyondHolding = s.cost === 0 && s.unknownDate && s.buyDate === s.sellDate;
+    if (!beyondHolding) realized += s.proceeds - s.cost;
+  }
+  let dividends = 0;
+  for (const t of inputs) {
+    if (Math.abs(t.units) > 1e-9 || !(t.amount < 0) || t.type === "demerger_out" || t.type === "demerger_in") continue;
+    realized += -t.amount;
+    if (t.type === "dividend") dividends += -t.amount;
+  }
+
+  // Flows in the investor's sign; a sale beyond what a folio holds brings in only the held share.
+  const folioUnits = new Map<string, number>();
+  const flows: CashFlow[] = [];
+  for (const t of inputs) {
+    const folio = t.folio ?? "";
+    if (t.type === "dividend_reinvest") {
+      folioUnits.set(folio, (folioUnits.get(folio) ?? 0) + t.units);
+      continue;
+    }
+    let amount: number;
+    if (t.units < -1e-9) {
+      const sold = -t.units;
+      const own = folioUnits.get(folio) ?? 0;
+      const fromOwn = own > 1e-9;
+      const held = fromOwn ? own : [...folioUnits.values()].reduce((s, u) => s + Math.max(0, u), 0);
+      const share = held > 1e-9 ? Math.min(1, held / sold) : 0;
+      amount = -t.amount * share;
+      let left = sold;
+      if (fromOwn) {
+        const take = Math.min(own, left);
+        folioUnits.set(folio, own - take);
+      } else {
+        for (const [f, u] of folioUnits) {
+          if (left <= 1e-9) break;
+          if (u <= 1e-9) continue;
+          const take = Math.min(u, left);
+          folioUnits.set(f, u - take);
+          left -= take;
+        }
+      }
+    } else {
+      folioUnits.set(folio, (folioUnits.get(folio) ?? 0) + t.units);
+      amount = -t.amount;
+    }
+    if (amount !== 0) flows.push({ date: t.date, amount });
+  }
+
+  const p0 = latest[0] ?? null;
+  const p1 = latest[1] ?? null;
+  const prevClose =
+    p0 && p0.prev_close !== null && p0.prev_close !== undefined
+      ? p0.prev_close
+      : p0 && p1 && daysBetween(p1.date, p0.date) <= 5
+        ? p1.close
+        : null;
+  const noPrice = !p0;
+  const value = noPrice ? (units > 0 ? invested : 0) : units * p0.close * r;
+  const age = p0 ? daysBetween(p0.date, asOf) : 0;
+  const dayChange = p0 && prevClose !== null && age <= 4 ? units * (p0.close - prevClose) * r : 0;
+  const stale = !!p0 && age > (instrument.kind === "mf" ? 5 : 4);
+  const closing = value > 0 ? [...flows, { date: asOf, amount: value }] : flows;
+
+  return {
+    inputs,
+    position: {
+      key: `${instrument.id}:${memberId}`,
+      instrument,
+      memberId,
+      folio: txns.find((t) => t.folio)?.folio ?? null,
+      units,
+      invested,
+      value,
+      dayChange,
+      price: p0 ? p0.close : null,
+      priceDate: p0 ? p0.date : null,
+      priceSource: p0 ? p0.source : null,
+      stale,
+      noPrice,
+      noFx,
+      shortUnits: lots.shortUnits,
+      xirr: xirr(closing),
+      flows,
+      bucket: fundBucket(instrument),
+      closed: units <= 0,
+      realized,
+      dividends,
+      proceeds,
+    },
+  };
+}
+
+/** Transactions grouped by holding key, each group in date then id order. */
+export function groupByHolding<T extends { instrument_id: number; member_id: number; date: string; id: number }>(txns: ReadonlyArray<T>): Map<string, T[]> {
+  const out = new Map<string, T[]>();
+  for (const t of txns) {
+    const key = `${t.instrument_id}:${t.member_id}`;
+    let list = out.get(key);
+    if (!list) out.set(key, (list = []));
+    list.push(t);
+  }
+  for (const list of out.values()) list.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.id - b.id));
+  return out;
+}
+
+function latestPrices(prices: ReadonlyArray<PriceRow>): Map<number, PriceRow[]> {
+  const out = new Map<number, PriceRow[]>();
+  for (const p of prices) {
+    let list = out.get(p.instrument_id);
+    if (!list) out.set(p.instrument_id, (list = []));
+    list.push(p);
+  }
+  for (const list of out.values()) list.sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0));
+  return out;
+}
+
+// -------------------------------------------------------------- the model
+
+/** Rates by currency and date, remembered: a large ledger asks for the same month again and again. */
+function memoRates(at: (c: string, d: string) => number): (c: string, d: string) => number {
+  const memo = new Map<string, number>();
+  return (currency, date) => {
+    if (currency === "INR") return 1;
+    const key = `${currency}|${date}`;
+    let r = memo.get(key);
+    if (r === undefined) {
+      r = at(currency, date);
+      if (!Number.isFinite(r)) r = 0;
+      memo.set(key, r);
+    }
+    return r;
+  };
+}
+
+export function buildPortfolio(snapshot: LedgerSnapshot, memberId: number | null, asOf: string = todayIso()): PortfolioModel {
+  const settings = snapshot.settings;
+  const fxNowOf = fxNow(snapshot.fx);
+  const rateAt = memoRates(fxAt(snapshot.fx, snapshot.fxHistory));
+  const goldPerGram = goldPricePerGram(settings, fxNowOf);
+  const rates = settingRates(settings);
+  const missing = new Set<string>();
+  const view = inView(memberId);
+
+  // Market holdings.
+  const instruments = new Map(snapshot.instruments.map((i) => [i.id, i]));
+  const prices = latestPrices(snapshot.prices);
+  const dismissed = readTextSet(settings.demergers_dismissed);
+  const positions: Position[] = [];
+  const demergers: DemergerPrompt[] = [];
+  for (const [, txns] of groupByHolding(snapshot.txns.filter(view))) {
+    const instrument = instruments.get(txns[0].instrument_id);
+    if (!instrument) continue;
+    const member = txns[0].member_id;
+    const { position, inputs } = buildPosition(instrument, member, txns, prices.get(instrument.id) ?? [], fxNowOf, rateAt, asOf);
+    if (position.noFx) missing.add(instrument.currency);
+    positions.push(position);
+    for (const d of demergersFor(instrument.isin)) {
+      if (dismissed.has(demergerKey(d, instrument.id, member))) continue;
+      const entitlement = demergerEntitlement(inputs, d);
+      if (entitlement && entitlement.units > 0) demergers.push({ position, demerger: d, entitlement });
+    }
+  }
+  positions.sort((a, b) => b.value - a.value);
+
+  // Everything else, through the catalog.
+  const tds = tdsYears(snapshot, asOf);
+  const manual: ManualRow[] = [];
+  const closedManual: ManualRow[] = [];
+  let lifeCover = 0;
+  let healthCover = 0;
+  let lifePolicies = 0;
+  for (const asset of snapshot.assets) {
+    if (!view(asset)) continue;
+    const type = ASSET_TYPE_BY_KEY[asset.type];
+    if (!type) continue;
+    const closed = isClosedAsset(asset);
+    const currency = asset.currency || "INR";
+    const data = normalisedData(asset, tds);
+    let rateMissing = false;
+    const ctx: ValueContext = {
+      asOf,
+      goldPerGram,
+      rates,
+      currency,
+      fx: (c) => {
+        const r = fxNowOf(c);
+        if (Number.isFinite(r)) return r;
+        rateMissing = true;
+        return 0;
+      },
+    };
+    const v = catalogValue(type, data, ctx);
+    let { value, invested } = v;
+    if (currency !== "INR" && asset.type !== "savings") {
+      const r = fxNowOf(currency);
+      if (Number.isFinite(r)) {
+        value *= r;
+        invested *= r;
+      } else {
+        value = 0;
+        invested = 0;
+        rateMissing = true;
+      }
+    }
+    if (rateMissing && !closed) missing.add(currency);
+    const row: ManualRow = {
+      asset,
+      data,
+      typeLabel: type.short,
+      value,
+      invested,
+      liability: !!type.liability,
+      estimated: v.estimated,
+      bucket: type.bucket,
+      maturity: safe(() => type.maturity(data)) || asset.maturity_date || null,
+      xirr: v.xirr,
+    };
+    if (closed) {
+      closedManual.push(row);
+      continue;
+    }
+    manual.push(row);
+    const life = type.lifeCover ? readNumber(safe(() => type.lifeCover!(data))) : 0;
+    const health = type.healthCover ? readNumber(safe(() => type.healthCover!(data))) : 0;
+    lifeCover += life;
+    healthCover += health;
+    if (life > 0) lifePolicies++;
+  }
+
+  // Totals.
+  const open = positions.filter((p) => !p.closed);
+  const marketValue = open.reduce((s, p) => s + p.value, 0);
+  const marketInvested = open.reduce((s, p) => s + p.invested, 0);
+  const owned = manual.filter((r) => !r.liability);
+  const owed = manual.filter((r) => r.liability);
+  const assets = marketValue + owned.reduce((s, r) => s + r.value, 0);
+  const liabilities = owed.reduce((s, r) => s + r.value, 0);
+  const allFlows = positions.flatMap((p) => p.flows);
+  const totals: PortfolioTotals = {
+    assets,
+    liabilities,
+    netWorth: assets - liabilities,
+    invested: marketInvested + owned.reduce((s, r) => s + r.invested, 0),
+    marketValue,
+    marketInvested,
+    dayChange: open.reduce((s, p) => s + p.dayChange, 0),
+    xirr: xirr(marketValue > 0 ? [...allFlows, { date: asOf, amount: marketValue }] : allFlows),
+    lifeCover,
+    lifePolicies,
+    healthCover,
+  };
+
+  // Allocation by class, in class order, then largest first.
+  const byBucket = new Map<AssetClass, number>();
+  for (const item of [...open, ...owned]) {
+    if (item.value > 0) byBucket.set(item.bucket, (byBucket.get(item.bucket) ?? 0) + item.value);
+  }
+  const allocation = ASSET_CLASSES.filter((c) => byBucket.has(c.key))
+    .map((c) => {
+      const value = byBucket.get(c.key)!;
+      return { key: c.key, label: c.label, value, pct: assets > 0 ? value / assets : 0 };
+    })
+    .sort((a, b) => b.value - a.value);
+
+  // Each member's share (family view only).
+  const byMember: PortfolioModel["byMember"] = [];
+  if (memberId === null) {
+    const nets = snapshot.members.map((member) => {
+      const mine = open.filter((p) => p.memberId === member.id);
+      const rows = manual.filter((r) => r.asset.member_id === member.id);
+      const net = mine.reduce((s, p) => s + p.value, 0) + rows.reduce((s, r) => s + (r.liability ? -r.value : r.value), 0);
+      return { member, net, has: mine.length + rows.length > 0 };
+    });
+    const positive = nets.reduce((s, m) => s + Math.max(0, m.net), 0);
+    for (const m of nets) {
+      if (m.has) byMember.push({ member: m.member, net: m.net, pct: positive > 0 ? Math.max(0, m.net) / positive : 0 });
+    }
+    byMember.sort((a, b) => b.net - a.net);
+  }
+
+  // Day change by class; gold rows move with the dollar quote.
+  const dayByBucket: Partial<Record<AssetClass, number>> = {};
+  for (const p of open) dayByBucket[p.bucket] = (dayByBucket[p.bucket] ?? 0) + p.dayChange;
+  const goldNow = settingNumber(settings, "gold_usd_oz");
+  const goldPrev = settingNumber(settings, "gold_usd_oz_prev");
+  const override = settingNumber(settings, "gold_override_per_gram");
+  const goldDate = settings.gold_date;
+  if (goldNow && goldNow > 0 && goldPrev && goldPrev > 0 && goldDate && daysBetween(goldDate, asOf) <= 4 && !(override !== null && override > 0)) {
+    const move = owned
+      .filter((r) => r.bucket === "gold" && !r.estimated && r.value > 0)
+      .reduce((s, r) => s + r.value * (1 - goldPrev / goldNow), 0);
+    dayByBucket.gold = (dayByBucket.gold ?? 0) + move;
+  }
+
+  const deadPrices = open.filter(
+    (p) => (p.instrument.kind === "stock" || p.instrument.kind === "etf") && !!p.instrument.symbol && (p.noPrice || daysBetween(p.priceDate!, asOf) > 7),
+  );
+  const dead = new Set(deadPrices);
+  const staleCount = open.filter((p) => (p.stale || p.noPrice) && !dead.has(p)).length;
+  const lastPriceDate = open.reduce<string | null>((m, p) => (p.priceDate && (m === null || p.priceDate > m) ? p.priceDate : m), null);
+
+  const model: PortfolioModel = {
+    asOf,
+    memberId,
+    positions,
+    manual,
+    closedManual,
+    totals,
+    allocation,
+    byMember,
+    events: [],
+    checks: [],
+    completeness: 0,
+    change: null,
+    goldPerGram,
+    pricesUpdatedAt: settings.prices_updated_at || null,
+    refreshIssues: refreshIssues(settings.prices_refresh_failed),
+    lastPriceDate,
+    dayByBucket,
+    staleCount,
+    missingFx: [...missing].sort(),
+    deadPrices,
+    demergers,
+  };
+  const attention = portfolioAttention(snapshot, model, { goldPerGram, rates, fx: fxNowOf });
+  model.events = attention.events;
+  model.checks = attention.checks;
+  model.completeness = attention.completeness;
+  model.change = attention.change;
+  return model;
+}
+
+function safe<T>(fn: () => T): T | null {
+  try {
+    return fn();
+  } catch {
+    return null;
+  }
+}
+
+/** The last refresh's failures; null when the setting is missing or unreadable. */
+export function refreshIssues(text: string | null | undefined): { holdings: number; sources: number } | null {
+  if (!text) return null;
+  try {
+    const v = JSON.parse(text) as { holdings?: unknown; sources?: unknown };
+    if (!v || typeof v !== "object") return null;
+    return { holdings: Number(v.holdings) || 0, sources: Number(v.sources) || 0 };
+  } catch {
+    return null;
+  }
+}
