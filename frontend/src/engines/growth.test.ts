@@ -1,0 +1,125 @@
+import { asset, emptySnapshot } from "@/test/ledgerSnapshot";
+import { balanceTrack, goldPriceOn, growthTracks, interpolate, monthRows, valueOnOrBefore, yearRows, type Track } from "./growth";
+
+const flat = (value: number, money: Track["money"] = [], over: Partial<Track> = {}): Track => ({
+  key: "t",
+  label: "T",
+  bucket: "fixed",
+  memberId: 1,
+  estimated: false,
+  liability: false,
+  priceDate: null,
+  value: () => value,
+  money,
+  capital: money,
+  ...over,
+});
+
+describe("points", () => {
+  const points = [
+    { date: "2025-01-31", value: 10 },
+    { date: "2025-03-02", value: 16 },
+    { date: "2025-03-31", value: 20 },
+  ];
+  it.each([
+    ["2025-01-30", null, 10],
+    ["2025-01-31", 10, 10],
+    ["2025-02-15", 10, 10 + (6 * 15) / 30],
+    ["2025-03-31", 20, 20],
+    ["2025-05-01", 20, 20],
+  ])("on %s: last point %s, interpolated %s", (date, last, line) => {
+    expect(valueOnOrBefore(points, date)).toBe(last);
+    expect(interpolate(points, date)).toBeCloseTo(line, 9);
+  });
+  it("has nothing without points", () => {
+    expect(interpolate([], "2025-01-01")).toBeNull();
+  });
+});
+
+describe("period returns", () => {
+  it("weights money added mid-way by the share of the year it was in (modified Dietz)", () => {
+    // 1,00,000 at the start, 50,000 added on 30 Sep (182 of 365 days left), 1,60,000 at the end:
+    // growth 10,000 over 1,00,000 + 50,000 × 182/365.
+    const value = (d: string) => (d <= "2024-03-31" ? 100000 : 160000);
+    const [row] = yearRows([flat(0, [{ date: "2024-09-30", amount: 50000 }], { value })], "fy", "2025-03-31", 1);
+    expect(row).toMatchObject({ label: "FY 2024-25", a: "2024-03-31", b: "2025-03-31", partial: false, added: 50000, growth: 10000 });
+    expect(row.ret).toBeCloseTo(10000 / (100000 + (50000 * 182) / 365), 12);
+  });
+
+  it("runs from the first money's year to the current one, the last partial", () => {
+    const rows = yearRows([flat(1, [{ date: "2019-08-01", amount: 1 }])], "fy", "2025-06-10");
+    expect(rows.map((r) => r.label)).toEqual(["FY 2019-20", "FY 2020-21", "FY 2021-22", "FY 2022-23", "FY 2023-24", "FY 2024-25", "FY 2025-26"]);
+    expect(rows[rows.length - 1]).toMatchObject({ b: "2025-06-10", partial: true });
+    const calendar = yearRows([flat(1, [{ date: "2019-08-01", amount: 1 }])], "calendar", "2025-06-10", 3);
+    expect(calendar.map((r) => [r.label, r.a])).toEqual([
+      ["2023", "2022-12-31"],
+      ["2024", "2023-12-31"],
+      ["2025", "2024-12-31"],
+    ]);
+  });
+
+  it("splits a month's new money between income and the rest, and names tracks on old prices", () => {
+    const fund = flat(1000, [{ date: "2025-05-10", amount: 30000 }], {
+      label: "Alpha",
+      priceDate: (d) => (d < "2025-05-01" ? "2025-03-31" : null),
+    });
+    const loan = flat(0, [{ date: "2025-05-20", amount: 10000 }], { liability: true, value: (d) => (d < "2025-05-20" ? 0 : 10000) });
+    const [may] = monthRows([fund], [loan], 1, "2025-05-31", new Map([["2025-05", 5000]]));
+    // New money 30,000 − 10,000 borrowed + 0 repaid = 20,000; 20,000 − 5,000 from elsewhere came from income.
+    expect(may).toMatchObject({ key: "2025-05", a: "2025-04-30", b: "2025-05-31", borrowed: 10000, repaid: 0, newMoney: 20000, fromIncome: 15000, notFromIncome: 5000 });
+    expect(may.nwEnd).toBe(1000 - 10000);
+    expect(may.stale).toEqual(["Alpha"]);
+  });
+});
+
+describe("tracks of assets", () => {
+  it("draws a PPF back from its balance: ten contributions that grow into it", () => {
+    const t = balanceTrack(500000, "2025-03-31", 300000, "2015-04-01", 0.071, "2025-06-30");
+    expect(t.money).toHaveLength(10);
+    expect(t.money.every((m) => m.amount === 30000)).toBe(true);
+    expect(t.value("2025-03-31")).toBe(500000);
+    expect(t.value("2015-03-31")).toBe(0);
+    expect(t.value("2015-04-01")).toBe(30000);
+  });
+
+  it("scales past gold prices to today's override; this month is the override itself", () => {
+    const settings = { gold_usd_oz: "2000", gold_override_per_gram: "7000" };
+    const history = { "gold:usd_oz": [{ date: "2025-01-31", value: 1500 }, { date: "2025-05-31", value: 2000 }] };
+    const fx = (c: string) => (c === "USD" ? 80 : Number.NaN);
+    const rate = (c: string) => (c === "USD" ? 80 : 0);
+    const gold = goldPriceOn(settings, history, fx, rate, "2025-06-15");
+    const model = (usd: number) => (usd * 80 * 1.06) / 31.1034768;
+    expect(gold("2025-06-01")).toBe(7000);
+    expect(gold("2025-02-15")).toBeCloseTo(model(1500) * (7000 / model(2000)), 6);
+  });
+
+  it("drops a closed asset's value from its closing date and takes the sale out", () => {
+    const s = emptySnapshot({
+      assets: [asset(1, "bond", { face_value: 1000, units: 10, issue_date: "2020-01-01", coupon: 0, closed: { date: "2024-01-01", amount: 10500 } }, { is_closed: 1 })],
+    });
+    const [t] = growthTracks(s, {}, null, "2025-06-30");
+    expect(t.value("2023-12-31")).toBeGreaterThan(0);
+    expect(t.value("2024-01-01")).toBe(0);
+    expect(t.money).toEqual([
+      { date: "2020-01-01", amount: 10000 },
+      { date: "2024-01-01", amount: -10500 },
+    ]);
+    // A closed asset with no closing record is left out.
+    expect(growthTracks(emptySnapshot({ assets: [asset(2, "gold", { grams: 1 }, { is_closed: 1 })] }), {}, null, "2025-06-30")).toEqual([]);
+  });
+
+  it("converts a foreign asset at each date's rate", () => {
+    const s = emptySnapshot({
+      fx: [{ currency: "USD", rate_to_inr: 83, date: "2025-06-30" }],
+      assets: [asset(1, "rd", { installment: 100, rate: 0, start: "2025-01-05", months: 12 }, { currency: "USD" })],
+    });
+    const [t] = growthTracks(s, { "fx:USD": [{ date: "2025-01-31", value: 80 }] }, null, "2025-06-30");
+    expect(t.money[0]).toEqual({ date: "2025-01-05", amount: 8000 });
+    expect(t.value("2025-06-30")).toBe(600 * 83);
+  });
+
+  it("leaves out an asset the engines cannot place", () => {
+    const s = emptySnapshot({ assets: [asset(1, "fd", { principal: 1000 }), asset(2, "sgb", { grams: 1 }), asset(3, "loan", {})] });
+    expect(growthTracks(s, {}, null, "2025-06-30")).toEqual([]);
+  });
+});

@@ -1,0 +1,157 @@
+import { asset, emptySnapshot, instrument, txn } from "@/test/ledgerSnapshot";
+import { buildPortfolio, goldPricePerGram, refreshIssues } from "./portfolio";
+
+const AS_OF = "2025-06-30";
+const price = (instrument_id: number, date: string, close: number, prev_close: number | null = null) => ({
+  instrument_id,
+  date,
+  close,
+  prev_close,
+  source: "Yahoo",
+});
+
+describe("market holdings", () => {
+  // $1,000 of a US share bought when the rupee was at 75, valued at $120 a share with the rupee at 83.
+  const usd = () =>
+    emptySnapshot({
+      instruments: [instrument(1, { currency: "USD", symbol: "AAPL" })],
+      txns: [txn(1, 1, "2024-02-01", 10, 1000)],
+      prices: [price(1, "2025-06-27", 120)],
+      fx: [{ currency: "USD", rate_to_inr: 83, date: "2025-06-30" }],
+      fxHistory: { "fx:USD": [{ date: "2024-01-31", value: 75 }] },
+    });
+
+  it("takes cost at the rate of its date and value at today's", () => {
+    const [p] = buildPortfolio(usd(), null, AS_OF).positions;
+    expect(p).toMatchObject({ invested: 75000, value: 10 * 120 * 83, noFx: false });
+  });
+
+  it("values a holding at nothing without a rate and names the currency", () => {
+    const m = buildPortfolio({ ...usd(), fx: [], fxHistory: {} }, null, AS_OF);
+    expect(m.positions[0]).toMatchObject({ value: 0, noFx: true });
+    expect(m.checks.find((c) => c.id === "fx")).toMatchObject({
+      label: "No exchange rate for USD",
+      detail: "Holdings in USD count as zero until rates are fetched. Refresh prices.",
+      done: false,
+    });
+  });
+
+  it("counts proceeds only for the units a folio held", () => {
+    const s = emptySnapshot({
+      instruments: [instrument(1)],
+      txns: [txn(1, 1, "2024-01-01", 10, 1000, { folio: "F1" }), txn(1, 1, "2024-06-01", -15, -1800, { folio: "F1" })],
+    });
+    const [p] = buildPortfolio(s, null, AS_OF).positions;
+    // 10 of the 15 units were held: 1,800 × 10/15.
+    expect(p.flows).toEqual([
+      { date: "2024-01-01", amount: -1000 },
+      { date: "2024-06-01", amount: 1200 },
+    ]);
+    expect(p.shortUnits).toBe(5);
+    expect(p.closed).toBe(true);
+    // The sold-short slice has no cost and leaves realised gain alone: 1,200 − 1,000.
+    expect(p.realized).toBeCloseTo(200, 9);
+  });
+
+  it.each([
+    ["a share", "stock", true],
+    ["a fund", "mf", false],
+  ])("a price 5 days old is stale for %s (%s): %s; no day change either way", (_, kind, stale) => {
+    const s = emptySnapshot({
+      instruments: [instrument(1, { kind })],
+      txns: [txn(1, 1, "2025-01-01", 10, 1000)],
+      prices: [price(1, "2025-06-25", 110, 100)],
+    });
+    const [p] = buildPortfolio(s, null, AS_OF).positions;
+    expect(p).toMatchObject({ stale, dayChange: 0, value: 1100 });
+  });
+
+  it("values a holding without a price at its cost, in the market value", () => {
+    const s = emptySnapshot({ instruments: [instrument(1, { kind: "mf", symbol: null })], txns: [txn(1, 1, "2025-01-01", 10, 1000)] });
+    const m = buildPortfolio(s, null, AS_OF);
+    expect(m.positions[0]).toMatchObject({ noPrice: true, value: 1000 });
+    expect(m.totals.marketValue).toBe(1000);
+    expect(m.staleCount).toBe(1);
+  });
+
+  it("takes the previous close from the price before when the latest has none, within 5 days", () => {
+    const s = (earlier: string) =>
+      emptySnapshot({
+        instruments: [instrument(1)],
+        txns: [txn(1, 1, "2025-01-01", 10, 1000)],
+        prices: [price(1, earlier, 100), price(1, "2025-06-27", 104)],
+      });
+    expect(buildPortfolio(s("2025-06-22"), null, AS_OF).positions[0].dayChange).toBe(40);
+    expect(buildPortfolio(s("2025-06-21"), null, AS_OF).positions[0].dayChange).toBe(0);
+  });
+
+  it("asks for a demerged company's shares until the prompt is answered", () => {
+    const tata = instrument(1, { name: "Tata Motors Ltd", isin: "INE155A01022", symbol: "TATAMOTORS.NS" });
+    const s = emptySnapshot({ instruments: [tata], txns: [txn(1, 2, "2025-01-10", 1200, 900000)], prices: [price(1, "2025-06-27", 700)] });
+    const check = buildPortfolio(s, null, "2025-11-20").checks.find((c) => c.id.startsWith("demerger-"));
+    expect(check).toEqual({
+      id: "demerger-1:2",
+      label: "Tata Motors Ltd demerged: add your TMCV shares",
+      detail: "1,200 shares · from 14 Oct 2025",
+      done: false,
+      to: "/investments/1-2",
+    });
+    s.settings.demergers_dismissed = JSON.stringify(["tata-motors-2025|1|2"]);
+    expect(buildPortfolio(s, null, "2025-11-20").checks.some((c) => c.id.startsWith("demerger-"))).toBe(false);
+  });
+});
+
+describe("assets and totals", () => {
+  it("counts assets without a member for the family only", () => {
+    const s = emptySnapshot({ assets: [asset(1, "savings", { balance: 50000 }, { member_id: null }), asset(2, "savings", { balance: 1000 })] });
+    expect(buildPortfolio(s, null, AS_OF).totals.assets).toBe(51000);
+    expect(buildPortfolio(s, 1, AS_OF).totals.assets).toBe(1000);
+  });
+
+  it("converts foreign assets at today's rate, and marks the currency only for open ones", () => {
+    const fx = [{ currency: "USD", rate_to_inr: 80, date: "2025-06-30" }];
+    const s = emptySnapshot({ fx, assets: [asset(1, "other_asset", { current_value: 100 }, { currency: "USD" }), asset(2, "savings", { balance: 10 }, { currency: "USD" })] });
+    expect(buildPortfolio(s, null, AS_OF).totals.assets).toBe(8000 + 800);
+    const none = buildPortfolio({ ...s, fx: [], assets: [...s.assets, asset(3, "other_asset", { current_value: 5 }, { currency: "EUR", is_closed: 1 })] }, null, AS_OF);
+    expect(none.totals.assets).toBe(0);
+    expect(none.missingFx).toEqual(["USD"]);
+  });
+
+  it("reads unreadable asset data as empty and sends closed assets apart", () => {
+    const s = emptySnapshot({ assets: [asset(1, "savings", {}, { data: "{not json" }), asset(2, "savings", { balance: 5 }, { is_closed: 1 }), asset(3, "yacht", {})] });
+    const m = buildPortfolio(s, null, AS_OF);
+    expect(m.manual.map((r) => [r.asset.id, r.value])).toEqual([[1, 0]]);
+    expect(m.closedManual.map((r) => r.asset.id)).toEqual([2]);
+  });
+
+  it("moves gold rows with the dollar quote for the day", () => {
+    const settings = { gold_usd_oz: "2000", gold_usd_oz_prev: "1900", gold_date: "2025-06-28" };
+    const s = emptySnapshot({ settings, fx: [{ currency: "USD", rate_to_inr: 80, date: AS_OF }], assets: [asset(1, "gold", { grams: 10, karat: "24" })] });
+    const m = buildPortfolio(s, null, AS_OF);
+    // 2,000 × 80 × 1.06 / 31.1034768 a gram; the day moved it by 1 − 1,900/2,000 = 5 %.
+    const perGram = (2000 * 80 * 1.06) / 31.1034768;
+    expect(m.goldPerGram).toBeCloseTo(perGram, 9);
+    expect(m.dayByBucket.gold).toBeCloseTo(10 * perGram * 0.05, 6);
+    expect(buildPortfolio({ ...s, settings: { ...settings, gold_override_per_gram: "7000" } }, null, AS_OF).dayByBucket.gold).toBeUndefined();
+  });
+});
+
+describe("gold price and stored texts", () => {
+  const usd = (c: string) => (c === "USD" ? 80 : Number.NaN);
+  it.each([
+    [{ gold_override_per_gram: "7000", gold_usd_oz: "2000" }, 7000],
+    [{ gold_usd_oz: "2000", gold_premium_pct: "0" }, (2000 * 80) / 31.1034768],
+    [{ gold_usd_oz: "2000", gold_premium_pct: "" }, (2000 * 80 * 1.06) / 31.1034768],
+    [{}, null],
+  ])("%j gives %s a gram", (settings, expected) => {
+    const v = goldPricePerGram(settings, usd);
+    if (expected === null) expect(v).toBeNull();
+    else expect(v).toBeCloseTo(expected, 9);
+  });
+
+  it("reads the refresh failures leniently", () => {
+    expect(refreshIssues('{"holdings":2,"sources":1}')).toEqual({ holdings: 2, sources: 1 });
+    expect(refreshIssues("{oops")).toBeNull();
+    expect(refreshIssues(null)).toBeNull();
+  });
+});
