@@ -32,7 +32,8 @@ import {
   inView,
   normalisedData,
   settingNumber,
-  settingRates,
+  tdsYears,
+  byDate as flowsByDate,
   type AssetRow,
   type InstrumentRow,
   type LedgerSnapshot,
@@ -220,6 +221,7 @@ interface AssetContext {
   goldOn: (date: string) => number | null;
   goldToday: number | null;
   properties: ReadonlyMap<number, PropertyParts> | null;
+  tds: ReadonlyMap<number, number[]>;
 }
 
 type Scheme = "ppf" | "epf" | "nps" | "ssy";
@@ -291,7 +293,16 @@ function depositPath(data: Record<string, unknown>, asOf: string): Path | null {
     if (t < bounds[0].from) return 0;
     let running = bounds[0];
     for (const b of bounds) if (b.from && b.from <= t) running = b;
-    return termValueAfterTds(data, running.term, t);
+    // Past its maturity a term's value stands still: one valuation serves every later date.
+    const maturity = str(running.term.maturity);
+    return termValue(running.term, maturity && t > maturity ? maturity : t);
+  };
+  const memo = new Map<string, number>();
+  const termValue = (term: (typeof terms)[number], t: string) => {
+    const key = `${str(term.start)}|${t}`;
+    let v = memo.get(key);
+    if (v === undefined) memo.set(key, (v = termValueAfterTds(data, term, t)));
+    return v;
   };
   const flows = depositCashFlows(data, asOf);
   if (!closed) flows.pop();
@@ -456,7 +467,7 @@ function assetPath(asset: AssetRow, data: Record<string, unknown>, ctx: AssetCon
 function assetTrack(asset: AssetRow, ctx: AssetContext): Track | null {
   const type = ASSET_TYPE_BY_KEY[asset.type];
   if (!type) return null;
-  const data = normalisedData(asset);
+  const data = normalisedData(asset, ctx.tds);
   const closedInfo = data.closed && typeof data.closed === "object" ? (data.closed as { date?: unknown; amount?: unknown }) : null;
   const closedFlag = asset.is_closed === true || Number(asset.is_closed) === 1;
   const selfClosing = asset.type === "fd" || asset.type === "small_saving";
@@ -552,6 +563,7 @@ export function growthTracks(
     goldOn: goldPriceOn(snapshot.settings, history, fxNowOf, rate, asOf),
     goldToday,
     properties,
+    tds: tdsYears(snapshot, asOf),
   };
 
   const instruments = new Map(snapshot.instruments.map((i) => [i.id, i]));
@@ -772,5 +784,5 @@ export function tracksXirr(tracks: ReadonlyArray<Track>, date: string): number |
     value += t.value(date);
   }
   if (value > 0) flows.push({ date, amount: value });
-  return xirr(flows);
+  return xirr(flowsByDate(flows));
 }

@@ -266,7 +266,7 @@ export const inView = (memberId: number | null) => (row: { member_id: number | n
 // TDS years depend on every deposit of the family: worked out once per assets list, members list and date.
 const tdsCache = new WeakMap<object, { members: object; asOf: string; years: Map<number, number[]> }>();
 
-function tdsYears(snapshot: LedgerSnapshot, asOf: string): Map<number, number[]> {
+export function tdsYears(snapshot: LedgerSnapshot, asOf: string): Map<number, number[]> {
   const hit = tdsCache.get(snapshot.assets);
   if (hit && hit.members === snapshot.members && hit.asOf === asOf) return hit.years;
   const dob = new Map(snapshot.members.map((m) => [m.id, m.dob ?? null]));
@@ -596,7 +596,7 @@ export function buildPortfolio(snapshot: LedgerSnapshot, memberId: number | null
     marketValue,
     marketInvested,
     dayChange: open.reduce((s, p) => s + p.dayChange, 0),
-    xirr: xirr(marketValue > 0 ? [...allFlows, { date: asOf, amount: marketValue }] : allFlows),
+    xirr: xirr(byDate(marketValue > 0 ? [...allFlows, { date: asOf, amount: marketValue }] : allFlows)),
     lifeCover,
     lifePolicies,
     healthCover,
@@ -680,6 +680,13 @@ export function buildPortfolio(snapshot: LedgerSnapshot, memberId: number | null
   model.completeness = attention.completeness;
   model.change = attention.change;
   return model;
+}
+
+/** Flows summed per date: the same rate, far fewer terms for a long ledger. */
+export function byDate(flows: ReadonlyArray<CashFlow>): CashFlow[] {
+  const sums = new Map<string, number>();
+  for (const f of flows) sums.set(f.date, (sums.get(f.date) ?? 0) + f.amount);
+  return [...sums].map(([date, amount]) => ({ date, amount }));
 }
 
 function safe<T>(fn: () => T): T | null {
