@@ -1,0 +1,56 @@
+import { QueryClientProvider } from "@tanstack/react-query";
+import { renderHook, waitFor } from "@testing-library/react";
+import type { ReactNode } from "react";
+import { seedFamily } from "@/test/familyLedger";
+import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
+import { AppProvider } from "./AppContext";
+import { createQueryClient } from "./queryClient";
+import { periodMonths, useCashPeriodSummary, useCashYear, usePortfolio } from "./portfolioQueries";
+
+describe.skipIf(!haveSchema)("portfolio queries", () => {
+  let shell: FakeShell;
+  const client = createQueryClient();
+  const wrapper = ({ children }: { children: ReactNode }) => (
+    <QueryClientProvider client={client}>
+      <AppProvider lock={async () => {}}>{children}</AppProvider>
+    </QueryClientProvider>
+  );
+
+  beforeEach(() => {
+    localStorage.clear();
+    client.clear();
+    const db = openLedger();
+    seedFamily(db);
+    shell = installFakeShell(sqlHandlers(db));
+  });
+  afterEach(() => shell.remove());
+
+  it("caches the view's portfolio under its member", async () => {
+    const { result } = renderHook(() => usePortfolio(), { wrapper });
+    await waitFor(() => expect(result.current.data).toBeDefined());
+    expect(result.current.data!.p.memberId).toBeNull();
+    expect(result.current.data!.raw.members).toHaveLength(2);
+    expect(client.getQueryData(["portfolio", null])).toBe(result.current.data);
+    const meera = renderHook(() => usePortfolio(2), { wrapper });
+    await waitFor(() => expect(meera.result.current.data).toBeDefined());
+    expect(meera.result.current.data!.p.positions.map((p) => p.key)).toEqual(["2:2"]);
+  });
+
+  it("gives a year's cash-flow ledger and period summaries once tracks and income are in", async () => {
+    const { result } = renderHook(() => ({ year: useCashYear(2025, "fy"), period: useCashPeriodSummary() }), { wrapper });
+    await waitFor(() => expect(result.current.year.data).toBeDefined());
+    expect(result.current.year.data!.months.map((m) => m.key)[0]).toBe("2025-04");
+    expect(result.current.year.data!.hasIncome).toBe(true);
+    await waitFor(() => expect(result.current.period).toBeDefined());
+    // June 2025 alone: salary and rent.
+    expect(result.current.period!("2025-06-01", "2025-06-30").income).toBe(175000);
+  });
+
+  it.each([
+    ["2025-04-01", "2025-05-31", ["2025-04", "2025-05"]],
+    ["2025-04-02", "2025-05-31", ["2025-05"]],
+    ["2025-06-01", "2026-01-31", ["2025-06", "2025-07"]],
+  ])("months of %s to %s as of 20 Jul 2025", (from, to, months) => {
+    expect(periodMonths(from, to, "2025-07-20")).toEqual(months);
+  });
+});
