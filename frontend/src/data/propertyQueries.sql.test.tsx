@@ -1,26 +1,16 @@
-import type Database from "better-sqlite3";
 import { renderHook, waitFor, act } from "@testing-library/react";
 import { QueryClientProvider } from "@tanstack/react-query";
 import type { ReactNode } from "react";
 import { createQueryClient } from "@/app/queryClient";
-import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
+import { haveSchema, withLedger } from "@/test/fakeShell";
 import { useProperties, useProperty, useRateCards } from "./propertyQueries";
 
 describe.skipIf(!haveSchema)("cached reads of properties and rate cards", () => {
-  let db: Database.Database;
-  let shell: FakeShell;
+  const ledger = withLedger();
   const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={createQueryClient()}>{children}</QueryClientProvider>;
-  beforeEach(() => {
-    db = openLedger();
-    shell = installFakeShell(sqlHandlers(db));
-  });
-  afterEach(() => {
-    shell.remove();
-    db.close();
-  });
 
   test("a property, the property list and a missing property", async () => {
-    db.prepare("INSERT INTO assets(id, type, name, data) VALUES (7, 'real_estate', 'Flat', '{\"ledger\":1}')").run();
+    ledger.db.prepare("INSERT INTO assets(id, type, name, data) VALUES (7, 'real_estate', 'Flat', '{\"ledger\":1}')").run();
     const { result } = renderHook(() => ({ one: useProperty(7), gone: useProperty(8), all: useProperties() }), { wrapper });
     await waitFor(() => expect(result.current.one.isSuccess && result.current.gone.isSuccess && result.current.all.isSuccess).toBe(true));
     expect(result.current.one.data).toMatchObject({ asset: { id: 7 }, data: { ledger: 1 }, parts: { entries: [] }, docs: [] });
