@@ -1,5 +1,4 @@
-import type Database from "better-sqlite3";
-import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
+import { haveSchema, withLedger } from "@/test/fakeShell";
 import { parseEntry, type PropertyEntryRow } from "@/engines/property";
 import {
   addEntryChange,
@@ -22,22 +21,15 @@ import {
 } from "./property";
 
 describe.skipIf(!haveSchema)("the property ledger against the ledger schema", () => {
-  let db: Database.Database;
-  let shell: FakeShell;
+  const ledger = withLedger();
   beforeEach(() => {
-    db = openLedger();
-    db.prepare("INSERT INTO members(id, name) VALUES (1, 'Asha')").run();
-    shell = installFakeShell(sqlHandlers(db));
-  });
-  afterEach(() => {
-    shell.remove();
-    db.close();
+    ledger.db.prepare("INSERT INTO members(id, name) VALUES (1, 'Asha')").run();
   });
 
-  const assetData = (id: number) => JSON.parse((db.prepare("SELECT data FROM assets WHERE id = ?").get(id) as { data: string }).data);
-  const closedFlag = (id: number) => (db.prepare("SELECT is_closed FROM assets WHERE id = ?").get(id) as { is_closed: number }).is_closed;
-  const count = (sql: string, ...params: unknown[]) => (db.prepare(sql).get(...params) as { n: number }).n;
-  const insert = (sql: string, ...params: unknown[]) => Number(db.prepare(sql).run(...params).lastInsertRowid);
+  const assetData = (id: number) => JSON.parse((ledger.db.prepare("SELECT data FROM assets WHERE id = ?").get(id) as { data: string }).data);
+  const closedFlag = (id: number) => (ledger.db.prepare("SELECT is_closed FROM assets WHERE id = ?").get(id) as { is_closed: number }).is_closed;
+  const count = (sql: string, ...params: unknown[]) => (ledger.db.prepare(sql).get(...params) as { n: number }).n;
+  const insert = (sql: string, ...params: unknown[]) => Number(ledger.db.prepare(sql).run(...params).lastInsertRowid);
 
   const flat = {
     member_id: 1,
@@ -57,11 +49,11 @@ describe.skipIf(!haveSchema)("the property ledger against the ledger schema", ()
       valued_on: "2024-01-01",
       ledger: 1,
     });
-    expect(db.prepare("SELECT asset_id, date, kind, amount FROM property_entries ORDER BY id").all()).toEqual([
+    expect(ledger.db.prepare("SELECT asset_id, date, kind, amount FROM property_entries ORDER BY id").all()).toEqual([
       { asset_id: id, date: "2022-01-01", kind: "purchase", amount: 5_000_000 },
       { asset_id: id, date: "2022-01-01", kind: "stamp_registration", amount: 350_000 },
     ]);
-    expect(db.prepare("SELECT asset_id, date, value, source FROM property_values").all()).toEqual([{ asset_id: id, date: "2024-01-01", value: 6_675_000, source: "Own estimate" }]);
+    expect(ledger.db.prepare("SELECT asset_id, date, value, source FROM property_values").all()).toEqual([{ asset_id: id, date: "2024-01-01", value: 6_675_000, source: "Own estimate" }]);
   });
 
   test("without stamp duty or a value only the purchase is entered; an existing row is updated", async () => {
@@ -75,7 +67,7 @@ describe.skipIf(!haveSchema)("the property ledger against the ledger schema", ()
   });
 
   test("a failure midway leaves no half-made property", async () => {
-    db.exec("CREATE TRIGGER refuse BEFORE INSERT ON property_values BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    ledger.db.exec("CREATE TRIGGER refuse BEFORE INSERT ON property_values BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     await expect(saveNewPropertyLedger(flat, "2025-01-01")).rejects.toBe("disk full");
     expect(count("SELECT count(*) AS n FROM assets")).toBe(0);
     expect(count("SELECT count(*) AS n FROM property_entries")).toBe(0);
@@ -87,19 +79,19 @@ describe.skipIf(!haveSchema)("the property ledger against the ledger schema", ()
     expect(assetData(id)).toMatchObject({ purchase_price: 6_000_000 });
 
     await saveEntry({ asset_id: id, date: "2024-01-05", kind: "maintenance", amount: 3000, frequency: "monthly", note: "" });
-    const row = db.prepare("SELECT * FROM property_entries WHERE kind = 'maintenance'").get() as PropertyEntryRow;
+    const row = ledger.db.prepare("SELECT * FROM property_entries WHERE kind = 'maintenance'").get() as PropertyEntryRow;
     expect([row.note, row.data]).toEqual([null, '{"changes":[],"overrides":{}}']);
     const maintenance = parseEntry(row);
     await setEntryOverride(maintenance, "2024-06", 0);
-    await addEntryChange(parseEntry(db.prepare("SELECT * FROM property_entries WHERE id = ?").get(row.id) as PropertyEntryRow), "2025-01-01", 3500);
+    await addEntryChange(parseEntry(ledger.db.prepare("SELECT * FROM property_entries WHERE id = ?").get(row.id) as PropertyEntryRow), "2025-01-01", 3500);
     await stopEntry(maintenance, "2025-03-31");
-    const stored = db.prepare("SELECT end_date, data FROM property_entries WHERE id = ?").get(row.id) as { end_date: string; data: string };
+    const stored = ledger.db.prepare("SELECT end_date, data FROM property_entries WHERE id = ?").get(row.id) as { end_date: string; data: string };
     expect(stored.end_date).toBe("2025-03-31");
     expect(JSON.parse(stored.data)).toEqual({ changes: [{ from: "2025-01-01", amount: 3500 }], overrides: { "2024-06": 0 } });
 
     await saveValuation({ asset_id: id, date: "2024-09-01", value: 8_000_000, source: "" });
     await saveValuation({ asset_id: id, date: "2024-10-01", value: 8_100_000, source: "Broker quote", was: "2024-09-01" });
-    expect(db.prepare("SELECT date, value, source FROM property_values WHERE asset_id = ? ORDER BY date").all(id)).toEqual([
+    expect(ledger.db.prepare("SELECT date, value, source FROM property_values WHERE asset_id = ? ORDER BY date").all(id)).toEqual([
       { date: "2024-01-01", value: 6_675_000, source: "Own estimate" },
       { date: "2024-10-01", value: 8_100_000, source: "Broker quote" },
     ]);
@@ -109,7 +101,7 @@ describe.skipIf(!haveSchema)("the property ledger against the ledger schema", ()
 
     await recordSale(id, { date: "2024-12-01", price: 9_000_000, costs: 100_000, note: "To the Rao family" });
     await recordSale(id, { date: "2024-12-15", price: 9_100_000 });
-    expect(db.prepare("SELECT date, kind, amount, note FROM property_entries WHERE kind IN ('sale', 'sale_cost')").all()).toEqual([
+    expect(ledger.db.prepare("SELECT date, kind, amount, note FROM property_entries WHERE kind IN ('sale', 'sale_cost')").all()).toEqual([
       { date: "2024-12-15", kind: "sale", amount: 9_100_000, note: null },
     ]);
     expect(assetData(id).closed).toEqual({ date: "2024-12-15", amount: 9_100_000 });
@@ -118,7 +110,7 @@ describe.skipIf(!haveSchema)("the property ledger against the ledger schema", ()
     expect(assetData(id).closed).toBeUndefined();
     expect(closedFlag(id)).toBe(0);
 
-    const improvement = db.prepare("SELECT id FROM property_entries WHERE kind = 'improvement'").get() as { id: number };
+    const improvement = ledger.db.prepare("SELECT id FROM property_entries WHERE kind = 'improvement'").get() as { id: number };
     await deleteEntry(improvement.id, id);
     expect(assetData(id)).toMatchObject({ purchase_price: 5_350_000 });
   });
@@ -154,7 +146,7 @@ describe.skipIf(!haveSchema)("the property ledger against the ledger schema", ()
   test("only loans and rent rows can be linked: no other table name reaches the SQL", async () => {
     await expect(linkProperty("members; DROP TABLE assets" as LinkTable, 1, 2)).rejects.toThrow(/can't be linked/);
     await expect(linkProperty("toString" as LinkTable, 1, 2)).rejects.toThrow(/can't be linked/);
-    expect(shell.calls).toEqual([]);
+    expect(ledger.shell.calls).toEqual([]);
   });
 
   test("deleting a property unlinks its loans and rent and takes its ledger, in one go", async () => {
@@ -164,17 +156,17 @@ describe.skipIf(!haveSchema)("the property ledger against the ledger schema", ()
     const otherLoan = insert("INSERT INTO assets(member_id, type, name, data) VALUES (1, 'loan', 'Plot loan', ?)", JSON.stringify({ property_id: String(other) }));
     const rent = insert("INSERT INTO income(member_id, kind, name, amount, start, data) VALUES (1, 'rent', 'Rent', 1, '2024-01-01', ?)", JSON.stringify({ property_id: home, tenant: "R" }));
 
-    db.exec("CREATE TRIGGER refuse BEFORE DELETE ON assets BEGIN SELECT RAISE(ABORT, 'busy'); END");
+    ledger.db.exec("CREATE TRIGGER refuse BEFORE DELETE ON assets BEGIN SELECT RAISE(ABORT, 'busy'); END");
     await expect(deleteProperty(home)).rejects.toBe("busy");
     expect(assetData(loan).property_id).toBe(home);
-    db.exec("DROP TRIGGER refuse");
+    ledger.db.exec("DROP TRIGGER refuse");
 
     await deleteProperty(home);
     expect(count("SELECT count(*) AS n FROM assets WHERE id = ?", home)).toBe(0);
     expect(count("SELECT count(*) AS n FROM property_entries WHERE asset_id = ?", home)).toBe(0);
     expect(count("SELECT count(*) AS n FROM property_values WHERE asset_id = ?", home)).toBe(0);
     expect(assetData(loan)).toEqual({ rate: 8.5 });
-    expect(JSON.parse((db.prepare("SELECT data FROM income WHERE id = ?").get(rent) as { data: string }).data)).toEqual({ tenant: "R" });
+    expect(JSON.parse((ledger.db.prepare("SELECT data FROM income WHERE id = ?").get(rent) as { data: string }).data)).toEqual({ tenant: "R" });
     expect(assetData(otherLoan).property_id).toBe(String(other));
   });
 });

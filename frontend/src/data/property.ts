@@ -86,9 +86,6 @@ export const listProperties = () =>
     "SELECT id, name, member_id FROM assets WHERE type = 'real_estate' ORDER BY name",
   );
 
-export const PROPERTY_QUERY_KEY = (id: number) => ["property", id] as const;
-export const PROPERTIES_QUERY_KEY = ["properties"] as const;
-
 // ------------------------------------------------------ re-deriving data
 
 const SYNC_SQL = "UPDATE assets SET data = ?, is_closed = ?, updated_at = datetime('now') WHERE id = ?";

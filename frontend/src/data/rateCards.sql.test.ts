@@ -1,18 +1,8 @@
-import type Database from "better-sqlite3";
-import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
+import { haveSchema, withLedger } from "@/test/fakeShell";
 import { loadRateCards, loadUserCards, saveUserCards } from "./rateCards";
 
 describe.skipIf(!haveSchema)("user rate cards in the settings", () => {
-  let db: Database.Database;
-  let shell: FakeShell;
-  beforeEach(() => {
-    db = openLedger();
-    shell = installFakeShell(sqlHandlers(db));
-  });
-  afterEach(() => {
-    shell.remove();
-    db.close();
-  });
+  const ledger = withLedger();
 
   test("saved cards come back merged; broken text reads as none", async () => {
     expect(await loadUserCards()).toEqual([]);
@@ -21,7 +11,7 @@ describe.skipIf(!haveSchema)("user rate cards in the settings", () => {
     const { user, banks } = await loadRateCards();
     expect(user).toEqual([card]);
     expect(banks.map((b) => b.bank)).toEqual(["hdfc", "kotak", "sbi", "idfc"]);
-    db.prepare("UPDATE settings SET value = '{broken' WHERE key = 'fd_rate_cards'").run();
+    ledger.db.prepare("UPDATE settings SET value = '{broken' WHERE key = 'fd_rate_cards'").run();
     expect(await loadUserCards()).toEqual([]);
   });
 });

@@ -18,5 +18,3 @@ export async function loadRateCards(): Promise<{ user: UserCard[]; banks: Bank[]
   const user = await loadUserCards();
   return { user, banks: mergeRateCards(BUILTIN_BANKS, user) };
 }
-
-export const RATE_CARDS_QUERY_KEY = ["fdRateCards"] as const;

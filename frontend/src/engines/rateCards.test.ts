@@ -13,6 +13,7 @@ import {
   parseTenor,
   parseUserCards,
   publishedMethod,
+  replaceUserCard,
   slabCovers,
   slabLabel,
   tenorLabel,
@@ -210,6 +211,13 @@ describe("the user's cards", () => {
     expect(banks[3]).toMatchObject({ name: "IDFC First Bank", aliases: [] });
     expect(banks[3].cards.map((c) => c.effective)).toEqual(["2024-01-01", "2025-01-01"]);
     expect(findBank("IDFC First Bank Ltd", banks)?.bank).toBe(key);
+  });
+
+  test("saving replaces the card of the same bank, scheme and day; removing drops it", () => {
+    const other = { ...mine, scheme: "nre" as const };
+    const edited = { ...mine, slabs: [{ from: "1y", to: "2y", rate: 7 }] };
+    expect(replaceUserCard([mine, other], edited)).toEqual([other, edited]);
+    expect(replaceUserCard([mine, other], mine, true)).toEqual([other]);
   });
 
   test.each(["{}", "not json", "", null, "[1, null, {\"bank\":\"x\"}]"])("the setting %s reads leniently", (text) => {

@@ -66,7 +66,8 @@ export const TAX_LIMITS = {
 export const SENIOR_AGE = 60;
 export const TDS_RATE = 0.1;
 export const NRO_TDS_RATE = 0.312;
-export const HOUSE_LOSS_SET_OFF = 200_000;
+/** A loss from house property is set off against other income up to this a year, across all properties. */
+export { LOSS_SET_OFF_LIMIT as HOUSE_LOSS_SET_OFF } from "./propertyReturns";
 
 /** The interest a bank may pay in a year before it deducts TDS. */
 export function tdsThreshold(fy: number, senior: boolean): number {
