@@ -9,8 +9,5 @@ std::string run_drive_backup(Context&, const CancelToken&) {
   throw CommandError("cloud backup is not available yet");
 }
 
-Json write_backup_archive(Context&, const std::filesystem::path&, bool) {
-  throw CommandError("backup archives are not available yet");
-}
 
 }  // namespace brisvale::backup

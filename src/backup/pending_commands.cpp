@@ -3,12 +3,6 @@
 // Commands whose bodies have not been built yet answer a clear text through the real path.
 namespace brisvale::backup {
 
-Json backup_local(Context&, const Args&) {
-  throw CommandError("backup_local is not available yet");
-}
-Json restore_local(Context&, const Args&) {
-  throw CommandError("restore_local is not available yet");
-}
 Json drive_connect(Context&, const Args&) {
   throw CommandError("drive_connect is not available yet");
 }
