@@ -6,20 +6,11 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/json.h"
+#include "ledger/utf8.h"
 
 namespace brisvale {
 
 namespace {
-
-bool valid_utf8(std::string_view s) {
-  try {
-    (void)Json(std::string(s)).dump();
-    return true;
-  } catch (const Json::type_error&) {
-    return false;
-  }
-}
 
 // Length in bytes of a Unicode White_Space character at the start of s, 0 if none.
 std::size_t white_space_at(std::string_view s) {
@@ -52,11 +43,11 @@ std::string trimmed(std::string_view s) {
 std::string computer_name() {
   for (const char* name : {"COMPUTERNAME", "HOSTNAME"}) {
     const char* value = std::getenv(name);
-    if (value == nullptr || !valid_utf8(value)) continue;
+    if (value == nullptr || !ledger::is_valid_utf8(value)) continue;
     if (std::string t = trimmed(value); !t.empty()) return t;
   }
   std::array<char, 256> buffer{};
-  if (gethostname(buffer.data(), buffer.size() - 1) == 0 && valid_utf8(buffer.data())) {
+  if (gethostname(buffer.data(), buffer.size() - 1) == 0 && ledger::is_valid_utf8(buffer.data())) {
     return trimmed(buffer.data());
   }
   return "";

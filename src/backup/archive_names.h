@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ledger/migrations.h"
+
 // Names and texts of the backup archive that the writer, the reader and the restore share.
 namespace brisvale::backup {
 
@@ -16,7 +18,7 @@ inline constexpr std::string_view kFormerDatabaseName = "tamsel.db";
 
 inline constexpr std::string_view kAppVersion = "0.2.0";
 // The ledger schema this build creates; archives from a later one are refused.
-inline constexpr std::int64_t kCurrentSchema = 9;
+inline constexpr std::int64_t kCurrentSchema = ledger::kSchemaVersion;
 
 inline constexpr std::string_view kPlainSqliteHeader{"SQLite format 3\0", 16};
 

@@ -18,6 +18,8 @@
 #include "backup/time_text.h"
 #include "backup/zip_handle.h"
 #include "ledger/settings.h"
+#include "ledger/statement.h"
+#include "ledger/utf8.h"
 
 namespace brisvale::backup {
 
@@ -33,21 +35,15 @@ std::string os_error_text(int err) { return std::system_category().message(err);
 
 // One integer from a single-row query; 0 when the query fails or gives anything else.
 std::int64_t query_int(const ledger::Connection& db, const char* sql) {
-  sqlite3_stmt* raw = nullptr;
-  if (sqlite3_prepare_v2(db.get(), sql, -1, &raw, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(raw);
+  ledger::Statement stmt;
+  try {
+    stmt = ledger::prepare(db.get(), sql);
+  } catch (const CommandError&) {
     return 0;
   }
-  std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, sqlite3_finalize);
-  if (sqlite3_step(stmt.get()) != SQLITE_ROW) return 0;
+  if (!stmt || sqlite3_step(stmt.get()) != SQLITE_ROW) return 0;
   if (sqlite3_column_type(stmt.get(), 0) != SQLITE_INTEGER) return 0;
   return sqlite3_column_int64(stmt.get(), 0);
-}
-
-// A file name as text, invalid UTF-8 shown as U+FFFD.
-std::string display_name(const std::string& raw) {
-  return Json::parse(Json(raw).dump(-1, ' ', false, Json::error_handler_t::replace))
-      .get<std::string>();
 }
 
 // The archive under construction on "<dest>.part": removed again unless it was finished.
@@ -164,7 +160,7 @@ void write_locked(const ledger::Connection& db, const fs::path& data_dir, PartFi
   if (!ec) {
     for (; docs != fs::directory_iterator(); docs.increment(ec)) {
       if (ec) break;
-      const std::string name = display_name(docs->path().filename().string());
+      const std::string name = ledger::to_valid_utf8(docs->path().filename().string());
       if (name.size() < 4 || name.compare(name.size() - 4, 4, ".bin") != 0) continue;
       add_file_entry(za.get(), std::string(kDocsFolder) + "/" + name, docs->path(), ZIP_CM_STORE);
     }

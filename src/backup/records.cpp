@@ -6,15 +6,11 @@
 #include <span>
 #include <vector>
 
+#include "crypto/kdf.h"
+
 namespace brisvale::backup {
 
 namespace {
-
-// Key-derivation settings beyond these are refused: a tampered key file must not make an
-// unlock allocate gigabytes or run for hours. Argon2's own floors apply below.
-constexpr std::uint64_t kMaxMemoryKib = 4u << 20;  // 4 GiB
-constexpr std::uint64_t kMaxPasses = 64;
-constexpr std::uint64_t kMaxLanes = 64;
 
 // Parses one JSON value and tells whether any object in it repeats a key.
 std::optional<Json> parse_once_keyed(std::string_view bytes) {
@@ -152,8 +148,10 @@ bool is_usable_key_file(std::string_view bytes) {
   const auto m_cost = (*kdf)[0]->get<std::uint64_t>();
   const auto t_cost = (*kdf)[1]->get<std::uint64_t>();
   const auto p_cost = (*kdf)[2]->get<std::uint64_t>();
-  return m_cost <= kMaxMemoryKib && t_cost >= 1 && t_cost <= kMaxPasses && p_cost >= 1 &&
-         p_cost <= kMaxLanes && m_cost >= 8 * p_cost;
+  // A restored ledger must open: settings beyond the vault's caps (or below Argon2's floors)
+  // would make every unlock fail or run away.
+  return m_cost <= crypto::kMaxMemoryKib && t_cost >= 1 && t_cost <= crypto::kMaxPasses &&
+         p_cost >= 1 && p_cost <= crypto::kMaxLanes && m_cost >= 8 * p_cost;
 }
 
 }  // namespace brisvale::backup

@@ -1,7 +1,6 @@
 #include "backup/restore_job.h"
 
 #include <fcntl.h>
-#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,9 +13,10 @@
 #include <system_error>
 #include <vector>
 
-#include "app/json.h"
 #include "backup/archive_names.h"
 #include "backup/archive_reader.h"
+#include "crypto/random.h"
+#include "ledger/utf8.h"
 #include "vault/ledger_files.h"
 
 namespace brisvale::backup {
@@ -185,22 +185,8 @@ struct RestoringFlag {
 
 }  // namespace
 
-std::string random_uuid() {
-  std::array<unsigned char, 16> b;
-  randombytes_buf(b.data(), b.size());
-  b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
-  b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
-  char out[37];
-  std::snprintf(out, sizeof out,
-                "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0],
-                b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
-                b[14], b[15]);
-  return out;
-}
-
 std::string display_path(const fs::path& path) {
-  return Json::parse(Json(path.string()).dump(-1, ' ', false, Json::error_handler_t::replace))
-      .get<std::string>();
+  return ledger::to_valid_utf8(path.string());
 }
 
 fs::path run_restore(AppState& state, const fs::path& archive, const MoveFn& move) {
@@ -209,7 +195,7 @@ fs::path run_restore(AppState& state, const fs::path& archive, const MoveFn& mov
   read_backup_archive(archive);
 
   const fs::path data_dir = state.data_dir;
-  StagingFolder staging{data_dir / "backups" / ("staging-" + random_uuid())};
+  StagingFolder staging{data_dir / "backups" / ("staging-" + crypto::uuid_v4())};
   std::error_code ec;
   fs::create_directories(staging.path / kDocsFolder, ec);
   if (ec) throw CommandError(ec.message());

@@ -18,9 +18,6 @@ using MoveFn = std::function<void(const std::filesystem::path&, const std::files
 std::filesystem::path run_restore(AppState& state, const std::filesystem::path& archive,
                                   const MoveFn& move = {});
 
-// A fresh random UUID, version 4, in its 36-character lower-case form.
-std::string random_uuid();
-
 // A path as the page shows it: ill-formed text replaced by U+FFFD.
 std::string display_path(const std::filesystem::path& path);
 
