@@ -73,7 +73,7 @@ TEST(HttpClient, FollowsTenRedirectsAndRefusesTheEleventh) {
     http_client().get(s.url("/hop/11"));
     FAIL() << "an eleventh redirect was followed";
   } catch (const HttpError& e) {
-    EXPECT_EQ(e.kind(), HttpError::Kind::kOther);
+    EXPECT_EQ(e.kind(), HttpError::Kind::kRedirect);
   }
 }
 
