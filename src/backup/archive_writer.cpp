@@ -131,6 +131,7 @@ void write_locked(const ledger::Connection& db, const fs::path& data_dir, PartFi
                   WrittenArchive& out) {
   out.manifest = read_manifest(db);
   out.seq = query_int(db, "SELECT seq FROM backup_state WHERE id = 1");
+  out.ledger = ledger_identity(data_dir);
 
   std::error_code ec;
   if (fs::path folder = part.path().parent_path(); !folder.empty()) {
@@ -172,6 +173,12 @@ void write_locked(const ledger::Connection& db, const fs::path& data_dir, PartFi
 }
 
 }  // namespace
+
+std::optional<LedgerIdentity> ledger_identity(const fs::path& data_dir) {
+  struct stat st{};
+  if (::stat((data_dir / kDatabaseName).c_str(), &st) != 0) return std::nullopt;
+  return LedgerIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
 
 std::string manifest_computer_name() {
   std::string name = computer_name();

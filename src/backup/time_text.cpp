@@ -67,10 +67,17 @@ std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
 
 }  // namespace
 
-std::optional<std::int64_t> parse_rfc3339(std::string_view s) {
+std::optional<std::int64_t> parse_rfc3339(std::string_view text) {
+  auto ns = parse_rfc3339_ns(text);
+  if (!ns) return std::nullopt;
+  return *ns >= 0 ? *ns / 1'000'000'000 : (*ns - 999'999'999) / 1'000'000'000;
+}
+
+std::optional<std::int64_t> parse_rfc3339_ns(std::string_view s) {
   int year, month, day, hour, minute, second;
   if (!take_digits(s, 4, year) || !take_char(s, '-') || !take_digits(s, 2, month) ||
-      !take_char(s, '-') || !take_digits(s, 2, day) || !take_char(s, 'T', 't') ||
+      !take_char(s, '-') || !take_digits(s, 2, day) ||
+      !(take_char(s, 'T', 't') || take_char(s, ' ')) ||
       !take_digits(s, 2, hour) || !take_char(s, ':') || !take_digits(s, 2, minute) ||
       !take_char(s, ':') || !take_digits(s, 2, second)) {
     return std::nullopt;
@@ -81,10 +88,15 @@ std::optional<std::int64_t> parse_rfc3339(std::string_view s) {
   static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   if (day > kDays[month - 1] || (month == 2 && day == 29 && !leap)) return std::nullopt;
+  std::int64_t nanos = 0;
   if (take_char(s, '.')) {
     std::size_t n = 0;
-    while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
+    while (n < s.size() && s[n] >= '0' && s[n] <= '9') {
+      if (n < 9) nanos = nanos * 10 + (s[n] - '0');
+      ++n;
+    }
     if (n == 0) return std::nullopt;
+    for (std::size_t k = n; k < 9; ++k) nanos *= 10;
     s.remove_prefix(n);
   }
   int offset = 0;
@@ -102,7 +114,8 @@ std::optional<std::int64_t> parse_rfc3339(std::string_view s) {
   if (!s.empty()) return std::nullopt;
   const std::int64_t days =
       days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-  return days * 86400 + hour * 3600 + minute * 60 + std::min(second, 59) - offset;
+  const std::int64_t secs = days * 86400 + hour * 3600 + minute * 60 + std::min(second, 59) - offset;
+  return secs * 1'000'000'000 + nanos;
 }
 
 }  // namespace brisvale::backup
