@@ -101,14 +101,18 @@ HttpResponse HttpClient::send(const HttpRequest& request) const {
   char error[CURL_ERROR_SIZE] = {0};
   std::unique_ptr<curl_slist, ListDeleter> headers;
   bool has_accept = false;
+  bool has_content_type = false;
   for (const auto& [name, value] : request.headers) {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
     if (lower == "accept") has_accept = true;
+    if (lower == "content-type") has_content_type = true;
     std::string line = value.empty() ? name + ";" : name + ": " + value;
     headers.reset(curl_slist_append(headers.release(), line.c_str()));
   }
   if (!has_accept) headers.reset(curl_slist_append(headers.release(), "Accept: */*"));
+  // A body without a type of its own (an upload chunk) must not get libcurl's form type.
+  if (!has_content_type) headers.reset(curl_slist_append(headers.release(), "Content-Type:"));
   // libcurl would add "Expect: 100-continue" to large uploads; servers need not support it.
   headers.reset(curl_slist_append(headers.release(), "Expect:"));
 
