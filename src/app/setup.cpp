@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backup/commands.h"
+#include "documents/decrypted_copies.h"
 
 #ifndef BRISVALE_FORMER_APP_ID
 #define BRISVALE_FORMER_APP_ID "com.tamsel.desk"
@@ -134,6 +135,8 @@ std::unique_ptr<Application> Application::setup(const EnvLookup& env, Opener& op
   fs::create_directories(dir, ec);
   if (ec) throw std::runtime_error(ec.message() + ": " + dir.string());
   if (auto error = migrate_former_data(dir)) std::cerr << *error << std::endl;
+  // A window closed while unlocked leaves decrypted copies behind; nothing is open now.
+  documents::remove_decrypted_copies(dir);
   std::unique_ptr<Application> app(new Application(std::move(dir), opener, std::move(urls)));
   backup::start_auto_backup_loop(app->context());
   return app;

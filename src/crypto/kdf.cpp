@@ -19,9 +19,9 @@ SecretKey derive_key(std::span<const std::uint8_t> secret, std::span<const std::
 
   SecretKey out;
   // libargon2 wipes its working memory before releasing it.
-  const int rc = argon2id_hash_raw(params.t_cost, params.m_cost, params.p_cost, secret.data(),
-                                   secret.size(), salt.data(), salt.size(), out.data(),
-                                   SecretKey::kSize);
+  const int rc =
+      argon2id_hash_raw(params.t_cost, params.m_cost, params.p_cost, secret.data(), secret.size(),
+                        salt.data(), salt.size(), out.data(), SecretKey::kSize);
   if (rc != ARGON2_OK) throw CryptoError(argon2_error_message(rc));
   return out;
 }

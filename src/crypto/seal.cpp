@@ -24,9 +24,8 @@ void seal_in_place(const SecretKey& key, std::span<std::uint8_t> blob) {
   std::uint8_t* text = blob.data() + kNonceSize;
   fill_random(std::span(nonce, kNonceSize));
   // libsodium allows the ciphertext to overwrite the plaintext and wipes its key state.
-  if (crypto_aead_xchacha20poly1305_ietf_encrypt_detached(text, text + n, nullptr, text, n,
-                                                          nullptr, 0, nullptr, nonce,
-                                                          key.data()) != 0) {
+  if (crypto_aead_xchacha20poly1305_ietf_encrypt_detached(text, text + n, nullptr, text, n, nullptr,
+                                                          0, nullptr, nonce, key.data()) != 0) {
     throw CryptoError("encryption failed");
   }
 }
@@ -44,8 +43,8 @@ std::span<std::uint8_t> open_in_place(const SecretKey& key, std::span<std::uint8
   const std::uint8_t* nonce = blob.data();
   std::uint8_t* text = blob.data() + kNonceSize;
   // The tag is verified (in constant time) before any byte is decrypted.
-  if (crypto_aead_xchacha20poly1305_ietf_decrypt_detached(text, nullptr, text, n, text + n,
-                                                          nullptr, 0, nonce, key.data()) != 0) {
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt_detached(text, nullptr, text, n, text + n, nullptr,
+                                                          0, nonce, key.data()) != 0) {
     throw CryptoError(kDecryptFailed);
   }
   return blob.subspan(kNonceSize, n);

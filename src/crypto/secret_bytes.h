@@ -37,8 +37,8 @@ class SecretBytes {
   }
   // Takes the text's bytes and overwrites the text, so only this buffer holds the secret.
   static SecretBytes take(std::string& text) {
-    SecretBytes out = copy_of(
-        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    SecretBytes out =
+        copy_of(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     sodium_memzero(text.data(), text.size());
     text.clear();
     return out;

@@ -14,8 +14,8 @@ namespace {
 // One component that stays inside its folder whatever the page sent.
 std::string safe_copy_name(std::string_view file_name) {
   std::string name = name_of_path(file_name).value_or("document");
-  std::replace_if(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; },
-                  '_');
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; }, '_');
   return name;
 }
 

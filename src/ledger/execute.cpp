@@ -1,3 +1,5 @@
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ledger/bridge.h"
@@ -58,6 +60,47 @@ std::vector<Stmt> read_statements(const Args& args) {
   return out;
 }
 
+// Prepares exactly one statement: a text holding a second one is refused before anything
+// runs, since dropping it silently would lose a write.
+Statement prepare_one(sqlite3* db, const std::string& sql) {
+  const char* rest = nullptr;
+  Statement stmt = prepare(db, sql, &rest);
+  if (rest != nullptr && holds_another_statement(db, rest, sql.data() + sql.size())) {
+    throw CommandError(kMoreThanOne);
+  }
+  return stmt;
+}
+
+// Binds and steps a prepared statement once; it is reset before this returns.
+ExecResult run_prepared(sqlite3* db, sqlite3_stmt* stmt, const Json& params) {
+  bind_json_params(stmt, params);
+  if (stmt != nullptr) {
+    const int rc = sqlite3_step(stmt);
+    const std::string failure =
+        rc == SQLITE_ROW ? kReturnedRows : rc == SQLITE_DONE ? "" : error_text(db, rc);
+    sqlite3_reset(stmt);
+    if (!failure.empty()) throw CommandError(failure);
+  }
+  return {static_cast<std::uint64_t>(sqlite3_changes64(db)), sqlite3_last_insert_rowid(db)};
+}
+
+// The statements of one batch by text: a batch usually repeats one INSERT many times, and
+// preparing it once spares most of the batch's cost.
+class BatchStatements {
+ public:
+  explicit BatchStatements(sqlite3* db) : db_(db) {}
+  ExecResult execute(const std::string& sql, const Json& params) {
+    auto it = prepared_.find(sql);
+    if (it == prepared_.end()) it = prepared_.emplace(sql, prepare_one(db_, sql)).first;
+    if (it->second) sqlite3_clear_bindings(it->second.get());
+    return run_prepared(db_, it->second.get(), params);
+  }
+
+ private:
+  sqlite3* db_;
+  std::unordered_map<std::string, Statement> prepared_;
+};
+
 }  // namespace
 
 Json ExecResult::to_json() const {
@@ -75,24 +118,8 @@ const Json& array_arg(const Args& args, const std::string& key) {
 
 ExecResult execute_statement(const Connection& conn, const std::string& sql,
                              const Json& params) {
-  sqlite3* db = conn.get();
-  const char* rest = nullptr;
-  Statement stmt = prepare(db, sql, &rest);
-  if (rest != nullptr && holds_another_statement(db, rest, sql.data() + sql.size())) {
-    throw CommandError(kMoreThanOne);
-  }
-  ExecResult result;
-  if (stmt) {
-    bind_json_params(stmt.get(), params);
-    const int rc = sqlite3_step(stmt.get());
-    if (rc == SQLITE_ROW) throw CommandError(kReturnedRows);
-    if (rc != SQLITE_DONE) throw CommandError(error_text(db, rc));
-  } else {
-    bind_json_params(nullptr, params);
-  }
-  result.changes = static_cast<std::uint64_t>(sqlite3_changes64(db));
-  result.last_insert_id = sqlite3_last_insert_rowid(db);
-  return result;
+  Statement stmt = prepare_one(conn.get(), sql);
+  return run_prepared(conn.get(), stmt.get(), params);
 }
 
 Json db_execute(Context& ctx, const Args& args) {
@@ -111,8 +138,9 @@ Json db_batch(Context& ctx, const Args& args) {
     exec(db, "BEGIN DEFERRED");
     Json results = Json::array();
     try {
+      BatchStatements prepared(db);
       for (const Stmt& s : statements) {
-        results.push_back(execute_statement(conn, s.sql, s.params).to_json());
+        results.push_back(prepared.execute(s.sql, s.params).to_json());
       }
       exec(db, "COMMIT");
     } catch (...) {

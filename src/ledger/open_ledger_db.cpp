@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "ledger/codec/cipher_vfs.h"
 #include "ledger/migrations.h"
 #include "ledger/settings.h"
 #include "ledger/statement.h"
@@ -27,7 +28,8 @@ Connection open_file(const std::filesystem::path& path) {
   sqlite3* raw = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
                     SQLITE_OPEN_NOMUTEX;
-  const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  codec::register_cipher_vfs();
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, codec::kCipherVfsName);
   Connection conn(raw);  // closes the handle SQLite allocates even when opening fails
   if (rc != SQLITE_OK) throw CommandError(error_text(raw, rc));
   sqlite3_extended_result_codes(raw, 1);

@@ -45,6 +45,7 @@ Json db_query(Context& ctx, const Args& args) {
     CachedStatement cached = conn.prepare_cached(sql);
     sqlite3_stmt* stmt = cached.get();
     Json rows = Json::array();
+    auto& list = rows.get_ref<Json::array_t&>();
     if (stmt == nullptr) {
       bind_json_params(nullptr, params);
       return rows;
@@ -55,14 +56,12 @@ Json db_query(Context& ctx, const Args& args) {
       const int rc = sqlite3_step(stmt);
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) throw CommandError(error_text(conn.get(), rc));
-      Json row = Json::object();
-      auto& fields = row.get_ref<Json::object_t&>();
+      auto& fields = list.emplace_back(Json::value_t::object).get_ref<Json::object_t&>();
       fields.reserve(layout.size());
       for (const auto& [name, column] : layout) {
         // The layout's names are distinct and sorted: append without a lookup.
         fields.Container::emplace_back(name, column_value_to_json(stmt, column));
       }
-      rows.push_back(std::move(row));
     }
     return rows;
   });

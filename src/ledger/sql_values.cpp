@@ -94,7 +94,15 @@ Json column_value_to_json(sqlite3_stmt* stmt, int column) {
     case SQLITE_TEXT: {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
       const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
-      return to_valid_utf8(std::string_view(text, size));
+      const std::string_view bytes(text, size);
+      Json out(Json::value_t::string);
+      auto& target = out.get_ref<std::string&>();
+      if (is_valid_utf8(bytes)) {
+        target.assign(bytes);
+      } else {
+        target = to_valid_utf8(bytes);
+      }
+      return out;
     }
     case SQLITE_BLOB: {
       const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, column));

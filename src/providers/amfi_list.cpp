@@ -19,9 +19,8 @@ std::vector<std::string_view> split_fields(std::string_view line) {
   std::size_t start = 0;
   while (true) {
     std::size_t semi = line.find(';', start);
-    fields.push_back(trim_unicode(line.substr(start, semi == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : semi - start)));
+    fields.push_back(trim_unicode(line.substr(
+        start, semi == std::string_view::npos ? std::string_view::npos : semi - start)));
     if (semi == std::string_view::npos) return fields;
     start = semi + 1;
   }
@@ -83,7 +82,8 @@ std::optional<SchemeRecord> read_scheme(std::string_view line, const Columns& co
   const auto fields = split_fields(line);
   const std::size_t n = fields.size();
   if (n <= columns.date || fields[0].empty()) return std::nullopt;
-  if (!std::all_of(fields[0].begin(), fields[0].end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (!std::all_of(fields[0].begin(), fields[0].end(),
+                   [](char c) { return c >= '0' && c <= '9'; })) {
     return std::nullopt;
   }
   if (n <= 2 || columns.name >= n || columns.nav >= n) return std::nullopt;

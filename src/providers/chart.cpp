@@ -71,8 +71,7 @@ std::string normalize_symbol(const std::string& symbol) {
   return symbol;
 }
 
-std::string chart_url(const ServiceUrls& urls, const std::string& symbol,
-                      std::string_view query) {
+std::string chart_url(const ServiceUrls& urls, const std::string& symbol, std::string_view query) {
   return urls.chart + "/v8/finance/chart/" + form_urlencode(symbol) + std::string(query);
 }
 
@@ -108,8 +107,7 @@ std::vector<NavPoint> parse_chart_series(const Json& reply, bool prefer_adjusted
   const Json* close = as_array(member(first_element(member(indicators, "quote")), "close"));
   const Json* adjusted =
       as_array(member(first_element(member(indicators, "adjclose")), "adjclose"));
-  const Json* chosen = prefer_adjusted ? (adjusted ? adjusted : close)
-                                       : (close ? close : adjusted);
+  const Json* chosen = prefer_adjusted ? (adjusted ? adjusted : close) : (close ? close : adjusted);
   if (chosen == nullptr) return {};
   auto points = chart_points(*timestamps, *chosen);
   sort_by_date(points);

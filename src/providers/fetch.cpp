@@ -20,8 +20,7 @@ std::string form_urlencode(std::string_view text) {
   out.reserve(text.size());
   for (unsigned char ch : text) {
     const bool keep = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') ||
-                      (ch >= '0' && ch <= '9') || ch == '*' || ch == '-' || ch == '.' ||
-                      ch == '_';
+                      (ch >= '0' && ch <= '9') || ch == '*' || ch == '-' || ch == '.' || ch == '_';
     if (keep) {
       out += static_cast<char>(ch);
     } else if (ch == ' ') {
@@ -101,7 +100,8 @@ std::string status_text(long status) {
       {511, "Network Authentication Required"},
   };
   auto it = kPhrases.find(status);
-  return std::to_string(status) + " " + (it != kPhrases.end() ? it->second : "<unknown status code>");
+  return std::to_string(status) + " " +
+         (it != kPhrases.end() ? it->second : "<unknown status code>");
 }
 
 std::string request_failure_text(const HttpError& error, const std::string& url) {

@@ -76,8 +76,8 @@ Json fx_rates(const HttpClient& client, const ServiceUrls& urls,
 
 Json fx_history(const HttpClient& client, const ServiceUrls& urls, const std::string& currency,
                 const std::string& start) {
-  const Json reply = get_json(client, urls.fx + "/" + form_urlencode(start) + "..?from=" +
-                                          form_urlencode(currency) + "&to=INR");
+  const Json reply = get_json(client, urls.fx + "/" + form_urlencode(start) +
+                                          "..?from=" + form_urlencode(currency) + "&to=INR");
   std::vector<NavPoint> points;
   const Json* table = member(&reply, "rates");
   if (table != nullptr && table->is_object()) {

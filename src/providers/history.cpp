@@ -7,9 +7,9 @@ namespace brisvale::providers {
 
 Json price_history(const HttpClient& client, const ServiceUrls& urls, const std::string& symbol,
                    bool weekly) {
-  const Json reply = get_json(
-      client, chart_url(urls, normalize_symbol(symbol),
-                        weekly ? "?range=max&interval=1wk" : "?range=max&interval=1mo"));
+  const Json reply =
+      get_json(client, chart_url(urls, normalize_symbol(symbol),
+                                 weekly ? "?range=max&interval=1wk" : "?range=max&interval=1mo"));
   auto points = parse_chart_series(reply, /*prefer_adjusted=*/!weekly);
   if (points.empty()) throw CommandError(chart_explanation(reply, "No history"));
   return nav_points_json(points);

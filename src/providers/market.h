@@ -27,8 +27,7 @@ Json price_history(const HttpClient& client, const ServiceUrls& urls, const std:
 std::optional<NavPoint> price_on(const HttpClient& client, const ServiceUrls& urls,
                                  const std::string& symbol, const std::string& date, bool high);
 
-Json dividend_history(const HttpClient& client, const ServiceUrls& urls,
-                      const std::string& symbol);
+Json dividend_history(const HttpClient& client, const ServiceUrls& urls, const std::string& symbol);
 
 Json fx_rates(const HttpClient& client, const ServiceUrls& urls,
               const std::vector<std::string>& currencies);

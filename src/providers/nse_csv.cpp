@@ -10,9 +10,8 @@ namespace {
 // the ASCII letters, only these characters have upper-case forms made of ASCII letters.
 std::string upper_for_match(std::string_view cell) {
   static const std::vector<std::pair<std::string_view, std::string_view>> kSpecial = {
-      {"\u017F", "S"},   {"\u0131", "I"},   {"\uFB00", "FF"}, {"\uFB01", "FI"},
-      {"\uFB02", "FL"},  {"\uFB03", "FFI"}, {"\uFB04", "FFL"}, {"\uFB05", "ST"},
-      {"\uFB06", "ST"},
+      {"\u017F", "S"},   {"\u0131", "I"},   {"\uFB00", "FF"}, {"\uFB01", "FI"}, {"\uFB02", "FL"},
+      {"\uFB03", "FFI"}, {"\uFB04", "FFL"}, {"\uFB05", "ST"}, {"\uFB06", "ST"},
   };
   std::string out;
   std::size_t i = 0;

@@ -51,7 +51,8 @@ Json nse_list(const HttpClient& client, const ServiceUrls& urls, bool symbol_cha
   const std::string text = fetch_nse_csv(client, urls, file);
   const auto records =
       symbol_changes
-          ? read_csv_table(text, {"NAME OF THE COMPANY", "OLD SYMBOL", "NEW SYMBOL", "EFFECTIVE DATE"},
+          ? read_csv_table(text,
+                           {"NAME OF THE COMPANY", "OLD SYMBOL", "NEW SYMBOL", "EFFECTIVE DATE"},
                            parse_symbol_change_row)
           : read_csv_table(text, {"SYMBOL", "NAME OF COMPANY", "ISIN NUMBER", "DATE OF LISTING"},
                            parse_listing_row);

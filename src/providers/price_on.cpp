@@ -12,10 +12,8 @@ std::vector<NavPoint> daily_highs(const Json& reply) {
   const Json* result = chart_result(reply);
   if (result == nullptr || !result->is_object()) return {};
   const Json* timestamps = member(result, "timestamp");
-  const Json* highs =
-      member(first_element(member(member(result, "indicators"), "quote")), "high");
-  if (timestamps == nullptr || !timestamps->is_array() || highs == nullptr ||
-      !highs->is_array()) {
+  const Json* highs = member(first_element(member(member(result, "indicators"), "quote")), "high");
+  if (timestamps == nullptr || !timestamps->is_array() || highs == nullptr || !highs->is_array()) {
     return {};
   }
   auto points = chart_points(*timestamps, *highs);

@@ -26,7 +26,8 @@ void repair(const HttpClient& client, const ServiceUrls& urls, Quote& stale) {
   for (const char* suffix : {"-RR.NS", "-IV.NS"}) {
     const std::string candidate_symbol = base + suffix;
     Quote candidate = fetch_quote(client, urls, candidate_symbol, candidate_symbol);
-    if (!candidate.price || !candidate.date || candidate.error || !(*stale.date < *candidate.date)) {
+    if (!candidate.price || !candidate.date || candidate.error ||
+        !(*stale.date < *candidate.date)) {
       continue;
     }
     stale.prev_close = stale.price ? stale.price : candidate.prev_close;
@@ -80,7 +81,8 @@ Json market_quotes(Context& ctx, const Args& args) {
   const auto symbols = args.get<std::vector<std::string>>("symbols");
   const HttpClient client = market_client();
   Json out = Json::array();
-  for (const auto& quote : fetch_quotes(client, ctx.urls, symbols)) out.push_back(quote_json(quote));
+  for (const auto& quote : fetch_quotes(client, ctx.urls, symbols))
+    out.push_back(quote_json(quote));
   return out;
 }
 

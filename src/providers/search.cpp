@@ -10,9 +10,9 @@ Json search_instruments(const HttpClient& client, const ServiceUrls& urls,
                         const std::string& query) {
   static constexpr std::array<std::string_view, 4> kKinds = {"EQUITY", "ETF", "MUTUALFUND",
                                                              "CRYPTOCURRENCY"};
-  const Json reply = get_json(client, urls.search + "/v1/finance/search?q=" +
-                                          form_urlencode(query) +
-                                          "&quotesCount=12&newsCount=0&listsCount=0");
+  const Json reply =
+      get_json(client, urls.search + "/v1/finance/search?q=" + form_urlencode(query) +
+                           "&quotesCount=12&newsCount=0&listsCount=0");
   Json hits = Json::array();
   const Json* quotes = member(&reply, "quotes");
   if (quotes == nullptr || !quotes->is_array()) return hits;

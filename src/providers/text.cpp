@@ -12,8 +12,8 @@ namespace {
 
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
 }
 
 // The code point starting at `i` and its length; ill-formed bytes read as themselves.
@@ -22,7 +22,8 @@ std::pair<char32_t, std::size_t> decode_at(std::string_view s, std::size_t i) {
   std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
   if (i + len > s.size()) return {b, 1};
   char32_t c = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-  for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  for (std::size_t k = 1; k < len; ++k)
+    c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
   return {c, len};
 }
 
@@ -66,8 +67,7 @@ std::string format_date(std::int64_t year, unsigned month, unsigned day) {
   if (year >= 0 && year <= 9999) {
     std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u", static_cast<long long>(year), month, day);
   } else {
-    std::snprintf(buf, sizeof buf, "%+05lld-%02u-%02u", static_cast<long long>(year), month,
-                  day);
+    std::snprintf(buf, sizeof buf, "%+05lld-%02u-%02u", static_cast<long long>(year), month, day);
   }
   return buf;
 }
@@ -178,8 +178,7 @@ std::optional<double> parse_decimal(std::string_view text) {
   auto result = std::from_chars(body.data(), body.data() + body.size(), value);
   // Beyond the range of a double the reading is infinity or zero, as a float parser rounds.
   if (result.ec == std::errc::result_out_of_range) {
-    const bool big = lower.find('e') == std::string::npos ||
-                     lower[lower.find('e') + 1] != '-';
+    const bool big = lower.find('e') == std::string::npos || lower[lower.find('e') + 1] != '-';
     value = big ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (result.ec != std::errc()) {
     return std::nullopt;
@@ -232,8 +231,7 @@ std::optional<std::string> from_day_month_year(std::string_view text) {
   const bool read = scan_number(s, 2, day) == Fault::kNone &&
                     scan_literal(s, '-') == Fault::kNone &&
                     scan_number(s, 2, month) == Fault::kNone &&
-                    scan_literal(s, '-') == Fault::kNone &&
-                    scan_number(s, 4, year) == Fault::kNone;
+                    scan_literal(s, '-') == Fault::kNone && scan_number(s, 4, year) == Fault::kNone;
   if (!read || !s.empty() || !valid_date(year, month, day)) return std::nullopt;
   return format_date(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
 }

@@ -7,6 +7,7 @@
 #include "crypto/seal.h"
 #include "ledger/open_ledger_db.h"
 #include "vault/commands.h"
+#include "vault/file_io.h"
 #include "vault/key_file.h"
 #include "vault/ledger_files.h"
 #include "vault/new_ledger_kdf.h"
@@ -17,17 +18,12 @@ namespace fs = std::filesystem;
 namespace brisvale::vault {
 namespace {
 
-bool present(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
-}
-
 // A key file or database found without its partner belongs to a ledger nobody can open
 // with a new key: it is set aside, never overwritten and never paired with a new key.
 void set_aside_strays(AppState& state) {
   const fs::path& dir = state.data_dir;
-  if (present(dir / "brisvale.json") || present(dir / "brisvale.db") ||
-      present(dir / "brisvale.db-journal")) {
+  if (path_present(dir / "brisvale.json") || path_present(dir / "brisvale.db") ||
+      path_present(dir / "brisvale.db-journal")) {
     move_ledger_files(state, set_aside_dir(dir, "locked-ledger"));
   }
 }
@@ -37,7 +33,8 @@ void set_aside_strays(AppState& state) {
 void undo_create(AppState& state) {
   lock_vault(state);
   std::error_code ignored;
-  for (const char* name : {"brisvale.json", "brisvale.json.tmp", "brisvale.db", "brisvale.db-journal"}) {
+  for (const char* name :
+       {"brisvale.json", "brisvale.json.tmp", "brisvale.db", "brisvale.db-journal"}) {
     fs::remove(state.data_dir / name, ignored);
   }
 }
@@ -55,9 +52,9 @@ std::string create_ledger(AppState& state, crypto::SecretBytes password) {
   crypto::fill_random(std::span(db_key.data(), SecretKey::kSize));
   crypto::SecretBytes recovery_bytes(crypto::kRecoveryKeyBytes);
   crypto::fill_random(recovery_bytes.span());
-  std::string recovery_key = crypto::format_recovery_key(
-      std::span<const std::uint8_t, crypto::kRecoveryKeyBytes>(recovery_bytes.data(),
-                                                                crypto::kRecoveryKeyBytes));
+  std::string recovery_key =
+      crypto::format_recovery_key(std::span<const std::uint8_t, crypto::kRecoveryKeyBytes>(
+          recovery_bytes.data(), crypto::kRecoveryKeyBytes));
   std::string canonical_text = crypto::normalize_recovery_key(recovery_key);
   const crypto::SecretBytes canonical = crypto::SecretBytes::take(canonical_text);
 

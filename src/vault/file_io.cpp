@@ -10,9 +10,12 @@
 
 namespace brisvale::vault {
 
-void throw_os_error(int errnum) {
-  throw CommandError(std::generic_category().message(errnum));
+bool path_present(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
+
+void throw_os_error(int errnum) { throw CommandError(std::generic_category().message(errnum)); }
 
 FileHandle::~FileHandle() {
   if (fd_ >= 0) ::close(fd_);
@@ -60,8 +63,8 @@ void replace_file_durably(const std::filesystem::path& target,
   }
   if (::rename(tmp.c_str(), target.c_str()) != 0) throw_os_error(errno);
   // The rename itself must reach the disk before the caller relies on the new file.
-  FileHandle dir = open_file(target.parent_path().empty() ? "." : target.parent_path(),
-                             O_RDONLY | O_DIRECTORY);
+  FileHandle dir =
+      open_file(target.parent_path().empty() ? "." : target.parent_path(), O_RDONLY | O_DIRECTORY);
   if (::fsync(dir.get()) != 0) throw_os_error(errno);
 }
 

@@ -9,6 +9,9 @@
 
 namespace brisvale::vault {
 
+// Something is at the path, whatever it is or points to (a dangling link counts).
+bool path_present(const std::filesystem::path& path);
+
 // The operating system's text for an errno value, as a command failure.
 [[noreturn]] void throw_os_error(int errnum);
 

@@ -26,7 +26,7 @@ struct KeySpot {
 };
 struct Layout {
   std::vector<KeySpot> keys;
-  std::vector<std::size_t> object_end;  // offset of each object's closing brace
+  std::vector<std::size_t> object_end;                    // offset of each object's closing brace
   std::vector<std::optional<std::size_t>> object_of_key;  // object opened as a key's value
 };
 
@@ -160,14 +160,15 @@ class MetaReader {
         v.get<std::uint64_t>() <= std::numeric_limits<std::uint32_t>::max()) {
       return static_cast<std::uint32_t>(v.get<std::uint64_t>());
     }
-    const char* kind = v.is_number_integer() && !v.is_number_float() ? "invalid value: "
-                                                                      : "invalid type: ";
+    const char* kind =
+        v.is_number_integer() && !v.is_number_float() ? "invalid value: " : "invalid type: ";
     fail(kind + describe(v) + ", expected u32", spot(object, key));
   }
 
   std::string string(const Json& obj, std::size_t object, const std::string& key) const {
     const Json& v = field(obj, object, key);
-    if (!v.is_string()) fail("invalid type: " + describe(v) + ", expected a string", spot(object, key));
+    if (!v.is_string())
+      fail("invalid type: " + describe(v) + ", expected a string", spot(object, key));
     return v.get<std::string>();
   }
 
@@ -177,7 +178,8 @@ class MetaReader {
 
 // nlohmann's syntax messages carry the position in the middle; put it at the end.
 std::string syntax_message(const Json::parse_error& e) {
-  static const std::regex form(R"(^\[json\.exception\.parse_error\.\d+\] parse error at line (\d+), column (\d+): (.*)$)");
+  static const std::regex form(
+      R"(^\[json\.exception\.parse_error\.\d+\] parse error at line (\d+), column (\d+): (.*)$)");
   std::cmatch m;
   const char* what = e.what();
   if (std::regex_match(what, m, form)) {
@@ -201,7 +203,8 @@ Meta parse_meta(std::string_view text) {
 std::string serialize_meta(const Meta& meta) {
   const Json doc = {
       {"version", meta.version},
-      {"kdf", {{"m_cost", meta.kdf.m_cost}, {"t_cost", meta.kdf.t_cost}, {"p_cost", meta.kdf.p_cost}}},
+      {"kdf",
+       {{"m_cost", meta.kdf.m_cost}, {"t_cost", meta.kdf.t_cost}, {"p_cost", meta.kdf.p_cost}}},
       {"pw_salt", meta.pw_salt},
       {"pw_wrapped", meta.pw_wrapped},
       {"rc_salt", meta.rc_salt},

@@ -17,17 +17,12 @@ namespace fs = std::filesystem;
 namespace brisvale::vault {
 namespace {
 
-bool present(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
-}
-
 // rename(2) that never replaces what is already at `to`.
 void rename_no_replace(const fs::path& from, const fs::path& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
   if (errno != EINVAL && errno != ENOSYS) throw_os_error(errno);
   // A file system without the flag: the folder is new, so checking first is enough.
-  if (present(to)) throw_os_error(EEXIST);
+  if (path_present(to)) throw_os_error(EEXIST);
   if (::rename(from.c_str(), to.c_str()) != 0) throw_os_error(errno);
 }
 
@@ -36,9 +31,9 @@ void rename_no_replace(const fs::path& from, const fs::path& to) {
 void move_database(const fs::path& dir, const fs::path& to) {
   const fs::path db = dir / "brisvale.db";
   const fs::path journal = dir / "brisvale.db-journal";
-  if (!present(db)) return;
-  const bool with_journal = present(journal);
+  const bool with_journal = path_present(journal);
   if (with_journal) rename_no_replace(journal, to / "brisvale.db-journal");
+  if (!path_present(db)) return;
   try {
     rename_no_replace(db, to / "brisvale.db");
   } catch (...) {
@@ -92,7 +87,7 @@ void move_ledger_files(AppState& state, const fs::path& to) {
   const fs::path& dir = state.data_dir;
   move_database(dir, to);
   for (const char* name : {"brisvale.json", "docs"}) {
-    if (present(dir / name)) rename_no_replace(dir / name, to / name);
+    if (path_present(dir / name)) rename_no_replace(dir / name, to / name);
   }
   // Tells the start-up step never to bring the former product's data back.
   std::ofstream marker(dir / ".tamsel-migration-done", std::ios::trunc);

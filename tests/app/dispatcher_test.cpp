@@ -60,8 +60,19 @@ TEST(Dispatcher, KnowsExactlyTheThirtyEightCommands) {
   }
 }
 
+// Every outside service at a closed loopback port: commands that reach out fail at once.
+ServiceUrls unreachable() {
+  ServiceUrls urls;
+  for (std::string* field : {&urls.chart, &urls.search, &urls.fx, &urls.nav, &urls.amfi_portal,
+                             &urls.amfi_www, &urls.nse, &urls.google_auth, &urls.google_token,
+                             &urls.drive, &urls.drive_upload}) {
+    *field = "http://127.0.0.1:9";
+  }
+  return urls;
+}
+
 TEST(Dispatcher, EveryCommandAnswersThroughTheRealPath) {
-  TestApp app;
+  TestApp app(unreachable());
   for (const auto& e : command_table()) {
     // With no arguments each command either answers, or fails with its own text; none
     // stays unanswered or is reported unknown.

@@ -1,10 +1,11 @@
+#include "crypto/kdf.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "crypto/crypto_error.h"
 #include "crypto/hex.h"
-#include "crypto/kdf.h"
 
 namespace brisvale::crypto {
 namespace {
@@ -36,15 +37,25 @@ TEST(DeriveKey, KnownAnswers) {
     std::string_view hex;
   };
   const Case cases[] = {
-      {"password", "somesalt", {256, 2, 1},
+      {"password",
+       "somesalt",
+       {256, 2, 1},
        "9dfeb910e80bad0311fee20f9c0e2b12c17987b4cac90c2ef54d5b3021c68bfe"},
-      {"password", "somesalt", {256, 2, 2},
+      {"password",
+       "somesalt",
+       {256, 2, 2},
        "6d093c501fd5999645e0ea3bf620d7b8be7fd2db59c20d9fff9539da2bf57037"},
-      {"password", "somesalt", {65536, 2, 1},
+      {"password",
+       "somesalt",
+       {65536, 2, 1},
        "09316115d5cf24ed5a15a31a3ba326e5cf32edc24702987c02b6566f61913cf7"},
-      {"password", "somesalt", {64, 3, 4},
+      {"password",
+       "somesalt",
+       {64, 3, 4},
        "4f87cd309b72ccf982e3a0be0c36a2e8517923ca3eeaf28c6efc676d092fb6d5"},
-      {"correct horse", "a salt of twenty b..", {128, 1, 4},
+      {"correct horse",
+       "a salt of twenty b..",
+       {128, 1, 4},
        "d00fbec2b257dd2c1d51df7cf9aae6e576fe6f5493bc929a83e11f058ca9220c"},
   };
   for (const auto& c : cases) {

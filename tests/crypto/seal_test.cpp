@@ -1,3 +1,5 @@
+#include "crypto/seal.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "crypto/hex.h"
 #include "crypto/random.h"
 #include "crypto/recovery_key.h"
-#include "crypto/seal.h"
 
 namespace brisvale::crypto {
 namespace {
@@ -103,7 +104,9 @@ TEST(RecoveryKey, NormalizesWhatTheUserTyped) {
       {"0123 4567 89ab cdef fedc ba98 7654 3210", "0123456789ABCDEFFEDCBA9876543210"},
       {" 01-23\tgh zz ", "0123"},
       {"xyz-ghi", ""},
-      {"\xc3\xa9" "a1", "A1"},  // non-ASCII dropped
+      {"\xc3\xa9"
+       "a1",
+       "A1"},  // non-ASCII dropped
   };
   for (const auto& c : cases) EXPECT_EQ(normalize_recovery_key(c.typed), c.canonical) << c.typed;
 }
@@ -145,8 +148,8 @@ TEST(UnwrapDbKey, OpensInEitherHexCaseAndRejectsOtherLengths) {
   const std::string salt = "000102030405060708090a0b0c0d0e0f";
   const KdfParams tiny{64, 1, 1};
   const std::string secret = "a password";
-  const auto secret_bytes = std::span(reinterpret_cast<const std::uint8_t*>(secret.data()),
-                                      secret.size());
+  const auto secret_bytes =
+      std::span(reinterpret_cast<const std::uint8_t*>(secret.data()), secret.size());
   const auto kek = derive_key(secret_bytes, from_hex(salt), tiny);
   const auto db = key_of(42);
   const std::string wrapped = to_hex(seal(kek, db.bytes()));
@@ -154,8 +157,7 @@ TEST(UnwrapDbKey, OpensInEitherHexCaseAndRejectsOtherLengths) {
 
   std::string upper = wrapped;
   for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(to_hex(unwrap_db_key(salt, upper, secret_bytes, tiny).bytes()),
-            to_hex(db.bytes()));
+  EXPECT_EQ(to_hex(unwrap_db_key(salt, upper, secret_bytes, tiny).bytes()), to_hex(db.bytes()));
 
   for (std::size_t n : {31u, 33u}) {
     const std::vector<std::uint8_t> odd(n, 7);
@@ -177,7 +179,8 @@ TEST(Random, UuidsAreVersionFourAndDistinct) {
   ASSERT_EQ(a.size(), 36u);
   EXPECT_EQ(a[14], '4');
   EXPECT_NE(std::string("89ab").find(a[19]), std::string::npos);
-  for (char c : a) EXPECT_TRUE(c == '-' || (std::isxdigit(static_cast<unsigned char>(c)) && !std::isupper(c)));
+  for (char c : a)
+    EXPECT_TRUE(c == '-' || (std::isxdigit(static_cast<unsigned char>(c)) && !std::isupper(c)));
 }
 
 }  // namespace

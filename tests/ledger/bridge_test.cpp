@@ -192,6 +192,21 @@ TEST(Bridge, ExecuteRefusesASecondStatementAndRows) {
 TEST(Bridge, ABatchIsOneTransaction) {
   LedgerApp app;
   EXPECT_EQ(app.ok("db_batch", {{"statements", Json::array()}}), Json::array());
+  // One text repeated with its own values each time.
+  const Json repeated = Json::parse(R"j([
+    {"sql": "INSERT INTO notes (kind, title) VALUES ('k', ?1)", "params": ["one"]},
+    {"sql": "INSERT INTO notes (kind, title) VALUES ('k', ?1)", "params": ["two"]},
+    {"sql": "INSERT INTO notes (kind, title) VALUES ('k', ?1)", "params": [null]}
+  ])j");
+  EXPECT_EQ(app.error("db_batch", {{"statements", repeated}}),
+            "NOT NULL constraint failed: notes.title");
+  EXPECT_EQ(app.scalar("SELECT count(*) FROM notes"), 0);
+  Json two = repeated;
+  two.erase(2);
+  EXPECT_EQ(text_of(app.ok("db_batch", {{"statements", two}})),
+            R"([{"changes":1,"last_insert_id":1},{"changes":1,"last_insert_id":2}])");
+  EXPECT_EQ(text_of(app.query("SELECT title FROM notes ORDER BY id")),
+            R"([{"title":"one"},{"title":"two"}])");
   const Json ok_batch = Json::parse(R"j([
     {"sql": "INSERT INTO members (name) VALUES (?1)", "params": ["A"]},
     {"sql": "INSERT OR IGNORE INTO members (id, name) VALUES (1, 'again')"},

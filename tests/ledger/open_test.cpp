@@ -38,10 +38,28 @@ TEST(OpenLedger, FilesThatDoNotOpenWithTheKeyStayAsTheyWere) {
   EXPECT_TRUE(is_locked(*app.state));
 }
 
+TEST(OpenLedger, TheLedgerFileIsEncrypted) {
+  LedgerApp app;
+  app.execute("INSERT INTO members (name) VALUES ('Unmistakable Name')");
+  const std::string bytes = file_bytes(app.file());
+  EXPECT_NE(bytes.substr(0, 16), std::string("SQLite format 3\0", 16));
+  EXPECT_EQ(bytes.find("Unmistakable Name"), std::string::npos);
+  EXPECT_EQ(bytes.find("CREATE TABLE"), std::string::npos);
+}
+
+TEST(OpenLedger, AFileThatCannotBeMadeAnswersSqlitesText) {
+  testing::TempDir dir;
+  AppState state(dir.path() / "missing" / "folder");
+  try {
+    ledger::open_ledger_db(state, random_key());
+    FAIL() << "opened";
+  } catch (const CommandError& e) {
+    EXPECT_STREQ(e.what(), "unable to open database file");
+  }
+  EXPECT_TRUE(is_locked(state));
+}
+
 TEST(OpenLedger, AWrongKeyIsRefused) {
-#if !__has_include("ledger/codec/cipher_vfs.h")
-  GTEST_SKIP() << "the ledger codec is not built in";
-#endif
   TestApp app;
   const auto file = app.data_dir / ledger::kLedgerFileName;
   write_ledger_at(file, random_key(), 9);

@@ -45,11 +45,12 @@ TEST(AmfiList, ReadsSchemeLinesUnderTheirCategory) {
       "\xD9\xA1\xD9\xA2;-;-;Arabic digits;1;14-Dec-2024\n"
       "119555;-;-;Five fields;1\n"
       "119551;INF209KA12Z1;;Aditya Birla Fund - Direct;106;15-Dec-24";
-  EXPECT_EQ(show(parse_amfi_navall(text)),
-            R"([["119551","Aditya Birla Fund - Direct","INF209KA12Z1","INF209KA13Z9",105.4489,"2024-12-14","Debt Scheme - Banking and PSU Fund"],)"
-            R"(["119552","Second",null,null,null,"2024-01-07","Debt Scheme - Banking and PSU Fund"],)"
-            R"(["119553","Third",null,null,null,null,""],)"
-            R"(["119551","Aditya Birla Fund - Direct","INF209KA12Z1",null,106.0,"0024-12-15",""]])");
+  EXPECT_EQ(
+      show(parse_amfi_navall(text)),
+      R"([["119551","Aditya Birla Fund - Direct","INF209KA12Z1","INF209KA13Z9",105.4489,"2024-12-14","Debt Scheme - Banking and PSU Fund"],)"
+      R"(["119552","Second",null,null,null,"2024-01-07","Debt Scheme - Banking and PSU Fund"],)"
+      R"(["119553","Third",null,null,null,null,""],)"
+      R"(["119551","Aditya Birla Fund - Direct","INF209KA12Z1",null,106.0,"0024-12-15",""]])");
 }
 
 TEST(AmfiList, LineEndsAndByteOrderMark) {
@@ -63,8 +64,7 @@ TEST(AmfiList, LineEndsAndByteOrderMark) {
   const std::string moved =
       "\xEF\xBB\xBFScheme Code;ISIN Growth;ISIN Reinv;Net Asset Value;Scheme Name;Date\n"
       "100;-;-;Name;5;01-Jan-2024\n";
-  EXPECT_EQ(show(parse_amfi_navall(moved)),
-            R"([["100","Name",null,null,5.0,"2024-01-01",null]])");
+  EXPECT_EQ(show(parse_amfi_navall(moved)), R"([["100","Name",null,null,5.0,"2024-01-01",null]])");
 }
 
 TEST(AmfiList, HeadersMoveColumnsForTheLinesAfterThem) {
@@ -94,9 +94,10 @@ class AmfiSync : public MarketTest {
   Json rows() {
     return app.state->with_db([](ledger::Connection& db) {
       Json out = Json::array();
-      ledger::Statement stmt = ledger::prepare(
-          db.get(), "SELECT code,name,isin_growth,isin_reinv,nav,nav_date,category "
-                    "FROM mf_schemes ORDER BY code");
+      ledger::Statement stmt =
+          ledger::prepare(db.get(),
+                          "SELECT code,name,isin_growth,isin_reinv,nav,nav_date,category "
+                          "FROM mf_schemes ORDER BY code");
       while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
         Json row = Json::array();
         for (int i = 0; i < 7; ++i) {
@@ -121,7 +122,8 @@ class AmfiSync : public MarketTest {
   }
   std::int64_t seq() {
     return app.state->with_db([](ledger::Connection& db) {
-      ledger::Statement stmt = ledger::prepare(db.get(), "SELECT seq FROM backup_state WHERE id = 1");
+      ledger::Statement stmt =
+          ledger::prepare(db.get(), "SELECT seq FROM backup_state WHERE id = 1");
       sqlite3_step(stmt.get());
       return sqlite3_column_int64(stmt.get(), 0);
     });
@@ -129,8 +131,10 @@ class AmfiSync : public MarketTest {
 };
 
 TEST_F(AmfiSync, UpsertsEveryLineInOneGoFromTheFirstHostThatAnswers) {
-  exec("INSERT INTO mf_schemes VALUES('1','Old','INF000000001','INF000000002',9,'2020-01-01','Old cat'),"
-       "('9','Vanished','INF000000009',NULL,9,'2020-01-01',NULL)");
+  exec(
+      "INSERT INTO mf_schemes VALUES('1','Old','INF000000001','INF000000002',9,'2020-01-01','Old "
+      "cat'),"
+      "('9','Vanished','INF000000009',NULL,9,'2020-01-01',NULL)");
   const std::int64_t before = seq();
   server.on("GET", "/portal/spages/NAVAll.txt", Reply_::text("<html>gone</html>", 404));
   server.on("GET", "/www/spages/NAVAll.txt",
@@ -141,11 +145,13 @@ TEST_F(AmfiSync, UpsertsEveryLineInOneGoFromTheFirstHostThatAnswers) {
   EXPECT_EQ(app.ok("market_amfi_sync"), 3);
   EXPECT_EQ(rows().dump(),
             R"([["1","Renamed",null,null,null,null,"Equity Scheme - Large Cap Fund"],)"
-            R"(["2","Bad )" "\xEF\xBF\xBD" R"( byte","INF000000003",null,11.0,"2024-01-02","Equity Scheme - Large Cap Fund"],)"
+            R"(["2","Bad )"
+            "\xEF\xBF\xBD"
+            R"( byte","INF000000003",null,11.0,"2024-01-02","Equity Scheme - Large Cap Fund"],)"
             R"(["9","Vanished","INF000000009",null,9.0,"2020-01-01",null]])");
   EXPECT_EQ(seq(), before);  // the scheme list is no change of the family's data
-  EXPECT_EQ(server.targets(), (std::vector<std::string>{"/portal/spages/NAVAll.txt",
-                                                        "/www/spages/NAVAll.txt"}));
+  EXPECT_EQ(server.targets(),
+            (std::vector<std::string>{"/portal/spages/NAVAll.txt", "/www/spages/NAVAll.txt"}));
 
   // The stored name of a scheme is its text, whatever it says.
   server.on("GET", "/portal/spages/NAVAll.txt",
@@ -195,10 +201,12 @@ TEST_F(AmfiSync, ATextWithoutSchemesLeavesTheTableAlone) {
 
 TEST_F(AmfiSync, AFailedRowRollsTheWholeListBack) {
   exec("INSERT INTO mf_schemes(code,name) VALUES('1','Kept')");
-  exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON mf_schemes WHEN NEW.code = '3' "
-       "BEGIN SELECT RAISE(ABORT, 'scheme 3 refused'); END");
+  exec(
+      "CREATE TEMP TRIGGER refuse BEFORE INSERT ON mf_schemes WHEN NEW.code = '3' "
+      "BEGIN SELECT RAISE(ABORT, 'scheme 3 refused'); END");
   server.on("GET", "/portal/spages/NAVAll.txt",
-            Reply_::text("1;-;-;New;1;01-Jan-2024\n2;-;-;Two;1;01-Jan-2024\n3;-;-;Three;1;01-Jan-2024\n"));
+            Reply_::text(
+                "1;-;-;New;1;01-Jan-2024\n2;-;-;Two;1;01-Jan-2024\n3;-;-;Three;1;01-Jan-2024\n"));
   EXPECT_EQ(app.error("market_amfi_sync"), "scheme 3 refused");
   EXPECT_EQ(rows().dump(), R"([["1","Kept",null,null,null,null,null]])");
 }

@@ -16,14 +16,14 @@ TEST_F(MarketTest, FxInvertsServiceRatesAndPricesTheRestByQuotes) {
   });
   server.on("GET", "/v8/finance/chart/EURINR=X",
             Reply_::json(quote_reply(R"({"regularMarketPrice":90.5})")));
-  server.on("GET", "/v8/finance/chart/GBPINR=X",
-            Reply_::json(quote_reply(R"({"regularMarketPrice":105,"regularMarketTime":1704448800})")));
+  server.on(
+      "GET", "/v8/finance/chart/GBPINR=X",
+      Reply_::json(quote_reply(R"({"regularMarketPrice":105,"regularMarketTime":1704448800})")));
   server.on("GET", "/v8/finance/chart/JPYINR=X", Reply_::json(quote_reply("{}")));
   Json answer = app.ok("market_fx", {{"currencies", {"USD", "INR", "EUR", "GBP", "JPY"}}});
-  EXPECT_EQ(answer.dump(),
-            R"([{"currency":"USD","rate":80.0,"date":"2024-01-05"},)"
-            R"({"currency":"EUR","rate":90.5,"date":""},)"
-            R"({"currency":"GBP","rate":105.0,"date":"2024-01-05"}])");
+  EXPECT_EQ(answer.dump(), R"([{"currency":"USD","rate":80.0,"date":"2024-01-05"},)"
+                           R"({"currency":"EUR","rate":90.5,"date":""},)"
+                           R"({"currency":"GBP","rate":105.0,"date":"2024-01-05"}])");
   const auto targets = server.targets();
   EXPECT_EQ(targets.front(), "/latest?from=INR&to=USD,EUR,GBP,JPY");
   EXPECT_EQ(targets.size(), 4u);
@@ -52,8 +52,9 @@ TEST_F(MarketTest, FxFallsBackToQuotesWhenTheServiceFails) {
     fresh.on("GET", "/v8/finance/chart/USDINR=X",
              Reply_::json(quote_reply(R"({"regularMarketPrice":83.2})")));
     testing::TestApp other(fake_urls(fresh));
-    EXPECT_EQ(other.ok("market_fx", {{"currencies", {"USD", "USD"}}}).dump(),
-              R"([{"currency":"USD","rate":83.2,"date":""},{"currency":"USD","rate":83.2,"date":""}])");
+    EXPECT_EQ(
+        other.ok("market_fx", {{"currencies", {"USD", "USD"}}}).dump(),
+        R"([{"currency":"USD","rate":83.2,"date":""},{"currency":"USD","rate":83.2,"date":""}])");
   }
   ServiceUrls unreachable = fake_urls(server);
   unreachable.fx = "http://127.0.0.1:1";
@@ -64,7 +65,8 @@ TEST_F(MarketTest, FxFallsBackToQuotesWhenTheServiceFails) {
 }
 
 TEST_F(MarketTest, SearchKeepsFourKindsOnceEachInServiceOrder) {
-  server.on("GET", "/v1/finance/search", Reply_::json(R"({"news":[1],"quotes":[
+  server.on("GET", "/v1/finance/search",
+            Reply_::json(R"({"news":[1],"quotes":[
       {"quoteType":"EQUITY","symbol":"ABC-RR.NS","longname":"ABC Ltd","shortname":"ABC","exchDisp":"NSE","exchange":"NSI"},
       {"quoteType":"EQUITY","symbol":"ABC.NS","longname":"Other","exchange":"NSI"},
       {"quoteType":"ETF","symbol":"NIFTYBEES.NS","longname":null,"shortname":"Nifty BeES","exchange":"NSI"},
@@ -78,7 +80,7 @@ TEST_F(MarketTest, SearchKeepsFourKindsOnceEachInServiceOrder) {
       "not an object",
       {"quoteType":"EQUITY","symbol":""},
       {"quoteType":"ETF","symbol":""}]})",
-                                                         404));
+                         404));
   EXPECT_EQ(app.ok("market_search", {{"query", "R&D Ltd"}}).dump(),
             R"([{"symbol":"ABC.NS","name":"ABC Ltd","exchange":"NSE","kind":"EQUITY"},)"
             R"({"symbol":"NIFTYBEES.NS","name":"Nifty BeES","exchange":"NSI","kind":"ETF"},)"
@@ -95,7 +97,8 @@ TEST_F(MarketTest, SearchKeepsFourKindsOnceEachInServiceOrder) {
 }
 
 TEST_F(MarketTest, SearchReadsOddRepliesAsNoHits) {
-  for (const char* body : {"{}", R"({"quotes":{}})", R"({"quotes":null})", R"({"quotes":[]})", "[]"}) {
+  for (const char* body :
+       {"{}", R"({"quotes":{}})", R"({"quotes":null})", R"({"quotes":[]})", "[]"}) {
     server.on("GET", "/v1/finance/search", Reply_::json(body, 500));
     EXPECT_EQ(app.ok("market_search", {{"query", "x"}}), Json::array()) << body;
   }

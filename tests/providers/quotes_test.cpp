@@ -22,8 +22,7 @@ std::string chart(const std::string& meta, const std::string& timestamps = "null
 
 std::string meta(double price, std::int64_t time, const std::string& extra = "") {
   return R"({"currency":"INR","regularMarketPrice":)" + std::to_string(price) +
-         R"(,"regularMarketTime":)" + std::to_string(time) + R"(,"previousClose":90)" + extra +
-         "}";
+         R"(,"regularMarketTime":)" + std::to_string(time) + R"(,"previousClose":90)" + extra + "}";
 }
 
 const char* kPath = "/v8/finance/chart/ABC.NS";
@@ -52,15 +51,16 @@ TEST_F(MarketTest, QuoteReadsTheReplyAsSpecified) {
              "[" + t(2024, 3, 12) + "]", "[7]"),
        R"({"symbol":"ABC.NS","price":7.0,"prev_close":null,"currency":null,"date":"2024-03-12","error":null})"},
       {"second choice of previous close, pence kept as sent",
-       chart(R"({"currency":"GBp","regularMarketPrice":350,"regularMarketTime":)" +
-             t(2024, 3, 15) + R"(,"chartPreviousClose":340})"),
+       chart(R"({"currency":"GBp","regularMarketPrice":350,"regularMarketTime":)" + t(2024, 3, 15) +
+             R"(,"chartPreviousClose":340})"),
        R"({"symbol":"ABC.NS","price":350.0,"prev_close":340.0,"currency":"GBp","date":"2024-03-15","error":null})"},
       {"a currency that is not three letters is dropped",
        chart(R"({"currency":"IN'R","regularMarketPrice":1})"),
        R"({"symbol":"ABC.NS","price":1.0,"prev_close":null,"currency":null,"date":null,"error":null})"},
       {"empty meta", chart("{}"),
        R"({"symbol":"ABC.NS","price":null,"prev_close":null,"currency":null,"date":null,"error":null})"},
-      {"service explanation", R"({"chart":{"result":null,"error":{"description":"No data found, symbol may be delisted"}}})",
+      {"service explanation",
+       R"({"chart":{"result":null,"error":{"description":"No data found, symbol may be delisted"}}})",
        R"({"symbol":"ABC.NS","price":null,"prev_close":null,"currency":null,"date":null,"error":"No data found, symbol may be delisted"})"},
       {"empty explanation", R"({"chart":{"result":null,"error":{"description":""}}})",
        R"({"symbol":"ABC.NS","price":null,"prev_close":null,"currency":null,"date":null,"error":""})"},
@@ -79,9 +79,15 @@ TEST_F(MarketTest, QuoteReadsTheReplyAsSpecified) {
 
 TEST_F(MarketTest, QuoteRequestsCarryTheNormalisedEncodedSymbol) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"ABC-RR.NS", "ABC.NS"}, {"ABC-IV.NS", "ABC.NS"},   {"-RR.NS", "-RR.NS"},
-      {"abc-rr.ns", "abc-rr.ns"}, {"ABC-RR.BO", "ABC-RR.BO"}, {"^NSEI", "%5ENSEI"},
-      {"A B", "A+B"},             {"R&D=X", "R%26D%3DX"},    {"", ""},
+      {"ABC-RR.NS", "ABC.NS"},
+      {"ABC-IV.NS", "ABC.NS"},
+      {"-RR.NS", "-RR.NS"},
+      {"abc-rr.ns", "abc-rr.ns"},
+      {"ABC-RR.BO", "ABC-RR.BO"},
+      {"^NSEI", "%5ENSEI"},
+      {"A B", "A+B"},
+      {"R&D=X", "R%26D%3DX"},
+      {"", ""},
   };
   server.otherwise([](const FakeServer::Request&) { return Reply_::json(chart("{}")); });
   std::vector<std::string> symbols;
@@ -106,7 +112,7 @@ TEST_F(MarketTest, QuotesRunSixAtATimeAndKeepTheCallersOrder) {
     // The price is the symbol's number, so order is visible in the answer.
     const std::string n = r.path.substr(r.path.find("S") + 1);
     Reply_ reply = Reply_::json(chart(R"({"regularMarketPrice":)" + n + "}"));
-    reply.delay = std::chrono::milliseconds(150 - 15 * std::stoi(n));
+    reply.delay = std::chrono::milliseconds(300 - 15 * std::stoi(n));
     return reply;
   });
   std::vector<std::string> symbols;
@@ -132,10 +138,8 @@ TEST_F(MarketTest, EmptySymbolListAnswersAnEmptyArray) {
 class QuoteRepair : public MarketTest {
  protected:
   void SetUp() override {
-    server.on("GET", "/v8/finance/chart/ABC.NS",
-              Reply_::json(chart(meta(100, at(2024, 3, 13)))));
-    server.on("GET", "/v8/finance/chart/XYZ.BO",
-              Reply_::json(chart(meta(50, at(2024, 3, 15)))));
+    server.on("GET", "/v8/finance/chart/ABC.NS", Reply_::json(chart(meta(100, at(2024, 3, 13)))));
+    server.on("GET", "/v8/finance/chart/XYZ.BO", Reply_::json(chart(meta(50, at(2024, 3, 15)))));
   }
   std::vector<std::string> repair_targets() {
     std::vector<std::string> out;
@@ -149,12 +153,14 @@ class QuoteRepair : public MarketTest {
 };
 
 TEST_F(QuoteRepair, FirstAcceptedCandidateGivesPriceAndDate) {
-  server.on("GET", "/v8/finance/chart/ABC-RR.NS",
-            Reply_::json(chart(R"({"currency":"USD","regularMarketPrice":104,"regularMarketTime":)" +
-                               t(2024, 3, 15) + "}")));
+  server.on(
+      "GET", "/v8/finance/chart/ABC-RR.NS",
+      Reply_::json(chart(R"({"currency":"USD","regularMarketPrice":104,"regularMarketTime":)" +
+                         t(2024, 3, 15) + "}")));
   Json answer = app.ok("market_quotes", {{"symbols", {"ABC.NS", "XYZ.BO"}}});
-  EXPECT_EQ(answer[0].dump(),
-            R"({"symbol":"ABC.NS","price":104.0,"prev_close":100.0,"currency":"INR","date":"2024-03-15","error":null})");
+  EXPECT_EQ(
+      answer[0].dump(),
+      R"({"symbol":"ABC.NS","price":104.0,"prev_close":100.0,"currency":"INR","date":"2024-03-15","error":null})");
   EXPECT_EQ(repair_targets(), std::vector<std::string>{"/v8/finance/chart/ABC-RR.NS"});
 }
 
@@ -187,9 +193,9 @@ TEST_F(QuoteRepair, OnlyPlainNseSymbolsWithADateAreRepaired) {
     }
     return Reply_::json(chart(meta(10, at(2024, 3, 13))));
   });
-  Json answer = app.ok("market_quotes",
-                       {{"symbols", {"ABC-BE.NS", ".NS", "ABC.BO", "abc.ns", "ABC-RR.NS",
-                                     "FAIL.NS", "XYZ.BO"}}});
+  Json answer = app.ok(
+      "market_quotes",
+      {{"symbols", {"ABC-BE.NS", ".NS", "ABC.BO", "abc.ns", "ABC-RR.NS", "FAIL.NS", "XYZ.BO"}}});
   EXPECT_EQ(answer.size(), 7u);
   EXPECT_TRUE(repair_targets().empty());
 }
@@ -200,7 +206,8 @@ TEST(QuoteTransport, FailuresEndInTheQuotesErrorWithTheRequestUrl) {
   server.on("GET", "/v8/finance/chart/SLOW", Reply_{.never_answer = true});
   server.on("GET", "/v8/finance/chart/CUT", Reply_{.body = chart("{}"), .cut_short = true});
   server.on("GET", "/v8/finance/chart/LOOP", [&](const FakeServer::Request&) {
-    return Reply_{.status = 302, .headers = {{"Location", server.url() + "/v8/finance/chart/LOOP"}}};
+    return Reply_{.status = 302,
+                  .headers = {{"Location", server.url() + "/v8/finance/chart/LOOP"}}};
   });
   const HttpClient client(std::chrono::milliseconds(400));
   auto error_of = [&](const std::string& symbol) {
@@ -209,7 +216,8 @@ TEST(QuoteTransport, FailuresEndInTheQuotesErrorWithTheRequestUrl) {
   const std::string base = urls.chart + "/v8/finance/chart/";
   const std::string query = "?range=5d&interval=1d";
   EXPECT_EQ(error_of("SLOW"), "error sending request for url (" + base + "SLOW" + query + ")");
-  EXPECT_EQ(error_of("CUT"), "request or response body error for url (" + base + "CUT" + query + ")");
+  EXPECT_EQ(error_of("CUT"),
+            "request or response body error for url (" + base + "CUT" + query + ")");
   EXPECT_EQ(error_of("LOOP"), "error following redirect for url (" + base + "LOOP" + query + ")");
 
   ServiceUrls nowhere = urls;

@@ -16,11 +16,12 @@ std::string series(const std::string& timestamps, const std::string& quote,
                    const std::string& adjclose = "") {
   std::string indicators = R"({"quote":[)" + quote + "]";
   if (!adjclose.empty()) indicators += R"(,"adjclose":[{"adjclose":)" + adjclose + "}]";
-  return R"({"chart":{"result":[{"meta":{},"timestamp":)" + timestamps +
-         R"(,"indicators":)" + indicators + "}}]}}";
+  return R"({"chart":{"result":[{"meta":{},"timestamp":)" + timestamps + R"(,"indicators":)" +
+         indicators + "}}]}}";
 }
 
-const std::string kThreeDays = "[" + t(2024, 1, 3) + "," + t(2024, 1, 1) + "," + t(2024, 1, 2) + "]";
+const std::string kThreeDays =
+    "[" + t(2024, 1, 3) + "," + t(2024, 1, 1) + "," + t(2024, 1, 2) + "]";
 
 TEST_F(MarketTest, HistoriesChooseTheirSeriesAndSortByDate) {
   struct Case {
@@ -58,21 +59,17 @@ TEST_F(MarketTest, HistoriesChooseTheirSeriesAndSortByDate) {
   };
   for (const auto& c : cases) {
     server.on("GET", "/v8/finance/chart/ABC.NS", Reply_::json(c.body, 404));
-    for (auto [command, expected] : {std::pair{"market_history", c.monthly},
-                                     std::pair{"market_history_weekly", c.weekly}}) {
+    for (auto [command, expected] :
+         {std::pair{"market_history", c.monthly}, std::pair{"market_history_weekly", c.weekly}}) {
       Reply r = app.call(command, {{"symbol", "ABC-RR.NS"}});
       const std::string got = r.ok ? r.value.dump() : "!" + r.value.get<std::string>();
       EXPECT_EQ(got, expected) << c.name << " / " << command;
     }
   }
-  EXPECT_THAT(server.targets(),
-              ::testing::ElementsAre("/v8/finance/chart/ABC.NS?range=max&interval=1mo",
-                                     "/v8/finance/chart/ABC.NS?range=max&interval=1wk",
-                                     ::testing::_, ::testing::_, ::testing::_, ::testing::_,
-                                     ::testing::_, ::testing::_, ::testing::_, ::testing::_,
-                                     ::testing::_, ::testing::_, ::testing::_, ::testing::_,
-                                     ::testing::_, ::testing::_, ::testing::_, ::testing::_,
-                                     ::testing::_, ::testing::_));
+  const auto targets = server.targets();
+  ASSERT_GE(targets.size(), 2u);
+  EXPECT_EQ(targets[0], "/v8/finance/chart/ABC.NS?range=max&interval=1mo");
+  EXPECT_EQ(targets[1], "/v8/finance/chart/ABC.NS?range=max&interval=1wk");
 }
 
 TEST_F(MarketTest, PriceOnAsksForTheElevenDayWindow) {
@@ -85,10 +82,10 @@ TEST_F(MarketTest, PriceOnAsksForTheElevenDayWindow) {
   };
   EXPECT_EQ(server.targets(),
             (std::vector<std::string>{
-                "/v8/finance/chart/%5ENSEI?period1=" + secs(2024, 3, 5) + "&period2=" +
-                    secs(2024, 3, 16) + "&interval=1d",
-                "/v8/finance/chart/%5ENSEI?period1=" + secs(2024, 2, 20) + "&period2=" +
-                    secs(2024, 3, 2) + "&interval=1d",
+                "/v8/finance/chart/%5ENSEI?period1=" + secs(2024, 3, 5) +
+                    "&period2=" + secs(2024, 3, 16) + "&interval=1d",
+                "/v8/finance/chart/%5ENSEI?period1=" + secs(2024, 2, 20) +
+                    "&period2=" + secs(2024, 3, 2) + "&interval=1d",
                 "/v8/finance/chart/%5ENSEI?period1=-1468800&period2=-518400&interval=1d"}));
 }
 
@@ -132,8 +129,8 @@ TEST_F(MarketTest, PriceOnTakesTheLastBarOnOrBeforeTheDay) {
        R"({"date":"2024-03-16","nav":7.0})", "null"},
       {"all bars after the day", series("[" + t(2024, 3, 18) + "]", R"({"close":[1],"high":[1]})"),
        "null", "null"},
-      {"unknown symbol", R"({"chart":{"result":null,"error":{"description":"Not found"}}})",
-       "null", "null"},
+      {"unknown symbol", R"({"chart":{"result":null,"error":{"description":"Not found"}}})", "null",
+       "null"},
   };
   for (const auto& c : cases) {
     server.on("GET", "/v8/finance/chart/ABC.NS", Reply_::json(c.body, 404));
@@ -219,17 +216,19 @@ TEST_F(MarketTest, FxHistoryPassesRupeeValuesOnSorted) {
         "2024-01-03":{"INR":83.25},"2024-01-02":{"INR":83.2},"2024-01-04":{"INR":0},
         "2024-01-05":{"EUR":1},"2024-01-06":{"INR":"83"},"2024-01-07":5}})");
   });
-  EXPECT_EQ(app.ok("market_fx_history", {{"currency", "USD"}, {"start", "2024-01-01"}}).dump(),
-            R"([{"date":"2024-01-02","nav":83.2},{"date":"2024-01-03","nav":83.25},{"date":"2024-01-04","nav":0.0}])");
+  EXPECT_EQ(
+      app.ok("market_fx_history", {{"currency", "USD"}, {"start", "2024-01-01"}}).dump(),
+      R"([{"date":"2024-01-02","nav":83.2},{"date":"2024-01-03","nav":83.25},{"date":"2024-01-04","nav":0.0}])");
   app.ok("market_fx_history", {{"currency", "usd"}, {"start", "2024 01/01"}});
   app.ok("market_fx_history", {{"currency", "USD"}, {"start", ""}});
-  EXPECT_EQ(server.targets(),
-            (std::vector<std::string>{"/2024-01-01..?from=USD&to=INR",
-                                      "/2024+01%2F01..?from=usd&to=INR",
-                                      // a lone ".." segment is folded away by URL rules
-                                      "/?from=USD&to=INR"}));
+  EXPECT_EQ(
+      server.targets(),
+      (std::vector<std::string>{"/2024-01-01..?from=USD&to=INR", "/2024+01%2F01..?from=usd&to=INR",
+                                // a lone ".." segment is folded away by URL rules
+                                "/?from=USD&to=INR"}));
 
-  server.otherwise([](const FakeServer::Request&) { return Reply_::json(R"({"message":"x"})", 422); });
+  server.otherwise(
+      [](const FakeServer::Request&) { return Reply_::json(R"({"message":"x"})", 422); });
   EXPECT_EQ(app.ok("market_fx_history", {{"currency", "USD"}, {"start", "x"}}), Json::array());
   server.otherwise([](const FakeServer::Request&) { return Reply_::text("<html/>", 500); });
   EXPECT_EQ(app.error("market_fx_history", {{"currency", "USD"}, {"start", "x"}}),

@@ -50,8 +50,8 @@ class FakeServer {
     std::string content_type = "application/json";
     Pairs headers;
     std::chrono::milliseconds delay{0};  // wait before answering
-    bool cut_short = false;  // announce the whole body, send half of it, then hang up
-    bool never_answer = false;  // hold the request until the server stops
+    bool cut_short = false;              // announce the whole body, send half of it, then hang up
+    bool never_answer = false;           // hold the request until the server stops
 
     static Reply json(std::string body, int status = 200) {
       return Reply{.status = status, .body = std::move(body)};
@@ -69,9 +69,7 @@ class FakeServer {
     ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
     ::setenv("no_proxy", "127.0.0.1,localhost", 1);
     server_.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    auto handle = [this](const httplib::Request& req, httplib::Response& res) {
-      serve(req, res);
-    };
+    auto handle = [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); };
     const std::string any = ".*";
     server_.Get(any, handle);
     server_.Post(any, handle);
