@@ -6,8 +6,8 @@
 #include <string>
 
 #include "../tests/backup/fixtures.h"
-#include "backup/archive_writer.h"
 #include "../tests/support/test_context.h"
+#include "backup/archive_writer.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -16,11 +16,13 @@ int main() {
   brisvale::testing::TestApp app;
   const fs::path dir = app.data_dir;
   // 150 MB of database and 50 documents of 1 MB, all random like the encrypted originals.
-  brisvale::testing::write_file(dir / "brisvale.db", brisvale::testing::encrypted_looking(150 << 20));
+  brisvale::testing::write_file(dir / "brisvale.db",
+                                brisvale::testing::encrypted_looking(150 << 20));
   brisvale::testing::write_file(dir / "brisvale.json", brisvale::testing::key_file_text());
   for (int i = 0; i < 50; ++i) {
-    brisvale::testing::write_file(dir / "docs" / (std::to_string(i) + ".bin"),
-                                  brisvale::testing::encrypted_looking(1 << 20, static_cast<char>(i)));
+    brisvale::testing::write_file(
+        dir / "docs" / (std::to_string(i) + ".bin"),
+        brisvale::testing::encrypted_looking(1 << 20, static_cast<char>(i)));
   }
   brisvale::testing::open_fake_ledger(*app.state, app.temp.path() / "fake.sqlite",
                                       brisvale::testing::kFakeSchema);

@@ -85,7 +85,7 @@ void add_entry(zip_t* za, const std::string& name, ZipSource source, zip_int32_t
 void add_file_entry(zip_t* za, const std::string& name, const fs::path& path, zip_int32_t method) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) throw CommandError(os_error_text(errno));
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
     const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
     std::fclose(file);
@@ -175,9 +175,10 @@ void write_locked(const ledger::Connection& db, const fs::path& data_dir, PartFi
 }  // namespace
 
 std::optional<LedgerIdentity> ledger_identity(const fs::path& data_dir) {
-  struct stat st{};
+  struct stat st {};
   if (::stat((data_dir / kDatabaseName).c_str(), &st) != 0) return std::nullopt;
-  return LedgerIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return LedgerIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
 }
 
 std::string manifest_computer_name() {
@@ -221,9 +222,8 @@ WrittenArchive write_archive(AppState& state, const fs::path& dest, bool record_
 
 Json write_backup_archive(Context& ctx, const fs::path& dest, bool record_time) {
   WrittenArchive written = write_archive(ctx.state, dest, record_time);
-  return Json{{"manifest", manifest_json(written.manifest)},
-              {"size", written.size},
-              {"seq", written.seq}};
+  return Json{
+      {"manifest", manifest_json(written.manifest)}, {"size", written.size}, {"seq", written.seq}};
 }
 
 }  // namespace brisvale::backup

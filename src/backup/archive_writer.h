@@ -28,8 +28,7 @@ struct WrittenArchive {
 // Writes the open ledger (manifest, key file, database, documents) as one zip archive to
 // `dest`, through "<dest>.part" and one rename, holding the `db` lock while anything of the
 // ledger is read. Throws CommandError with the failure text.
-WrittenArchive write_archive(AppState& state, const std::filesystem::path& dest,
-                             bool record_time);
+WrittenArchive write_archive(AppState& state, const std::filesystem::path& dest, bool record_time);
 
 // The computer's name for the manifest.
 std::string manifest_computer_name();

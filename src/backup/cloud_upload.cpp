@@ -71,8 +71,8 @@ struct Upload {
   }
 
   // One PUT to the session; a transport failure comes back as nullopt.
-  std::optional<HttpResponse> put(const std::string& session, std::string range,
-                                  std::string body, HttpError* failure) {
+  std::optional<HttpResponse> put(const std::string& session, std::string range, std::string body,
+                                  HttpError* failure) {
     HttpRequest request;
     request.method = "PUT";
     request.url = session;
@@ -175,7 +175,9 @@ struct Upload {
   // Records the backup, but only in the ledger the archive was taken from.
   void record(const WrittenArchive& written) {
     const fs::path data_dir = ctx.state.data_dir;
-    auto same_ledger = [&] { return written.ledger && ledger_identity(data_dir) == written.ledger; };
+    auto same_ledger = [&] {
+      return written.ledger && ledger_identity(data_dir) == written.ledger;
+    };
     try {
       ctx.state.with_db([&](const ledger::Connection& db) {
         if (!same_ledger()) return;

@@ -17,8 +17,8 @@ inline constexpr std::uint64_t kChunkSize = 8 * 1024 * 1024;
 // resumable protocol, prunes old backups and records the backup in the ledger the archive
 // came from. Answers the file name; throws CommandError with the user's sentence. Once
 // `abandoned` is set it stops at its next step and records nothing.
-std::string upload_backup(Context& ctx, const std::filesystem::path& path,
-                          const std::string& name, const std::atomic<bool>& abandoned);
+std::string upload_backup(Context& ctx, const std::filesystem::path& path, const std::string& name,
+                          const std::atomic<bool>& abandoned);
 
 // The next offset a 308 reply's Range header asks for: one past the last byte the service
 // holds; 0 when the header is missing or unreadable.

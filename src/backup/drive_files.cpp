@@ -98,10 +98,12 @@ std::set<std::string> select_backups_to_keep(const std::vector<DriveFile>& files
     if (!is_backup_name(f.name)) continue;
     candidates.push_back({&f, f.created_time ? parse_rfc3339_ns(*f.created_time) : std::nullopt});
   }
-  std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-    if (a.created_ns.has_value() != b.created_ns.has_value()) return a.created_ns.has_value();
-    return a.created_ns && *a.created_ns > *b.created_ns;
-  });
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) {
+                     if (a.created_ns.has_value() != b.created_ns.has_value())
+                       return a.created_ns.has_value();
+                     return a.created_ns && *a.created_ns > *b.created_ns;
+                   });
 
   std::set<std::string> kept, days, months;
   std::int64_t position = 0;

@@ -12,11 +12,12 @@ namespace brisvale::backup {
 
 BackupState read_backup_state(AppState& state) {
   return state.with_db([](const ledger::Connection& db) {
-    ledger::Statement stmt =
-        ledger::prepare(db.get(), "SELECT seq, backed_up_seq, changed_at FROM backup_state WHERE id = 1");
+    ledger::Statement stmt = ledger::prepare(
+        db.get(), "SELECT seq, backed_up_seq, changed_at FROM backup_state WHERE id = 1");
     const int rc = sqlite3_step(stmt.get());
     if (rc != SQLITE_ROW) {
-      throw CommandError(rc == SQLITE_DONE ? "no backup_state row" : ledger::error_text(db.get(), rc));
+      throw CommandError(rc == SQLITE_DONE ? "no backup_state row"
+                                           : ledger::error_text(db.get(), rc));
     }
     auto integer = [&](int col) {
       if (sqlite3_column_type(stmt.get(), col) != SQLITE_INTEGER) {
@@ -65,10 +66,14 @@ DriveStatus drive_status_snapshot(AppState& state) {
 
 Json to_json(const DriveStatus& s) {
   auto text = [](const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); };
-  return Json{{"connected", s.connected}, {"built_in", s.built_in},
-              {"account", text(s.account)}, {"auto", s.auto_backup},
-              {"busy", s.busy},             {"last_ok_at", text(s.last_ok_at)},
-              {"last_error", text(s.last_error)}, {"pending", s.pending}};
+  return Json{{"connected", s.connected},
+              {"built_in", s.built_in},
+              {"account", text(s.account)},
+              {"auto", s.auto_backup},
+              {"busy", s.busy},
+              {"last_ok_at", text(s.last_ok_at)},
+              {"last_error", text(s.last_error)},
+              {"pending", s.pending}};
 }
 
 namespace {

@@ -98,7 +98,8 @@ HttpResponse send_or_explain(const HttpRequest& request) {
 Json post_token_request(const ServiceUrls& urls, const HeaderList& form) {
   std::vector<std::string_view> secrets;
   for (const auto& [key, value] : form) {
-    if (key != "grant_type" && key != "client_id" && key != "redirect_uri") secrets.push_back(value);
+    if (key != "grant_type" && key != "client_id" && key != "redirect_uri")
+      secrets.push_back(value);
   }
   HttpRequest request{.method = "POST",
                       .url = urls.google_token + "/token",
@@ -106,7 +107,8 @@ Json post_token_request(const ServiceUrls& urls, const HeaderList& form) {
                       .body = www_form_encode(form)};
   request.follow_redirects = false;
   const HttpResponse reply = send_or_explain(request);
-  if (reply.status >= 400) throw CommandError(google_error_message(reply.status, reply.body, secrets));
+  if (reply.status >= 400)
+    throw CommandError(google_error_message(reply.status, reply.body, secrets));
   return parse_reply(reply.body);
 }
 
@@ -116,7 +118,8 @@ void store_access_token(AppState& state, const Json& reply) {
   auto token = reply.find("access_token");
   if (expires == reply.end() || !expires->is_number_integer()) return;
   if (expires->is_number_unsigned() &&
-      expires->get<std::uint64_t>() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      expires->get<std::uint64_t>() >
+          static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
     return;
   }
   if (token == reply.end() || !token->is_string()) return;
@@ -131,13 +134,14 @@ void store_access_token(AppState& state, const Json& reply) {
 std::optional<std::string> load_refresh_token(AppState& state) {
   std::optional<std::string> stored;
   try {
-    stored = state.with_db(
-        [](const ledger::Connection& db) { return ledger::get_setting(db, "gdrive_refresh_token"); });
+    stored = state.with_db([](const ledger::Connection& db) {
+      return ledger::get_setting(db, "gdrive_refresh_token");
+    });
   } catch (const CommandError&) {
   }
   if (stored && !stored->empty()) return stored;
-  auto pending = state.pending_refresh_token.try_with(
-      [](std::optional<std::string>& token) { return token; });
+  auto pending =
+      state.pending_refresh_token.try_with([](std::optional<std::string>& token) { return token; });
   return pending ? *pending : std::nullopt;
 }
 
@@ -178,9 +182,8 @@ std::string drive_access_token(Context& ctx) {
   if (!client) throw CommandError(kNoSignInClient);
   const auto refresh = load_refresh_token(ctx.state);
   if (!refresh) throw CommandError(kNotConnected);
-  HeaderList form{{"client_id", client->id},
-                  {"refresh_token", *refresh},
-                  {"grant_type", "refresh_token"}};
+  HeaderList form{
+      {"client_id", client->id}, {"refresh_token", *refresh}, {"grant_type", "refresh_token"}};
   if (!client->secret.empty()) form.emplace_back("client_secret", client->secret);
   Json reply;
   try {
@@ -200,7 +203,8 @@ Json drive_get_json(Context& ctx, const std::string& url, const HeaderList& quer
   const std::string token = drive_access_token(ctx);
   HttpRequest request{.method = "GET", .url = with_query(url, query), .headers = bearer(token)};
   const HttpResponse reply = send_or_explain(request);
-  if (reply.status >= 400) throw CommandError(google_error_message(reply.status, reply.body, {token}));
+  if (reply.status >= 400)
+    throw CommandError(google_error_message(reply.status, reply.body, {token}));
   return parse_reply(reply.body);
 }
 

@@ -22,7 +22,8 @@ std::optional<Json> parse_once_keyed(std::string_view bytes) {
         open_objects.emplace_back();
         break;
       case Json::parse_event_t::key:
-        if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second) {
+        if (!open_objects.empty() &&
+            !open_objects.back().insert(parsed.get<std::string>()).second) {
           repeated = true;
         }
         break;
@@ -133,9 +134,8 @@ std::optional<Manifest> parse_manifest(std::string_view bytes) {
   auto f = fields_of(*value, kManifestFields);
   if (!f) return std::nullopt;
   const auto& v = *f;
-  return Manifest{v[0]->get<std::string>(),  v[1]->get<std::int64_t>(),
-                  v[2]->get<std::string>(),  v[3]->get<std::string>(),
-                  v[4]->get<std::int64_t>(), v[5]->get<std::int64_t>(),
+  return Manifest{v[0]->get<std::string>(), v[1]->get<std::int64_t>(), v[2]->get<std::string>(),
+                  v[3]->get<std::string>(), v[4]->get<std::int64_t>(), v[5]->get<std::int64_t>(),
                   v[6]->get<std::int64_t>()};
 }
 

@@ -32,8 +32,8 @@ std::mutex restore_mutex;
 constexpr std::array<std::string_view, 3> kLedgerItems{kDatabaseName, kKeyFileName, kDocsFolder};
 
 bool is_document_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '.' || c == '-';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '-';
 }
 
 // The staging path of an entry, or none for an entry that is not unpacked. Only the fixed
@@ -185,9 +185,7 @@ struct RestoringFlag {
 
 }  // namespace
 
-std::string display_path(const fs::path& path) {
-  return ledger::to_valid_utf8(path.string());
-}
+std::string display_path(const fs::path& path) { return ledger::to_valid_utf8(path.string()); }
 
 fs::path run_restore(AppState& state, const fs::path& archive, const MoveFn& move) {
   const MoveFn& mover = move ? move : MoveFn(rename_item);

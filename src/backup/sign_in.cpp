@@ -37,8 +37,8 @@ std::string challenge_of(const std::string& verifier) {
 
 std::optional<std::string> fetch_account_email(Context& ctx) {
   try {
-    const Json about = drive_get_json(ctx, ctx.urls.drive + "/drive/v3/about",
-                                      {{"fields", "user(emailAddress)"}});
+    const Json about =
+        drive_get_json(ctx, ctx.urls.drive + "/drive/v3/about", {{"fields", "user(emailAddress)"}});
     if (!about.is_object()) return std::nullopt;
     auto user = about.find("user");
     if (user == about.end() || !user->is_object()) return std::nullopt;
@@ -61,7 +61,8 @@ void finish_drive_sign_in(Context& ctx, const std::string& code, const std::stri
                   {"code_verifier", verifier}};
   if (!client->secret.empty()) form.emplace_back("client_secret", client->secret);
   const Json reply = post_token_request(ctx.urls, form);
-  if (!reply.is_object() || !reply.contains("refresh_token") || !reply["refresh_token"].is_string()) {
+  if (!reply.is_object() || !reply.contains("refresh_token") ||
+      !reply["refresh_token"].is_string()) {
     throw CommandError(kNoRefreshToken);
   }
   const std::string refresh = reply["refresh_token"].get<std::string>();
@@ -129,15 +130,15 @@ Json drive_connect(Context& ctx, const Args&) {
   const std::string redirect_uri = "http://127.0.0.1:" + std::to_string(port);
   std::string verifier = random_text(32);
   const std::string state = random_text(16);
-  const std::string url =
-      authorization_url(ctx.urls.google_auth, client->id, redirect_uri, challenge_of(verifier), state);
+  const std::string url = authorization_url(ctx.urls.google_auth, client->id, redirect_uri,
+                                            challenge_of(verifier), state);
   try {
     ctx.opener.open_url(url);  // the desktop's handler, with the URL as one argument
   } catch (const std::exception& e) {
     throw CommandError(e.what());
   }
-  const std::string code = ctx.runtime.run_blocking(
-      [listener = std::move(listener), state]() mutable {
+  const std::string code =
+      ctx.runtime.run_blocking([listener = std::move(listener), state]() mutable {
         return wait_for_sign_in_redirect(std::move(listener), state);
       });
   finish_drive_sign_in(ctx, code, redirect_uri, verifier);

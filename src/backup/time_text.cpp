@@ -77,9 +77,9 @@ std::optional<std::int64_t> parse_rfc3339_ns(std::string_view s) {
   int year, month, day, hour, minute, second;
   if (!take_digits(s, 4, year) || !take_char(s, '-') || !take_digits(s, 2, month) ||
       !take_char(s, '-') || !take_digits(s, 2, day) ||
-      !(take_char(s, 'T', 't') || take_char(s, ' ')) ||
-      !take_digits(s, 2, hour) || !take_char(s, ':') || !take_digits(s, 2, minute) ||
-      !take_char(s, ':') || !take_digits(s, 2, second)) {
+      !(take_char(s, 'T', 't') || take_char(s, ' ')) || !take_digits(s, 2, hour) ||
+      !take_char(s, ':') || !take_digits(s, 2, minute) || !take_char(s, ':') ||
+      !take_digits(s, 2, second)) {
     return std::nullopt;
   }
   if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 60) {
@@ -114,7 +114,8 @@ std::optional<std::int64_t> parse_rfc3339_ns(std::string_view s) {
   if (!s.empty()) return std::nullopt;
   const std::int64_t days =
       days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-  const std::int64_t secs = days * 86400 + hour * 3600 + minute * 60 + std::min(second, 59) - offset;
+  const std::int64_t secs =
+      days * 86400 + hour * 3600 + minute * 60 + std::min(second, 59) - offset;
   return secs * 1'000'000'000 + nanos;
 }
 

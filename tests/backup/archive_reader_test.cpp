@@ -1,7 +1,8 @@
+#include "backup/archive_reader.h"
+
 #include <gtest/gtest.h>
 
 #include "app/command_error.h"
-#include "backup/archive_reader.h"
 #include "fixtures.h"
 #include "support/test_context.h"
 
@@ -52,24 +53,21 @@ TEST(ArchiveReader, JudgesArchivesByTheirEntries) {
       {"no database", {{"brisvale.json", key}}, kNotBackup},
       {"unreadable key file", {{"brisvale.json", "{}"}, {"brisvale.db", db}}, kNotBackup},
       {"names in another case", {{"Brisvale.json", key}, {"Brisvale.db", db}}, kNotBackup},
-      {"key file inside a folder", {{"docs/brisvale.json", key}, {"brisvale.db", db}},
-       kNotBackup},
-      {"plain database", {{"brisvale.json", key}, {"brisvale.db", kPlainHeader + "rest"}},
+      {"key file inside a folder", {{"docs/brisvale.json", key}, {"brisvale.db", db}}, kNotBackup},
+      {"plain database",
+       {{"brisvale.json", key}, {"brisvale.db", kPlainHeader + "rest"}},
        kPlainDb},
       {"empty database", {{"brisvale.json", key}, {"brisvale.db", ""}}, kPlainDb},
-      {"15-byte database", {{"brisvale.json", key}, {"brisvale.db", db.substr(0, 15)}},
-       kPlainDb},
+      {"15-byte database", {{"brisvale.json", key}, {"brisvale.db", db.substr(0, 15)}}, kPlainDb},
       {"16-byte database", {{"brisvale.json", key}, {"brisvale.db", db.substr(0, 16)}}, kPass},
       {"plain database, no key file", {{"brisvale.db", kPlainHeader}}, kNotBackup},
       {"schema 9", good_items({{"manifest.json", manifest_with_schema("9")}}), kPass},
       {"schema -3", good_items({{"manifest.json", manifest_with_schema("-3")}}), kPass},
       {"schema 10", good_items({{"manifest.json", manifest_with_schema("10")}}), kNewer},
-      {"schema as text", good_items({{"manifest.json", manifest_with_schema("\"10\"")}}),
-       kPass},
+      {"schema as text", good_items({{"manifest.json", manifest_with_schema("\"10\"")}}), kPass},
       {"manifest not JSON", good_items({{"manifest.json", "nope"}}), kPass},
       {"database judged before version",
-       {{"manifest.json", manifest_with_schema("10")}, {"brisvale.json", key},
-        {"brisvale.db", ""}},
+       {{"manifest.json", manifest_with_schema("10")}, {"brisvale.json", key}, {"brisvale.db", ""}},
        kPlainDb},
       {"later plain database wins",
        {{"brisvale.json", key}, {"tamsel.db", db}, {"brisvale.db", kPlainHeader}},
@@ -78,11 +76,10 @@ TEST(ArchiveReader, JudgesArchivesByTheirEntries) {
        {{"brisvale.json", key}, {"tamsel.json", "[]"}, {"brisvale.db", db}},
        kNotBackup},
       {"later bad manifest forgets the newer schema",
-       good_items({{"manifest.json", manifest_with_schema("10")}, {"manifest.json", "x"}}),
-       kPass},
-      {"encrypted unrelated entry", good_items({{"notes.txt", "hi", false, true}}),
-       kNotBackup},
-      {"oversized key file", {{"brisvale.json", key + std::string(2 << 20, ' ')}, {"brisvale.db", db}},
+       good_items({{"manifest.json", manifest_with_schema("10")}, {"manifest.json", "x"}}), kPass},
+      {"encrypted unrelated entry", good_items({{"notes.txt", "hi", false, true}}), kNotBackup},
+      {"oversized key file",
+       {{"brisvale.json", key + std::string(2 << 20, ' ')}, {"brisvale.db", db}},
        kNotBackup},
   };
   for (const auto& c : cases) {

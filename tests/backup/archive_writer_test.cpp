@@ -1,9 +1,10 @@
+#include "backup/archive_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "app/command_error.h"
-#include "backup/archive_writer.h"
 #include "backup/cloud_backup.h"
 #include "backup/records.h"
 #include "fixtures.h"
@@ -20,7 +21,9 @@ using testing::write_file;
 std::uint32_t u16(const std::string& s, std::size_t at) {
   return static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8;
 }
-std::uint32_t u32(const std::string& s, std::size_t at) { return u16(s, at) | u16(s, at + 2) << 16; }
+std::uint32_t u32(const std::string& s, std::size_t at) {
+  return u16(s, at) | u16(s, at + 2) << 16;
+}
 
 // What the archive says about one entry, from its local header and its central record.
 struct RawEntry {
@@ -88,7 +91,8 @@ class ArchiveWriter : public ::testing::Test {
     testing::open_fake_ledger(*app.state, app.temp.path() / "fake.sqlite", testing::kFakeSchema);
   }
   std::optional<std::string> setting(const std::string& key) {
-    return app.state->with_db([&](const ledger::Connection& db) { return ledger::get_setting(db, key); });
+    return app.state->with_db(
+        [&](const ledger::Connection& db) { return ledger::get_setting(db, key); });
   }
 
   testing::TestApp app;
@@ -120,8 +124,8 @@ TEST_F(ArchiveWriter, WritesTheFixedEntriesWithFixedAttributes) {
     EXPECT_EQ(e.made_by >> 8, 3u);  // Unix
     EXPECT_EQ(e.external, 0100644u << 16);
   }
-  const std::string expected[] = {"", testing::key_file_text(), read_file(app.data_dir / "brisvale.db"),
-                                  "stored document bytes"};
+  const std::string expected[] = {"", testing::key_file_text(),
+                                  read_file(app.data_dir / "brisvale.db"), "stored document bytes"};
   for (std::size_t i = 1; i < entries.size(); ++i) {
     const auto& e = entries[i];
     EXPECT_EQ(entry_bytes(dest, i), expected[i]) << e.name;
@@ -196,7 +200,8 @@ TEST_F(ArchiveWriter, RecordsTheBackupTimeOnlyWhenAsked) {
 
 TEST_F(ArchiveWriter, MissingCountsAndCounterAreZero) {
   app.state->with_db([](const ledger::Connection& db) {
-    sqlite3_exec(db.get(), "DROP TABLE assets; DELETE FROM backup_state;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db.get(), "DROP TABLE assets; DELETE FROM backup_state;", nullptr, nullptr,
+                 nullptr);
   });
   WrittenArchive written = write_archive(*app.state, app.temp.path() / "b.zip", false);
   EXPECT_EQ(written.seq, 0);

@@ -31,16 +31,17 @@ class CloudTest : public ::testing::Test {
     ServiceUrls urls = ServiceUrls::defaults();
     urls.google_auth = urls.google_token = urls.drive = urls.drive_upload = google->url();
     app = std::make_unique<TestApp>(urls);
-    backup::override_cloud_clock_for_tests(backup::CloudClock{
-        [this] { return now.load(); },
-        [this](std::chrono::milliseconds pause) {
-          std::lock_guard lock(mutex);
-          pauses.push_back(pause.count() / 1000);
-        }});
+    backup::override_cloud_clock_for_tests(
+        backup::CloudClock{[this] { return now.load(); },
+                           [this](std::chrono::milliseconds pause) {
+                             std::lock_guard lock(mutex);
+                             pauses.push_back(pause.count() / 1000);
+                           }});
     app->ok("vault_create", {{"password", "family password"}});
     setting("gdrive_client_id", " own-client ");
     setting("gdrive_client_secret", "own-secret");
-    google->on("POST", "/token", FakeServer::Reply::json(R"({"access_token":"at-1","expires_in":3600})"));
+    google->on("POST", "/token",
+               FakeServer::Reply::json(R"({"access_token":"at-1","expires_in":3600})"));
   }
 
   void TearDown() override {

@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "backup/auto_backup.h"
-#include "backup/cloud_errors.h"
-#include "backup/time_text.h"
 #include "backup/cloud_backup.h"
+#include "backup/cloud_errors.h"
 #include "backup/drive_status.h"
+#include "backup/time_text.h"
 #include "cloud_fixture.h"
 #include "vault/lock.h"
 
@@ -92,8 +92,11 @@ TEST_F(CloudBackup, SendsTheArchiveInChunksThenPrunesAndRecords) {
                      {"name", "brisvale-backup-" + std::to_string(i) + ".zip"},
                      {"createdTime", "2026-05-29T10:" + std::to_string(59 - i) + ":00Z"}});
   }
-  files.push_back({{"id", "../escape"}, {"name", "brisvale-backup-x.zip"}, {"createdTime", "2020-01-01T00:00:00Z"}});
-  files.push_back({{"id", "notes"}, {"name", "notes.zip"}, {"createdTime", "2020-01-01T00:00:00Z"}});
+  files.push_back({{"id", "../escape"},
+                   {"name", "brisvale-backup-x.zip"},
+                   {"createdTime", "2020-01-01T00:00:00Z"}});
+  files.push_back(
+      {{"id", "notes"}, {"name", "notes.zip"}, {"createdTime", "2020-01-01T00:00:00Z"}});
   google->on("GET", "/drive/v3/files", FakeServer::Reply::json(Json{{"files", files}}.dump()));
   std::vector<std::string> deleted;
   google->otherwise([&](const FakeServer::Request& r) {
@@ -119,7 +122,8 @@ TEST_F(CloudBackup, SendsTheArchiveInChunksThenPrunesAndRecords) {
   const std::string size = std::to_string(upload.received.size());
   ASSERT_EQ(upload.ranges.size(), 2u);
   EXPECT_EQ(upload.ranges[0], "bytes 0-8388607/" + size);
-  EXPECT_EQ(upload.ranges[1], "bytes 8388608-" + std::to_string(upload.received.size() - 1) + "/" + size);
+  EXPECT_EQ(upload.ranges[1],
+            "bytes 8388608-" + std::to_string(upload.received.size() - 1) + "/" + size);
   // What arrived is a whole archive holding the ledger's files.
   const fs::path copy = app->temp.path() / "received.zip";
   testing::write_file(copy, upload.received);
@@ -145,6 +149,9 @@ TEST_F(CloudBackup, RetriesServerFailuresAndLostRepliesThreeTimesInARow) {
   FakeServer::Reply dropped = FakeServer::Reply::text(std::string(200, 'x'), 200);
   dropped.cut_short = true;
   upload.script = {busy, dropped, busy};
+  // An archive an earlier run left behind goes at the start of the next run.
+  testing::write_file(app->data_dir / "backups" / "staging" / "brisvale-backup-20200101-000000.zip",
+                      "stale");
   app->ok("drive_backup");
   EXPECT_EQ(pauses, (std::vector<std::int64_t>{2, 4, 8}));
 
@@ -173,6 +180,20 @@ TEST_F(CloudBackup, AWholeFileClaimedBy308MustStillBeConfirmed) {
   EXPECT_EQ(backed_up_seq(), seq_before);
 }
 
+TEST_F(CloudBackup, BookkeepingNeverLandsInAnotherLedger) {
+  const std::int64_t before = backed_up_seq();
+  // While the file goes up, another ledger file takes the place of the one archived.
+  google->on("PUT", kSession, [this](const FakeServer::Request& r) {
+    const fs::path db = app->data_dir / "brisvale.db";
+    fs::copy_file(db, app->temp.path() / "other.db", fs::copy_options::overwrite_existing);
+    fs::rename(app->temp.path() / "other.db", db);
+    return upload.handle(r);
+  });
+  app->ok("drive_backup");
+  EXPECT_EQ(backed_up_seq(), before);
+  EXPECT_FALSE(read_setting("last_drive_backup_at").has_value());
+}
+
 TEST_F(CloudBackup, StartRepliesThatDoNotOpenAUsableSession) {
   struct Case {
     FakeServer::Reply reply;
@@ -196,8 +217,9 @@ TEST_F(CloudBackup, TokensAreCachedUntilTheyExpireAndRefreshedWithTheOwnClient) 
   app->ok("drive_list");
   auto token_requests = requests_to("POST", "/token");
   ASSERT_EQ(token_requests.size(), 1u);
-  EXPECT_EQ(token_requests[0].body,
-            "client_id=own-client&refresh_token=rt-1&grant_type=refresh_token&client_secret=own-secret");
+  EXPECT_EQ(
+      token_requests[0].body,
+      "client_id=own-client&refresh_token=rt-1&grant_type=refresh_token&client_secret=own-secret");
   now += 3600 - 60;  // expires_at reached
   app->ok("drive_list");
   EXPECT_EQ(requests_to("POST", "/token").size(), 2u);
@@ -217,18 +239,22 @@ TEST_F(CloudBackup, RemovedAccessForgetsTheConnection) {
 TEST_F(CloudBackup, ListingJoinsPagesAndNamesEveryKey) {
   google->on("GET", "/drive/v3/files", [](const FakeServer::Request& r) {
     if (r.target.find("pageToken=p2") != std::string::npos) {
-      return FakeServer::Reply::json(R"({"files":[{"id":"b","size":5,"appProperties":{"computer":"Desk"}}]})");
+      return FakeServer::Reply::json(
+          R"({"files":[{"id":"b","size":5,"appProperties":{"computer":"Desk"}}]})");
     }
     return FakeServer::Reply::json(
         R"({"nextPageToken":"p2","files":[{"id":"a","name":"brisvale-backup-1.zip","size":"10","createdTime":"2026-01-01T00:00:00Z"},{"name":"no id"}]})");
   });
-  EXPECT_EQ(app->ok("drive_list").dump(),
-            R"([{"id":"a","name":"brisvale-backup-1.zip","size":"10","createdTime":"2026-01-01T00:00:00Z","computer":null},)"
-            R"({"id":"b","name":"","size":null,"createdTime":null,"computer":"Desk"}])");
+  EXPECT_EQ(
+      app->ok("drive_list").dump(),
+      R"([{"id":"a","name":"brisvale-backup-1.zip","size":"10","createdTime":"2026-01-01T00:00:00Z","computer":null},)"
+      R"({"id":"b","name":"","size":null,"createdTime":null,"computer":"Desk"}])");
   const auto pages = requests_to("GET", "/drive/v3/files");
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(pages[0].target,
-            "/drive/v3/files?spaces=appDataFolder&fields=nextPageToken%2Cfiles%28id%2Cname%2Csize%2CcreatedTime%2CappProperties%29&orderBy=createdTime+desc&pageSize=100");
+            "/drive/v3/"
+            "files?spaces=appDataFolder&fields=nextPageToken%2Cfiles%28id%2Cname%2Csize%"
+            "2CcreatedTime%2CappProperties%29&orderBy=createdTime+desc&pageSize=100");
   EXPECT_TRUE(pages[1].target.ends_with("&pageToken=p2"));
 }
 
@@ -243,13 +269,15 @@ TEST_F(CloudBackup, CloudRestoreDownloadsIntoStagingThenRestores) {
   const std::string ledger_before = testing::read_file(app->data_dir / "brisvale.db");
 
   // A download broken off midway: the body error, not the offline sentence.
-  EXPECT_TRUE(app->error("drive_restore", {{"fileId", "cut"}}).starts_with("Couldn't reach Google: "));
+  EXPECT_TRUE(
+      app->error("drive_restore", {{"fileId", "cut"}}).starts_with("Couldn't reach Google: "));
   EXPECT_TRUE(testing::read_file(app->data_dir / "brisvale.db") == ledger_before);
   EXPECT_EQ(app->error("drive_restore", {{"fileId", "../x"}}), "invalid file id");
   EXPECT_TRUE(requests_to("GET", "/drive/v3/files/../x").empty());
 
   const fs::path aside = app->ok("drive_restore", {{"fileId", "file_1-A"}}).get<std::string>();
-  EXPECT_EQ(requests_to("GET", "/drive/v3/files/file_1-A")[0].target, "/drive/v3/files/file_1-A?alt=media");
+  EXPECT_EQ(requests_to("GET", "/drive/v3/files/file_1-A")[0].target,
+            "/drive/v3/files/file_1-A?alt=media");
   EXPECT_TRUE(testing::read_file(aside / "brisvale.db") == ledger_before);
   EXPECT_EQ(testing::read_file(app->data_dir / "docs" / "d.bin"), "doc");
   EXPECT_TRUE(fs::is_empty(app->data_dir / "backups" / "staging"));
@@ -274,8 +302,8 @@ TEST_F(CloudBackup, AutomaticBackupIsDueOnlyWhenEverythingAllowsIt) {
   auto counters = [&](std::int64_t seq, std::int64_t backed, std::optional<std::int64_t> changed) {
     app->state->with_db([&](const ledger::Connection& db) {
       const std::string sql = "UPDATE backup_state SET seq = " + std::to_string(seq) +
-                              ", backed_up_seq = " + std::to_string(backed) + ", changed_at = " +
-                              (changed ? std::to_string(*changed) : "NULL");
+                              ", backed_up_seq = " + std::to_string(backed) +
+                              ", changed_at = " + (changed ? std::to_string(*changed) : "NULL");
       sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, nullptr);
     });
   };
@@ -290,12 +318,23 @@ TEST_F(CloudBackup, AutomaticBackupIsDueOnlyWhenEverythingAllowsIt) {
       {"change 119 s old", [&] { counters(5, 4, t - 119); }, false},
       {"change 120 s old", [&] { counters(5, 4, t - 120); }, true},
       {"nothing pending", [&] { counters(5, 5, t - 1000); }, false},
-      {"success 599 s ago", [&] { counters(6, 5, t - 1000); drive([&](DriveRunState& d) { d.last_ok = t - 599; }); }, false},
+      {"success 599 s ago",
+       [&] {
+         counters(6, 5, t - 1000);
+         drive([&](DriveRunState& d) { d.last_ok = t - 599; });
+       },
+       false},
       {"success 600 s ago", [&] { drive([&](DriveRunState& d) { d.last_ok = t - 600; }); }, true},
-      {"retry wait running", [&] { drive([&](DriveRunState& d) { d.next_attempt_at = t + 1; }); }, false},
+      {"retry wait running", [&] { drive([&](DriveRunState& d) { d.next_attempt_at = t + 1; }); },
+       false},
       {"retry wait over", [&] { drive([&](DriveRunState& d) { d.next_attempt_at = t; }); }, true},
       {"run under way", [&] { drive([&](DriveRunState& d) { d.busy = true; }); }, false},
-      {"automatic off", [&] { drive([&](DriveRunState& d) { d.busy = false; }); setting("gdrive_auto", "0"); }, false},
+      {"automatic off",
+       [&] {
+         drive([&](DriveRunState& d) { d.busy = false; });
+         setting("gdrive_auto", "0");
+       },
+       false},
       {"automatic on", [&] { setting("gdrive_auto", "1"); }, true},
       {"restoring", [&] { app->state->restoring = true; }, false},
       {"restore over", [&] { app->state->restoring = false; }, true},
@@ -319,7 +358,8 @@ TEST_F(CloudBackup, LockingGivesADueBackupItsLimitThenLetsGo) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_EQ(app->error("db_query", {{"sql", "SELECT 1"}, {"params", Json::array()}}), "locked");
   // The abandoned run lets go of `busy` at once, so it blocks no later run.
-  for (int i = 0; i < 20 && run_state().busy; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 20 && run_state().busy; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(run_state().busy);
 }
 

@@ -25,15 +25,19 @@ TEST(GoogleErrorMessage, PicksTheFirstMatchingSentence) {
        "Your Google Drive is full. Free up space and the backup runs again."},
       {500, R"({"error":{"message":"storageQuotaExceeded"}})",
        "Your Google Drive is full. Free up space and the backup runs again."},
-      {404, R"({"error":{"message":"File not found: x."}})", "Google Drive error (404): File not found: x."},
-      {400, R"({"error":"weird","error_description":"Bad thing"})", "Google Drive error (400): Bad thing"},
+      {404, R"({"error":{"message":"File not found: x."}})",
+       "Google Drive error (404): File not found: x."},
+      {400, R"({"error":"weird","error_description":"Bad thing"})",
+       "Google Drive error (400): Bad thing"},
       {400, R"({"error":"weird"})", "Google Drive error (400, weird)"},
       {401, R"({"error":"invalid_grant"})", kAccessRemoved},
-      {401, R"({"error":"unauthorized_client"})", "Google access expired. Connect Google Drive again."},
+      {401, R"({"error":"unauthorized_client"})",
+       "Google access expired. Connect Google Drive again."},
       {400, R"({"error":"access_denied"})", "Sign-in was cancelled"},
       {403, R"({"error":{"code":403,"status":"PERMISSION_DENIED","message":"no"}})",
        "Google Drive error (403): no"},
-      {403, R"({"error":{"status":"PERMISSION_DENIED","message":"Request had insufficient authentication scopes."}})",
+      {403,
+       R"({"error":{"status":"PERMISSION_DENIED","message":"Request had insufficient authentication scopes."}})",
        "Google didn't give Brisvale access to its app folder. Disconnect, connect again, and tick "
        "the box to allow access."},
       {403, R"({"error":{"errors":[{"reason":"accessNotConfigured"}]}})",
@@ -68,8 +72,9 @@ TEST(NetworkErrorMessage, OfflineOnlyForFailuresBeforeAReply) {
   const std::string url = "https://www.googleapis.com/drive/v3/files";
   EXPECT_EQ(network_error_message(HttpError(HttpError::Kind::kConnect, "refused"), url), kOffline);
   EXPECT_EQ(network_error_message(HttpError(HttpError::Kind::kTimeout, "slow"), url), kOffline);
-  EXPECT_EQ(network_error_message(HttpError(HttpError::Kind::kBody, "Operation timed out after"), url),
-            kOffline);
+  EXPECT_EQ(
+      network_error_message(HttpError(HttpError::Kind::kBody, "Operation timed out after"), url),
+      kOffline);
   EXPECT_EQ(network_error_message(HttpError(HttpError::Kind::kRedirect, "too many"), url),
             "Couldn't reach Google: error following redirect for url (" + url + ")");
 }
@@ -78,11 +83,17 @@ TEST(UploadPieces, RangeHeaderGivesTheNextOffset) {
   struct Case {
     std::optional<std::string> range;
     std::uint64_t offset;
-  } cases[] = {{std::nullopt, 0},          {"bytes=0-8388607", 8388608}, {"bytes=0-1048575", 1048576},
-               {"bytes=0", 0},             {"bytes=0-", 0},             {"bytes=0-12x", 0},
-               {"bytes=0-+5", 6},          {"bytes=0-+", 0},
+  } cases[] = {{std::nullopt, 0},
+               {"bytes=0-8388607", 8388608},
+               {"bytes=0-1048575", 1048576},
+               {"bytes=0", 0},
+               {"bytes=0-", 0},
+               {"bytes=0-12x", 0},
+               {"bytes=0-+5", 6},
+               {"bytes=0-+", 0},
                {"bytes=0-99999999999999999999", 0}};
-  for (const auto& c : cases) EXPECT_EQ(offset_after(c.range), c.offset) << c.range.value_or("none");
+  for (const auto& c : cases)
+    EXPECT_EQ(offset_after(c.range), c.offset) << c.range.value_or("none");
 }
 
 TEST(UploadPieces, MetadataIsCompactWithKeysInByteOrder) {
@@ -102,11 +113,13 @@ TEST(FileIds, OnlyLettersDigitsHyphensAndUnderscores) {
 // indexes that stay.
 TEST(Retention, KeepsNewestTwentyThenOnePerDayThenOnePerMonth) {
   const std::int64_t now = *parse_rfc3339_ns("2026-06-15T12:00:00+00:00");
-  auto file = [&](int i, std::optional<std::int64_t> age_seconds, std::string prefix = "brisvale-backup-") {
+  auto file = [&](int i, std::optional<std::int64_t> age_seconds,
+                  std::string prefix = "brisvale-backup-") {
     DriveFile f{"id" + std::to_string(i), prefix + std::to_string(i) + ".zip", std::nullopt,
                 std::nullopt, std::nullopt};
-    if (age_seconds) f.created_time = rfc3339_utc(std::chrono::system_clock::time_point(
-                         std::chrono::nanoseconds(now - *age_seconds * 1'000'000'000)));
+    if (age_seconds)
+      f.created_time = rfc3339_utc(std::chrono::system_clock::time_point(
+          std::chrono::nanoseconds(now - *age_seconds * 1'000'000'000)));
     return f;
   };
   auto kept_indexes = [&](const std::vector<DriveFile>& files) {
@@ -125,12 +138,12 @@ TEST(Retention, KeepsNewestTwentyThenOnePerDayThenOnePerMonth) {
   // Beyond the 20 newest: the day and month windows at their edges, and old ones.
   std::vector<DriveFile> spread;
   for (int i = 0; i < 20; ++i) spread.push_back(file(i, 10 + i));
-  spread.push_back(file(20, 2678400 - 1));    // last second of the day window: takes a day
-  spread.push_back(file(21, 2678400));        // first second of the month window: takes a month
-  spread.push_back(file(22, 31708800 - 1));   // still in the month window, another month
-  spread.push_back(file(23, 31708800));       // too old
-  spread.push_back(file(24, std::nullopt));   // undated: always kept
-  spread.push_back(file(25, 400 * 86400, "notes-"));  // not a backup: never a candidate
+  spread.push_back(file(20, 2678400 - 1));   // last second of the day window: takes a day
+  spread.push_back(file(21, 2678400));       // first second of the month window: takes a month
+  spread.push_back(file(22, 31708800 - 1));  // still in the month window, another month
+  spread.push_back(file(23, 31708800));      // too old
+  spread.push_back(file(24, std::nullopt));  // undated: always kept
+  spread.push_back(file(25, 400 * 86400, "notes-"));          // not a backup: never a candidate
   spread.push_back(file(26, 400 * 86400, "tamsel-backup-"));  // former name, too old
   EXPECT_EQ(kept_indexes(spread), (std::set<int>{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
                                                  12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24}));
@@ -143,8 +156,8 @@ TEST(Retention, KeepsNewestTwentyThenOnePerDayThenOnePerMonth) {
 // The listener: one request per case on a fresh port.
 struct ListenerCase {
   std::string request;
-  std::string answer;      // code or error text
-  std::string reply_start; // start of what the browser got
+  std::string answer;       // code or error text
+  std::string reply_start;  // start of what the browser got
 };
 
 std::pair<std::string, std::string> run_listener(const std::vector<std::string>& requests) {
@@ -171,7 +184,8 @@ std::pair<std::string, std::string> run_listener(const std::vector<std::string>&
     char buf[4096];
     last_reply.clear();
     ssize_t n;
-    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0) last_reply.append(buf, static_cast<std::size_t>(n));
+    while ((n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+      last_reply.append(buf, static_cast<std::size_t>(n));
     ::close(fd);
   }
   wait.join();
@@ -185,13 +199,17 @@ TEST(SignInListener, AnswersTheFirstRequestThatCarriesCodeOrError) {
     std::string last_reply_start;
   } cases[] = {
       {{"GET /favicon.ico HTTP/1.1\r\n\r\n", "GET /?code=4%2F0Ab+c&state=S HTTP/1.1\r\n\r\n"},
-       "4/0Ab c", "HTTP/1.1 200 OK"},
+       "4/0Ab c",
+       "HTTP/1.1 200 OK"},
       {{"POST\t/x?co%64e=A&code=B&state=S  HTTP/1.1\r\n\r\n"}, "A", "HTTP/1.1 200 OK"},
-      {{"GET /?Code=A&state=S HTTP/1.1\r\n\r\n", "GET /?code=&state=S HTTP/1.1\r\n\r\n"}, "",
+      {{"GET /?Code=A&state=S HTTP/1.1\r\n\r\n", "GET /?code=&state=S HTTP/1.1\r\n\r\n"},
+       "",
        "HTTP/1.1 200 OK"},
-      {{"GET /?code=A&state=T HTTP/1.1\r\n\r\n"}, "Sign-in response didn't match this request",
+      {{"GET /?code=A&state=T HTTP/1.1\r\n\r\n"},
+       "Sign-in response didn't match this request",
        "HTTP/1.1 200 OK"},
-      {{"GET /?error=access_denied&state=S HTTP/1.1\r\n\r\n"}, "Sign-in was cancelled",
+      {{"GET /?error=access_denied&state=S HTTP/1.1\r\n\r\n"},
+       "Sign-in was cancelled",
        "HTTP/1.1 200 OK"},
       {{"GET :x HTTP/1.1\r\n\r\n"}, "invalid port number", ""},
       {{"GET\r\n\r\n", "GET /?code=Z&state=S HTTP/1.1\r\n\r\n"}, "Z", "HTTP/1.1 200 OK"},

@@ -1,8 +1,9 @@
+#include "backup/records.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "backup/records.h"
 #include "backup/time_text.h"
 #include "fixtures.h"
 

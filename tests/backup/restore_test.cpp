@@ -91,8 +91,8 @@ TEST_F(Restore, UnpacksOnlyAcceptedNamesInsideTheDataFolder) {
 TEST_F(Restore, FormerNamesAreRestoredUnderCurrentOnes) {
   put_current_ledger();
   const std::string db = testing::encrypted_looking(100, 'q');
-  const fs::path aside =
-      run_restore(*app.state, archive({{"tamsel.json", testing::key_file_text()}, {"tamsel.db", db}}));
+  const fs::path aside = run_restore(
+      *app.state, archive({{"tamsel.json", testing::key_file_text()}, {"tamsel.db", db}}));
   EXPECT_EQ(read_file(app.data_dir / "brisvale.db"), db);
   EXPECT_TRUE(fs::is_empty(app.data_dir / "docs"));
   EXPECT_EQ(read_file(aside / "brisvale.db"), "old database");

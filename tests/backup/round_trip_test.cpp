@@ -15,7 +15,9 @@ using testing::write_file;
 
 class RoundTrip : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { vault::override_new_ledger_kdf_for_tests(crypto::KdfParams{64, 1, 1}); }
+  static void SetUpTestSuite() {
+    vault::override_new_ledger_kdf_for_tests(crypto::KdfParams{64, 1, 1});
+  }
   static void TearDownTestSuite() { vault::override_new_ledger_kdf_for_tests(std::nullopt); }
 
   // Restores refuse a database that is not encrypted; builds without the ledger codec write
@@ -24,7 +26,8 @@ class RoundTrip : public ::testing::Test {
     return read_file(app.data_dir / "brisvale.db").starts_with(testing::kPlainHeader);
   }
   static Json member_names(TestApp& app) {
-    return app.ok("db_query", {{"sql", "SELECT name FROM members ORDER BY id"}, {"params", Json::array()}});
+    return app.ok("db_query",
+                  {{"sql", "SELECT name FROM members ORDER BY id"}, {"params", Json::array()}});
   }
   static void add_members(TestApp& app) {
     for (const char* name : {"Asha", "Ravi"}) {
@@ -58,7 +61,8 @@ TEST_F(RoundTrip, RestoredLedgerOpensWithItsOwnPasswordAndHoldsTheSameData) {
 
   // Byte for byte what was backed up (the live database has since recorded the backup time).
   EXPECT_TRUE(read_file(other.data_dir / "brisvale.db") == backed_up_db);
-  EXPECT_EQ(read_file(other.data_dir / "brisvale.json"), read_file(home.data_dir / "brisvale.json"));
+  EXPECT_EQ(read_file(other.data_dir / "brisvale.json"),
+            read_file(home.data_dir / "brisvale.json"));
   EXPECT_TRUE(read_file(other.data_dir / "docs" / (blob + ".bin")) ==
               read_file(home.data_dir / "docs" / (blob + ".bin")));
   EXPECT_EQ(other.error("vault_unlock", {{"password", "other password"}}), "Wrong password");

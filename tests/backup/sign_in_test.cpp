@@ -80,7 +80,8 @@ TEST_F(SignIn, ConnectsWithPkceAndStoresTheConnection) {
             std::string::npos);
   EXPECT_EQ(*query_param(auth_url, "code_challenge_method"), "S256");
   const std::string redirect = *query_param(auth_url, "redirect_uri");
-  EXPECT_TRUE(redirect.starts_with("http://127.0.0.1:") && std::isdigit(redirect.back())) << redirect;
+  EXPECT_TRUE(redirect.starts_with("http://127.0.0.1:") && std::isdigit(redirect.back()))
+      << redirect;
   EXPECT_EQ(query_param(auth_url, "state")->size(), 22u);
 
   // The exchange: the code, the same redirect, and a verifier whose SHA-256 is the challenge.
@@ -93,13 +94,15 @@ TEST_F(SignIn, ConnectsWithPkceAndStoresTheConnection) {
   const std::string verifier = *query_param(form, "code_verifier");
   ASSERT_EQ(verifier.size(), 43u);
   unsigned char digest[crypto_hash_sha256_BYTES];
-  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size());
+  crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(verifier.data()),
+                     verifier.size());
   char challenge[64];
   sodium_bin2base64(challenge, sizeof challenge, digest, sizeof digest,
                     sodium_base64_VARIANT_URLSAFE_NO_PADDING);
   EXPECT_EQ(*query_param(auth_url, "code_challenge"), challenge);
   EXPECT_TRUE(exchange[0].body.starts_with("code=4%2Fcode-1&client_id=own-client&redirect_uri="));
-  EXPECT_TRUE(exchange[0].body.ends_with("&client_secret=own-secret")) << "the sixth and last field";
+  EXPECT_TRUE(exchange[0].body.ends_with("&client_secret=own-secret"))
+      << "the sixth and last field";
 
   EXPECT_EQ(read_setting("gdrive_refresh_token"), "rt-new");
   EXPECT_EQ(read_setting("gdrive_account"), "family@example.com");
@@ -116,7 +119,9 @@ TEST_F(SignIn, RefusedOrForeignRedirectsConnectNothing) {
   } cases[] = {
       {[](const std::string&) { return "/?code=A&state=not-ours"; },
        "Sign-in response didn't match this request"},
-      {[](const std::string& url) { return "/?error=access_denied&state=" + *query_param(url, "state"); },
+      {[](const std::string& url) {
+         return "/?error=access_denied&state=" + *query_param(url, "state");
+       },
        "Sign-in was cancelled"},
   };
   for (const auto& c : cases) {
@@ -137,20 +142,23 @@ TEST_F(SignIn, WithoutALedgerTheTokenWaitsInMemory) {
     EXPECT_TRUE(app->opener.opened.empty()) << "no browser without a client";
     return;
   }
-  const Reply reply = connect_with([](const std::string& url) {
-    return "/?code=c&state=" + *query_param(url, "state");
-  });
+  const Reply reply = connect_with(
+      [](const std::string& url) { return "/?code=c&state=" + *query_param(url, "state"); });
   ASSERT_TRUE(reply.ok) << reply.value;
   EXPECT_EQ(app->ok("drive_status")["connected"], true);
 }
 
 TEST_F(SignIn, StatusOfALockedVaultShowsOnlyMemory) {
   app->ok("vault_lock");
-  EXPECT_EQ(app->ok("drive_status").dump(),
-            Json({{"connected", false}, {"built_in", has_built_in_client()}, {"account", nullptr},
-                  {"auto", true}, {"busy", false}, {"last_ok_at", nullptr}, {"last_error", nullptr},
-                  {"pending", false}})
-                .dump());
+  EXPECT_EQ(app->ok("drive_status").dump(), Json({{"connected", false},
+                                                  {"built_in", has_built_in_client()},
+                                                  {"account", nullptr},
+                                                  {"auto", true},
+                                                  {"busy", false},
+                                                  {"last_ok_at", nullptr},
+                                                  {"last_error", nullptr},
+                                                  {"pending", false}})
+                                                .dump());
   app->state->pending_refresh_token.with([](std::optional<std::string>& t) { t = ""; });
   EXPECT_EQ(app->ok("drive_status")["connected"], true);
 }
@@ -176,6 +184,7 @@ TEST_F(SignIn, StatusAnswersAtOnceWhileTheLedgerIsBusy) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_EQ(status.size(), 8u);
   busy.join();
+  app->ok("drive_status");  // the snapshot left waiting has finished before the program ends
 }
 
 }  // namespace
