@@ -80,11 +80,9 @@ void add_entry(zip_t* za, const std::string& name, ZipSource source, zip_int32_t
   set_fixed_attributes(za, index, method);
 }
 
-// An entry whose bytes libzip reads from a file we opened (so a missing file is reported with
-// the file system's own text) while the archive is finished.
-void add_file_entry(zip_t* za, const std::string& name, const fs::path& path, zip_int32_t method) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) throw CommandError(os_error_text(errno));
+// Checks a source file before it joins the archive, so that a missing or unreadable file is
+// reported with the file system's own text.
+void check_source(FILE* file, const std::string& name) {
   struct stat st {};
   if (::fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) {
     const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
@@ -95,9 +93,22 @@ void add_file_entry(zip_t* za, const std::string& name, const fs::path& path, zi
     std::fclose(file);
     throw CommandError("File too large for a backup archive: " + name);
   }
-  ZipSource source(zip_source_filep(za, file, 0, -1));
+}
+
+// An entry whose bytes libzip reads while the archive is finished. The key file and the
+// database stay open from here (a key file replaced meanwhile cannot slip in); documents are
+// opened again one at a time when their turn comes, so a ledger with thousands of them does
+// not run out of file handles.
+void add_file_entry(zip_t* za, const std::string& name, const fs::path& path, zip_int32_t method,
+                    bool keep_open) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) throw CommandError(os_error_text(errno));
+  check_source(file, name);
+  if (!keep_open) std::fclose(file);
+  ZipSource source(keep_open ? zip_source_filep(za, file, 0, -1)
+                             : zip_source_file(za, path.c_str(), 0, -1));
   if (!source) {
-    std::fclose(file);
+    if (keep_open) std::fclose(file);
     throw CommandError(zip_error_text(za));
   }
   add_entry(za, name, std::move(source), method);
@@ -154,8 +165,10 @@ void write_locked(const ledger::Connection& db, const fs::path& data_dir, PartFi
   }
   zip_error_fini(&error);
   add_entry(za.get(), std::string(kManifestEntry), std::move(manifest_source), ZIP_CM_DEFLATE);
-  add_file_entry(za.get(), std::string(kKeyFileName), data_dir / kKeyFileName, ZIP_CM_DEFLATE);
-  add_file_entry(za.get(), std::string(kDatabaseName), data_dir / kDatabaseName, ZIP_CM_DEFLATE);
+  add_file_entry(za.get(), std::string(kKeyFileName), data_dir / kKeyFileName, ZIP_CM_DEFLATE,
+                 true);
+  add_file_entry(za.get(), std::string(kDatabaseName), data_dir / kDatabaseName, ZIP_CM_DEFLATE,
+                 true);
 
   fs::directory_iterator docs(data_dir / kDocsFolder, ec);
   if (!ec) {
@@ -163,7 +176,8 @@ void write_locked(const ledger::Connection& db, const fs::path& data_dir, PartFi
       if (ec) break;
       const std::string name = ledger::to_valid_utf8(docs->path().filename().string());
       if (name.size() < 4 || name.compare(name.size() - 4, 4, ".bin") != 0) continue;
-      add_file_entry(za.get(), std::string(kDocsFolder) + "/" + name, docs->path(), ZIP_CM_STORE);
+      add_file_entry(za.get(), std::string(kDocsFolder) + "/" + name, docs->path(), ZIP_CM_STORE,
+                     false);
     }
   }
 

@@ -240,3 +240,32 @@ TEST_F(ArchiveWriter, BackupLocalRefusesTheDataFolderAndAnswersTheSize) {
 
 }  // namespace
 }  // namespace brisvale::backup
+
+#include <sys/resource.h>
+
+namespace brisvale::backup {
+namespace {
+
+TEST_F(ArchiveWriter, ManyDocumentsDoNotRunOutOfFileHandles) {
+  for (int i = 0; i < 600; ++i) {
+    write_file(app.data_dir / "docs" / (std::to_string(i) + ".bin"), std::to_string(i));
+  }
+  rlimit saved{};
+  getrlimit(RLIMIT_NOFILE, &saved);
+  rlimit low = saved;
+  low.rlim_cur = 256;
+  setrlimit(RLIMIT_NOFILE, &low);
+  const fs::path dest = app.temp.path() / "many.zip";
+  std::string error;
+  try {
+    write_archive(*app.state, dest, false);
+  } catch (const CommandError& e) {
+    error = e.what();
+  }
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(raw_entries(read_file(dest)).size(), 603u);
+}
+
+}  // namespace
+}  // namespace brisvale::backup
