@@ -59,7 +59,6 @@ DriveStatus drive_status_snapshot(AppState& state) {
   status.auto_backup = auto_setting != "0";
   // A cleared account is stored as the empty text.
   if (stored_account && stored_account->empty()) stored_account.reset();
-  if (status.last_ok_at && status.last_ok_at->empty()) status.last_ok_at.reset();
   status.account = memory_account ? memory_account : stored_account;
   return status;
 }
