@@ -158,8 +158,10 @@ void rename_item(const fs::path& from, const fs::path& to) {
 }
 
 // Puts every ledger item found in `from` back into `to` where `to` lacks it; best effort.
+// The database's rollback journal travels with it when the ledger is set aside.
 void move_back(const fs::path& from, const fs::path& to) {
-  for (auto item : kLedgerItems) {
+  for (std::string_view item :
+       {kDatabaseName, kKeyFileName, kDocsFolder, std::string_view("brisvale.db-journal")}) {
     std::error_code ec;
     if (fs::exists(from / item, ec) && !fs::exists(to / item, ec)) {
       fs::rename(from / item, to / item, ec);
