@@ -71,6 +71,8 @@ std::string run_drive_backup(Context& ctx, const CancelToken& cancel) {
       result = upload_backup(context, path, name, job->abandoned);
     } catch (const std::exception& e) {
       error = e.what();
+    } catch (...) {
+      error = "The backup failed";
     }
     std::error_code ec;
     fs::remove(path, ec);
