@@ -89,7 +89,11 @@ void open_ledger_db(AppState& state, SecretKey key) {
     try {
       set_setting(conn, "gdrive_refresh_token", **pending);
     } catch (const CommandError&) {
-      // The token is dropped: signing in again is the remedy, not a failed unlock.
+      // Kept for the next open rather than lost: the family stays signed in to the drive.
+      state.pending_refresh_token.try_with([&](std::optional<std::string>& slot) {
+        if (!slot) slot = std::move(*pending);
+        return true;
+      });
     }
   }
 

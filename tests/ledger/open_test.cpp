@@ -83,6 +83,18 @@ TEST(OpenLedger, APendingRefreshTokenMovesIntoTheSettings) {
   }
 }
 
+TEST(OpenLedger, ATokenThatCannotBeWrittenStaysPending) {
+  LedgerApp app;
+  app.execute(
+      "CREATE TRIGGER refuse_token BEFORE INSERT ON settings WHEN NEW.key = 'gdrive_refresh_token' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  app.state->db.with([](auto& slot) { slot.reset(); });
+  app.state->pending_refresh_token.with([](auto& slot) { slot = "1//token"; });
+  ledger::open_ledger_db(*app.state, app.key.clone());
+  EXPECT_EQ(app.state->pending_refresh_token.with([](auto& slot) { return slot; }), "1//token");
+  EXPECT_TRUE(app.state->db.with([](auto& slot) { return slot.has_value(); }));
+}
+
 TEST(OpenLedger, OpeningAgainReplacesConnectionAndKey) {
   LedgerApp app;
   app.execute("INSERT INTO members (name) VALUES ('Asha')");

@@ -109,23 +109,28 @@ export interface AssetInput {
 
 export const listAssets = () => dbQuery<AssetRow>("SELECT * FROM assets ORDER BY is_closed, id");
 
+export const ASSET_UPDATE_SQL =
+  "UPDATE assets SET member_id=?, type=?, name=?, institution=?, currency=?, data=?, nominee=?, notes=?, is_closed=?, updated_at=datetime('now') WHERE id=?";
+export const ASSET_INSERT_SQL =
+  "INSERT INTO assets(member_id, type, name, institution, currency, data, nominee, notes, is_closed) VALUES (?,?,?,?,?,?,?,?,?)";
+
+/** The asset's columns in the order of both statements (the update adds the id). */
+export function assetParams(a: AssetInput): Param[] {
+  return [
+    nul(a.member_id),
+    a.type,
+    a.name,
+    nul(a.institution),
+    a.currency || "INR",
+    JSON.stringify(a.data ?? {}),
+    nul(a.nominee),
+    nul(a.notes),
+    a.is_closed ? 1 : 0,
+  ];
+}
+
 export function saveAsset(a: AssetInput): Promise<Id> {
-  return save(
-    a.id,
-    "UPDATE assets SET member_id=?, type=?, name=?, institution=?, currency=?, data=?, nominee=?, notes=?, is_closed=?, updated_at=datetime('now') WHERE id=?",
-    "INSERT INTO assets(member_id, type, name, institution, currency, data, nominee, notes, is_closed) VALUES (?,?,?,?,?,?,?,?,?)",
-    [
-      nul(a.member_id),
-      a.type,
-      a.name,
-      nul(a.institution),
-      a.currency || "INR",
-      JSON.stringify(a.data ?? {}),
-      nul(a.nominee),
-      nul(a.notes),
-      a.is_closed ? 1 : 0,
-    ],
-  );
+  return save(a.id, ASSET_UPDATE_SQL, ASSET_INSERT_SQL, assetParams(a));
 }
 
 export const deleteAsset = (id: Id) => dbExecute("DELETE FROM assets WHERE id=?", [id]);

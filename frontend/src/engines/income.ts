@@ -57,7 +57,8 @@ export interface Income {
   meta: Record<string, unknown>;
 }
 
-function parseObject(value: unknown): Record<string, unknown> {
+/** A JSON object column or value read leniently: anything else is {}. */
+export function parseObject(value: unknown): Record<string, unknown> {
   if (value && typeof value === "object" && !Array.isArray(value)) return value as Record<string, unknown>;
   if (typeof value !== "string" || !value) return {};
   try {

@@ -108,3 +108,17 @@ export function sqlHandlers(db: Database.Database, state = { locked: false }): R
     },
   };
 }
+
+/** A fresh ledger behind a fake shell for each test of the calling suite. */
+export function withLedger(): { readonly db: Database.Database; readonly shell: FakeShell } {
+  const ledger = {} as { db: Database.Database; shell: FakeShell };
+  beforeEach(() => {
+    ledger.db = openLedger();
+    ledger.shell = installFakeShell(sqlHandlers(ledger.db));
+  });
+  afterEach(() => {
+    ledger.shell.remove();
+    ledger.db.close();
+  });
+  return ledger;
+}
