@@ -152,3 +152,32 @@ TEST_F(Restore, EntryLongerThanItsHeaderSaysStopsTheRestore) {
 
 }  // namespace
 }  // namespace brisvale::backup
+
+#include <thread>
+
+namespace brisvale::backup {
+namespace {
+
+TEST_F(Restore, TwoRestoresNeverInterleave) {
+  const fs::path path = archive(good_items());
+  std::atomic<int> inside{0}, most{0};
+  auto slow_move = [&](const fs::path& from, const fs::path& to) {
+    const int now_inside = ++inside;
+    most = std::max(most.load(), now_inside);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    fs::rename(from, to);
+    --inside;
+  };
+  std::vector<fs::path> asides(2);
+  std::thread first([&] { asides[0] = run_restore(*app.state, path, slow_move); });
+  std::thread second([&] { asides[1] = run_restore(*app.state, path, slow_move); });
+  first.join();
+  second.join();
+  EXPECT_EQ(most.load(), 1);
+  EXPECT_NE(asides[0], asides[1]);
+  EXPECT_EQ(read_file(app.data_dir / "brisvale.json"), testing::key_file_text());
+  EXPECT_FALSE(app.state->restoring.load());
+}
+
+}  // namespace
+}  // namespace brisvale::backup
