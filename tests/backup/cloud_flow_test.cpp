@@ -166,6 +166,24 @@ TEST_F(CloudBackup, RetriesServerFailuresAndLostRepliesThreeTimesInARow) {
   EXPECT_TRUE(staging_empty());
 }
 
+TEST_F(CloudBackup, FailuresInARowWaitLongerUntilASuccess) {
+  google->on("POST", "/upload/drive/v3/files", FakeServer::Reply::text("down", 500));
+  std::vector<std::int64_t> waits;
+  for (int i = 0; i < 5; ++i) {
+    app->error("drive_backup");
+    waits.push_back(run_state().next_attempt_at - now.load());
+  }
+  EXPECT_EQ(waits, (std::vector<std::int64_t>{120, 300, 900, 3600, 3600}));
+  EXPECT_EQ(run_state().failures, 5u);
+  FakeServer::Reply started{.status = 200};
+  started.headers = {{"Location", google->url() + kSession}};
+  google->on("POST", "/upload/drive/v3/files", started);
+  app->ok("drive_backup");
+  EXPECT_EQ(run_state().failures, 0u);
+  EXPECT_EQ(run_state().next_attempt_at, 0);
+  EXPECT_FALSE(run_state().last_error.has_value());
+}
+
 TEST_F(CloudBackup, AWholeFileClaimedBy308MustStillBeConfirmed) {
   FakeServer::Reply claims_all{.status = 308};
   claims_all.headers = {{"Range", "bytes=0-99999999"}};
