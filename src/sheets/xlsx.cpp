@@ -1,0 +1,255 @@
+// Office Open XML workbooks (xlsx, xlsm): a zip package of XML parts.
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+
+#include "sheets/cell_text.h"
+#include "sheets/number_formats.h"
+#include "sheets/package.h"
+#include "sheets/text.h"
+#include "sheets/workbook.h"
+
+namespace brisvale::sheets {
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Strings in these parts escape characters XML cannot carry as _xHHHH_ (UTF-16 units).
+void append_unescaped(std::string& out, std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::size_t at = s.find("_x", i);
+    if (at == std::string_view::npos || at + 7 > s.size()) break;
+    int unit = 0;
+    bool hex = s[at + 6] == '_';
+    for (std::size_t k = at + 2; hex && k < at + 6; ++k) {
+      const int v = hex_value(s[k]);
+      hex = v >= 0;
+      unit = unit * 16 + v;
+    }
+    out.append(s.substr(i, at - i));
+    if (hex) {
+      const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+      append_utf8(out, surrogate ? 0xFFFD : static_cast<char32_t>(unit));
+      i = at + 7;
+    } else {
+      out.append("_x");
+      i = at + 2;
+    }
+  }
+  out.append(s.substr(i));
+}
+
+// The text of a string item: its <t>, or the <t> of each run; phonetic runs are left out.
+std::string rich_text(const pugi::xml_node& item) {
+  std::string out;
+  for (pugi::xml_node part : item.children()) {
+    const std::string_view name = local_name(part);
+    if (name == "t") {
+      append_unescaped(out, part.text().get());
+    } else if (name == "r") {
+      append_unescaped(out, child(part, "t").text().get());
+    }
+  }
+  return out;
+}
+
+bool parse_number(std::string_view s, double& out) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '+')) s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  if (s.empty()) return false;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool parse_index(std::string_view s, std::uint64_t& out) {
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+
+// "AB12" → zero-based column 27 and row 11. Either part may be missing.
+bool parse_reference(std::string_view ref, std::uint32_t& col, std::uint32_t& row,
+                     bool& has_row) {
+  std::size_t i = 0;
+  std::uint64_t c = 0;
+  while (i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i]))) {
+    c = c * 26 + static_cast<unsigned>(std::toupper(static_cast<unsigned char>(ref[i])) - 'A' + 1);
+    if (c > kMaxColumns) return false;
+    ++i;
+  }
+  if (c == 0) return false;
+  col = static_cast<std::uint32_t>(c - 1);
+  has_row = i < ref.size();
+  if (has_row) {
+    std::uint64_t r = 0;
+    if (!parse_index(ref.substr(i), r) || r == 0 || r > kMaxRows) return false;
+    row = static_cast<std::uint32_t>(r - 1);
+  }
+  return true;
+}
+
+class XlsxWorkbook : public Workbook {
+ public:
+  XlsxWorkbook(std::unique_ptr<ZipPackage> zip, std::vector<std::string> sheets,
+               std::vector<std::string> shared, std::vector<bool> date_styles, bool date1904)
+      : zip_(std::move(zip)),
+        sheets_(std::move(sheets)),
+        shared_(std::move(shared)),
+        date_styles_(std::move(date_styles)),
+        date1904_(date1904) {}
+
+  std::size_t sheet_count() const override { return sheets_.size(); }
+
+  void read_sheet(std::size_t index, SheetCells& cells) override {
+    std::optional<std::string> xml = zip_->read(sheets_[index]);
+    if (!xml) throw std::runtime_error("missing sheet part");
+    pugi::xml_document doc;
+  parse_xml(*xml, doc);
+    const pugi::xml_node data = child(doc.document_element(), "sheetData");
+    std::uint32_t next_row = 0;
+    for (pugi::xml_node row : data.children()) {
+      if (local_name(row) != "row") continue;
+      std::uint32_t row_index = next_row;
+      if (pugi::xml_attribute r = attribute(row, "r")) {
+        std::uint64_t n = 0;
+        if (!parse_index(r.value(), n) || n == 0 || n > kMaxRows) {
+          throw std::runtime_error("bad row number");
+        }
+        row_index = static_cast<std::uint32_t>(n - 1);
+      }
+      next_row = row_index + 1;
+      std::uint32_t next_col = 0;
+      for (pugi::xml_node c : row.children()) {
+        if (local_name(c) != "c") continue;
+        std::uint32_t col = next_col;
+        std::uint32_t cell_row = row_index;
+        if (pugi::xml_attribute r = attribute(c, "r")) {
+          bool has_row = false;
+          if (!parse_reference(r.value(), col, cell_row, has_row)) {
+            throw std::runtime_error("bad cell reference");
+          }
+          if (!has_row) cell_row = row_index;
+        }
+        if (col >= kMaxColumns) throw std::runtime_error("bad cell reference");
+        next_col = col + 1;
+        if (std::optional<std::string> text = cell_text(c)) {
+          cells.add(cell_row, col, std::move(*text));
+        }
+      }
+    }
+  }
+
+ private:
+  // The text of a cell, or nullopt when it holds no value.
+  std::optional<std::string> cell_text(const pugi::xml_node& c) const {
+    const std::string_view type = attribute(c, "t").value();
+    const pugi::xml_node v = child(c, "v");
+    if (type == "inlineStr") {
+      if (pugi::xml_node is = child(c, "is")) return trimmed_text(rich_text(is));
+    }
+    if (!v) return std::nullopt;
+    const std::string_view value = v.text().get();
+    if (type.empty() || type == "n") {
+      double number = 0;
+      if (!parse_number(value, number)) return std::nullopt;
+      std::uint64_t style = 0;
+      parse_index(attribute(c, "s").value(), style);
+      if (style < date_styles_.size() && date_styles_[style]) return date_text(number, date1904_);
+      return float_text(number);
+    }
+    if (type == "s") {
+      std::uint64_t index = 0;
+      if (!parse_index(value, index) || index >= shared_.size()) return std::nullopt;
+      return shared_[index];
+    }
+    if (type == "b") return bool_text(value == "1" || value == "true");
+    if (type == "e") return std::string();
+    if (type == "d") {
+      // ISO 8601 text: a duration passes unchanged, a date-time gives its date.
+      if (!value.empty() && (value.front() == 'P' || value.starts_with("-P"))) {
+        return std::string(value);
+      }
+      return iso_date_time_text(value);
+    }
+    std::string text;  // "str" (a formula's text result) and "inlineStr" without <is>
+    append_unescaped(text, value);
+    return trimmed_text(text);
+  }
+
+  std::unique_ptr<ZipPackage> zip_;
+  std::vector<std::string> sheets_;
+  std::vector<std::string> shared_;
+  std::vector<bool> date_styles_;
+  bool date1904_;
+};
+
+std::vector<std::string> read_shared_strings(const ZipPackage& zip, const std::string& part) {
+  std::vector<std::string> out;
+  std::optional<std::string> xml = zip.read(part);
+  if (!xml) return out;
+  pugi::xml_document doc;
+  parse_xml(*xml, doc);
+  for (pugi::xml_node si : doc.document_element().children()) {
+    if (local_name(si) == "si") out.push_back(trimmed_text(rich_text(si)));
+  }
+  return out;
+}
+
+std::vector<bool> read_date_styles(const ZipPackage& zip, const std::string& part) {
+  std::optional<std::string> xml = zip.read(part);
+  if (!xml) return {};
+  pugi::xml_document doc;
+  parse_xml(*xml, doc);
+  const pugi::xml_node root = doc.document_element();
+  NumberFormats formats;
+  for (pugi::xml_node f : child(root, "numFmts").children()) {
+    if (local_name(f) != "numFmt") continue;
+    formats.define(attribute(f, "numFmtId").as_uint(), attribute(f, "formatCode").value());
+  }
+  std::vector<std::uint32_t> style_formats;
+  for (pugi::xml_node xf : child(root, "cellXfs").children()) {
+    if (local_name(xf) == "xf") style_formats.push_back(attribute(xf, "numFmtId").as_uint());
+  }
+  return formats.date_styles(style_formats);
+}
+
+}  // namespace
+
+std::unique_ptr<Workbook> open_xlsx(Bytes bytes) {
+  std::unique_ptr<ZipPackage> zip = ZipPackage::open(bytes);
+  if (!zip) return nullptr;
+  std::string main = office_document(*zip).value_or("xl/workbook.xml");
+  if (!ends_with_ci(main, ".xml")) return nullptr;  // xlsb's workbook part is binary
+  std::optional<std::string> xml = zip->read(main);
+  if (!xml) return nullptr;
+  pugi::xml_document doc;
+  parse_xml(*xml, doc);
+  const pugi::xml_node workbook = doc.document_element();
+  if (local_name(workbook) != "workbook") return nullptr;
+
+  const pugi::xml_attribute flag = attribute(child(workbook, "workbookPr"), "date1904");
+  const bool date1904 = flag.as_bool();
+  const auto rels = read_relationships(*zip, main);
+  std::vector<std::string> sheets;
+  for (pugi::xml_node sheet : child(workbook, "sheets").children()) {
+    if (local_name(sheet) != "sheet") continue;
+    auto rel = rels.find(attribute(sheet, "id").value());
+    sheets.push_back(rel == rels.end() ? std::string() : rel->second.target);
+  }
+  const auto shared_part = target_of_type(rels, "sharedStrings");
+  const auto styles_part = target_of_type(rels, "styles");
+  std::vector<std::string> shared;
+  if (shared_part) shared = read_shared_strings(*zip, *shared_part);
+  std::vector<bool> date_styles;
+  if (styles_part) date_styles = read_date_styles(*zip, *styles_part);
+  return std::make_unique<XlsxWorkbook>(std::move(zip), std::move(sheets), std::move(shared),
+                                        std::move(date_styles), date1904);
+}
+
+}  // namespace brisvale::sheets
