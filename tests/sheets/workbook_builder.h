@@ -18,20 +18,20 @@
 // records of xlsb parts.
 namespace brisvale::sheets::testing {
 
-using Bytes = std::vector<std::uint8_t>;
+using FileBytes = std::vector<std::uint8_t>;
 using Parts = std::vector<std::pair<std::string, std::string>>;
 
-inline Bytes file_bytes(const std::string& path) {
+inline FileBytes file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
-  return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return FileBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-inline Bytes fixture(const std::string& name) {
+inline FileBytes fixture(const std::string& name) {
   return file_bytes(std::string(BRISVALE_TEST_DATA) + "/" + name);
 }
 
-inline Bytes zip_package(const Parts& parts) {
+inline FileBytes zip_package(const Parts& parts) {
   brisvale::testing::TempDir dir;
   const std::string path = (dir.path() / "package.zip").string();
   int error = 0;
@@ -108,7 +108,7 @@ struct XlsbParts {
   std::vector<std::uint32_t> missing;                          // sheets without a part
 };
 
-inline Bytes xlsb_package(const XlsbParts& in) {
+inline FileBytes xlsb_package(const XlsbParts& in) {
   Parts parts;
   std::vector<std::pair<std::string, std::string>> rels;
   std::string workbook = record(0x0083) + record(0x0099, le(in.date1904 ? 1 : 0, 4) + le(0, 8));
