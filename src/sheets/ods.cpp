@@ -64,7 +64,8 @@ std::optional<std::string> cell_value(const pugi::xml_node& cell) {
   if (type.empty() || type == "void") return std::nullopt;
   // Formula errors carry a number or their display text; they read as errors.
   for (pugi::xml_attribute a = cell.first_attribute(); a; a = a.next_attribute()) {
-    if (std::string_view(a.name()) == "calcext:value-type" && std::string_view(a.value()) == "error") {
+    if (std::string_view(a.name()) == "calcext:value-type" &&
+        std::string_view(a.value()) == "error") {
       return std::string();
     }
   }
@@ -108,8 +109,7 @@ class OdsWorkbook : public Workbook {
 
  private:
   // Rows sit directly in the table or inside row groups and header-row blocks.
-  void read_rows(const pugi::xml_node& parent, SheetCells& cells, std::uint64_t& row,
-                 int depth) {
+  void read_rows(const pugi::xml_node& parent, SheetCells& cells, std::uint64_t& row, int depth) {
     if (depth > kMaxDepth) return;
     for (pugi::xml_node node : parent.children()) {
       if (row >= kMaxRows) return;
@@ -118,8 +118,7 @@ class OdsWorkbook : public Workbook {
         const std::uint64_t repeat = repeat_count(node, "number-rows-repeated");
         read_row(node, cells, row, repeat);
         row += repeat;
-      } else if (name == "table-row-group" || name == "table-header-rows" ||
-                 name == "table-rows") {
+      } else if (name == "table-row-group" || name == "table-header-rows" || name == "table-rows") {
         read_rows(node, cells, row, depth + 1);
       }
     }
@@ -147,7 +146,8 @@ class OdsWorkbook : public Workbook {
       col += count;
     }
     if (values.empty()) return;
-    const std::uint64_t rows = std::min(repeat, kMaxRows - std::min<std::uint64_t>(first_row, kMaxRows));
+    const std::uint64_t rows =
+        std::min(repeat, kMaxRows - std::min<std::uint64_t>(first_row, kMaxRows));
     cells.expect(rows * values.size(), rows * text_bytes);
     for (std::uint64_t r = first_row; r < first_row + repeat && r < kMaxRows; ++r) {
       for (const auto& [c, text] : values) cells.add(static_cast<std::uint32_t>(r), c, text);

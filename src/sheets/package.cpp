@@ -18,9 +18,8 @@ std::string folder_of(const std::string& part) {
 
 // Joins a relative target onto a folder, resolving "." and ".." segments.
 std::string resolve(const std::string& folder, std::string_view target) {
-  std::string joined = !target.empty() && target.front() == '/'
-                           ? std::string(target.substr(1))
-                           : folder + std::string(target);
+  std::string joined = !target.empty() && target.front() == '/' ? std::string(target.substr(1))
+                                                                : folder + std::string(target);
   std::vector<std::string> segments;
   std::size_t start = 0;
   while (start <= joined.size()) {
@@ -132,7 +131,7 @@ pugi::xml_attribute attribute(const pugi::xml_node& node, std::string_view local
 }
 
 std::map<std::string, Relationship> read_relationships(const ZipPackage& zip,
-                                                        const std::string& part) {
+                                                       const std::string& part) {
   std::map<std::string, Relationship> out;
   const std::string folder = folder_of(part);
   const std::string name = folder + "_rels/" + part.substr(folder.size()) + ".rels";

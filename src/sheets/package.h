@@ -53,7 +53,7 @@ struct Relationship {
   std::string target;
 };
 std::map<std::string, Relationship> read_relationships(const ZipPackage& zip,
-                                                        const std::string& part);
+                                                       const std::string& part);
 // The package's main part (the workbook), from the package relationships.
 std::optional<std::string> office_document(const ZipPackage& zip);
 // The first relationship of a type, if any.

@@ -8,8 +8,8 @@ namespace brisvale::sheets {
 namespace {
 
 [[noreturn]] void too_many_cells() {
-  throw TooLarge("Too large to read (more than " +
-                 std::to_string(Budget::kMaxCells / 1'000'000) + " million cells)");
+  throw TooLarge("Too large to read (more than " + std::to_string(Budget::kMaxCells / 1'000'000) +
+                 " million cells)");
 }
 
 [[noreturn]] void too_much_text() {

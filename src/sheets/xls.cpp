@@ -25,7 +25,8 @@ constexpr std::uint32_t kFirstSpecial = 0xFFFFFFFA;  // end of chain, free and t
 class CompoundFile {
  public:
   explicit CompoundFile(Bytes file) : file_(file) {
-    if (file.size() < 512 || std::memcmp(file.data(), kSignature, 8) != 0) damaged("not a compound file");
+    if (file.size() < 512 || std::memcmp(file.data(), kSignature, 8) != 0)
+      damaged("not a compound file");
     const std::uint16_t shift = u16(&file[0x1E]);
     const std::uint16_t mini_shift = u16(&file[0x20]);
     if ((shift != 9 && shift != 12) || mini_shift != 6) damaged("bad sector size");
@@ -56,7 +57,7 @@ class CompoundFile {
       for (std::size_t i = 0; i < sector_size_ / 4; ++i) fat_.push_back(u32(s + 4 * i));
     }
 
-    directory_ = chain(fat_, u32(&file[0x30]), sector_size_, [&](std::uint32_t n) { return sector(n); });
+    directory_ = fat_chain(u32(&file[0x30]));
     if (directory_.size() < 128) damaged("no directory");
     const std::uint8_t* root = directory_.data();
     if (root[0x42] != 5) damaged("no root entry");
@@ -74,7 +75,8 @@ class CompoundFile {
       bool same = true;
       for (std::size_t i = 0; i < name.size() && same; ++i) {
         const std::uint16_t unit = u16(entry + 2 * i);
-        same = unit < 128 && std::tolower(unit) == std::tolower(static_cast<unsigned char>(name[i]));
+        same =
+            unit < 128 && std::tolower(unit) == std::tolower(static_cast<unsigned char>(name[i]));
       }
       if (!same) continue;
       const std::uint64_t size = u32(entry + 0x78);  // the high half is unused below 4 GB
@@ -82,7 +84,7 @@ class CompoundFile {
       if (size < mini_cutoff_) {
         data = mini_chain(u32(entry + 0x74));
       } else {
-        data = chain(fat_, u32(entry + 0x74), sector_size_, [&](std::uint32_t n) { return sector(n); });
+        data = fat_chain(u32(entry + 0x74));
       }
       if (data.size() < size) damaged("stream shorter than its size");
       data.resize(static_cast<std::size_t>(size));
@@ -97,15 +99,15 @@ class CompoundFile {
     return file_.data() + (std::size_t{n} + 1) * sector_size_;
   }
 
-  // Follows a chain of sectors through a table; a chain that loops or leaves the table is
-  // damage. Every sector is read at most once per step bound.
+  // Follows a chain of sectors through a table; a chain that leaves the table, or is longer
+  // than the sectors there are (so it loops), is damage.
   template <class SectorAt>
   std::vector<std::uint8_t> chain(const std::vector<std::uint32_t>& table, std::uint32_t start,
-                                  std::size_t size, SectorAt sector_at) const {
+                                  std::size_t size, std::size_t sectors, SectorAt sector_at) const {
     std::vector<std::uint8_t> out;
     std::uint32_t n = start;
     for (std::size_t steps = 0; n != kEndOfChain; ++steps) {
-      if (n >= table.size() || steps >= table.size()) damaged("broken sector chain");
+      if (n >= table.size() || steps >= sectors) damaged("broken sector chain");
       const std::uint8_t* s = sector_at(n);
       out.insert(out.end(), s, s + size);
       n = table[n];
@@ -113,18 +115,24 @@ class CompoundFile {
     return out;
   }
 
+  std::vector<std::uint8_t> fat_chain(std::uint32_t start) const {
+    return chain(fat_, start, sector_size_, sector_count_,
+                 [&](std::uint32_t n) { return sector(n); });
+  }
+
   std::vector<std::uint8_t> mini_chain(std::uint32_t start) {
     if (!mini_loaded_) {
-      mini_stream_ = chain(fat_, mini_stream_start_, sector_size_, [&](std::uint32_t n) { return sector(n); });
-      const std::vector<std::uint8_t> raw =
-          chain(fat_, mini_fat_start_, sector_size_, [&](std::uint32_t n) { return sector(n); });
+      mini_stream_ = fat_chain(mini_stream_start_);
+      const std::vector<std::uint8_t> raw = fat_chain(mini_fat_start_);
       for (std::size_t i = 0; i + 4 <= raw.size(); i += 4) mini_fat_.push_back(u32(&raw[i]));
       mini_loaded_ = true;
     }
-    return chain(mini_fat_, start, 64, [&](std::uint32_t n) -> const std::uint8_t* {
-      if ((std::size_t{n} + 1) * 64 > mini_stream_.size()) damaged("mini sector beyond the stream");
-      return mini_stream_.data() + std::size_t{n} * 64;
-    });
+    return chain(mini_fat_, start, 64, mini_stream_.size() / 64,
+                 [&](std::uint32_t n) -> const std::uint8_t* {
+                   if ((std::size_t{n} + 1) * 64 > mini_stream_.size())
+                     damaged("mini sector beyond the stream");
+                   return mini_stream_.data() + std::size_t{n} * 64;
+                 });
   }
 
   Bytes file_;

@@ -74,8 +74,7 @@ bool parse_index(std::string_view s, std::uint64_t& out) {
 }
 
 // "AB12" → zero-based column 27 and row 11. Either part may be missing.
-bool parse_reference(std::string_view ref, std::uint32_t& col, std::uint32_t& row,
-                     bool& has_row) {
+bool parse_reference(std::string_view ref, std::uint32_t& col, std::uint32_t& row, bool& has_row) {
   std::size_t i = 0;
   std::uint64_t c = 0;
   while (i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i]))) {
@@ -110,7 +109,7 @@ class XlsxWorkbook : public Workbook {
     std::optional<std::string> xml = zip_->read(sheets_[index]);
     if (!xml) throw std::runtime_error("missing sheet part");
     pugi::xml_document doc;
-  parse_xml(*xml, doc);
+    parse_xml(*xml, doc);
     const pugi::xml_node data = child(doc.document_element(), "sheetData");
     std::uint32_t next_row = 0;
     for (pugi::xml_node row : data.children()) {

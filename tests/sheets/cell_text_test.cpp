@@ -64,10 +64,10 @@ TEST(CellText, DatesFromSerials) {
       {45382.9999, false, "2024-03-31"},
       {0, true, "1904-01-01"},
       {43920, true, "2024-03-31"},
-      {-1462, true, "1899-12-31"},            // shifted below 60, so one day is added
-      {2958466, false, "+10000-01-01"},       // 9999-12-31 plus one
-      {-700000, false, "-0017-06-19"},       // below 60, so one day later
-      {1e12, false, "1000000000000"},         // beyond the calendar: the serial's own digits
+      {-1462, true, "1899-12-31"},       // shifted below 60, so one day is added
+      {2958466, false, "+10000-01-01"},  // 9999-12-31 plus one
+      {-700000, false, "-0017-06-19"},   // below 60, so one day later
+      {1e12, false, "1000000000000"},    // beyond the calendar: the serial's own digits
   };
   for (const auto& c : cases) EXPECT_EQ(date_text(c.serial, c.date1904), c.text) << c.serial;
   EXPECT_EQ(date_text(1e300, true), "1" + std::string(300, '0'));

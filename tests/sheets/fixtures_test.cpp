@@ -33,10 +33,10 @@ Rows source_rows() {
       {"rich", "bold and plain"},
       {"", "", "", "far"},
       {"कर ₹", "0.0000001"},
-      {},                  // separator before the hidden sheet
-      {"hidden value"},    // its values start at C3
-      {},                  // separator before the sheet without values, which adds nothing else
-      {},                  // separator before the serials
+      {},                // separator before the hidden sheet
+      {"hidden value"},  // its values start at C3
+      {},                // separator before the sheet without values, which adds nothing else
+      {},                // separator before the serials
       {"1899-12-31", "1900-02-28", "1900-02-28", "1900-03-01"},  // serials 0, 59, 60, 61
   };
 }

@@ -27,18 +27,18 @@ XlsbParts sample_xlsb() {
   book.styles = xlsb_styles({0, 14, 164, 4}, {u"dd/mm/yyyy;@"});
   std::string data;
   data += xlsb_row(0);
-  data += record(0x0007, cell(0) + le(0, 4));           // shared string
-  data += record(0x0002, cell(1) + rk_int(42));         // RK integer
+  data += record(0x0007, cell(0) + le(0, 4));                 // shared string
+  data += record(0x0002, cell(1) + rk_int(42));               // RK integer
   data += record(0x0002, cell(2) + le((1234u << 2) | 3, 4));  // RK integer / 100
-  data += record(0x0005, cell(3) + le_double(2.5));     // real
+  data += record(0x0005, cell(3) + le_double(2.5));           // real
   data += xlsb_row(1);
-  data += record(0x0004, cell(0) + le(1, 1));                     // boolean
-  data += record(0x0003, cell(1) + le(0x07, 1));                  // #DIV/0!
-  data += record(0x0006, cell(2) + wide(u" inline\t"));           // inline string
-  data += record(0x0001, cell(3, 3));                             // formatting only
+  data += record(0x0004, cell(0) + le(1, 1));            // boolean
+  data += record(0x0003, cell(1) + le(0x07, 1));         // #DIV/0!
+  data += record(0x0006, cell(2) + wide(u" inline\t"));  // inline string
+  data += record(0x0001, cell(3, 3));                    // formatting only
   data += xlsb_row(2);
-  data += record(0x0005, cell(0, 1) + le_double(45382));          // a date
-  data += record(0x0002, cell(1, 2) + rk_int(60));                // the 1900 leap day
+  data += record(0x0005, cell(0, 1) + le_double(45382));              // a date
+  data += record(0x0002, cell(1, 2) + rk_int(60));                    // the 1900 leap day
   data += record(0x0009, cell(2) + le_double(0.1 + 0.2) + le(0, 2));  // formula number
   data += record(0x0008, cell(3) + wide(u"calc") + le(0, 2));         // formula text
   data += record(0x000A, cell(4) + le(0, 1) + le(0, 2));              // formula boolean
@@ -50,7 +50,8 @@ XlsbParts sample_xlsb() {
   data += record(0x0007, cell(4) + le(1, 4));
   data += record(0x0007, cell(5) + le(99, 4));  // no such shared string: no value
   book.sheets.emplace_back(u"Data", xlsb_sheet(data));
-  book.sheets.emplace_back(u"Hidden", xlsb_sheet(xlsb_row(3) + record(0x0006, cell(2) + wide(u"hidden"))));
+  book.sheets.emplace_back(u"Hidden",
+                           xlsb_sheet(xlsb_row(3) + record(0x0006, cell(2) + wide(u"hidden"))));
   book.sheets.emplace_back(u"Gone", "");
   book.sheets.emplace_back(u"Blank", xlsb_sheet(xlsb_row(0) + record(0x0001, cell(0))));
   book.sheets.emplace_back(u"Last", xlsb_sheet(xlsb_row(7) + record(0x0002, cell(0) + rk_int(-3))));
@@ -79,7 +80,8 @@ TEST(Xlsb, The1904DateSystem) {
   XlsbParts book;
   book.date1904 = true;
   book.styles = xlsb_styles({0, 14});
-  book.sheets.emplace_back(u"S", xlsb_sheet(xlsb_row(0) + record(0x0005, cell(0, 1) + le_double(0))));
+  book.sheets.emplace_back(u"S",
+                           xlsb_sheet(xlsb_row(0) + record(0x0005, cell(0, 1) + le_double(0))));
   EXPECT_EQ(read_sheet_rows(xlsb_package(book)), Rows{{"1904-01-01"}});
 }
 
@@ -94,8 +96,9 @@ TEST(Xlsb, ADamagedSheetIsSkipped) {
 // An xlsx as other writers make it: prefixed elements, no cell references, inline strings,
 // ISO date cells, escaped characters and phonetic runs.
 FileBytes odd_xlsx(const std::string& sheet_data, bool date1904 = false) {
-  const std::string ns = "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  const std::string ns =
+      "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
   return zip_package({
       {"_rels/.rels", relationships({{"officeDocument", "/xl/workbook.xml"}})},
       {"xl/workbook.xml",
@@ -103,10 +106,9 @@ FileBytes odd_xlsx(const std::string& sheet_data, bool date1904 = false) {
            "\"/><x:sheets><x:sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/>"
            "<x:sheet name=\"B\" sheetId=\"2\" state=\"veryHidden\" r:id=\"rId9\"/>"
            "</x:sheets></x:workbook>"},
-      {"xl/_rels/workbook.xml.rels",
-       relationships({{"worksheet", "worksheets/../worksheets/a.xml"},
-                      {"sharedStrings", "strings.xml"},
-                      {"styles", "/xl/styles.xml"}})},
+      {"xl/_rels/workbook.xml.rels", relationships({{"worksheet", "worksheets/../worksheets/a.xml"},
+                                                    {"sharedStrings", "strings.xml"},
+                                                    {"styles", "/xl/styles.xml"}})},
       {"xl/strings.xml",
        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
        "<si><t>plain</t></si>"
@@ -120,8 +122,8 @@ FileBytes odd_xlsx(const std::string& sheet_data, bool date1904 = false) {
        "<numFmt numFmtId=\"166\" formatCode=\"[h]:mm\"/></numFmts>"
        "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/>"
        "<xf numFmtId=\"166\"/><xf numFmtId=\"22\"/></cellXfs></styleSheet>"},
-      {"xl/worksheets/a.xml", "<x:worksheet " + ns + "><x:sheetData>" + sheet_data +
-                                  "</x:sheetData></x:worksheet>"},
+      {"xl/worksheets/a.xml",
+       "<x:worksheet " + ns + "><x:sheetData>" + sheet_data + "</x:sheetData></x:worksheet>"},
   });
 }
 
@@ -136,7 +138,8 @@ TEST(Xlsx, ReadsWhatOtherWritersWrite) {
       "<x:c r=\"C4\" s=\"2\"><x:v>45382</x:v></x:c><x:c r=\"D4\" s=\"3\"><x:v>1.5</x:v></x:c>"
       "<x:c r=\"E4\" s=\"4\"><x:v>45382.75</x:v></x:c><x:c r=\"F4\"><x:v>1E-3</x:v></x:c>"
       "<x:c r=\"G4\" t=\"str\"><x:v>  </x:v></x:c></x:row>"
-      "<x:row r=\"5\"><x:c r=\"A5\" t=\"s\"><x:v>7</x:v></x:c><x:c r=\"C5\"><x:f>A1</x:f></x:c></x:row>";
+      "<x:row r=\"5\"><x:c r=\"A5\" t=\"s\"><x:v>7</x:v></x:c><x:c "
+      "r=\"C5\"><x:f>A1</x:f></x:c></x:row>";
   const Rows expected = {
       {"plain", "rich text", "line\rbreak_x000D_"},
       {"inline & ₹", "2024-03-31", "true"},
@@ -209,7 +212,8 @@ TEST(Ods, RepeatedValuesAndGroupedRows) {
       "</table:table-cell></table:table-row></table:table-row-group>"
       "<table:table-row table:number-rows-repeated=\"1000000\"><table:table-cell "
       "table:number-columns-repeated=\"1024\"/></table:table-row>";
-  const Rows expected = {{"head"}, {"0.05", "0.05", "", "a\nb\nc"}, {"0.05", "0.05", "", "a\nb\nc"}};
+  const Rows expected = {
+      {"head"}, {"0.05", "0.05", "", "a\nb\nc"}, {"0.05", "0.05", "", "a\nb\nc"}};
   EXPECT_EQ(read_sheet_rows(ods_with_rows(rows)), expected);
 }
 

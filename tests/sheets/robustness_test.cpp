@@ -90,7 +90,8 @@ TEST(Robustness, DamagedPartsInsideThePackage) {
     Parts parts = {
         {"_rels/.rels", relationships({{"officeDocument", "xl/workbook.xml"}})},
         {"xl/workbook.xml",
-         "<workbook xmlns:r=\"urn:r\"><sheets><sheet name=\"A\" r:id=\"rId1\"/></sheets></workbook>"},
+         "<workbook xmlns:r=\"urn:r\"><sheets><sheet name=\"A\" "
+         "r:id=\"rId1\"/></sheets></workbook>"},
         {"xl/_rels/workbook.xml.rels",
          relationships({{"worksheet", "a.xml"}, {"sharedStrings", "s.xml"}, {"styles", "st.xml"}})},
         {"xl/a.xml", as_string(mutated(as_bytes(sheet), random))},

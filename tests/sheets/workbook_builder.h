@@ -55,8 +55,8 @@ inline std::string relationships(const std::vector<std::pair<std::string, std::s
   int id = 1;
   for (const auto& [type, target] : rels) {
     xml += "<Relationship Id=\"rId" + std::to_string(id++) +
-           "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
-           type + "\" Target=\"" + target + "\"/>";
+           "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + type +
+           "\" Target=\"" + target + "\"/>";
   }
   return xml + "</Relationships>";
 }
@@ -65,7 +65,8 @@ inline std::string relationships(const std::vector<std::pair<std::string, std::s
 
 inline std::string le(std::uint64_t value, int bytes) {
   std::string out;
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  for (int i = 0; i < bytes; ++i)
+    out.push_back(i < 8 ? static_cast<char>((value >> (8 * i)) & 0xFF) : 0);
   return out;
 }
 inline std::string le_double(double v) {
@@ -96,7 +97,9 @@ inline std::string record(std::uint32_t type, const std::string& data = {}) {
 inline std::string cell(std::uint32_t col, std::uint32_t style = 0) {
   return le(col, 4) + le(style, 4);
 }
-inline std::string rk_int(std::int32_t v) { return le((static_cast<std::uint32_t>(v) << 2) | 2, 4); }
+inline std::string rk_int(std::int32_t v) {
+  return le((static_cast<std::uint32_t>(v) << 2) | 2, 4);
+}
 
 // A whole xlsb package: workbook records, sheets by relationship, shared strings, styles.
 struct XlsbParts {
@@ -156,7 +159,8 @@ inline std::string xlsb_row(std::uint32_t row) { return record(0x0000, le(row, 4
 inline std::string xlsb_styles(const std::vector<std::uint32_t>& style_formats,
                                const std::vector<std::u16string>& custom = {}) {
   std::string out = record(0x0296);
-  for (std::size_t i = 0; i < custom.size(); ++i) out += record(0x002C, le(164 + i, 2) + wide(custom[i]));
+  for (std::size_t i = 0; i < custom.size(); ++i)
+    out += record(0x002C, le(164 + i, 2) + wide(custom[i]));
   out += record(0x0269, le(style_formats.size(), 4));
   for (std::uint32_t f : style_formats) out += record(0x002F, le(0xFFFF, 2) + le(f, 2) + le(0, 12));
   return out + record(0x026A) + record(0x0297);
