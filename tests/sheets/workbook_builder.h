@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/test_context.h"
+#include "../support/test_context.h"
 
 // Builds small workbooks inside the tests: zip packages from named parts, and the binary
 // records of xlsb parts.
@@ -27,9 +27,11 @@ inline FileBytes file_bytes(const std::string& path) {
   return FileBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+#ifdef BRISVALE_TEST_DATA
 inline FileBytes fixture(const std::string& name) {
   return file_bytes(std::string(BRISVALE_TEST_DATA) + "/" + name);
 }
+#endif
 
 inline FileBytes zip_package(const Parts& parts) {
   brisvale::testing::TempDir dir;
