@@ -19,7 +19,8 @@ std::string column_name(int col) { return std::string(1, static_cast<char>('A' +
 
 FileBytes generate(int rows) {
   std::string strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
-  for (int i = 0; i < 1000; ++i) strings += "<si><t>Scheme " + std::to_string(i) + " Direct Growth</t></si>";
+  for (int i = 0; i < 1000; ++i)
+    strings += "<si><t>Scheme " + std::to_string(i) + " Direct Growth</t></si>";
   for (int i = 0; i < 20; ++i) strings += "<si><t>Category " + std::to_string(i) + "</t></si>";
   strings += "</sst>";
 
@@ -68,17 +69,18 @@ FileBytes generate(int rows) {
        "<workbook xmlns=\"" + main +
            "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
            "<sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-      {"xl/_rels/workbook.xml.rels",
-       relationships({{"worksheet", "worksheets/sheet1.xml"},
-                      {"sharedStrings", "sharedStrings.xml"},
-                      {"styles", "styles.xml"}})},
+      {"xl/_rels/workbook.xml.rels", relationships({{"worksheet", "worksheets/sheet1.xml"},
+                                                    {"sharedStrings", "sharedStrings.xml"},
+                                                    {"styles", "styles.xml"}})},
       {"xl/sharedStrings.xml", strings},
       {"xl/styles.xml",
        "<styleSheet xmlns=\"" + main +
-           "\"><fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+           "\"><fonts count=\"1\"><font/></fonts><fills count=\"1\"><fill><patternFill "
+           "patternType=\"none\"/></fill></fills>"
            "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
            "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/>"
-           "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
+           "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" "
+           "builtinId=\"0\"/>"
            "</cellStyles></styleSheet>"},
       {"xl/worksheets/sheet1.xml", sheet},
   });
@@ -107,7 +109,8 @@ int main() {
   const FileBytes bytes = generate(100'000);
   const std::string path = (dir.path() / "bench.xlsx").string();
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 
   double ours = -1;
   std::size_t row_count = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -153,11 +152,16 @@ std::string date_text(double serial, bool date1904) {
   civil_from_days(days, year, month, day);
   if (year < -262143 || year > 262142) return positional_text(serial);
 
-  char buf[32];
-  const char* sign = year > 9999 ? "+" : (year < 0 ? "-" : "");
-  std::snprintf(buf, sizeof buf, "%s%04lld-%02u-%02u", sign,
-                static_cast<long long>(year < 0 ? -year : year), month, day);
-  return buf;
+  std::string out;
+  if (year > 9999) out.push_back('+');
+  if (year < 0) out.push_back('-');
+  const std::string digits = std::to_string(year < 0 ? -year : year);
+  if (digits.size() < 4) out.append(4 - digits.size(), '0');
+  out += digits;
+  const char two[] = {'-', static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10),
+                      '-', static_cast<char>('0' + day / 10),   static_cast<char>('0' + day % 10)};
+  out.append(two, sizeof two);
+  return out;
 }
 
 std::string iso_date_time_text(std::string_view s) {

@@ -9,6 +9,7 @@
 #include "sheets/package.h"
 #include "sheets/text.h"
 #include "sheets/workbook.h"
+#include "sheets/xml_tokens.h"
 
 namespace brisvale::sheets {
 namespace {
@@ -105,61 +106,118 @@ class XlsxWorkbook : public Workbook {
 
   std::size_t sheet_count() const override { return sheets_.size(); }
 
+  // Worksheets are the parts that grow with the data, so they are read as a stream of tags
+  // instead of a tree.
   void read_sheet(std::size_t index, SheetCells& cells) override {
     std::optional<std::string> xml = zip_->read(sheets_[index]);
     if (!xml) throw std::runtime_error("missing sheet part");
-    pugi::xml_document doc;
-    parse_xml(*xml, doc);
-    const pugi::xml_node data = child(doc.document_element(), "sheetData");
-    std::uint32_t next_row = 0;
-    for (pugi::xml_node row : data.children()) {
-      if (local_name(row) != "row") continue;
-      std::uint32_t row_index = next_row;
-      if (pugi::xml_attribute r = attribute(row, "r")) {
-        std::uint64_t n = 0;
-        if (!parse_index(r.value(), n) || n == 0 || n > kMaxRows) {
-          throw std::runtime_error("bad row number");
+    XmlTokens tokens(std::move(*xml));
+    enum class Capture { kNone, kValue, kInline } capture = Capture::kNone;
+    bool in_data = false, in_cell = false, in_inline = false, in_phonetic = false;
+    std::uint32_t next_row = 0, row = 0, next_col = 0;
+    Cell cell;
+    std::string run;
+    for (;;) {
+      const XmlTokens::Token t = tokens.next();
+      if (t.kind == XmlTokens::Kind::kDone) break;
+      if (t.kind == XmlTokens::Kind::kText) {
+        std::string& target = capture == Capture::kValue ? cell.value : run;
+        if (capture == Capture::kNone) continue;
+        if (t.cdata) {
+          target.append(t.text);
+        } else {
+          append_xml_text(target, t.text);
         }
-        row_index = static_cast<std::uint32_t>(n - 1);
+        continue;
       }
-      next_row = row_index + 1;
-      std::uint32_t next_col = 0;
-      for (pugi::xml_node c : row.children()) {
-        if (local_name(c) != "c") continue;
-        std::uint32_t col = next_col;
-        std::uint32_t cell_row = row_index;
-        if (pugi::xml_attribute r = attribute(c, "r")) {
-          bool has_row = false;
-          if (!parse_reference(r.value(), col, cell_row, has_row)) {
-            throw std::runtime_error("bad cell reference");
+      const std::string_view name = t.name;
+      if (name == "sheetData") {
+        in_data = t.kind == XmlTokens::Kind::kStart && !t.self_closing;
+        continue;
+      }
+      if (!in_data) continue;
+      if (t.kind == XmlTokens::Kind::kStart) {
+        if (name == "row") {
+          row = next_row;
+          if (auto r = XmlTokens::attribute(t.attributes, "r")) {
+            std::uint64_t n = 0;
+            if (!parse_index(*r, n) || n == 0 || n > kMaxRows) {
+              throw std::runtime_error("bad row number");
+            }
+            row = static_cast<std::uint32_t>(n - 1);
           }
-          if (!has_row) cell_row = row_index;
+          next_row = row + 1;
+          next_col = 0;
+        } else if (name == "c") {
+          cell = Cell{};
+          cell.row = row;
+          cell.col = next_col;
+          if (auto r = XmlTokens::attribute(t.attributes, "r")) {
+            bool has_row = false;
+            if (!parse_reference(*r, cell.col, cell.row, has_row)) {
+              throw std::runtime_error("bad cell reference");
+            }
+            if (!has_row) cell.row = row;
+          }
+          if (cell.col >= kMaxColumns) throw std::runtime_error("bad cell reference");
+          next_col = cell.col + 1;
+          cell.type = XmlTokens::attribute(t.attributes, "t").value_or("");
+          parse_index(XmlTokens::attribute(t.attributes, "s").value_or(""), cell.style);
+          in_cell = !t.self_closing;
+        } else if (in_cell && name == "v") {
+          cell.has_value = true;
+          if (!t.self_closing) capture = Capture::kValue;
+        } else if (in_cell && name == "is") {
+          cell.has_inline = true;
+          in_inline = !t.self_closing;
+        } else if (in_inline && name == "rPh") {
+          in_phonetic = !t.self_closing;
+        } else if (in_inline && !in_phonetic && name == "t" && !t.self_closing) {
+          capture = Capture::kInline;
+          run.clear();
         }
-        if (col >= kMaxColumns) throw std::runtime_error("bad cell reference");
-        next_col = col + 1;
-        if (std::optional<std::string> text = cell_text(c)) {
-          cells.add(cell_row, col, std::move(*text));
+      } else {
+        if (name == "v" || name == "t") {
+          if (capture == Capture::kInline) append_unescaped(cell.inline_text, run);
+          capture = Capture::kNone;
+        } else if (name == "rPh") {
+          in_phonetic = false;
+        } else if (name == "is") {
+          in_inline = false;
+        } else if (name == "c" && in_cell) {
+          in_cell = false;
+          if (std::optional<std::string> text = cell_text(cell)) {
+            cells.add(cell.row, cell.col, std::move(*text));
+          }
         }
       }
     }
   }
 
  private:
+  struct Cell {
+    std::uint32_t row = 0;
+    std::uint32_t col = 0;
+    std::string_view type;
+    std::uint64_t style = 0;
+    bool has_value = false;
+    std::string value;  // <v>, entities expanded
+    bool has_inline = false;
+    std::string inline_text;  // the runs of <is>
+  };
+
   // The text of a cell, or nullopt when it holds no value.
-  std::optional<std::string> cell_text(const pugi::xml_node& c) const {
-    const std::string_view type = attribute(c, "t").value();
-    const pugi::xml_node v = child(c, "v");
-    if (type == "inlineStr") {
-      if (pugi::xml_node is = child(c, "is")) return trimmed_text(rich_text(is));
-    }
-    if (!v) return std::nullopt;
-    const std::string_view value = v.text().get();
+  std::optional<std::string> cell_text(const Cell& c) const {
+    const std::string_view type = c.type;
+    if (type == "inlineStr" && c.has_inline) return trimmed_text(c.inline_text);
+    if (!c.has_value) return std::nullopt;
+    const std::string_view value = c.value;
     if (type.empty() || type == "n") {
       double number = 0;
       if (!parse_number(value, number)) return std::nullopt;
-      std::uint64_t style = 0;
-      parse_index(attribute(c, "s").value(), style);
-      if (style < date_styles_.size() && date_styles_[style]) return date_text(number, date1904_);
+      if (c.style < date_styles_.size() && date_styles_[c.style]) {
+        return date_text(number, date1904_);
+      }
       return float_text(number);
     }
     if (type == "s") {

@@ -151,6 +151,38 @@ TEST(Xlsx, ReadsWhatOtherWritersWrite) {
   EXPECT_EQ(read_sheet_rows(odd_xlsx(data)), expected);
 }
 
+TEST(Xlsx, WorksheetsInEveryXmlForm) {
+  const std::string data =
+      "<!-- a comment <x:row> --><?pi x?>"
+      "<x:row r='1' x:note=\"a > b\"><x:c r='A1' t='str'><x:v><![CDATA[<kept & raw>]]></x:v>"
+      "</x:c><x:c r=\"B1\" t=\"n\"><x:v/></x:c><x:c r=\"C1\" t=\"inlineStr\"><x:is><x:r>"
+      "<x:rPr><x:b/></x:rPr><x:t>&#65;&#x42;&lt;&unknown;</x:t></x:r></x:is></x:c>"
+      "<x:c r=\"D1\"\n t=\"e\"\n><x:v>#REF!</x:v></x:c><x:c r=\"E1\" t=\"inlineStr\">"
+      "<x:is/></x:c><x:c r=\"F1\"><x:v> 12 </x:v></x:c></x:row>";
+  EXPECT_EQ(read_sheet_rows(odd_xlsx(data)),
+            (Rows{{"<kept & raw>", "", "AB<&unknown;", "", "", "12"}}));
+
+  // The same worksheet in UTF-16 with a byte order mark.
+  const std::string utf8 =
+      "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>₹ 5</t></is></c></row></sheetData>"
+      "</worksheet>";
+  std::u16string wide_text(
+      u"\uFEFF<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>₹ 5"
+      u"</t></is></c></row></sheetData></worksheet>");
+  std::string utf16;
+  for (char16_t c : wide_text) utf16 += le(c, 2);
+  for (const std::string& sheet : {utf8, utf16}) {
+    const Parts parts = {
+        {"_rels/.rels", relationships({{"officeDocument", "xl/workbook.xml"}})},
+        {"xl/workbook.xml",
+         "<workbook xmlns:r=\"urn:r\"><sheets><sheet r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", relationships({{"worksheet", "a.xml"}})},
+        {"xl/a.xml", sheet},
+    };
+    EXPECT_EQ(read_sheet_rows(zip_package(parts)), Rows{{"₹ 5"}});
+  }
+}
+
 TEST(Xlsx, The1904DateSystemAndRowsBelowTheTop) {
   const std::string data = "<x:row r=\"3\"><x:c r=\"C3\" s=\"1\"><x:v>0</x:v></x:c></x:row>";
   EXPECT_EQ(read_sheet_rows(odd_xlsx(data, true)), Rows{{"1904-01-01"}});
