@@ -15,16 +15,32 @@ Json bytes_arg(const std::vector<std::uint8_t>& bytes) {
   return Json{{"bytes", std::move(array)}};
 }
 
-TEST(SheetRowsCommand, AnswersRowsOfTexts) {
+TEST(SheetRowsCommand, AnswersRowsOfTextsForEveryFormat) {
   TestApp app;
-  const Json rows = app.ok("sheet_rows", bytes_arg(testing::fixture("date1904.xlsx")));
-  EXPECT_EQ(to_wire(rows), R"([["1904-01-01","2024-03-31","7"]])");
+  for (const char* name : {"date1904.xls", "date1904.xlsx", "date1904.ods"}) {
+    const Json rows = app.ok("sheet_rows", bytes_arg(testing::fixture(name)));
+    EXPECT_EQ(to_wire(rows), R"([["1904-01-01","2024-03-31","7"]])") << name;
+  }
+  testing::XlsbParts book;
+  book.sheets.emplace_back(
+      u"A",
+      testing::xlsb_sheet(testing::xlsb_row(0) +
+                          testing::record(0x0006, testing::cell(1) + testing::wide(u"\"q\""))));
+  book.sheets.emplace_back(u"B", testing::xlsb_sheet(""));
+  EXPECT_EQ(to_wire(app.ok("sheet_rows", bytes_arg(testing::xlsb_package(book)))),
+            R"([["\"q\""],[]])");
 }
 
 TEST(SheetRowsCommand, ReaderFailuresPassUnchanged) {
   TestApp app;
   EXPECT_EQ(app.error("sheet_rows", Json{{"bytes", Json::array()}}), "The file is empty.");
   EXPECT_EQ(app.error("sheet_rows", bytes_arg({'a', ',', 'b', '\n'})),
+            "Not a readable spreadsheet: Cannot detect file format");
+  testing::XlsbParts book;
+  book.sheets.emplace_back(u"A", "");
+  std::vector<std::uint8_t> truncated = testing::xlsb_package(book);
+  truncated.resize(truncated.size() - 30);
+  EXPECT_EQ(app.error("sheet_rows", bytes_arg(truncated)),
             "Not a readable spreadsheet: Cannot detect file format");
 }
 
