@@ -10,6 +10,7 @@ namespace {
 
 // Far beyond any part of a workbook within the cell and text limits.
 constexpr std::uint64_t kMaxEntryBytes = 256ull << 20;
+constexpr std::size_t kMaxTreeBytes = 64u << 20;
 
 std::string folder_of(const std::string& part) {
   const auto slash = part.rfind('/');
@@ -101,6 +102,8 @@ std::optional<std::string> ZipPackage::read(const std::string& name) const {
 }
 
 void parse_xml(std::string& text, pugi::xml_document& doc) {
+  // A tree costs several times its text; the parts read this way are small in any real file.
+  if (text.size() > kMaxTreeBytes) throw std::runtime_error("XML part too large for a tree");
   const unsigned options = (pugi::parse_default | pugi::parse_ws_pcdata_single) &
                            ~static_cast<unsigned>(pugi::parse_doctype);
   const pugi::xml_parse_result result =

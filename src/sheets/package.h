@@ -34,8 +34,9 @@ class ZipPackage {
   std::unique_ptr<zip_t, Closer> archive_;
 };
 
-// Parses XML in place (the text must outlive the document). Only the five predefined
-// entities and character references are expanded; a DTD is skipped, never applied.
+// Parses a small XML part (relationships, workbook, styles) in place into a tree; the text
+// must outlive the document. Only the five predefined entities and character references are
+// expanded; a DTD is skipped, never applied.
 void parse_xml(std::string& text, pugi::xml_document& doc);
 
 // The element name without its namespace prefix: writers differ in the prefixes they use.

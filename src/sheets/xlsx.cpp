@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "sheets/cell_text.h"
 #include "sheets/number_formats.h"
@@ -47,19 +48,45 @@ void append_unescaped(std::string& out, std::string_view s) {
   out.append(s.substr(i));
 }
 
-// The text of a string item: its <t>, or the <t> of each run; phonetic runs are left out.
-std::string rich_text(const pugi::xml_node& item) {
-  std::string out;
-  for (pugi::xml_node part : item.children()) {
-    const std::string_view name = local_name(part);
-    if (name == "t") {
-      append_unescaped(out, part.text().get());
-    } else if (name == "r") {
-      append_unescaped(out, child(part, "t").text().get());
+// Gathers the text of a string item (<si>, <is>) from the tokens inside it: its <t>, or the
+// <t> of each run; phonetic runs are left out.
+class StringItem {
+ public:
+  void feed(const XmlTokens::Token& t) {
+    if (t.kind == XmlTokens::Kind::kStart) {
+      if (t.name == "rPh") {
+        phonetic_ = !t.self_closing;
+      } else if (t.name == "t" && !phonetic_ && !t.self_closing) {
+        in_text_ = true;
+        run_.clear();
+      }
+    } else if (t.kind == XmlTokens::Kind::kEnd) {
+      if (t.name == "t" && in_text_) {
+        append_unescaped(text_, run_);
+        in_text_ = false;
+      } else if (t.name == "rPh") {
+        phonetic_ = false;
+      }
+    } else if (t.kind == XmlTokens::Kind::kText && in_text_) {
+      if (t.cdata) {
+        run_.append(t.text);
+      } else {
+        append_xml_text(run_, t.text);
+      }
     }
   }
-  return out;
-}
+
+  std::string take() {
+    phonetic_ = in_text_ = false;
+    return std::exchange(text_, std::string());
+  }
+
+ private:
+  std::string text_;
+  std::string run_;
+  bool phonetic_ = false;
+  bool in_text_ = false;
+};
 
 bool parse_number(std::string_view s, double& out) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '+')) s.remove_prefix(1);
@@ -109,86 +136,80 @@ class XlsxWorkbook : public Workbook {
   // Worksheets are the parts that grow with the data, so they are read as a stream of tags
   // instead of a tree.
   void read_sheet(std::size_t index, SheetCells& cells) override {
-    std::optional<std::string> xml = zip_->read(sheets_[index]);
-    if (!xml) throw std::runtime_error("missing sheet part");
-    XmlTokens tokens(std::move(*xml));
-    enum class Capture { kNone, kValue, kInline } capture = Capture::kNone;
-    bool in_data = false, in_cell = false, in_inline = false, in_phonetic = false;
+    std::optional<std::string> part = zip_->read(sheets_[index]);
+    if (!part) throw std::runtime_error("missing sheet part");
+    const std::string xml = as_utf8(std::move(*part));
+    XmlTokens tokens(xml);
+    bool in_data = false, in_cell = false, in_value = false, in_inline = false;
     std::uint32_t next_row = 0, row = 0, next_col = 0;
     Cell cell;
-    std::string run;
+    StringItem inline_text;
     for (;;) {
       const XmlTokens::Token t = tokens.next();
       if (t.kind == XmlTokens::Kind::kDone) break;
-      if (t.kind == XmlTokens::Kind::kText) {
-        std::string& target = capture == Capture::kValue ? cell.value : run;
-        if (capture == Capture::kNone) continue;
-        if (t.cdata) {
-          target.append(t.text);
+      const bool start = t.kind == XmlTokens::Kind::kStart;
+      const bool end = t.kind == XmlTokens::Kind::kEnd;
+      if (in_inline) {
+        if (end && t.name == "is") {
+          cell.inline_text = inline_text.take();
+          in_inline = false;
         } else {
-          append_xml_text(target, t.text);
+          inline_text.feed(t);
         }
         continue;
       }
-      const std::string_view name = t.name;
-      if (name == "sheetData") {
-        in_data = t.kind == XmlTokens::Kind::kStart && !t.self_closing;
+      if (in_value) {
+        if (end && t.name == "v") {
+          in_value = false;
+        } else if (t.cdata) {
+          cell.value.append(t.text);
+        } else if (t.kind == XmlTokens::Kind::kText) {
+          append_xml_text(cell.value, t.text);
+        }
+        continue;
+      }
+      if (t.name == "sheetData") {
+        in_data = start && !t.self_closing;
         continue;
       }
       if (!in_data) continue;
-      if (t.kind == XmlTokens::Kind::kStart) {
-        if (name == "row") {
-          row = next_row;
-          if (auto r = XmlTokens::attribute(t.attributes, "r")) {
-            std::uint64_t n = 0;
-            if (!parse_index(*r, n) || n == 0 || n > kMaxRows) {
-              throw std::runtime_error("bad row number");
-            }
-            row = static_cast<std::uint32_t>(n - 1);
+      if (start && t.name == "row") {
+        row = next_row;
+        if (auto r = XmlTokens::attribute(t.attributes, "r")) {
+          std::uint64_t n = 0;
+          if (!parse_index(*r, n) || n == 0 || n > kMaxRows) {
+            throw std::runtime_error("bad row number");
           }
-          next_row = row + 1;
-          next_col = 0;
-        } else if (name == "c") {
-          cell = Cell{};
-          cell.row = row;
-          cell.col = next_col;
-          if (auto r = XmlTokens::attribute(t.attributes, "r")) {
-            bool has_row = false;
-            if (!parse_reference(*r, cell.col, cell.row, has_row)) {
-              throw std::runtime_error("bad cell reference");
-            }
-            if (!has_row) cell.row = row;
-          }
-          if (cell.col >= kMaxColumns) throw std::runtime_error("bad cell reference");
-          next_col = cell.col + 1;
-          cell.type = XmlTokens::attribute(t.attributes, "t").value_or("");
-          parse_index(XmlTokens::attribute(t.attributes, "s").value_or(""), cell.style);
-          in_cell = !t.self_closing;
-        } else if (in_cell && name == "v") {
-          cell.has_value = true;
-          if (!t.self_closing) capture = Capture::kValue;
-        } else if (in_cell && name == "is") {
-          cell.has_inline = true;
-          in_inline = !t.self_closing;
-        } else if (in_inline && name == "rPh") {
-          in_phonetic = !t.self_closing;
-        } else if (in_inline && !in_phonetic && name == "t" && !t.self_closing) {
-          capture = Capture::kInline;
-          run.clear();
+          row = static_cast<std::uint32_t>(n - 1);
         }
-      } else {
-        if (name == "v" || name == "t") {
-          if (capture == Capture::kInline) append_unescaped(cell.inline_text, run);
-          capture = Capture::kNone;
-        } else if (name == "rPh") {
-          in_phonetic = false;
-        } else if (name == "is") {
-          in_inline = false;
-        } else if (name == "c" && in_cell) {
-          in_cell = false;
-          if (std::optional<std::string> text = cell_text(cell)) {
-            cells.add(cell.row, cell.col, std::move(*text));
+        next_row = row + 1;
+        next_col = 0;
+      } else if (start && t.name == "c") {
+        cell = Cell{};
+        cell.row = row;
+        cell.col = next_col;
+        if (auto r = XmlTokens::attribute(t.attributes, "r")) {
+          bool has_row = false;
+          if (!parse_reference(*r, cell.col, cell.row, has_row)) {
+            throw std::runtime_error("bad cell reference");
           }
+          if (!has_row) cell.row = row;
+        }
+        if (cell.col >= kMaxColumns) throw std::runtime_error("bad cell reference");
+        next_col = cell.col + 1;
+        cell.type = XmlTokens::attribute(t.attributes, "t").value_or("");
+        parse_index(XmlTokens::attribute(t.attributes, "s").value_or(""), cell.style);
+        in_cell = !t.self_closing;
+      } else if (start && in_cell && t.name == "v") {
+        cell.has_value = true;
+        in_value = !t.self_closing;
+      } else if (start && in_cell && t.name == "is") {
+        cell.has_inline = true;
+        in_inline = !t.self_closing;
+      } else if (end && in_cell && t.name == "c") {
+        in_cell = false;
+        if (std::optional<std::string> text = cell_text(cell)) {
+          cells.add(cell.row, cell.col, std::move(*text));
         }
       }
     }
@@ -248,12 +269,27 @@ class XlsxWorkbook : public Workbook {
 
 std::vector<std::string> read_shared_strings(const ZipPackage& zip, const std::string& part) {
   std::vector<std::string> out;
-  std::optional<std::string> xml = zip.read(part);
-  if (!xml) return out;
-  pugi::xml_document doc;
-  parse_xml(*xml, doc);
-  for (pugi::xml_node si : doc.document_element().children()) {
-    if (local_name(si) == "si") out.push_back(trimmed_text(rich_text(si)));
+  std::optional<std::string> raw = zip.read(part);
+  if (!raw) return out;
+  const std::string xml = as_utf8(std::move(*raw));
+  XmlTokens tokens(xml);
+  StringItem item;
+  bool in_item = false;
+  for (XmlTokens::Token t = tokens.next(); t.kind != XmlTokens::Kind::kDone; t = tokens.next()) {
+    if (in_item) {
+      if (t.kind == XmlTokens::Kind::kEnd && t.name == "si") {
+        out.push_back(trimmed_text(item.take()));
+        in_item = false;
+      } else {
+        item.feed(t);
+      }
+    } else if (t.kind == XmlTokens::Kind::kStart && t.name == "si") {
+      if (t.self_closing) {
+        out.emplace_back();
+      } else {
+        in_item = true;
+      }
+    }
   }
   return out;
 }

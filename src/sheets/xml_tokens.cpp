@@ -29,18 +29,17 @@ std::string utf16_to_utf8(std::string_view bytes, bool big_endian) {
 
 }  // namespace
 
-XmlTokens::XmlTokens(std::string text) : text_(std::move(text)) {
-  if (text_.size() >= 2 && text_[0] == '\xFF' && text_[1] == '\xFE') {
-    text_ = utf16_to_utf8(text_, false);
-  } else if (text_.size() >= 2 && text_[0] == '\xFE' && text_[1] == '\xFF') {
-    text_ = utf16_to_utf8(text_, true);
-  } else if (text_.starts_with("\xEF\xBB\xBF")) {
-    pos_ = 3;
-  }
+std::string as_utf8(std::string xml) {
+  if (xml.size() >= 2 && xml[0] == '\xFF' && xml[1] == '\xFE') return utf16_to_utf8(xml, false);
+  if (xml.size() >= 2 && xml[0] == '\xFE' && xml[1] == '\xFF') return utf16_to_utf8(xml, true);
+  if (xml.starts_with("\xEF\xBB\xBF")) xml.erase(0, 3);
+  return xml;
 }
 
+XmlTokens::XmlTokens(std::string_view text) : text_(text) {}
+
 XmlTokens::Token XmlTokens::next() {
-  const std::string_view s(text_);
+  const std::string_view s = text_;
   for (;;) {
     Token token;
     if (pos_ >= s.size()) return token;
@@ -130,6 +129,7 @@ XmlTokens::Token XmlTokens::next() {
 
 std::optional<std::string_view> XmlTokens::attribute(std::string_view attributes,
                                                      std::string_view wanted) {
+  const bool qualified = wanted.find(':') != std::string_view::npos;
   std::size_t i = 0;
   while (i < attributes.size()) {
     while (i < attributes.size() && is_space(attributes[i])) ++i;
@@ -142,7 +142,7 @@ std::optional<std::string_view> XmlTokens::attribute(std::string_view attributes
     if (quote != '"' && quote != '\'') break;
     const std::size_t end = attributes.find(quote, i + 1);
     if (end == std::string_view::npos) break;
-    if (local(name) == wanted) return attributes.substr(i + 1, end - i - 1);
+    if ((qualified ? name : local(name)) == wanted) return attributes.substr(i + 1, end - i - 1);
     i = end + 1;
   }
   return std::nullopt;

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-// A pull reader over XML text for the one part that can be large (an xlsx worksheet): tags
-// and text in document order, without building a tree. Like the tree parser used for the
-// other parts, it expands only the predefined entities and character references; a DTD is
-// skipped, never applied.
+// A pull reader over XML text for the parts that grow with the data (worksheets, shared
+// strings, ods content): tags and text in document order, without building a tree. Like the
+// tree parser used for the small parts, it expands only the predefined entities and
+// character references; a DTD is skipped, never applied.
 namespace brisvale::sheets {
 
 class XmlTokens {
@@ -22,20 +22,26 @@ class XmlTokens {
     bool cdata = false;
   };
 
-  // UTF-8 text; a UTF-16 document is converted first.
-  explicit XmlTokens(std::string text);
+  // Reads UTF-8 text (see as_utf8), which must outlive the reader.
+  explicit XmlTokens(std::string_view text);
 
   // The next token; throws on text that is no XML (a tag or comment left open).
   Token next();
+  // Where the next token starts.
+  std::size_t offset() const { return pos_; }
 
-  // The raw value of an attribute by local name, from a start tag's attribute text.
+  // The raw value of an attribute from a start tag's attribute text: by local name, or by
+  // qualified name when `name` has a prefix.
   static std::optional<std::string_view> attribute(std::string_view attributes,
-                                                   std::string_view local);
+                                                   std::string_view name);
 
  private:
-  std::string text_;
+  std::string_view text_;
   std::size_t pos_ = 0;
 };
+
+// The document as UTF-8 without a byte order mark: a UTF-16 document is converted.
+std::string as_utf8(std::string xml);
 
 // Appends XML text with its entity and character references expanded; an unknown entity
 // stays as written.

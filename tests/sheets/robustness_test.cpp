@@ -100,6 +100,17 @@ TEST(Robustness, DamagedPartsInsideThePackage) {
     };
     outcomes.read(zip_package(parts));
   }
+  const std::string content =
+      "<office:document-content><office:body><office:spreadsheet><table:table table:name=\"S\">"
+      "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell "
+      "office:value-type=\"string\"><text:p>a<text:s text:c=\"3\"/><text:span>b</text:span>"
+      "</text:p><office:annotation><text:p>n</text:p></office:annotation></table:table-cell>"
+      "<table:table-cell table:number-columns-repeated=\"3\" office:value-type=\"date\" "
+      "office:date-value=\"2024-03-31\"/></table:table-row></table:table><table:table/>"
+      "</office:spreadsheet></office:body></office:document-content>";
+  for (int i = 0; i < 300; ++i) {
+    outcomes.read(zip_package({{"content.xml", as_string(mutated(as_bytes(content), random))}}));
+  }
   XlsbParts book;
   book.shared = {"one", "two"};
   book.styles = xlsb_styles({0, 14, 164}, {u"yyyy"});
