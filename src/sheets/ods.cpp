@@ -197,6 +197,7 @@ class OdsWorkbook : public Workbook {
   std::size_t sheet_count() const override { return tables_.size(); }
 
   void read_sheet(std::size_t index, SheetCells& cells) override {
+    cells.scanning(tables_[index].size());
     TableReader(cells).read(tables_[index]);
   }
 

@@ -45,7 +45,10 @@ Rows read_rows(Bytes bytes) {
     } catch (const std::exception&) {
       continue;  // a sheet that cannot be read adds nothing, not even its separator
     }
-    if (!rows.empty()) rows.emplace_back();
+    if (!rows.empty()) {
+      budget.take_cells(1);
+      rows.emplace_back();
+    }
     cells.append_rows(rows);
   }
   return rows;

@@ -35,6 +35,21 @@ void Budget::expect_read(std::uint64_t cells, std::uint64_t text_bytes) const {
   if (text_bytes > kMaxTextBytes - text_) too_much_text();
 }
 
+void Budget::take_scanned(std::uint64_t bytes) {
+  scanned_ += bytes;
+  if (scanned_ > kMaxScannedBytes) {
+    throw TooLarge("Too large to read (more than " + std::to_string(kMaxScannedBytes >> 30) +
+                   " GB of sheet data)");
+  }
+}
+
+void Budget::check_shared_strings(std::size_t count) {
+  if (count > kMaxCells) {
+    throw TooLarge("Too large to read (more than " + std::to_string(kMaxCells / 1'000'000) +
+                   " million shared strings)");
+  }
+}
+
 void SheetCells::add(std::uint32_t row, std::uint32_t col, std::string text) {
   budget_.take_read_cell(text.size());
   if (!entries_.empty()) {

@@ -31,6 +31,8 @@ class Budget {
  public:
   static constexpr std::uint64_t kMaxCells = 5'000'000;
   static constexpr std::uint64_t kMaxTextBytes = 256ull << 20;
+  // Bytes of sheet data walked over all sheets: several sheets may name the same part.
+  static constexpr std::uint64_t kMaxScannedBytes = 2ull << 30;
 
   // Cells (or rows) of the answer.
   void take_cells(std::uint64_t n);
@@ -38,11 +40,16 @@ class Budget {
   void take_read_cell(std::uint64_t text_bytes);
   // Fails at once when more cells and text would not fit, before a reader makes them.
   void expect_read(std::uint64_t cells, std::uint64_t text_bytes) const;
+  // Sheet data about to be walked.
+  void take_scanned(std::uint64_t bytes);
+  // A workbook's table of shared strings cannot usefully hold more strings than cells.
+  static void check_shared_strings(std::size_t count);
 
  private:
   std::uint64_t cells_ = 0;
   std::uint64_t read_cells_ = 0;
   std::uint64_t text_ = 0;
+  std::uint64_t scanned_ = 0;
 };
 
 // One sheet's cells, added in any order, laid out as the rows of the sheet's used rectangle:
@@ -57,6 +64,9 @@ class SheetCells {
   void expect(std::uint64_t cells, std::uint64_t text_bytes) const {
     budget_.expect_read(cells, text_bytes);
   }
+
+  // Sheet data about to be walked (counted against the call's budget).
+  void scanning(std::uint64_t bytes) { budget_.take_scanned(bytes); }
 
   // Appends the rectangle's rows, each without its trailing empty texts.
   void append_rows(Rows& out);

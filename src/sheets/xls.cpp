@@ -312,6 +312,7 @@ class XlsWorkbook : public Workbook {
           const std::uint32_t unique = reader.dword();
           shared_.reserve(std::min<std::size_t>(unique, s.size() / 3));
           for (std::uint32_t i = 0; i < unique && !reader.at_end(); ++i) {
+            Budget::check_shared_strings(shared_.size() + 1);
             const std::uint16_t chars = reader.word();
             shared_.push_back(trimmed_text(reader.string(chars)));
           }
@@ -337,6 +338,7 @@ class XlsWorkbook : public Workbook {
     while (depth > 0) {
       auto r = record_at(s, pos);
       if (!r) damaged("sheet ends early");
+      cells.scanning(r->next - pos);
       pos = r->next;
       if (r->type == kBof) {
         ++depth;

@@ -121,6 +121,7 @@ class XlsbWorkbook : public Workbook {
   void read_sheet(std::size_t index, SheetCells& cells) override {
     std::optional<std::string> part = zip_->read(sheets_[index]);
     if (!part) damaged("missing sheet part");
+    cells.scanning(part->size());
     Records records(*part);
     bool in_data = false;
     std::uint32_t row = 0;
@@ -197,6 +198,7 @@ std::vector<std::string> read_shared_strings(const ZipPackage& zip, const std::s
   Records records(*part);
   while (auto r = records.next()) {
     if (r->type != kSharedItem) continue;
+    Budget::check_shared_strings(out.size() + 1);
     Fields f(*r);
     f.byte();
     out.push_back(trimmed_text(f.wide_string()));

@@ -1,7 +1,6 @@
 // Office Open XML workbooks (xlsx, xlsm): a zip package of XML parts.
 #include <cctype>
 #include <charconv>
-#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -138,6 +137,7 @@ class XlsxWorkbook : public Workbook {
   void read_sheet(std::size_t index, SheetCells& cells) override {
     std::optional<std::string> part = zip_->read(sheets_[index]);
     if (!part) throw std::runtime_error("missing sheet part");
+    cells.scanning(part->size());
     const std::string xml = as_utf8(std::move(*part));
     XmlTokens tokens(xml);
     bool in_data = false, in_cell = false, in_value = false, in_inline = false;
@@ -284,6 +284,7 @@ std::vector<std::string> read_shared_strings(const ZipPackage& zip, const std::s
         item.feed(t);
       }
     } else if (t.kind == XmlTokens::Kind::kStart && t.name == "si") {
+      Budget::check_shared_strings(out.size() + 1);
       if (t.self_closing) {
         out.emplace_back();
       } else {
