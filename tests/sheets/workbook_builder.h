@@ -168,4 +168,73 @@ inline std::string xlsb_styles(const std::vector<std::uint32_t>& style_formats,
   return out + record(0x026A) + record(0x0297);
 }
 
+// ---- xls: BIFF8 records in a compound file ----
+
+inline std::string biff(std::uint16_t type, const std::string& data = {}) {
+  return le(type, 2) + le(data.size(), 2) + data;
+}
+inline std::string biff_bof(std::uint16_t kind) {
+  return biff(0x0809, le(0x0600, 2) + le(kind, 2) + le(0, 12));
+}
+// A cell record's start: row, column, style (XF) index.
+inline std::string biff_cell(std::uint16_t row, std::uint16_t col, std::uint16_t xf = 0) {
+  return le(row, 2) + le(col, 2) + le(xf, 2);
+}
+// A string with a 16-bit length, stored as single bytes (ASCII here).
+inline std::string biff_string(const std::string& ascii) {
+  return le(ascii.size(), 2) + le(0, 1) + ascii;
+}
+
+struct XlsSheet {
+  std::string name;
+  std::uint8_t kind = 0;  // 0 worksheet, 2 chart
+  std::string records;    // between BOF and EOF
+};
+
+// The Workbook stream: globals (with `globals` after the BOF), then each sheet.
+inline std::string biff_workbook(const std::string& globals, const std::vector<XlsSheet>& sheets) {
+  std::size_t size = biff_bof(5).size() + globals.size() + biff(0x000A).size();
+  for (const XlsSheet& sheet : sheets) size += 4 + 8 + sheet.name.size();
+  std::string bound;
+  std::string bodies;
+  for (const XlsSheet& sheet : sheets) {
+    bound += biff(0x0085, le(size + bodies.size(), 4) + le(0, 1) + le(sheet.kind, 1) +
+                              le(sheet.name.size(), 1) + le(0, 1) + sheet.name);
+    bodies += biff_bof(sheet.kind == 2 ? 0x0020 : 0x0010) + sheet.records + biff(0x000A);
+  }
+  return biff_bof(5) + globals + bound + biff(0x000A) + bodies;
+}
+
+// A compound file holding one stream, "Workbook", in 512-byte sectors: the FAT in sector 0,
+// the directory in sector 1, the stream from sector 2 on.
+inline FileBytes compound_file(std::string stream) {
+  const std::size_t size = std::max<std::size_t>(stream.size(), 4096);  // beyond the mini stream
+  stream.resize((size + 511) / 512 * 512, '\0');
+  const std::size_t sectors = stream.size() / 512;
+  std::string header = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(16, '\0') + le(0x3E, 2) +
+                       le(3, 2) + le(0xFFFE, 2) + le(9, 2) + le(6, 2) + std::string(6, '\0') +
+                       le(0, 4) + le(1, 4) + le(1, 4) + le(0, 4) + le(4096, 4) + le(0xFFFFFFFE, 4) +
+                       le(0, 4) + le(0xFFFFFFFE, 4) + le(0, 4) + le(0, 4);
+  for (int i = 1; i < 109; ++i) header += le(0xFFFFFFFF, 4);
+  std::string fat = le(0xFFFFFFFD, 4) + le(0xFFFFFFFE, 4);
+  for (std::size_t i = 0; i < sectors; ++i) {
+    fat += le(i + 1 < sectors ? i + 3 : 0xFFFFFFFE, 4);
+  }
+  fat.resize(512, '\xFF');
+  auto entry = [](const std::u16string& name, int type, std::uint32_t child, std::uint32_t start,
+                  std::size_t bytes) {
+    std::string e;
+    for (char16_t c : name) e += le(c, 2);
+    e.resize(64, '\0');
+    e += le((name.size() + 1) * 2, 2) + le(type, 1) + le(1, 1) + le(0xFFFFFFFF, 4) +
+         le(0xFFFFFFFF, 4) + le(child, 4) + std::string(36, '\0') + le(start, 4) + le(bytes, 8);
+    return e;
+  };
+  std::string directory =
+      entry(u"Root Entry", 5, 1, 0xFFFFFFFE, 0) + entry(u"Workbook", 2, 0xFFFFFFFF, 2, size);
+  directory.resize(512, '\0');
+  const std::string file = header + fat + directory + stream;
+  return FileBytes(file.begin(), file.end());
+}
+
 }  // namespace brisvale::sheets::testing
