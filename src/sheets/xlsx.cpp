@@ -188,17 +188,22 @@ class XlsxWorkbook : public Workbook {
         cell = Cell{};
         cell.row = row;
         cell.col = next_col;
-        if (auto r = XmlTokens::attribute(t.attributes, "r")) {
-          bool has_row = false;
-          if (!parse_reference(*r, cell.col, cell.row, has_row)) {
-            throw std::runtime_error("bad cell reference");
-          }
-          if (!has_row) cell.row = row;
-        }
+        XmlTokens::for_each_attribute(
+            t.attributes, [&](std::string_view name, std::string_view value) {
+              if (name == "r") {
+                bool has_row = false;
+                if (!parse_reference(value, cell.col, cell.row, has_row)) {
+                  throw std::runtime_error("bad cell reference");
+                }
+                if (!has_row) cell.row = row;
+              } else if (name == "t") {
+                cell.type = value;
+              } else if (name == "s") {
+                parse_index(value, cell.style);
+              }
+            });
         if (cell.col >= kMaxColumns) throw std::runtime_error("bad cell reference");
         next_col = cell.col + 1;
-        cell.type = XmlTokens::attribute(t.attributes, "t").value_or("");
-        parse_index(XmlTokens::attribute(t.attributes, "s").value_or(""), cell.style);
         in_cell = !t.self_closing;
       } else if (start && in_cell && t.name == "v") {
         cell.has_value = true;

@@ -103,15 +103,13 @@ XmlTokens::Token XmlTokens::next() {
     token.name = local(s.substr(name_start, i - name_start));
     if (token.name.empty()) malformed("tag without a name");
     const std::size_t attributes_start = i;
-    char quote = 0;
+    // The tag ends at the first '>' outside a quoted value; values are skipped whole.
     for (; i < s.size(); ++i) {
       const char c = s[i];
-      if (quote != 0) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        break;
+      if (c == '>') break;
+      if (c == '"' || c == '\'') {
+        i = s.find(c, i + 1);
+        if (i == std::string_view::npos) malformed("attribute left open");
       }
     }
     if (i >= s.size()) malformed("tag left open");
@@ -127,9 +125,9 @@ XmlTokens::Token XmlTokens::next() {
   }
 }
 
-std::optional<std::string_view> XmlTokens::attribute(std::string_view attributes,
-                                                     std::string_view wanted) {
-  const bool qualified = wanted.find(':') != std::string_view::npos;
+void XmlTokens::for_each_attribute(
+    std::string_view attributes,
+    const std::function<void(std::string_view name, std::string_view value)>& visit) {
   std::size_t i = 0;
   while (i < attributes.size()) {
     while (i < attributes.size() && is_space(attributes[i])) ++i;
@@ -142,10 +140,19 @@ std::optional<std::string_view> XmlTokens::attribute(std::string_view attributes
     if (quote != '"' && quote != '\'') break;
     const std::size_t end = attributes.find(quote, i + 1);
     if (end == std::string_view::npos) break;
-    if ((qualified ? name : local(name)) == wanted) return attributes.substr(i + 1, end - i - 1);
+    visit(name, attributes.substr(i + 1, end - i - 1));
     i = end + 1;
   }
-  return std::nullopt;
+}
+
+std::optional<std::string_view> XmlTokens::attribute(std::string_view attributes,
+                                                     std::string_view wanted) {
+  const bool qualified = wanted.find(':') != std::string_view::npos;
+  std::optional<std::string_view> found;
+  for_each_attribute(attributes, [&](std::string_view name, std::string_view value) {
+    if (!found && (qualified ? name : local(name)) == wanted) found = value;
+  });
+  return found;
 }
 
 void append_xml_text(std::string& out, std::string_view raw) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,10 @@ class XmlTokens {
   // qualified name when `name` has a prefix.
   static std::optional<std::string_view> attribute(std::string_view attributes,
                                                    std::string_view name);
+  // Every attribute of a start tag, by qualified name, with its raw value.
+  static void for_each_attribute(
+      std::string_view attributes,
+      const std::function<void(std::string_view name, std::string_view value)>& visit);
 
  private:
   std::string_view text_;
