@@ -76,6 +76,13 @@ TEST(Xlsb, ReadsEveryCellRecord) {
   EXPECT_EQ(read_sheet_rows(xlsb_package(sample_xlsb())), expected);
 }
 
+TEST(Xlsb, NoSeparatorBeforeTheFirstRows) {
+  XlsbParts book;
+  book.sheets.emplace_back(u"Empty", xlsb_sheet(""));
+  book.sheets.emplace_back(u"Rows", xlsb_sheet(xlsb_row(2) + record(0x0002, cell(0) + rk_int(1))));
+  EXPECT_EQ(read_sheet_rows(xlsb_package(book)), Rows{{"1"}});
+}
+
 TEST(Xlsb, The1904DateSystem) {
   XlsbParts book;
   book.date1904 = true;
