@@ -83,7 +83,7 @@ TEST(CipherVfs, WrongKeyFailsTheVerificationAndLeavesTheFileAlone) {
     EXPECT_EQ(sqlite3_errcode(db.get()), SQLITE_NOTADB);
     EXPECT_NE(db.exec("CREATE TABLE x(a)"), "");
   }
-  EXPECT_EQ(read_bytes(path), before);
+  EXPECT_TRUE(read_bytes(path) == before);
 }
 
 TEST(CipherVfs, AnotherKeyMayBeTriedUntilOneWorks) {
