@@ -298,6 +298,21 @@ TEST(CipherVfs, SqlFeaturesTheLedgerUsesWorkThroughTheCodec) {
   for (const auto& [sql, answer] : cases) EXPECT_EQ(db.rows(sql), answer) << sql;
 }
 
+// Memory-mapped pages would reach SQLite without passing through the codec.
+TEST(CipherVfs, AskingForMemoryMappedIoChangesNothing) {
+  TempDir dir;
+  const auto path = dir.path() / "ledger.db";
+  {
+    Db db(path, key_hex(1));
+    fill(db, 500);
+  }
+  Db db(path, key_hex(1));
+  db.exec("PRAGMA mmap_size = 268435456");
+  EXPECT_EQ(db.text("SELECT count(*) FROM t WHERE note LIKE '" + kMarker + "%'"), "500");
+  EXPECT_EQ(db.exec("UPDATE t SET note = 'x' WHERE id < 10"), "");
+  EXPECT_EQ(db.text("PRAGMA integrity_check"), "ok");
+}
+
 TEST(CipherVfs, TwoConnectionsSeeEachOthersCommits) {
   TempDir dir;
   const auto path = dir.path() / "ledger.db";
