@@ -36,11 +36,23 @@ std::filesystem::path journal_of(const std::filesystem::path& db) {
   return db.string() + "-journal";
 }
 
-TEST(CipherJournal, NoPlaintextOnDiskWhileATransactionIsOpen) {
+// Each case runs with SQLite's usual 512-byte journal sectors, and with whole-page sectors
+// (no power-safe overwrite), where journal headers are as large as a page.
+class CipherJournal : public ::testing::TestWithParam<const char*> {
+ protected:
+  // The name to open the database by.
+  std::string name(const std::filesystem::path& path) const {
+    return *GetParam() ? "file:" + path.string() + GetParam() : path.string();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Sectors, CipherJournal, ::testing::Values("", "?psow=0"));
+
+TEST_P(CipherJournal, NoPlaintextOnDiskWhileATransactionIsOpen) {
   TempDir dir;
   const auto path = dir.path() / "ledger.db";
   seed(path);
-  Db db(path, key_hex(1));
+  Db db(name(path), key_hex(1));
   const std::string before = content(db);
   ASSERT_EQ(db.exec("PRAGMA cache_size = 5; BEGIN; " + kRewrite), "");
 
@@ -58,11 +70,11 @@ TEST(CipherJournal, NoPlaintextOnDiskWhileATransactionIsOpen) {
   EXPECT_EQ(db.text("PRAGMA integrity_check"), "ok");
 }
 
-TEST(CipherJournal, RollbackToASavepointAfterPagesSpilled) {
+TEST_P(CipherJournal, RollbackToASavepointAfterPagesSpilled) {
   TempDir dir;
   const auto path = dir.path() / "ledger.db";
   seed(path);
-  Db db(path, key_hex(1));
+  Db db(name(path), key_hex(1));
   ASSERT_EQ(db.exec("PRAGMA cache_size = 5; BEGIN; INSERT INTO t(note) VALUES ('kept');"
                     "SAVEPOINT s; " + kRewrite + " ROLLBACK TO s; RELEASE s; COMMIT;"),
             "");
@@ -71,7 +83,7 @@ TEST(CipherJournal, RollbackToASavepointAfterPagesSpilled) {
   EXPECT_EQ(db.text("PRAGMA integrity_check"), "ok");
 }
 
-TEST(CipherJournal, ACrashMidTransactionRollsBackOnTheNextOpen) {
+TEST_P(CipherJournal, ACrashMidTransactionRollsBackOnTheNextOpen) {
   TempDir dir;
   const auto path = dir.path() / "ledger.db";
   seed(path);
@@ -83,7 +95,7 @@ TEST(CipherJournal, ACrashMidTransactionRollsBackOnTheNextOpen) {
   const auto file_before = read_bytes(path);
 
   ASSERT_EQ(run_child([&] {
-              Db db(path, key_hex(1));
+              Db db(name(path), key_hex(1));
               db.exec("PRAGMA cache_size = 5; BEGIN; " + kRewrite);
               die_now();
             }),
@@ -100,19 +112,19 @@ TEST(CipherJournal, ACrashMidTransactionRollsBackOnTheNextOpen) {
   // A wrong key can neither read nor roll back. SQLite first cuts the file back to its size
   // before the transaction; no page is written and the journal stays for the right key.
   {
-    Db wrong(path, key_hex(2));
+    Db wrong(name(path), key_hex(2));
     EXPECT_EQ(wrong.text("SELECT count(*) FROM sqlite_master").rfind("error: ", 0), 0u);
   }
   EXPECT_TRUE(is_prefix(read_bytes(path), file));
   EXPECT_TRUE(read_bytes(journal_of(path)) == journal);
 
-  Db db(path, key_hex(1));
+  Db db(name(path), key_hex(1));
   EXPECT_EQ(content(db), before);
   EXPECT_EQ(db.text("PRAGMA integrity_check"), "ok");
   EXPECT_FALSE(std::filesystem::exists(journal_of(path)));
 }
 
-TEST(CipherJournal, ATamperedJournalRecordStopsTheRollback) {
+TEST(CipherJournalRecord, ATamperedOneStopsTheRollback) {
   TempDir dir;
   const auto path = dir.path() / "ledger.db";
   seed(path);

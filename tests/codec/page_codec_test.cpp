@@ -25,7 +25,7 @@ std::vector<std::uint8_t> plain_page(std::uint32_t pgno) {
 
 class PageCodecTest : public ::testing::Test {
  protected:
-  PageCodecTest() : codec_(key_of(7)) { codec_.set_random_salt(); }
+  PageCodecTest() : codec_(key_of(7)) { EXPECT_TRUE(codec_.set_random_salt()); }
   std::vector<std::uint8_t> encrypted(std::uint32_t pgno) {
     std::vector<std::uint8_t> out(kPageSize);
     EXPECT_TRUE(codec_.encrypt(pgno, plain_page(pgno).data(), out.data()));
@@ -67,7 +67,7 @@ TEST_F(PageCodecTest, APageMovedElsewhereOrUnderAnotherKeyFails) {
   auto page = encrypted(5);
   EXPECT_FALSE(codec_.decrypt(6, page.data(), page.data()));
   PageCodec other(key_of(8));
-  other.set_salt(codec_.salt());
+  ASSERT_TRUE(other.set_salt(codec_.salt()));
   EXPECT_FALSE(other.decrypt(5, page.data(), page.data()));
   auto first = encrypted(1);
   EXPECT_FALSE(other.decrypt(1, first.data(), first.data()));

@@ -21,10 +21,10 @@ namespace brisvale::codec {
 namespace {
 
 // SQLite's own limits that the journal layout depends on.
-constexpr std::uint8_t kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 constexpr std::uint32_t kLockBytePage = 0x40000000 / kPageSize + 1;
-// Journal writes that are neither a page record nor a header: the record count, the
-// super-journal name (a path) and its trailer. None is longer than a path.
+// The plain parts of a journal: a header (28 bytes of fields, zeros to the end of its
+// sector), the record count, the super-journal name (a path) and its trailer.
+constexpr int kJournalHeaderFields = 28;
 constexpr int kMaxPlainJournalWrite = 512;
 
 enum class Kind { kMainDb, kJournal, kSuperJournal };
@@ -122,18 +122,8 @@ bool ensure_salt(FileState& db) {
   if (db.codec->has_salt()) return true;
   Salt salt;
   const int rc = db.real->pMethods->xRead(db.real, salt.data(), salt.size(), 0);
-  try {
-    if (rc == SQLITE_OK) {
-      db.codec->set_salt(salt);
-    } else if (rc == SQLITE_IOERR_SHORT_READ) {
-      db.codec->set_random_salt();
-    } else {
-      return false;
-    }
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
+  if (rc == SQLITE_OK) return db.codec->set_salt(salt);
+  return rc == SQLITE_IOERR_SHORT_READ && db.codec->set_random_salt();
 }
 
 // ---- main database ----
@@ -225,7 +215,8 @@ int write_journal(FileState& s, const std::uint8_t* in, int amount, sqlite3_int6
     return real->pMethods->xWrite(real, s.page.data(), kPageSize, offset);
   }
   t.reset();
-  const bool header = amount >= 8 && std::memcmp(in, kJournalMagic, sizeof kJournalMagic) == 0;
+  const bool header = amount > kJournalHeaderFields &&
+                      all_zero(in + kJournalHeaderFields, amount - kJournalHeaderFields);
   // Anything else the size of page content is not let out in the clear.
   if (!header && amount > kMaxPlainJournalWrite) return SQLITE_IOERR_WRITE;
   return real->pMethods->xWrite(real, in, amount, offset);

@@ -92,8 +92,8 @@ bool PageCodec::same_key(const SecretKey& key) const {
   return CRYPTO_memcmp(key.data(), key_.data(), SecretKey::kSize) == 0;
 }
 
-void PageCodec::set_salt(const Salt& salt) {
-  if (has_salt_ && salt == salt_) return;
+bool PageCodec::set_salt(const Salt& salt) {
+  if (has_salt_ && salt == salt_) return true;
   Salt mac_salt = salt;
   for (auto& b : mac_salt) b ^= kHmacSaltMask;
   SecretKey mac_key;
@@ -104,18 +104,17 @@ void PageCodec::set_salt(const Salt& salt) {
                         mac_salt.data(), mac_salt.size(), kHmacKeyIterations, EVP_sha512(),
                         SecretKey::kSize, mac_key.data()) != 1 ||
       EVP_MAC_init(impl_->mac.get(), mac_key.data(), SecretKey::kSize, params) != 1) {
-    throw std::runtime_error("the crypto library could not derive the page MAC key");
+    has_salt_ = false;
+    return false;
   }
   salt_ = salt;
   has_salt_ = true;
+  return true;
 }
 
-void PageCodec::set_random_salt() {
+bool PageCodec::set_random_salt() {
   Salt salt;
-  if (RAND_bytes(salt.data(), salt.size()) != 1) {
-    throw std::runtime_error("the system has no random bytes");
-  }
-  set_salt(salt);
+  return RAND_bytes(salt.data(), salt.size()) == 1 && set_salt(salt);
 }
 
 bool PageCodec::page_hmac(std::uint32_t pgno, const std::uint8_t* data, std::size_t size,
@@ -157,7 +156,7 @@ bool PageCodec::decrypt(std::uint32_t pgno, const std::uint8_t* in, std::uint8_t
   if (pgno == 1) {
     Salt page_salt;
     std::memcpy(page_salt.data(), in, kSaltSize);
-    set_salt(page_salt);
+    if (!set_salt(page_salt)) return false;
   }
   if (!has_salt_) return false;
   std::uint8_t mac[kHmacSize];
