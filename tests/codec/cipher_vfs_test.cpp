@@ -154,6 +154,9 @@ TEST(CipherVfs, AChangedByteOrAMovedPageIsRefused) {
       EXPECT_TRUE(scan_fails(bytes)) << "page " << page << " byte " << at;
     }
   }
+  auto zeroed = good;
+  std::fill_n(zeroed.begin() + (data_page - 1) * kPageSize, kPageSize, 0);
+  EXPECT_TRUE(scan_fails(zeroed));
   auto swapped = good;
   std::swap_ranges(swapped.begin() + (data_page - 1) * kPageSize,
                    swapped.begin() + data_page * kPageSize,

@@ -132,11 +132,9 @@ int read_db_page(FileState& s, std::uint32_t pgno, std::uint8_t* out) {
   const int rc = s.real->pMethods->xRead(s.real, out, kPageSize, sqlite3_int64{pgno - 1} * kPageSize);
   if (rc == SQLITE_IOERR_SHORT_READ) return all_zero(out, kPageSize) ? rc : SQLITE_NOTADB;
   if (rc != SQLITE_OK) return rc;
-  if (!s.codec->decrypt(pgno, out, out)) {
-    // A page never written holds zeros; anything else that fails the HMAC was changed, moved
-    // or made with another key.
-    return all_zero(out, kPageSize) ? SQLITE_OK : SQLITE_NOTADB;
-  }
+  // A page that fails the HMAC was changed, moved or made with another key. That includes a
+  // page of zeros inside the file: taken as empty, it could cut a stored value short.
+  if (!s.codec->decrypt(pgno, out, out)) return SQLITE_NOTADB;
   s.key_in_use = true;
   return SQLITE_OK;
 }
