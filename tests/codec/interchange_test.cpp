@@ -119,6 +119,14 @@ TEST_F(Interchange, SqlcipherRefusesAWrongKeyOnAFileWrittenHere) {
   EXPECT_NE(r.output.find("file is not a database"), std::string::npos) << r.output;
 }
 
+// WAL keeps pages outside the journal layout the codec knows: such a file is refused, never
+// read as if its WAL were not there.
+TEST_F(Interchange, ASqlcipherFileInWalModeIsRefused) {
+  oracle_exec("PRAGMA journal_mode = WAL; CREATE TABLE t(a); INSERT INTO t VALUES (1);");
+  Db ours(path_, key_hex(1));
+  EXPECT_EQ(ours.text("SELECT count(*) FROM t"), "error: unable to open database file");
+}
+
 TEST_F(Interchange, ASqlcipherCrashIsRolledBackHere) {
   oracle_exec(kContent);
   const std::string before = oracle_rows("SELECT id, note, amount FROM t ORDER BY id");
