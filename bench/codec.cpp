@@ -27,8 +27,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRows = 100000;
 constexpr int kUpdates = 1000;
 constexpr int kRuns = 5;
-const char* kKey = "PRAGMA key = \"x'2b7e151628aed2a6abf7158809cf4f3c"
-                   "2b7e151628aed2a6abf7158809cf4f3c'\"";
+const char* kKey =
+    "PRAGMA key = \"x'2b7e151628aed2a6abf7158809cf4f3c"
+    "2b7e151628aed2a6abf7158809cf4f3c'\"";
 
 void check(int rc, sqlite3* db, const char* what) {
   if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
@@ -52,11 +53,12 @@ struct Conn {
 // A ledger-like table: a member, a date, an amount and a note per row.
 void insert_rows(const std::filesystem::path& path, bool encrypted) {
   Conn c(path, encrypted);
-  c.exec("CREATE TABLE tx(id INTEGER PRIMARY KEY, member INTEGER, day TEXT, amount REAL,"
-         " note TEXT); BEGIN;");
+  c.exec(
+      "CREATE TABLE tx(id INTEGER PRIMARY KEY, member INTEGER, day TEXT, amount REAL,"
+      " note TEXT); BEGIN;");
   sqlite3_stmt* stmt = nullptr;
-  check(sqlite3_prepare_v2(c.db, "INSERT INTO tx(member, day, amount, note) VALUES (?,?,?,?)",
-                           -1, &stmt, nullptr),
+  check(sqlite3_prepare_v2(c.db, "INSERT INTO tx(member, day, amount, note) VALUES (?,?,?,?)", -1,
+                           &stmt, nullptr),
         c.db, "prepare");
   std::mt19937 rng(42);
   char day[16], note[64];
@@ -86,9 +88,9 @@ void drop_from_os_cache(const std::filesystem::path& path) {
 double scan(const std::filesystem::path& path, bool encrypted) {
   Conn c(path, encrypted);
   sqlite3_stmt* stmt = nullptr;
-  check(sqlite3_prepare_v2(c.db, "SELECT sum(amount), sum(length(note)) FROM tx", -1, &stmt,
-                           nullptr),
-        c.db, "prepare");
+  check(
+      sqlite3_prepare_v2(c.db, "SELECT sum(amount), sum(length(note)) FROM tx", -1, &stmt, nullptr),
+      c.db, "prepare");
   check(sqlite3_step(stmt), c.db, "scan");
   const double sum = sqlite3_column_double(stmt, 0);
   sqlite3_finalize(stmt);

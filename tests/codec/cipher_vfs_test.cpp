@@ -18,8 +18,7 @@ void fill(Db& db, int rows) {
                     "CREATE INDEX IF NOT EXISTS t_note ON t(note);"),
             "");
   ASSERT_EQ(db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
-                    std::to_string(rows) +
-                    ") INSERT INTO t(note) SELECT '" + kMarker +
+                    std::to_string(rows) + ") INSERT INTO t(note) SELECT '" + kMarker +
                     "-' || i || '-' || hex(randomblob(20)) FROM n;"),
             "");
 }
@@ -136,8 +135,9 @@ TEST(CipherVfs, AChangedByteOrAMovedPageIsRefused) {
                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<500)"
                       " INSERT INTO t(note) SELECT hex(randomblob(50)) FROM n;"),
               "");
-    data_page = std::stoul(db.text("SELECT pageno FROM dbstat WHERE name = 't' "
-                                   "AND pagetype = 'leaf' LIMIT 1 OFFSET 3"));
+    data_page =
+        std::stoul(db.text("SELECT pageno FROM dbstat WHERE name = 't' "
+                           "AND pagetype = 'leaf' LIMIT 1 OFFSET 3"));
   }
   const auto good = read_bytes(path);
   const auto scan_fails = [&](const std::vector<std::uint8_t>& bytes) {
@@ -253,12 +253,13 @@ TEST(CipherVfs, TemporaryDataStaysInMemory) {
   const auto path = dir.path() / "ledger.db";
   Db db(path, key_hex(1));
   fill(db, 3000);
-  EXPECT_EQ(db.exec("PRAGMA cache_size = 5;"
-                    "CREATE TEMP TABLE scratch AS SELECT note FROM t;"
-                    "CREATE TEMP TABLE sorted AS SELECT note FROM scratch ORDER BY substr(note, 30);"
-                    "BEGIN; UPDATE t SET note = note || 'x'; SAVEPOINT s;"
-                    "UPDATE t SET note = note || 'y'; ROLLBACK TO s; COMMIT;"),
-            "");
+  EXPECT_EQ(
+      db.exec("PRAGMA cache_size = 5;"
+              "CREATE TEMP TABLE scratch AS SELECT note FROM t;"
+              "CREATE TEMP TABLE sorted AS SELECT note FROM scratch ORDER BY substr(note, 30);"
+              "BEGIN; UPDATE t SET note = note || 'x'; SAVEPOINT s;"
+              "UPDATE t SET note = note || 'y'; ROLLBACK TO s; COMMIT;"),
+      "");
   EXPECT_EQ(db.text("SELECT count(*) FROM sorted"), "3000");
   EXPECT_EQ(db.exec("DELETE FROM t WHERE id % 2 = 0; VACUUM;"), "");
   EXPECT_EQ(db.text("SELECT count(*) FROM t WHERE note LIKE '%x'"), "1500");

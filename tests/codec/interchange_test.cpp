@@ -52,8 +52,8 @@ class Interchange : public ::testing::Test {
   }
 
   ProcessResult oracle(const std::string& mode, const std::string& sql) {
-    return run_program({"node", (kOracleDir / "oracle.js").string(), path_.string(), key_hex(1),
-                        mode, sql});
+    return run_program(
+        {"node", (kOracleDir / "oracle.js").string(), path_.string(), key_hex(1), mode, sql});
   }
   std::string oracle_rows(const std::string& sql) {
     const ProcessResult r = oracle("query", sql);
@@ -84,8 +84,9 @@ TEST_F(Interchange, AFileWrittenHereOpensInSqlcipher) {
   }
   expect_same_answers();
 
-  oracle_exec("INSERT INTO t(note, amount) VALUES ('from sqlcipher', 7);"
-              "UPDATE j SET doc = json_set(doc, '$.a.b', 43);");
+  oracle_exec(
+      "INSERT INTO t(note, amount) VALUES ('from sqlcipher', 7);"
+      "UPDATE j SET doc = json_set(doc, '$.a.b', 43);");
   Db ours(path_, key_hex(1));
   EXPECT_EQ(ours.rows("SELECT amount FROM t WHERE note = 'from sqlcipher'"), "7\n");
   EXPECT_EQ(ours.text("SELECT json_extract(doc, '$.a.b') FROM j"), "43");
@@ -112,9 +113,8 @@ TEST_F(Interchange, SqlcipherRefusesAWrongKeyOnAFileWrittenHere) {
     Db ours(path_, key_hex(1));
     ASSERT_EQ(ours.exec(kContent), "");
   }
-  const ProcessResult r = run_program({"node", (kOracleDir / "oracle.js").string(),
-                                       path_.string(), key_hex(2), "query",
-                                       "SELECT count(*) FROM sqlite_master"});
+  const ProcessResult r = run_program({"node", (kOracleDir / "oracle.js").string(), path_.string(),
+                                       key_hex(2), "query", "SELECT count(*) FROM sqlite_master"});
   EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.output.find("file is not a database"), std::string::npos) << r.output;
 }

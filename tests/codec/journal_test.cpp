@@ -17,7 +17,9 @@ void seed(const std::filesystem::path& path) {
   Db db(path, key_hex(1));
   ASSERT_EQ(db.exec("CREATE TABLE t(id INTEGER PRIMARY KEY, note TEXT);"
                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
-                    "INSERT INTO t(note) SELECT '" + kBefore + "-' || i || '-' || "
+                    "INSERT INTO t(note) SELECT '" +
+                    kBefore +
+                    "-' || i || '-' || "
                     "hex(randomblob(40)) FROM n;"),
             "");
 }
@@ -76,7 +78,8 @@ TEST_P(CipherJournal, RollbackToASavepointAfterPagesSpilled) {
   seed(path);
   Db db(name(path), key_hex(1));
   ASSERT_EQ(db.exec("PRAGMA cache_size = 5; BEGIN; INSERT INTO t(note) VALUES ('kept');"
-                    "SAVEPOINT s; " + kRewrite + " ROLLBACK TO s; RELEASE s; COMMIT;"),
+                    "SAVEPOINT s; " +
+                    kRewrite + " ROLLBACK TO s; RELEASE s; COMMIT;"),
             "");
   EXPECT_EQ(db.text("SELECT count(*) FROM t WHERE note LIKE '" + kBefore + "%'"), "3000");
   EXPECT_EQ(db.text("SELECT count(*) FROM t WHERE note = 'kept'"), "1");

@@ -87,9 +87,9 @@ TEST(RawKey, ReadsOnlyTheRawKeyLiteral) {
   ASSERT_TRUE(key);
   EXPECT_TRUE(std::all_of(key->bytes().begin(), key->bytes().end(),
                           [](std::uint8_t b) { return b == 0xaa; }));
-  const std::vector<std::string> bad_forms = {
-      "secret", hex, "x'" + hex, "x'" + hex + "0'", "y'" + hex + "'",
-      "x'" + std::string(63, 'a') + "z'"};
+  const std::vector<std::string> bad_forms = {"secret",         hex,
+                                              "x'" + hex,       "x'" + hex + "0'",
+                                              "y'" + hex + "'", "x'" + std::string(63, 'a') + "z'"};
   for (const auto& bad : bad_forms) {
     EXPECT_FALSE(parse_raw_key(bad)) << bad;
   }

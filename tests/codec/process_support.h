@@ -11,10 +11,10 @@
 namespace brisvale::codec::test {
 
 struct ProcessResult {
-  bool exited = false;    // ended by exit()
+  bool exited = false;  // ended by exit()
   int exit_code = -1;
-  int signal = 0;         // the signal that ended it, if one did
-  std::string output;     // stdout and stderr together
+  int signal = 0;      // the signal that ended it, if one did
+  std::string output;  // stdout and stderr together
 };
 
 // Runs a program with these arguments (no shell), collecting what it prints.

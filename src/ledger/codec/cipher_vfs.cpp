@@ -129,7 +129,8 @@ bool ensure_salt(FileState& db) {
 // ---- main database ----
 
 int read_db_page(FileState& s, std::uint32_t pgno, std::uint8_t* out) {
-  const int rc = s.real->pMethods->xRead(s.real, out, kPageSize, sqlite3_int64{pgno - 1} * kPageSize);
+  const int rc =
+      s.real->pMethods->xRead(s.real, out, kPageSize, sqlite3_int64{pgno - 1} * kPageSize);
   if (rc == SQLITE_IOERR_SHORT_READ) return all_zero(out, kPageSize) ? rc : SQLITE_NOTADB;
   if (rc != SQLITE_OK) return rc;
   // A page that fails the HMAC was changed, moved or made with another key. That includes a
@@ -403,12 +404,25 @@ int x_device_characteristics(sqlite3_file* file) {
 
 // Version 1: no shared memory (so no WAL) and no xFetch, so every read is decrypted here.
 const sqlite3_io_methods kMethods = {
-    1,          x_close,        x_read,        x_write,
-    x_truncate, x_sync,         x_file_size,   x_lock,
-    x_unlock,   x_check_reserved_lock, x_file_control, x_sector_size,
+    1,
+    x_close,
+    x_read,
+    x_write,
+    x_truncate,
+    x_sync,
+    x_file_size,
+    x_lock,
+    x_unlock,
+    x_check_reserved_lock,
+    x_file_control,
+    x_sector_size,
     x_device_characteristics,
-    nullptr,    nullptr,        nullptr,       nullptr,
-    nullptr,    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 // ---- the VFS ----

@@ -55,8 +55,7 @@ class PageCodec {
 
  private:
   struct Impl;
-  bool page_hmac(std::uint32_t pgno, const std::uint8_t* data, std::size_t size,
-                 std::uint8_t* mac);
+  bool page_hmac(std::uint32_t pgno, const std::uint8_t* data, std::size_t size, std::uint8_t* mac);
 
   SecretKey key_;
   Salt salt_{};
