@@ -27,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRows = 100000;
 constexpr int kUpdates = 1000;
 constexpr int kRuns = 5;
+constexpr int kScans = 10;  // per run
 const char* kKey =
     "PRAGMA key = \"x'2b7e151628aed2a6abf7158809cf4f3c"
     "2b7e151628aed2a6abf7158809cf4f3c'\"";
@@ -97,20 +98,25 @@ double scan(const std::filesystem::path& path, bool encrypted) {
   return sum;
 }
 
-void update_rows(const std::filesystem::path& path, bool encrypted) {
-  Conn c(path, encrypted);
-  sqlite3_stmt* stmt = nullptr;
-  check(sqlite3_prepare_v2(c.db, "UPDATE tx SET amount = amount + 1 WHERE id = ?", -1, &stmt,
-                           nullptr),
-        c.db, "prepare");
-  std::mt19937 rng(7);
-  for (int i = 0; i < kUpdates; ++i) {
-    sqlite3_bind_int(stmt, 1, 1 + static_cast<int>(rng() % kRows));
-    check(sqlite3_step(stmt), c.db, "update");
-    sqlite3_reset(stmt);
+// Single-row updates, each its own transaction, on one open connection.
+class Updater {
+ public:
+  Updater(const std::filesystem::path& path, bool encrypted) : c_(path, encrypted) {
+    check(sqlite3_prepare_v2(c_.db, "UPDATE tx SET amount = amount + 1 WHERE id = ?", -1, &stmt_,
+                             nullptr),
+          c_.db, "prepare");
   }
-  sqlite3_finalize(stmt);
-}
+  ~Updater() { sqlite3_finalize(stmt_); }
+  void update(int id) {
+    sqlite3_bind_int(stmt_, 1, id);
+    check(sqlite3_step(stmt_), c_.db, "update");
+    sqlite3_reset(stmt_);
+  }
+
+ private:
+  Conn c_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
 
 double millis(const std::function<void()>& body) {
   const auto start = Clock::now();
@@ -143,23 +149,43 @@ int main(int argc, char** argv) {
   Result update{"1,000 single-row update transactions", 1.3, {}, {}};
 
   for (int run = 0; run < kRuns; ++run) {
-    // Alternate which goes first so neither always meets a warmer machine.
-    for (const bool encrypted : run % 2 ? std::vector{true, false} : std::vector{false, true}) {
+    // Plain and encrypted take turns at every step, and at who goes first, so that neither
+    // meets a warmer machine or a quieter disk more often.
+    const std::vector<bool> order = run % 2 ? std::vector{true, false} : std::vector{false, true};
+    auto pick = [](Result& r, bool encrypted) -> std::vector<double>& {
+      return encrypted ? r.cipher : r.plain;
+    };
+    for (const bool encrypted : order) {
       const auto& path = encrypted ? cipher_db : plain_db;
       std::filesystem::remove(path);
-      auto pick = [&](Result& r) -> std::vector<double>& { return encrypted ? r.cipher : r.plain; };
-      pick(insert).push_back(millis([&] { insert_rows(path, encrypted); }));
-      pick(cold).push_back(millis([&] { scan(path, encrypted); }));
-      drop_from_os_cache(path);
-      pick(colder).push_back(millis([&] { scan(path, encrypted); }));
-      pick(update).push_back(millis([&] { update_rows(path, encrypted); }));
+      pick(insert, encrypted).push_back(millis([&] { insert_rows(path, encrypted); }));
     }
+    for (int i = 0; i < kScans; ++i) {
+      for (const bool encrypted : order) {
+        const auto& path = encrypted ? cipher_db : plain_db;
+        pick(cold, encrypted).push_back(millis([&] { scan(path, encrypted); }));
+        drop_from_os_cache(path);
+        pick(colder, encrypted).push_back(millis([&] { scan(path, encrypted); }));
+      }
+    }
+    Updater plain(plain_db, false), cipher(cipher_db, true);
+    std::mt19937 rng(run);
+    double plain_ms = 0, cipher_ms = 0;
+    for (int i = 0; i < kUpdates; ++i) {
+      const int id = 1 + static_cast<int>(rng() % kRows);
+      for (const bool encrypted : order) {
+        (encrypted ? cipher_ms : plain_ms) +=
+            millis([&] { (encrypted ? cipher : plain).update(id); });
+      }
+    }
+    update.plain.push_back(plain_ms);
+    update.cipher.push_back(cipher_ms);
   }
   std::printf("file sizes: plain %ju bytes, encrypted %ju bytes\n",
               static_cast<std::uintmax_t>(std::filesystem::file_size(plain_db)),
               static_cast<std::uintmax_t>(std::filesystem::file_size(cipher_db)));
-  std::printf("%-50s %10s %10s %7s %7s\n", "workload (median of 5)", "plain ms", "cipher ms",
-              "ratio", "target");
+  std::printf("%-50s %10s %10s %7s %7s\n", "workload (median)", "plain ms", "cipher ms", "ratio",
+              "target");
   for (const Result* r : {&insert, &cold, &colder, &update}) {
     const double p = median(r->plain), c = median(r->cipher);
     std::printf("%-50s %10.1f %10.1f %6.2fx %6.1fx%s\n", r->name, p, c, c / p, r->target,
