@@ -1,12 +1,24 @@
+import { QueryClientProvider } from "@tanstack/react-query";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { HashRouter } from "react-router";
+import { App } from "@/app/App";
+import { createQueryClient } from "@/app/queryClient";
+import { applyTheme, readTheme } from "@/app/theme";
+import { FeedbackProvider } from "@/ui";
+import "@/ui/styles.css";
 
-function App() {
-  return <main>Brisvale</main>;
-}
+applyTheme(readTheme());
+const queryClient = createQueryClient();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <App />
+    <QueryClientProvider client={queryClient}>
+      <FeedbackProvider>
+        <HashRouter>
+          <App />
+        </HashRouter>
+      </FeedbackProvider>
+    </QueryClientProvider>
   </StrictMode>,
 );

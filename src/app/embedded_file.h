@@ -14,4 +14,9 @@ struct EmbeddedFile {
 // The schema scripts, in file-name order.
 std::span<const EmbeddedFile> embedded_migrations();
 
+// The window program only: the page (the Vite build of frontend/) and the application
+// configuration of config/.
+std::span<const EmbeddedFile> embedded_page_assets();
+std::span<const EmbeddedFile> embedded_config();
+
 }  // namespace brisvale

@@ -132,7 +132,15 @@ HttpResponse HttpClient::send(const HttpRequest& request) const {
   if (code != CURLE_OK) {
     std::string text = error[0] != 0 ? error : curl_easy_strerror(code);
     if (!text.empty() && text.back() == '\n') text.pop_back();
-    throw HttpError(kind_of(code), text);
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    HttpError::Kind kind = kind_of(code);
+    if (code == CURLE_TOO_MANY_REDIRECTS) {
+      kind = HttpError::Kind::kRedirect;
+    } else if (status != 0 && (status < 300 || status >= 400)) {
+      kind = HttpError::Kind::kBody;
+    }
+    throw HttpError(kind, text);
   }
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
   return response;

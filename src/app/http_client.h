@@ -30,10 +30,11 @@ struct HttpResponse {
 };
 
 // A request that could not complete: no connection, time-out, too many redirects, TLS.
-// The text is the transport's own message.
+// The text is the transport's own message. kRedirect: the redirect limit was passed;
+// kBody: the reply had begun (a final status arrived) when the failure struck.
 class HttpError : public std::runtime_error {
  public:
-  enum class Kind { kConnect, kTimeout, kOther };
+  enum class Kind { kConnect, kTimeout, kOther, kRedirect, kBody };
   HttpError(Kind kind, const std::string& text) : std::runtime_error(text), kind_(kind) {}
   Kind kind() const { return kind_; }
 

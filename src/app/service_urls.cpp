@@ -1,5 +1,7 @@
 #include "app/service_urls.h"
 
+#include <arpa/inet.h>
+
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -44,7 +46,10 @@ bool is_loopback_url(const std::string& url) {
     return false;
   }
   const std::string host = host_of(url, start);
-  return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
+  in_addr v4{};
+  const bool loopback_v4 =
+      inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
+  return host == "localhost" || host == "[::1]" || loopback_v4;
 }
 
 ServiceUrls ServiceUrls::from_environment(

@@ -1,12 +1,15 @@
 #include "app/setup.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "backup/commands.h"
+#include "documents/decrypted_copies.h"
 
 #ifndef BRISVALE_FORMER_APP_ID
 #define BRISVALE_FORMER_APP_ID "com.tamsel.desk"
@@ -68,15 +71,28 @@ bool has_ledger_files(const fs::path& dir) {
 
 void copy_dir_recursive(const fs::path& from, const fs::path& to) {
   fs::create_directories(to);
-  for (const auto& entry : fs::directory_iterator(from)) {
+  std::vector<fs::directory_entry> entries(fs::directory_iterator(from), {});
+  // The ledger files go last: until both are in, the next start still sees no ledger here and
+  // tries the copy again, so a copy that failed half-way is finished rather than forgotten.
+  std::stable_partition(entries.begin(), entries.end(), [](const fs::directory_entry& e) {
+    const auto name = e.path().filename();
+    return name != "tamsel.db" && name != "tamsel.json" && name != "brisvale.db" &&
+           name != "brisvale.json";
+  });
+  for (const auto& entry : entries) {
     const auto name = entry.path().filename();
     if (name == "tmp") continue;
     if (entry.is_directory() && !entry.is_symlink()) {
       copy_dir_recursive(entry.path(), to / name);
-    } else {
-      // skip_existing: a file already in the data directory is the family's newer data.
-      fs::copy_file(entry.path(), to / name, fs::copy_options::skip_existing);
+      continue;
     }
+    // A file already in the data directory is the family's own: never replaced.
+    if (present(to / name)) continue;
+    // Copied under a temporary name and renamed, so no half-written file is left behind.
+    fs::path part = to / name;
+    part += ".part";
+    fs::copy_file(entry.path(), part, fs::copy_options::overwrite_existing);
+    fs::rename(part, to / name);
   }
 }
 
@@ -119,6 +135,8 @@ std::unique_ptr<Application> Application::setup(const EnvLookup& env, Opener& op
   fs::create_directories(dir, ec);
   if (ec) throw std::runtime_error(ec.message() + ": " + dir.string());
   if (auto error = migrate_former_data(dir)) std::cerr << *error << std::endl;
+  // A window closed while unlocked leaves decrypted copies behind; nothing is open now.
+  documents::remove_decrypted_copies(dir);
   std::unique_ptr<Application> app(new Application(std::move(dir), opener, std::move(urls)));
   backup::start_auto_backup_loop(app->context());
   return app;

@@ -35,8 +35,7 @@ class Application {
   // The setup step: makes the data directory, brings former data over, builds the state and
   // starts the automatic backup loop. Throws std::runtime_error when the data directory
   // cannot be resolved or created.
-  static std::unique_ptr<Application> setup(const EnvLookup& env, Opener& opener,
-                                            ServiceUrls urls);
+  static std::unique_ptr<Application> setup(const EnvLookup& env, Opener& opener, ServiceUrls urls);
 
   Context& context() { return context_; }
   AppState& state() { return *state_; }

@@ -2,21 +2,62 @@
 
 #include <sqlite3.h>
 
+#include <cstddef>
+#include <list>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "ledger/statement.h"
 
 namespace brisvale::ledger {
 
-// Owns one open SQLite connection; closing happens exactly once, when the owner ends.
+class Connection;
+
+// A statement taken from its connection's cache. It goes back to the front of the cache,
+// reset and with its bindings cleared, when this handle ends. An empty text gives a handle
+// without a statement, which is not cached.
+class CachedStatement {
+ public:
+  CachedStatement(CachedStatement&&) = delete;
+  CachedStatement& operator=(CachedStatement&&) = delete;
+  ~CachedStatement();
+
+  sqlite3_stmt* get() const { return node_.empty() ? nullptr : node_.front().second.get(); }
+
+ private:
+  friend class Connection;
+  using Entry = std::pair<std::string, Statement>;
+  CachedStatement(Connection& owner, std::list<Entry> node)
+      : owner_(owner), node_(std::move(node)) {}
+
+  Connection& owner_;
+  std::list<Entry> node_;  // holds the one entry while it is in use
+};
+
+// Owns one open SQLite connection and its cache of prepared statements; closing happens
+// exactly once, when the owner ends.
 class Connection {
  public:
+  static constexpr std::size_t kStatementCacheSize = 16;
+
   explicit Connection(sqlite3* handle) : handle_(handle) {}
   sqlite3* get() const { return handle_.get(); }
 
+  // The prepared statement for `sql` (keyed by the text without surrounding white space),
+  // from the cache or freshly prepared; the least recently used one is dropped when the
+  // cache is full. Throws CommandError with SQLite's message.
+  CachedStatement prepare_cached(std::string_view sql);
+
  private:
+  friend class CachedStatement;
   struct Closer {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
   };
+  // Declared first so that it ends last: cached statements are finalized before closing.
   std::unique_ptr<sqlite3, Closer> handle_;
+  std::list<CachedStatement::Entry> cache_;  // most recently used first
 };
 
 }  // namespace brisvale::ledger

@@ -1,9 +1,115 @@
 #include "ledger/open_ledger_db.h"
 
-namespace brisvale::ledger {
+#include <sodium.h>
 
-void open_ledger_db(AppState&, SecretKey) {
-  throw CommandError("opening the ledger is not available yet");
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "ledger/codec/cipher_vfs.h"
+#include "ledger/migrations.h"
+#include "ledger/settings.h"
+#include "ledger/statement.h"
+
+namespace brisvale::ledger {
+namespace {
+
+constexpr const char* kWrongKey = "Could not open the database with this key";
+
+// The page's SQL runs on this connection: it may read and change the ledger but never
+// reach another file, so attaching (and VACUUM INTO, which attaches its target) is denied.
+int deny_other_files(void*, int action, const char*, const char*, const char*, const char*) {
+  return action == SQLITE_ATTACH || action == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
+}
+
+Connection open_file(const std::filesystem::path& path) {
+  sqlite3* raw = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                    SQLITE_OPEN_NOMUTEX;
+  codec::register_cipher_vfs();
+  const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, codec::kCipherVfsName);
+  Connection conn(raw);  // closes the handle SQLite allocates even when opening fails
+  if (rc != SQLITE_OK) throw CommandError(error_text(raw, rc));
+  sqlite3_extended_result_codes(raw, 1);
+  sqlite3_busy_timeout(raw, 5000);
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  sqlite3_set_authorizer(raw, deny_other_files, nullptr);
+  return conn;
+}
+
+// PRAGMA key = "x'<64 hex>'"; — the text lives only for this call and is wiped after it.
+void apply_key(sqlite3* db, const SecretKey& key) {
+  constexpr std::string_view kHead = "PRAGMA key = \"x'", kTail = "'\";";
+  std::array<char, kHead.size() + 2 * SecretKey::kSize + kTail.size() + 1> text{};
+  std::memcpy(text.data(), kHead.data(), kHead.size());
+  sodium_bin2hex(text.data() + kHead.size(), 2 * SecretKey::kSize + 1, key.data(),
+                 SecretKey::kSize);
+  std::memcpy(text.data() + kHead.size() + 2 * SecretKey::kSize, kTail.data(), kTail.size());
+  char* message = nullptr;
+  const int rc = sqlite3_exec(db, text.data(), nullptr, nullptr, &message);
+  sodium_memzero(text.data(), text.size());
+  if (rc != SQLITE_OK) {
+    std::string error = message != nullptr ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    throw CommandError(error);
+  }
+}
+
+void verify_key(sqlite3* db) {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &raw, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_finalize(raw);
+    throw CommandError(kWrongKey);
+  }
+  Statement stmt(raw);
+  if (sqlite3_step(stmt.get()) != SQLITE_ROW) throw CommandError(kWrongKey);
+}
+
+}  // namespace
+
+Connection open_ledger_file(const std::filesystem::path& path, const SecretKey& key) {
+  Connection conn = open_file(path);
+  apply_key(conn.get(), key);
+  verify_key(conn.get());
+  exec(conn.get(), "PRAGMA foreign_keys = ON; PRAGMA journal_mode = DELETE;");
+  return conn;
+}
+
+void open_ledger_db(AppState& state, SecretKey key) {
+  Connection conn = open_ledger_file(state.data_dir / kLedgerFileName, key);
+  migrate(conn.get(), schema_version(conn.get()));
+
+  // A refresh token obtained while no ledger was open belongs in this one's settings.
+  auto pending = state.pending_refresh_token.try_with(
+      [](std::optional<std::string>& slot) { return std::exchange(slot, std::nullopt); });
+  if (pending && *pending) {
+    try {
+      set_setting(conn, "gdrive_refresh_token", **pending);
+    } catch (const CommandError&) {
+      // The token is dropped: signing in again is the remedy, not a failed unlock.
+    }
+  }
+
+  state.db.with([&](std::optional<Connection>& slot) {
+    slot.reset();
+    slot.emplace(std::move(conn));
+  });
+  try {
+    state.db_key.with([&](std::optional<SecretKey>& slot) {
+      slot.reset();
+      slot.emplace(std::move(key));
+    });
+  } catch (const CommandError&) {
+    // A connection without its key would be half open: the vault stays locked instead.
+    state.db.try_with([](std::optional<Connection>& slot) {
+      slot.reset();
+      return true;
+    });
+    throw;
+  }
 }
 
 }  // namespace brisvale::ledger

@@ -13,8 +13,7 @@ void lock_vault(AppState& state);
 
 // Makes a new folder "<prefix>-<UTC stamp>" under the data directory's `backups` folder.
 // Throws CommandError with the operating system's text.
-std::filesystem::path set_aside_dir(const std::filesystem::path& data_dir,
-                                    std::string_view prefix);
+std::filesystem::path set_aside_dir(const std::filesystem::path& data_dir, std::string_view prefix);
 
 // Locks the vault, then moves the ledger's database, key file and documents into `to`.
 // Throws CommandError with the operating system's text.

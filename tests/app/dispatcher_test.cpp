@@ -12,15 +12,44 @@ namespace {
 using testing::TestApp;
 
 TEST(Dispatcher, KnowsExactlyTheThirtyEightCommands) {
-  const std::set<std::string> expected = {
-      "vault_status", "vault_create", "vault_unlock", "vault_lock", "vault_change_password",
-      "vault_recover", "vault_reset", "vault_start_over", "db_query", "db_execute", "db_batch",
-      "doc_store", "doc_open", "doc_export", "doc_delete", "market_quotes", "market_search",
-      "market_history", "market_history_weekly", "market_price_on", "market_price_high_on",
-      "market_dividends", "market_fx", "market_fx_history", "market_mf_history",
-      "market_amfi_sync", "nse_equities", "nse_symbol_changes", "backup_local",
-      "restore_local", "drive_connect", "drive_status", "drive_list", "drive_backup",
-      "drive_restore", "drive_disconnect", "sheet_rows", "dev_route"};
+  const std::set<std::string> expected = {"vault_status",
+                                          "vault_create",
+                                          "vault_unlock",
+                                          "vault_lock",
+                                          "vault_change_password",
+                                          "vault_recover",
+                                          "vault_reset",
+                                          "vault_start_over",
+                                          "db_query",
+                                          "db_execute",
+                                          "db_batch",
+                                          "doc_store",
+                                          "doc_open",
+                                          "doc_export",
+                                          "doc_delete",
+                                          "market_quotes",
+                                          "market_search",
+                                          "market_history",
+                                          "market_history_weekly",
+                                          "market_price_on",
+                                          "market_price_high_on",
+                                          "market_dividends",
+                                          "market_fx",
+                                          "market_fx_history",
+                                          "market_mf_history",
+                                          "market_amfi_sync",
+                                          "nse_equities",
+                                          "nse_symbol_changes",
+                                          "backup_local",
+                                          "restore_local",
+                                          "drive_connect",
+                                          "drive_status",
+                                          "drive_list",
+                                          "drive_backup",
+                                          "drive_restore",
+                                          "drive_disconnect",
+                                          "sheet_rows",
+                                          "dev_route"};
   std::set<std::string> actual;
   for (const auto& e : command_table()) actual.insert(std::string(e.name));
   EXPECT_EQ(actual, expected);
@@ -31,8 +60,19 @@ TEST(Dispatcher, KnowsExactlyTheThirtyEightCommands) {
   }
 }
 
+// Every outside service at a closed loopback port: commands that reach out fail at once.
+ServiceUrls unreachable() {
+  ServiceUrls urls;
+  for (std::string* field : {&urls.chart, &urls.search, &urls.fx, &urls.nav, &urls.amfi_portal,
+                             &urls.amfi_www, &urls.nse, &urls.google_auth, &urls.google_token,
+                             &urls.drive, &urls.drive_upload}) {
+    *field = "http://127.0.0.1:9";
+  }
+  return urls;
+}
+
 TEST(Dispatcher, EveryCommandAnswersThroughTheRealPath) {
-  TestApp app;
+  TestApp app(unreachable());
   for (const auto& e : command_table()) {
     // With no arguments each command either answers, or fails with its own text; none
     // stays unanswered or is reported unknown.
@@ -80,8 +120,8 @@ TEST(Dispatcher, VaultStatusIsCompactInKeyOrder) {
   TestApp app;
   Reply r = app.call("vault_status", {{"ignored", 1}});
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(to_wire(r.value), R"({"exists":false,"unlocked":false,"data_dir":")" +
-                                  app.data_dir.string() + R"("})");
+  EXPECT_EQ(to_wire(r.value),
+            R"({"exists":false,"unlocked":false,"data_dir":")" + app.data_dir.string() + R"("})");
 }
 
 TEST(Dispatcher, VaultStatusNeedsBothLedgerFiles) {
@@ -111,7 +151,10 @@ TEST(Dispatcher, DevRouteAnswersNullWhateverItIsGiven) {
 }
 
 TEST(Dispatcher, RepliesReplaceInvalidUtf8) {
-  EXPECT_EQ(to_wire(Json(std::string("a\xff" "b"))), "\"a\xEF\xBF\xBD" "b\"");
+  EXPECT_EQ(to_wire(Json(std::string("a\xff"
+                                     "b"))),
+            "\"a\xEF\xBF\xBD"
+            "b\"");
 }
 
 }  // namespace

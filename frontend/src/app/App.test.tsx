@@ -1,0 +1,120 @@
+import { render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { MemoryRouter, Route, Routes, useLocation, useNavigate } from "react-router";
+import { installFakeShell, type FakeShell } from "@/test/fakeShell";
+import { renderPage } from "@/test/render";
+import { App } from "./App";
+import { AppRoutes, NpsDetailRedirect } from "./routes";
+
+afterEach(() => delete window.__BRISVALE_IPC__);
+
+function vault(initial: { exists: boolean; unlocked: boolean }, extra: FakeShell["handlers"] = {}) {
+  const state = { ...initial };
+  const shell = installFakeShell({
+    vault_status: () => ({ ...state, data_dir: "/data" }),
+    vault_lock: () => {
+      state.unlocked = false;
+      return null;
+    },
+    vault_unlock: () => {
+      state.unlocked = true;
+      return null;
+    },
+    db_query: ({ sql }) =>
+      String(sql).startsWith("SELECT key, value FROM settings")
+        ? [{ key: "family_name", value: "Rao Family" }]
+        : [],
+    ...extra,
+  });
+  return { state, shell };
+}
+
+test("outside the window the page explains how to start it and calls nothing", () => {
+  renderPage(<App />);
+  expect(screen.getByRole("heading", { name: "Brisvale runs as a desktop app" })).toBeInTheDocument();
+  expect(screen.getByText("bash scripts/run.sh")).toBeInTheDocument();
+});
+
+test("a failed status call leaves the page on the first-run side", async () => {
+  installFakeShell({
+    vault_status: () => {
+      throw "boom";
+    },
+  });
+  renderPage(<App />);
+  expect(await screen.findByRole("heading", { name: "Set up your family ledger" })).toBeInTheDocument();
+});
+
+test("unlock, see the family, lock: the cache is emptied and the lock screen returns", async () => {
+  const { shell } = vault({ exists: true, unlocked: false });
+  const user = userEvent.setup();
+  const { client } = renderPage(<App />);
+  await user.type(await screen.findByLabelText("Master password"), "whatever1{Enter}");
+  expect(await screen.findByTestId("family-name")).toHaveTextContent("Rao Family");
+  expect(client.getQueryData(["settings"])).toEqual({ family_name: "Rao Family" });
+
+  await user.click(screen.getByRole("button", { name: "Lock now" }));
+  expect(await screen.findByRole("heading", { name: "Welcome back" })).toBeInTheDocument();
+  expect(shell.called("vault_lock")).toHaveLength(1);
+  expect(client.getQueryCache().getAll()).toHaveLength(0);
+});
+
+test("a failed lock still clears the cache and shows the lock screen", async () => {
+  vault(
+    { exists: true, unlocked: true },
+    {
+      vault_lock: () => {
+        throw "disk full";
+      },
+    },
+  );
+  const user = userEvent.setup();
+  const { client } = renderPage(<App />);
+  await screen.findByText("Rao Family");
+  await user.click(screen.getByRole("button", { name: "Lock now" }));
+  expect(await screen.findByRole("heading", { name: "Welcome back" })).toBeInTheDocument();
+  expect(screen.queryByText("Rao Family")).toBeNull();
+  expect(client.getQueryCache().getAll()).toHaveLength(0);
+  expect(screen.getByRole("alert")).toHaveTextContent("disk full");
+});
+
+describe("routes", () => {
+  function Where() {
+    const loc = useLocation();
+    return <output data-testid="where">{`${loc.pathname} ${loc.key}`}</output>;
+  }
+  const renderAt = (path: string) =>
+    renderPage(
+      <>
+        <AppRoutes />
+        <Routes>
+          <Route path="*" element={<Where />} />
+        </Routes>
+      </>,
+      { path },
+    );
+
+  test("an NPS detail address shows the holding address and leaves no history entry", async () => {
+    function Back() {
+      const navigate = useNavigate();
+      return <button onClick={() => navigate(-1)}>back</button>;
+    }
+    render(
+      <MemoryRouter initialEntries={["/start", "/fixed/nps/12"]} initialIndex={1}>
+        <Routes>
+          <Route path="/fixed/nps/:id" element={<NpsDetailRedirect />} />
+          <Route path="*" element={<Where />} />
+        </Routes>
+        <Back />
+      </MemoryRouter>,
+    );
+    await waitFor(() => expect(screen.getByTestId("where").textContent).toMatch(/^\/fixed\/12 /));
+    await userEvent.click(screen.getByText("back"));
+    await waitFor(() => expect(screen.getByTestId("where").textContent).toMatch(/^\/start /));
+  });
+
+  test("an unknown address goes to the start", async () => {
+    renderAt("/no/such/page");
+    await waitFor(() => expect(screen.getByTestId("where").textContent).toMatch(/^\/ /));
+  });
+});

@@ -1,0 +1,83 @@
+/**
+ * The root: asks the vault for its status and shows the lock screen or the
+ * unlocked application. Locking empties the whole query cache, so no data
+ * of the closed ledger stays in the page.
+ */
+import { useQueryClient } from "@tanstack/react-query";
+import { useCallback, useEffect, useState } from "react";
+import { api, errorText, inShell, type VaultStatus } from "@/bridge";
+import { ensureHistory } from "@/data/historyRebuild";
+import { refreshPrices } from "@/data/priceRefresh";
+import { LockScreen } from "@/pages/lock/LockScreen";
+import { Loading, Logo, useToast } from "@/ui";
+import { AppProvider } from "./AppContext";
+import { BackgroundWork, type RefreshJobs } from "./BackgroundWork";
+import { Frame } from "./Frame";
+import { AppRoutes } from "./routes";
+
+export const DEV_START_COMMAND = "bash scripts/run.sh";
+
+const MARKET_JOBS: RefreshJobs = {
+  refreshPrices: () => refreshPrices(),
+  checkHistory: async () => (await ensureHistory()) !== null,
+};
+
+const NO_LEDGER: VaultStatus = { exists: false, unlocked: false, data_dir: "" };
+
+export function OutsideShellNotice() {
+  return (
+    <div className="flex min-h-screen flex-col items-center justify-center gap-4 p-8 text-center">
+      <Logo height={30} />
+      <h1 className="text-xl font-semibold text-ink">Brisvale runs as a desktop app</h1>
+      <p className="text-muted">
+        Start it with <code className="font-mono text-ink-2">{DEV_START_COMMAND}</code>.
+      </p>
+    </div>
+  );
+}
+
+export function App() {
+  const client = useQueryClient();
+  const toast = useToast();
+  const [status, setStatus] = useState<VaultStatus | null>(null);
+
+  const refreshStatus = useCallback(async () => {
+    try {
+      setStatus(await api.status());
+    } catch {
+      setStatus(NO_LEDGER);
+    }
+  }, []);
+
+  useEffect(() => {
+    if (inShell()) void refreshStatus();
+  }, [refreshStatus]);
+
+  const lock = useCallback(async () => {
+    try {
+      await api.lock();
+    } catch (e) {
+      // Even when the vault refuses, nothing of the ledger stays on screen.
+      client.clear();
+      setStatus((s) => ({ ...(s ?? NO_LEDGER), exists: true, unlocked: false }));
+      toast(errorText(e), "err");
+      return;
+    }
+    client.clear();
+    await refreshStatus();
+  }, [client, refreshStatus, toast]);
+
+  if (!inShell()) return <OutsideShellNotice />;
+  if (!status) return <Loading />;
+  if (status.unlocked) {
+    return (
+      <AppProvider lock={lock}>
+        <BackgroundWork lock={lock} jobs={MARKET_JOBS} />
+        <Frame>
+          <AppRoutes />
+        </Frame>
+      </AppProvider>
+    );
+  }
+  return <LockScreen exists={status.exists} onUnlocked={refreshStatus} />;
+}

@@ -1,0 +1,113 @@
+import { QueryClientProvider } from "@tanstack/react-query";
+import { act, fireEvent, render } from "@testing-library/react";
+import { installFakeShell } from "@/test/fakeShell";
+import { autolockMinutes, BackgroundWork, refreshPeriodMs, type RefreshJobs } from "./BackgroundWork";
+import { createQueryClient } from "./queryClient";
+
+afterEach(() => {
+  delete window.__BRISVALE_IPC__;
+  vi.useRealTimers();
+});
+
+function mount(settings: Record<string, string | null>, jobs?: RefreshJobs) {
+  installFakeShell({
+    db_query: ({ params }) => {
+      const key = (params as string[])[0];
+      return key in settings ? [{ value: settings[key] }] : [];
+    },
+  });
+  const lock = vi.fn();
+  const client = createQueryClient();
+  const view = render(
+    <QueryClientProvider client={client}>
+      <BackgroundWork lock={lock} jobs={jobs} />
+    </QueryClientProvider>,
+  );
+  return { lock, client, view };
+}
+
+const minutes = (n: number) => act(() => vi.advanceTimersByTimeAsync(n * 60_000));
+
+describe("settings", () => {
+  test.each<[string | null, number]>([
+    [null, 15 * 60_000],
+    ["30", 30 * 60_000],
+    ["0", 15 * 60_000],
+    ["", 15 * 60_000],
+    ["soon", 15 * 60_000],
+    ["-5", 15 * 60_000],
+    ["2.5", 150_000],
+    ["0.0001", 60_000],
+    ["1e12", 2 ** 31 - 1],
+  ])("refresh_minutes %j gives %i ms", (stored, ms) => {
+    expect(refreshPeriodMs(stored)).toBe(ms);
+  });
+
+  test.each<[string | null, number]>([
+    [null, 10],
+    ["1", 1],
+    ["0.5", 0.5],
+    ["0", 0],
+    ["-1", -1],
+    ["never", 0],
+  ])("autolock_minutes %j gives %d", (stored, limit) => {
+    expect(autolockMinutes(stored)).toBe(limit);
+  });
+});
+
+describe("idle lock", () => {
+  beforeEach(() => vi.useFakeTimers());
+
+  test("locks between the limit and 15 s after the last input", async () => {
+    const { lock } = mount({ autolock_minutes: "1" });
+    await act(() => vi.advanceTimersByTimeAsync(59_000));
+    fireEvent.keyDown(window, { key: "a" }); // at 59 s: the count starts again
+    await act(() => vi.advanceTimersByTimeAsync(60_000)); // 119 s
+    expect(lock).not.toHaveBeenCalled();
+    await act(() => vi.advanceTimersByTimeAsync(15_000)); // 134 s: 75 s idle
+    expect(lock).toHaveBeenCalledTimes(1);
+  });
+
+  test("0 never locks", async () => {
+    const { lock } = mount({ autolock_minutes: "0" });
+    await minutes(120);
+    expect(lock).not.toHaveBeenCalled();
+  });
+
+  test("unmounting stops the watch", async () => {
+    const { lock, view } = mount({ autolock_minutes: "1" });
+    view.unmount();
+    await minutes(5);
+    expect(lock).not.toHaveBeenCalled();
+  });
+});
+
+describe("periodic refresh", () => {
+  beforeEach(() => vi.useFakeTimers());
+
+  test("runs at once, then every period, and marks the portfolio stale", async () => {
+    const refreshPrices = vi.fn(async () => undefined);
+    const checkHistory = vi.fn(async () => false);
+    const { client } = mount({ refresh_minutes: "30", autolock_minutes: "0" }, { refreshPrices, checkHistory });
+    const invalidate = vi.spyOn(client, "invalidateQueries");
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(refreshPrices).toHaveBeenCalledTimes(1);
+    expect(checkHistory).toHaveBeenCalledTimes(1);
+    await minutes(29);
+    expect(refreshPrices).toHaveBeenCalledTimes(1);
+    await minutes(1);
+    expect(refreshPrices).toHaveBeenCalledTimes(2);
+    expect(invalidate).toHaveBeenCalledWith({ queryKey: ["portfolio"] });
+  });
+
+  test("a failing price refresh does not stop the history check or the timer", async () => {
+    const refreshPrices = vi.fn(async () => {
+      throw new Error("offline");
+    });
+    const checkHistory = vi.fn(async () => true);
+    mount({ autolock_minutes: "0" }, { refreshPrices, checkHistory });
+    await minutes(15);
+    expect(refreshPrices).toHaveBeenCalledTimes(2);
+    expect(checkHistory).toHaveBeenCalledTimes(2);
+  });
+});

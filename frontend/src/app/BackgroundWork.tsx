@@ -1,0 +1,116 @@
+/**
+ * Work that runs while the ledger is open: the periodic price and history
+ * refresh, and the idle lock. Mounted only while unlocked, so both
+ * settings are read again at every unlock.
+ */
+import { useQueryClient } from "@tanstack/react-query";
+import { useEffect } from "react";
+import { getSetting } from "@/bridge";
+
+export const DEFAULT_REFRESH_MINUTES = 15;
+export const DEFAULT_AUTOLOCK_MINUTES = 10;
+export const IDLE_CHECK_MS = 15_000;
+
+// Browser timers hold at most 2^31 − 1 ms; a longer delay fires at once and
+// would refresh back to back. Below a minute the market services would be
+// hammered. Keep the period inside both.
+const MIN_REFRESH_MS = 60_000;
+const MAX_TIMER_MS = 2 ** 31 - 1;
+
+/** Milliseconds between refreshes for a stored `refresh_minutes`. */
+export function refreshPeriodMs(stored: string | null): number {
+  const minutes = Number(stored ?? "");
+  const usable = Number.isFinite(minutes) && minutes > 0 ? minutes : DEFAULT_REFRESH_MINUTES;
+  return Math.min(MAX_TIMER_MS, Math.max(MIN_REFRESH_MS, usable * 60_000));
+}
+
+/** Idle minutes before locking for a stored `autolock_minutes`; 0 or less, or not a number, never locks. */
+export function autolockMinutes(stored: string | null): number {
+  if (stored === null) return DEFAULT_AUTOLOCK_MINUTES;
+  const n = Number(stored);
+  return Number.isNaN(n) ? 0 : n;
+}
+
+export interface RefreshJobs {
+  /** The price refresh (single-flight: a call while one runs joins it). */
+  refreshPrices?: () => Promise<unknown>;
+  /** The history check; resolves true when it rebuilt something. */
+  checkHistory?: () => Promise<boolean>;
+}
+
+export function BackgroundWork({ lock, jobs = {} }: { lock: () => unknown; jobs?: RefreshJobs }) {
+  const client = useQueryClient();
+  const { refreshPrices, checkHistory } = jobs;
+
+  useEffect(() => {
+    if (!refreshPrices && !checkHistory) return;
+    let mounted = true;
+    let timer: ReturnType<typeof setInterval> | undefined;
+    const stalePortfolio = () => client.invalidateQueries({ queryKey: ["portfolio"] });
+
+    const refreshOnce = async () => {
+      try {
+        await refreshPrices?.();
+        if (mounted && refreshPrices) await stalePortfolio();
+      } catch {
+        /* the price refresh records its own failure for display */
+      }
+      if (!mounted) return;
+      try {
+        if ((await checkHistory?.()) && mounted) await stalePortfolio();
+      } catch {
+        /* likewise for the history check */
+      }
+    };
+
+    getSetting("refresh_minutes")
+      .catch(() => null)
+      .then((stored) => {
+        if (!mounted) return;
+        void refreshOnce();
+        timer = setInterval(() => void refreshOnce(), refreshPeriodMs(stored));
+      });
+    return () => {
+      mounted = false;
+      if (timer !== undefined) clearInterval(timer);
+    };
+  }, [client, refreshPrices, checkHistory]);
+
+  useEffect(() => {
+    let lastActivity = Date.now();
+    let limit = DEFAULT_AUTOLOCK_MINUTES;
+    let mounted = true;
+    getSetting("autolock_minutes").then(
+      (stored) => {
+        if (mounted) limit = autolockMinutes(stored);
+      },
+      () => {
+        /* keep the default */
+      },
+    );
+    const touch = () => {
+      lastActivity = Date.now();
+    };
+    const events = ["mousemove", "keydown", "mousedown", "wheel"] as const;
+    for (const e of events) window.addEventListener(e, touch, { passive: true });
+    let locking = false;
+    const timer = setInterval(() => {
+      if (locking || !(limit > 0) || Date.now() - lastActivity <= limit * 60_000) return;
+      // Locking may wait on the final cloud backup; do not ask twice meanwhile.
+      locking = true;
+      Promise.resolve()
+        .then(lock)
+        .catch(() => undefined)
+        .finally(() => {
+          locking = false;
+        });
+    }, IDLE_CHECK_MS);
+    return () => {
+      mounted = false;
+      for (const e of events) window.removeEventListener(e, touch);
+      clearInterval(timer);
+    };
+  }, [lock]);
+
+  return null;
+}

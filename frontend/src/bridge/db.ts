@@ -1,0 +1,63 @@
+/**
+ * Data access over the SQL bridge and the settings table. Pages never send
+ * SQL themselves: they use these helpers through data/ and the settings
+ * functions here. While the vault is locked every call fails with "locked".
+ */
+import type { ExecResult } from "./api";
+import type { Json } from "./ipc";
+import { invoke } from "./ipc";
+
+export type Row = Record<string, Json>;
+export type Param = Json | undefined;
+
+/** One statement of a batch; a missing `params` is sent as []. */
+export interface Statement {
+  sql: string;
+  params?: Param[];
+}
+
+// A missing optional field travels as null, never as a dropped array slot.
+const bind = (params: Param[]) => params.map((p) => (p === undefined ? null : p));
+
+export function dbQuery<T = Row>(sql: string, params: Param[] = []): Promise<T[]> {
+  return invoke<T[]>("db_query", { sql, params: bind(params) });
+}
+
+export async function dbQueryOne<T = Row>(sql: string, params: Param[] = []): Promise<T | null> {
+  const rows = await dbQuery<T>(sql, params);
+  return rows.length > 0 ? rows[0] : null;
+}
+
+export function dbExecute(sql: string, params: Param[] = []): Promise<ExecResult> {
+  return invoke<ExecResult>("db_execute", { sql, params: bind(params) });
+}
+
+/** Runs every statement in one transaction: all of them or none. */
+export function dbBatch(statements: Statement[]): Promise<ExecResult[]> {
+  return invoke<ExecResult[]>("db_batch", {
+    statements: statements.map((s) => ({ sql: s.sql, params: bind(s.params ?? []) })),
+  });
+}
+
+export const SETTING_READ_SQL = "SELECT value FROM settings WHERE key = ?";
+export const SETTING_WRITE_SQL =
+  "INSERT INTO settings(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+
+/** A setting's value; null when never written or cleared. "" is a value. */
+export async function getSetting(key: string): Promise<string | null> {
+  const row = await dbQueryOne<{ value: string | null }>(SETTING_READ_SQL, [key]);
+  return row?.value ?? null;
+}
+
+/** Writes a setting; null clears it. */
+export function setSetting(key: string, value: string | null): Promise<ExecResult> {
+  return dbExecute(SETTING_WRITE_SQL, [key, value]);
+}
+
+/** Every setting that holds a value, as one object. */
+export async function getAllSettings(): Promise<Record<string, string>> {
+  const rows = await dbQuery<{ key: string; value: string | null }>("SELECT key, value FROM settings");
+  const out: Record<string, string> = {};
+  for (const r of rows) if (r.value !== null) out[r.key] = r.value;
+  return out;
+}

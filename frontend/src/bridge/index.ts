@@ -1,0 +1,16 @@
+export { invoke, inShell, errorText, type Json } from "./ipc";
+export { api, type VaultStatus, type ExecResult, type DriveFile, type DriveStatus } from "./api";
+export {
+  dbQuery,
+  dbQueryOne,
+  dbExecute,
+  dbBatch,
+  getSetting,
+  setSetting,
+  getAllSettings,
+  SETTING_READ_SQL,
+  SETTING_WRITE_SQL,
+  type Row,
+  type Param,
+  type Statement,
+} from "./db";

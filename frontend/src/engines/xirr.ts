@@ -1,0 +1,130 @@
+/**
+ * Returns: the money-weighted annual rate of dated cash flows (XIRR) and
+ * the modified Dietz return of one period.
+ *
+ * Cash flows for `xirr` carry the investor's sign: paid in negative,
+ * received (proceeds, dividends, interest, a closing or current value)
+ * positive. Days count actual/365 from local midnight of each date.
+ */
+import { daysBetween, parseIsoDate } from "./dates";
+
+export interface CashFlow {
+  /** "YYYY-MM-DD" */
+  date: string;
+  /** Rupees, investor's sign. */
+  amount: number;
+}
+
+const DAY_MS = 86_400_000;
+const FLOOR = -0.9999;
+const CEILING = 100;
+
+function npv(flows: ReadonlyArray<{ t: number; a: number }>, r: number): number {
+  let sum = 0;
+  for (const f of flows) sum += f.a / (1 + r) ** f.t;
+  return sum;
+}
+
+function dnpv(flows: ReadonlyArray<{ t: number; a: number }>, r: number): number {
+  let sum = 0;
+  for (const f of flows) sum += (-f.t * f.a) / (1 + r) ** (f.t + 1);
+  return sum;
+}
+
+/**
+ * Annual rate as a fraction (0.12 = 12 % a year), or null when no rate can
+ * be given: fewer than two usable flows, no money in or no money out, all
+ * on one day, or no root the bisection can bracket.
+ */
+export function xirr(flows: ReadonlyArray<CashFlow>): number | null {
+  const usable = flows.filter((f) => typeof f.amount === "number" && Number.isFinite(f.amount) && f.amount !== 0);
+  if (usable.length < 2) return null;
+  if (!usable.some((f) => f.amount < 0) || !usable.some((f) => f.amount > 0)) return null;
+
+  const dated = usable.map((f) => ({ ms: parseIsoDate(f.date).getTime(), a: f.amount }));
+  const first = Math.min(...dated.map((f) => f.ms));
+  const points = dated.map((f) => ({ t: (f.ms - first) / DAY_MS / 365, a: f.a }));
+  if (Math.max(...points.map((p) => p.t)) < 1 / 365) return null;
+
+  // Newton from 10 %; it may leave the bracket upwards, which is fine.
+  let r = 0.1;
+  for (let i = 0; i < 100; i++) {
+    const v = npv(points, r);
+    const d = dnpv(points, r);
+    if (!Number.isFinite(v) || !Number.isFinite(d) || d === 0) break;
+    const next = r - v / d;
+    if (!Number.isFinite(next) || next <= FLOOR) break;
+    if (Math.abs(next - r) < 1e-9) return next;
+    r = next;
+  }
+
+  // Bisection on [−99.99 %, 10,000 %].
+  let lo = FLOOR;
+  let hi = CEILING;
+  let vlo = npv(points, lo);
+  const vhi = npv(points, hi);
+  if (Math.sign(vlo) === Math.sign(vhi)) {
+    const earliest = dated.find((f) => f.ms === first)!;
+    const received = usable.filter((f) => f.amount > 0).reduce((s, f) => s + f.amount, 0);
+    const paid = usable.filter((f) => f.amount < 0).reduce((s, f) => s - f.amount, 0);
+    // Almost everything was lost: report the floor rather than nothing.
+    return vlo < 0 && earliest.a < 0 && received < paid ? FLOOR : null;
+  }
+  for (let i = 0; i < 300; i++) {
+    const m = (lo + hi) / 2;
+    const vm = npv(points, m);
+    if (Math.abs(vm) < 1e-7) return m;
+    if (Math.sign(vm) === Math.sign(vlo)) {
+      lo = m;
+      vlo = vm;
+    } else {
+      hi = m;
+    }
+  }
+  return (lo + hi) / 2;
+}
+
+export interface PeriodReturn {
+  start: number;
+  end: number;
+  added: number;
+  withdrawn: number;
+  netIn: number;
+  growth: number;
+  /** Fraction, or null when the base is a rupee or less. */
+  ret: number | null;
+}
+
+/** What a growth track offers a period return; money is in the ledger's sign (put in positive). */
+export interface ReturnTrack {
+  value(date: string): number;
+  money: ReadonlyArray<{ date: string; amount: number }>;
+}
+
+/**
+ * The modified Dietz return of the period (a, b]: growth over the start
+ * value plus money moved in the period, each weighted by the share of the
+ * period it was present.
+ */
+export function periodReturn(tracks: ReadonlyArray<ReturnTrack>, a: string, b: string): PeriodReturn {
+  const span = Math.max(1, daysBetween(a, b));
+  let start = 0;
+  let end = 0;
+  let added = 0;
+  let withdrawn = 0;
+  let weighted = 0;
+  for (const track of tracks) {
+    start += track.value(a);
+    end += track.value(b);
+    for (const m of track.money) {
+      if (!(m.date > a && m.date <= b)) continue;
+      if (m.amount >= 0) added += m.amount;
+      else withdrawn -= m.amount;
+      weighted += (m.amount * daysBetween(m.date, b)) / span;
+    }
+  }
+  const netIn = added - withdrawn;
+  const growth = end - start - netIn;
+  const base = start + weighted;
+  return { start, end, added, withdrawn, netIn, growth, ret: base > 1 ? growth / base : null };
+}

@@ -1,0 +1,119 @@
+/**
+ * Toasts and the promise-based confirm dialog: one provider around the
+ * whole page, lock screen included.
+ */
+import { createContext, useCallback, useContext, useEffect, useRef, useState, type ReactNode } from "react";
+import { Button } from "./controls";
+import { Modal } from "./Modal";
+
+export type ToastTone = "ok" | "err";
+
+interface Toast {
+  id: number;
+  text: string;
+  tone: ToastTone;
+}
+
+export interface ConfirmOptions {
+  title: ReactNode;
+  body?: ReactNode;
+  /** Label of the confirm button; "Confirm" when not given. */
+  confirm?: string;
+  danger?: boolean;
+}
+
+interface Feedback {
+  toast: (text: string, tone?: ToastTone) => void;
+  confirm: (options: ConfirmOptions) => Promise<boolean>;
+}
+
+const FeedbackContext = createContext<Feedback | null>(null);
+
+export const TOAST_MS: Record<ToastTone, number> = { ok: 3_500, err: 7_000 };
+
+export function FeedbackProvider({ children }: { children: ReactNode }) {
+  const [toasts, setToasts] = useState<Toast[]>([]);
+  const counter = useRef(0);
+  const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
+  const [pending, setPending] = useState<(ConfirmOptions & { resolve: (ok: boolean) => void }) | null>(null);
+
+  useEffect(() => {
+    const all = timers.current;
+    return () => all.forEach(clearTimeout);
+  }, []);
+
+  const toast = useCallback((text: string, tone: ToastTone = "ok") => {
+    const id = ++counter.current;
+    setToasts((list) => [...list, { id, text, tone }]);
+    const timer = setTimeout(() => {
+      timers.current.delete(timer);
+      setToasts((list) => list.filter((t) => t.id !== id));
+    }, TOAST_MS[tone] ?? TOAST_MS.ok);
+    timers.current.add(timer);
+  }, []);
+
+  const confirm = useCallback(
+    (options: ConfirmOptions) =>
+      new Promise<boolean>((resolve) => {
+        setPending((previous) => {
+          // One confirm at a time: an open one is answered "no".
+          previous?.resolve(false);
+          return { ...options, resolve };
+        });
+      }),
+    [],
+  );
+
+  const answer = (ok: boolean) => {
+    pending?.resolve(ok);
+    setPending(null);
+  };
+
+  return (
+    <FeedbackContext.Provider value={{ toast, confirm }}>
+      {children}
+      <div aria-live="polite" className="no-print pointer-events-none fixed right-5 bottom-5 z-[60] flex flex-col items-end gap-2">
+        {toasts.map((t) => (
+          <div
+            key={t.id}
+            role={t.tone === "err" ? "alert" : "status"}
+            className={
+              "enter pointer-events-auto max-w-sm rounded-md px-4 py-2.5 text-sm shadow-lg " +
+              (t.tone === "err" ? "bg-loss-soft text-loss" : "bg-ink text-bg")
+            }
+          >
+            {t.text}
+          </div>
+        ))}
+      </div>
+      <Modal
+        open={pending !== null}
+        onClose={() => answer(false)}
+        title={pending?.title}
+        width={440}
+        footer={
+          <>
+            <Button onClick={() => answer(false)}>Cancel</Button>
+            <Button variant={pending?.danger ? "danger" : "primary"} onClick={() => answer(true)} autoFocus>
+              {pending?.confirm ?? "Confirm"}
+            </Button>
+          </>
+        }
+      >
+        {pending?.body && <div className="text-ink-2">{pending.body}</div>}
+      </Modal>
+    </FeedbackContext.Provider>
+  );
+}
+
+function useFeedback(): Feedback {
+  const f = useContext(FeedbackContext);
+  if (!f) throw new Error("FeedbackProvider is missing");
+  return f;
+}
+
+/** toast(text, tone): "ok" (3.5 s) or "err" (7 s). */
+export const useToast = () => useFeedback().toast;
+
+/** confirm({title, body, confirm, danger}) → true only when the user confirms. */
+export const useConfirm = () => useFeedback().confirm;

@@ -1,0 +1,11 @@
+export * from "./controls";
+export * from "./layout";
+export * from "./colors";
+export { Modal } from "./Modal";
+export { FeedbackProvider, useToast, useConfirm, TOAST_MS, type ToastTone, type ConfirmOptions } from "./feedback";
+export { DateInput, type DateInputProps } from "./DateInput";
+export { Calendar } from "./Calendar";
+export { Logo } from "./Logo";
+export { DriveBackupsTable } from "./DriveBackupsTable";
+export { openFileDialog, saveFileDialog, type FileDialogOptions } from "./filePickers";
+export { useDateFormat } from "./useDateFormat";

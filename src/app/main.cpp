@@ -1,0 +1,3 @@
+#include "shell/run.h"
+
+int main(int argc, char** argv) { brisvale::shell::run(argc, argv); }

@@ -1,0 +1,71 @@
+#include "shell/bridge.h"
+
+#include <exception>
+
+#include "shell/invoke_key.h"
+
+namespace brisvale::shell {
+namespace {
+
+constexpr std::string_view kPluginPrefix = "plugin:";
+constexpr std::string_view kDialogPrefix = "plugin:dialog|";
+
+}  // namespace
+
+Bridge::Bridge(std::string key, std::string window, const Capability& capability, Context& ctx,
+               DialogHandler dialogs)
+    : key_(std::move(key)),
+      window_(std::move(window)),
+      capability_(capability),
+      ctx_(ctx),
+      dialogs_(std::move(dialogs)) {}
+
+void Bridge::handle(std::string_view message, Responder respond) const {
+  Json request = Json::parse(message, nullptr, /*allow_exceptions=*/false);
+  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string() ||
+      !request.contains("key") || !request["key"].is_string()) {
+    respond(Reply::failure("invalid IPC request"));
+    return;
+  }
+  if (!keys_equal(request["key"].get_ref<const std::string&>(), key_)) {
+    respond(Reply::failure("invalid invoke key"));
+    return;
+  }
+  const std::string cmd = request["cmd"].get<std::string>();
+  Json args = request.contains("args") ? std::move(request["args"]) : Json::object();
+  if (!args.is_object()) {
+    respond(Reply::failure("invalid args for command `" + cmd + "`: expected a JSON object"));
+    return;
+  }
+  try {
+    if (cmd.starts_with(kPluginPrefix)) {
+      if (!capability_.grants(window_, cmd)) {
+        respond(Reply::failure("Command " + cmd + " not allowed"));
+      } else if (cmd.starts_with(kDialogPrefix)) {
+        const std::string_view kind = std::string_view(cmd).substr(kDialogPrefix.size());
+        if (kind == "open" || kind == "save" || kind == "message") {
+          dialogs_(kind, args, std::move(respond));
+        } else {
+          respond(Reply::failure("Command " + cmd + " not found"));
+        }
+      } else {
+        respond(Reply::failure("Command " + cmd + " not found"));
+      }
+      return;
+    }
+    // dispatch() leaves respond untouched when it does not know the name.
+    Responder shared = respond;
+    if (!dispatch(ctx_, cmd, std::move(args), std::move(shared))) {
+      respond(Reply::failure("Command " + cmd + " not found"));
+    }
+  } catch (const std::exception& e) {
+    respond(Reply::failure(e.what()));
+  }
+}
+
+std::string reply_text(const Reply& reply) {
+  return reply.ok ? R"({"ok":true,"value":)" + to_wire(reply.value) + "}"
+                  : R"({"ok":false,"error":)" + to_wire(reply.value) + "}";
+}
+
+}  // namespace brisvale::shell

@@ -1,0 +1,32 @@
+#include "shell/gio_opener.h"
+
+#include <gio/gio.h>
+
+#include <memory>
+
+#include "app/command_error.h"
+
+namespace brisvale::shell {
+namespace {
+
+void launch_default_for_uri(const char* uri) {
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
+    std::string text = error != nullptr ? error->message : "could not open " + std::string(uri);
+    g_clear_error(&error);
+    throw CommandError(text);
+  }
+}
+
+}  // namespace
+
+void GioOpener::open_path(const std::filesystem::path& path) {
+  std::unique_ptr<GFile, decltype(&g_object_unref)> file(g_file_new_for_path(path.c_str()),
+                                                         g_object_unref);
+  std::unique_ptr<char, decltype(&g_free)> uri(g_file_get_uri(file.get()), g_free);
+  launch_default_for_uri(uri.get());
+}
+
+void GioOpener::open_url(const std::string& url) { launch_default_for_uri(url.c_str()); }
+
+}  // namespace brisvale::shell

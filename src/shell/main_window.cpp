@@ -1,0 +1,264 @@
+#include "shell/main_window.h"
+
+#include <libsoup/soup.h>
+
+#include <atomic>
+#include <iostream>
+
+#include "shell/bridge_script.h"
+#include "shell/main_thread.h"
+#include "shell/navigation.h"
+
+namespace brisvale::shell {
+namespace {
+
+// One request of the page waiting for its reply. Completed on the main thread exactly once.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, const unsigned& generation)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))),
+        generation_(generation),
+        started_in_(generation) {}
+
+  ~PendingReply() {
+    if (reply_ == nullptr) return;
+    // Never answered: hand the references back to the main thread that owns them.
+    post_to_main([reply = reply_, context = context_] {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+
+  void complete(const std::string& text) {
+    if (done_.exchange(true)) return;
+    // A reply for a page that has since been replaced goes nowhere.
+    if (generation_ == started_in_) {
+      JSCValue* value = jsc_value_new_string(context_, text.c_str());
+      webkit_script_message_reply_return_value(reply_, value);
+      g_object_unref(value);
+    }
+    webkit_script_message_reply_unref(reply_);
+    g_object_unref(context_);
+    reply_ = nullptr;
+    context_ = nullptr;
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+  const unsigned& generation_;
+  unsigned started_in_;
+  std::atomic<bool> done_{false};
+};
+
+GdkPixbuf* load_icon(std::string_view svg) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("svg", nullptr);
+  if (loader == nullptr) return nullptr;
+  gdk_pixbuf_loader_set_size(loader, 256, 256);
+  GdkPixbuf* icon = nullptr;
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(svg.data()), svg.size(),
+                              nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    icon = gdk_pixbuf_loader_get_pixbuf(loader);
+    if (icon != nullptr) g_object_ref(icon);
+  }
+  g_object_unref(loader);
+  return icon;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const AppContext& app, Context& ctx, WindowOptions options)
+    : app_(app), ctx_(ctx), options_(std::move(options)) {
+  // Local storage and the rest of the page's own data survive restarts.
+  const auto web_data = options_.data_dir / "webview";
+  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+      "base-data-directory", web_data.c_str(), "base-cache-directory", (web_data / "cache").c_str(),
+      nullptr);
+  WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data_manager);
+  g_object_unref(data_manager);
+
+  webkit_web_context_register_uri_scheme(web_context, kPageScheme, serve_asset, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
+  // Nothing is ever saved from the view to disk behind the user's back.
+  g_signal_connect(web_context, "download-started",
+                   G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                     webkit_download_cancel(download);
+                   }),
+                   nullptr);
+  if (options_.automation) {
+    webkit_web_context_set_automation_allowed(web_context, TRUE);
+    g_signal_connect(web_context, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* script = webkit_user_script_new(
+      bridge_script(options_.invoke_key).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kIpcHandlerName,
+                                                                         nullptr);
+  g_signal_connect(content,
+                   (std::string("script-message-with-reply-received::") + kIpcHandlerName).c_str(),
+                   G_CALLBACK(on_message), this);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", content, "settings",
+      settings, "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  g_object_unref(content);
+  g_object_unref(web_context);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  // window.print(): the system print dialog, transient for the window.
+  g_signal_connect(view_, "print",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* print, gpointer self) {
+                     webkit_print_operation_run_dialog(
+                         print, GTK_WINDOW(static_cast<MainWindow*>(self)->window_));
+                     return TRUE;
+                   }),
+                   this);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), app_.window.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), app_.window.width, app_.window.height);
+  gtk_widget_set_size_request(GTK_WIDGET(view_), app_.window.min_width, app_.window.min_height);
+  if (GdkPixbuf* icon = load_icon(app_.icon_svg)) {
+    gtk_window_set_default_icon(icon);
+    gtk_window_set_icon(GTK_WINDOW(window_), icon);
+    g_object_unref(icon);
+  }
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // window.close() from the page, or WebDriver closing its browsing context.
+  g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
+  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  dialogs_ =
+      std::make_unique<DialogService>(GTK_WINDOW(window_), std::move(options_.dialog_script));
+  bridge_ =
+      std::make_unique<Bridge>(options_.invoke_key, app_.window.label, app_.capability, ctx_,
+                               [this](std::string_view kind, const Json& args, Responder respond) {
+                                 dialogs_->show(kind, args, std::move(respond));
+                               });
+}
+
+void MainWindow::show() {
+  webkit_web_view_load_uri(view_, (std::string(kPageRoot) + app_.window.url).c_str());
+  gtk_widget_show_all(window_);
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void MainWindow::serve_asset(WebKitURISchemeRequest* request, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  const std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+  std::string path = webkit_uri_scheme_request_get_path(request);
+  if (path.empty() || path == "/") path = "/" + self->app_.window.url;
+  const std::string_view* body =
+      uri.starts_with(kPageRoot) ? self->app_.assets.find(path) : nullptr;
+  if (body == nullptr) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found: %s", path.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  GInputStream* stream = g_memory_input_stream_new_from_data(body->data(), body->size(), nullptr);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(body->size()));
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  const std::string type(content_type_for(path));
+  webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
+  // Documents and workers alike run under the page's policy.
+  soup_message_headers_append(headers, "Content-Security-Policy", self->app_.csp.c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+gboolean MainWindow::on_message(WebKitUserContentManager*, JSCValue* value,
+                                WebKitScriptMessageReply* reply, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  auto pending =
+      std::make_shared<PendingReply>(reply, jsc_value_get_context(value), self->page_generation_);
+  Responder respond = [pending](Reply r) {
+    post_to_main([pending, text = reply_text(r)] { pending->complete(text); });
+  };
+  if (!jsc_value_is_string(value)) {
+    respond(Reply::failure("invalid IPC request"));
+    return TRUE;
+  }
+  std::unique_ptr<char, decltype(&g_free)> text(jsc_value_to_string(value), g_free);
+  try {
+    self->bridge_->handle(text.get(), respond);
+  } catch (const std::exception& e) {
+    respond(Reply::failure(e.what()));  // answered at most once all the same
+  }
+  return TRUE;
+}
+
+gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const guint modifiers = webkit_navigation_action_get_modifiers(action);
+  const NavigationRequest request{
+      .uri = uri != nullptr ? uri : "",
+      .new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
+      .link_click = webkit_navigation_action_get_navigation_type(action) ==
+                        WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+                    webkit_navigation_action_get_mouse_button(action) == 1,
+      .ctrl_or_shift = (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0,
+  };
+  switch (decide_navigation(request, kPageRoot)) {
+    case NavigationVerdict::kAllow:
+      webkit_policy_decision_use(decision);
+      break;
+    case NavigationVerdict::kOpenOutside:
+      webkit_policy_decision_ignore(decision);
+      try {
+        self->ctx_.opener.open_url(std::string(request.uri));
+      } catch (const std::exception& e) {
+        std::cerr << "Couldn't open " << request.uri << ": " << e.what() << std::endl;
+      }
+      break;
+    case NavigationVerdict::kCancel:
+      webkit_policy_decision_ignore(decision);
+      break;
+  }
+  return TRUE;
+}
+
+void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_COMMITTED) ++static_cast<MainWindow*>(data)->page_generation_;
+}
+
+void MainWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
+                                       gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "Brisvale");
+  webkit_application_info_set_version(info, 0, 2, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view",
+                   G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
+                     return static_cast<MainWindow*>(self)->view_;
+                   }),
+                   data);
+}
+
+}  // namespace brisvale::shell

@@ -1,0 +1,122 @@
+#include "shell/run.h"
+
+#include <gtk/gtk.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "app/embedded_file.h"
+#include "app/setup.h"
+#include "shell/app_context.h"
+#include "shell/gio_opener.h"
+#include "shell/invoke_key.h"
+#include "shell/main_window.h"
+
+namespace brisvale::shell {
+namespace {
+
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+
+[[noreturn]] void stop(const std::string& message, int code) {
+  std::cerr << message << std::endl;
+  std::fflush(nullptr);
+  _exit(code);
+}
+
+// Reading the configuration and indexing the page runs on a thread with a large stack of its
+// own, joined before anything else starts.
+AppContext build_context_on_own_thread() {
+  struct Job {
+    std::optional<AppContext> context;
+    std::string error;
+  } job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextStack);
+  pthread_t thread;
+  const int started = pthread_create(
+      &thread, &attr,
+      [](void* data) -> void* {
+        auto* job = static_cast<Job*>(data);
+        try {
+          job->context.emplace(build_app_context(embedded_config(), embedded_page_assets()));
+        } catch (const std::exception& e) {
+          job->error = e.what();
+        }
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attr);
+  if (started != 0) stop("unable to create thread with 8MiB stack", 101);
+  pthread_setname_np(thread, "context-create");
+  pthread_join(thread, nullptr);
+  if (!job.context) {
+    stop("the generated application context failed during creation: " + job.error, 101);
+  }
+  return std::move(*job.context);
+}
+
+bool has_flag(int argc, char** argv, const char* flag) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], flag) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void run(int argc, char** argv) {
+  // Test switches: only ever on when the command line asks for them.
+  const bool automation = has_flag(argc, argv, "--automation");
+  if (!automation) {
+    // WebKit opens a remote inspector when these are set; a normal run never offers one.
+    g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+    g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  }
+  WindowOptions options;
+  options.invoke_key = make_invoke_key();
+  options.automation = automation;
+
+  const AppContext app = build_context_on_own_thread();
+
+  g_set_prgname(app.identifier.c_str());
+  g_set_application_name(app.product_name.c_str());
+  if (!gtk_init_check(&argc, &argv)) {
+    stop("error while running Brisvale: cannot open the display", 1);
+  }
+
+  GioOpener opener;
+  std::unique_ptr<Application> application;
+  try {
+    application =
+        Application::setup(process_env, opener, ServiceUrls::from_environment(process_env));
+  } catch (const std::exception& e) {
+    stop(std::string("Failed to setup app: error encountered during setup hook: ") + e.what(), 1);
+  }
+  options.data_dir = application->state().data_dir;
+
+  std::optional<MainWindow> window;
+  try {
+    if (automation) {
+      if (auto script = process_env("BRISVALE_DIALOG_SCRIPT")) {
+        options.dialog_script = DialogScript::load(*script);
+      }
+    }
+    window.emplace(app, application->context(), std::move(options));
+  } catch (const std::exception& e) {
+    stop(std::string("error while running Brisvale: ") + e.what(), 1);
+  }
+  window->show();
+  gtk_main();
+  // Closing the window ends the program at once: running tasks are not waited for, and no
+  // destructor races them for the state they use.
+  std::fflush(nullptr);
+  _exit(0);
+}
+
+}  // namespace brisvale::shell

@@ -1,0 +1,33 @@
+#include "vault/reset.h"
+
+#include "backup/cloud_backup.h"
+#include "vault/commands.h"
+#include "vault/key_file.h"
+#include "vault/ledger_files.h"
+#include "vault/secrets.h"
+
+namespace brisvale::vault {
+
+std::filesystem::path reset_ledger(Context& ctx, const crypto::SecretBytes& password,
+                                   const SafetyArchive& archive) {
+  auto turn = take_vault_turn();
+  const Meta meta = read_key_file(ctx.state.data_dir);
+  unwrap_with_password(meta, password, kWrongPassword);  // proof only; the key is wiped
+  const auto folder = set_aside_dir(ctx.state.data_dir, "pre-reset");
+  archive(ctx, folder / "brisvale-backup-before-reset.zip");
+  move_ledger_files(ctx.state, folder);
+  return folder;
+}
+
+Json reset(Context& ctx, const Args& args) {
+  std::string typed = args.get<std::string>("password");
+  return ctx.runtime.run_blocking([&] {
+    const crypto::SecretBytes password = crypto::SecretBytes::take(typed);
+    const auto folder = reset_ledger(ctx, password, [](Context& c, const std::filesystem::path& p) {
+      backup::write_backup_archive(c, p, false);
+    });
+    return Json(folder.string());
+  });
+}
+
+}  // namespace brisvale::vault

@@ -1,0 +1,155 @@
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import { launch } from "./harness.mjs";
+
+describe("the IPC bridge", () => {
+  let app;
+  before(async () => {
+    app = await launch();
+  });
+  after(() => app?.quit());
+
+  test("answers synchronous commands at once", async () => {
+    assert.deepEqual(await app.ok("vault_status"), {
+      exists: false,
+      unlocked: false,
+      data_dir: app.dataDir,
+    });
+    assert.equal(await app.ok("dev_route", { any: 1 }), null);
+  });
+
+  test("runs a task command and brings its error back as the exact text", async () => {
+    assert.deepEqual(await app.invoke("db_query", { sql: "SELECT 1", params: [] }), {
+      ok: false,
+      type: "string",
+      error: "locked",
+    });
+  });
+
+  test("brings an argument error back as its exact text", async () => {
+    const r = await app.invoke("vault_unlock", {});
+    assert.deepEqual(r, {
+      ok: false,
+      type: "string",
+      error:
+        "invalid args `password` for command `vault_unlock`: command vault_unlock missing required key password",
+    });
+  });
+
+  test("refuses unknown names exactly as sent", async () => {
+    for (const name of ["nope", "Vault_status", "vault_status "]) {
+      assert.equal(await app.error(name, {}), `Command ${name} not found`);
+    }
+  });
+
+  test("refuses plugin commands the window is not granted", async () => {
+    assert.equal(
+      await app.error("plugin:opener|open_url", { url: "https://example.com" }),
+      "Command plugin:opener|open_url not allowed",
+    );
+    assert.equal(
+      await app.error("plugin:dialog|confirm", { message: "Sure?" }),
+      "Command plugin:dialog|confirm not allowed",
+    );
+  });
+
+  test("refuses arguments that are not an object", async () => {
+    assert.equal(
+      await app.error("vault_status", [1, 2]),
+      "invalid args for command `vault_status`: expected a JSON object",
+    );
+  });
+
+  test("refuses a request with a forged key without running it", async () => {
+    const reply = await app.execAsync(`const done = arguments[0];
+      window.webkit.messageHandlers.brisvale_ipc
+        .postMessage(JSON.stringify({ cmd: "plugin:dialog|open", args: { options: {} }, key: "AAAAAAAAAAAAAAAAAAAA" }))
+        .then(done, (e) => done("rejected: " + e));`);
+    assert.deepEqual(JSON.parse(reply), { ok: false, error: "invalid invoke key" });
+  });
+
+  test("keeps its global out of the page's reach", async () => {
+    const r = await app.exec(`
+      const before = window.__BRISVALE_IPC__;
+      try { window.__BRISVALE_IPC__ = null; } catch {}
+      try { before.invoke = null; } catch {}
+      return [window.__BRISVALE_IPC__ === before, typeof before.invoke, Object.keys(before)];`);
+    assert.deepEqual(r, [true, "function", ["invoke"]]);
+  });
+
+  test("pairs every reply with its own request", async () => {
+    const results = await app.execAsync(`const done = arguments[0];
+      const ipc = window.__BRISVALE_IPC__;
+      const calls = [];
+      for (let i = 0; i < 40; i++) {
+        calls.push(i % 2 ? ipc.invoke("nope_" + i).catch((e) => e)
+                         : ipc.invoke("vault_unlock", { other: i }).catch((e) => e));
+      }
+      Promise.all(calls).then(done);`);
+    results.forEach((r, i) => {
+      if (i % 2) assert.equal(r, `Command nope_${i} not found`);
+      else assert.match(r, /^invalid args `password` for command `vault_unlock`: /);
+    });
+  });
+
+  test("carries requests and replies of several megabytes", async () => {
+    const name = "x".repeat(8 * 1024 * 1024);
+    const r = await app.execAsync(`const [n, done] = arguments;
+      window.__BRISVALE_IPC__.invoke("big_" + "x".repeat(n)).catch((e) => done(e.length));`, name.length);
+    assert.equal(r, `Command big_${name} not found`.length);
+  });
+
+  test("blocks a page fetch to any outside address", async () => {
+    const { createServer } = await import("node:http");
+    let hits = 0;
+    const server = createServer((req, res) => {
+      hits++;
+      res.setHeader("access-control-allow-origin", "*");
+      res.end("{}");
+    });
+    await new Promise((r) => server.listen(0, "127.0.0.1", r));
+    try {
+      const url = `http://127.0.0.1:${server.address().port}/quotes`;
+      const r = await app.execAsync(`const [url, done] = arguments;
+        let violated = null;
+        document.addEventListener("securitypolicyviolation", (e) => (violated = e.effectiveDirective), { once: true });
+        fetch(url).then(() => done(["fetched", violated]), () => setTimeout(() => done(["blocked", violated]), 100));`, url);
+      assert.deepEqual(r, ["blocked", "connect-src"]);
+      assert.equal(hits, 0);
+    } finally {
+      server.close();
+    }
+  });
+
+  test("runs no inline script the page did not ship", async () => {
+    const r = await app.exec(`const s = document.createElement("script");
+      s.textContent = "window.__inlineRan = true";
+      document.head.append(s);
+      return window.__inlineRan === true;`);
+    assert.equal(r, false);
+  });
+
+  test("answers calls made around a change of route", async () => {
+    const results = await app.execAsync(`const done = arguments[0];
+      const ipc = window.__BRISVALE_IPC__;
+      const calls = [];
+      for (let i = 0; i < 10; i++) {
+        calls.push(ipc.invoke("vault_status").then((s) => s.unlocked));
+        location.hash = "#/route-" + i;
+        history.pushState(null, "", "#/pushed-" + i);
+      }
+      Promise.all(calls).then(done, (e) => done("failed: " + e));`);
+    assert.deepEqual(results, Array(10).fill(false));
+  });
+
+  test("keeps working after the page reloads", async () => {
+    await app.exec("location.reload()");
+    await new Promise((r) => setTimeout(r, 300));
+    const { until } = await import("./harness.mjs");
+    await until("the reloaded page", () =>
+      app.exec("return document.readyState === 'complete' && !!window.__BRISVALE_IPC__"),
+    );
+    assert.equal((await app.ok("vault_status")).unlocked, false);
+  });
+});

@@ -1,0 +1,167 @@
+// A new user's first run in the real window, then unlock, recovery and start over.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+
+import { launch, until } from "./harness.mjs";
+
+const PASSWORD = "a quiet river at dawn";
+const ENTER = "\uE007";
+
+// Elements are found by what the user sees: labels, button texts, headings.
+const xq = (s) => `'${s.replace(/'/g, "\u2019")}'`;
+const fieldByLabel = (label) => `//*[@id=string(//label[normalize-space()=${xq(label)}]/@for)]`;
+const inputByAria = (label) => `//*[@aria-label=${xq(label)}]`;
+const button = (text) => `//button[normalize-space()=${xq(text)}]`;
+
+async function find(app, xpath) {
+  const found = await until(`element ${xpath}`, async () => {
+    const r = await app.send("POST", "/elements", { using: "xpath", value: xpath });
+    return r.length ? r[0] : null;
+  });
+  return Object.values(found)[0];
+}
+
+async function type(app, xpath, text) {
+  const el = await find(app, xpath);
+  await app.send("POST", `/element/${el}/clear`, {});
+  await app.send("POST", `/element/${el}/value`, { text });
+}
+
+async function press(app, text) {
+  await app.click(await find(app, button(text)));
+}
+
+function heading(app, text) {
+  return until(`heading "${text}"`, () =>
+    app.exec("return [...document.querySelectorAll('h1,h2')].some((h) => h.textContent.trim() === arguments[0])", text),
+  );
+}
+
+function alertText(app, text) {
+  return until(`the message "${text}"`, () =>
+    app.exec("return [...document.querySelectorAll('[role=alert]')].some((a) => a.textContent.includes(arguments[0]))", text),
+  );
+}
+
+async function unlocked(app, family) {
+  await until("the unlocked frame", () =>
+    app.exec("return document.querySelector('[data-testid=family-name]')?.textContent === arguments[0]", family),
+  );
+}
+
+async function lockNow(app) {
+  await press(app, "Lock now");
+  await heading(app, "Welcome back");
+}
+
+// Paints the current screen in both themes for the build's artifacts.
+async function shoot(app, name) {
+  for (const theme of ["light", "dark"]) {
+    await app.execAsync(
+      `const [dark, done] = arguments;
+       document.documentElement.classList.toggle("dark", dark);
+       requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 150)));`,
+      theme === "dark",
+    );
+    await app.screenshot(`${name}-${theme}.png`);
+  }
+  await app.exec("document.documentElement.classList.remove('dark')");
+}
+
+describe("first run and the lock screen", () => {
+  let app;
+  let recoveryKey;
+  before(async () => {
+    app = await launch();
+  });
+  after(() => app?.quit());
+
+  test("a new user sets a password, saves the recovery key and names two members", async () => {
+    await heading(app, "Set up your family ledger");
+    await shoot(app, "lock-screen-create");
+
+    await type(app, fieldByLabel("Master password"), "short");
+    await type(app, fieldByLabel("Repeat password"), "short" + ENTER);
+    await alertText(app, "Use at least 8 characters");
+
+    await type(app, fieldByLabel("Master password"), PASSWORD);
+    await type(app, fieldByLabel("Repeat password"), PASSWORD);
+    await press(app, "Create encrypted ledger");
+    await heading(app, "Save your recovery key");
+    recoveryKey = await app.exec("return document.querySelector('[data-testid=recovery-key]').textContent");
+    assert.match(recoveryKey, /^[0-9A-F]{4}(-[0-9A-F]{4}){7}$/);
+
+    await app.click(await find(app, "//label[contains(., 'saved my recovery key')]/input"));
+    await press(app, "Continue");
+    await heading(app, "Who\u2019s in the family?".replace("\u2019", "'"));
+
+    await type(app, inputByAria("Your name"), "Asha Rao");
+    await press(app, "Add another person");
+    await type(app, inputByAria("Person 2 name"), "Vikram Rao");
+    await shoot(app, "first-run-family");
+    await press(app, "Open my ledger");
+    await unlocked(app, "Rao Family");
+    await app.screenshot("unlocked.png");
+
+    const members = await app.ok("db_query", {
+      sql: "SELECT name, relation, sort FROM members ORDER BY sort",
+      params: [],
+    });
+    assert.deepEqual(members, [
+      { name: "Asha Rao", relation: "Self", sort: 0 },
+      { name: "Vikram Rao", relation: "Spouse", sort: 1 },
+    ]);
+    const autolock = await app.ok("db_query", {
+      sql: "SELECT value FROM settings WHERE key = ?",
+      params: ["autolock_minutes"],
+    });
+    assert.deepEqual(autolock, [{ value: "10" }]);
+  });
+
+  test("a wrong password is refused; the right one unlocks", async () => {
+    await lockNow(app);
+    await shoot(app, "lock-screen-unlock");
+    await type(app, fieldByLabel("Master password"), "not the password" + ENTER);
+    await alertText(app, "Wrong password");
+    await type(app, fieldByLabel("Master password"), PASSWORD + ENTER);
+    await unlocked(app, "Rao Family");
+  });
+
+  for (const [form, key] of [
+    ["as shown, with hyphens", () => recoveryKey],
+    ["in lower case", () => recoveryKey.toLowerCase()],
+  ]) {
+    test(`the recovery key ${form} resets the password`, async () => {
+      await lockNow(app);
+      await press(app, "Forgot it? Use your recovery key");
+      await heading(app, "Reset with recovery key");
+      await type(app, fieldByLabel("Recovery key"), key());
+      await type(app, fieldByLabel("New password"), "a new long password");
+      await type(app, fieldByLabel("Repeat new password"), "a new long password" + ENTER);
+      await unlocked(app, "Rao Family");
+    });
+  }
+
+  test("the new password unlocks after a lock", async () => {
+    await lockNow(app);
+    await type(app, fieldByLabel("Master password"), "a new long password" + ENTER);
+    await unlocked(app, "Rao Family");
+  });
+
+  test("starting over needs START OVER and sets the ledger aside", async () => {
+    await lockNow(app);
+    await press(app, "No password or key? Start a new ledger");
+    await heading(app, "Start a new ledger");
+    const go = await find(app, button("Set it aside and start new"));
+    await type(app, fieldByLabel("Type START OVER to confirm"), "start");
+    assert.equal(await app.send("GET", `/element/${go}/enabled`), false);
+    await type(app, fieldByLabel("Type START OVER to confirm"), " start over ");
+    assert.equal(await app.send("GET", `/element/${go}/enabled`), true);
+    await app.click(go);
+    await heading(app, "Set up your family ledger");
+    const note = await app.exec("return document.querySelector('form code')?.textContent ?? ''");
+    assert.match(note, /backups[\\/]locked-ledger-\d{8}-\d{6}$/);
+    const status = await app.ok("vault_status");
+    assert.deepEqual([status.exists, status.unlocked], [false, false]);
+  });
+});

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include "ledger_support.h"
+
+namespace brisvale {
+namespace {
+
+using testing::LedgerApp;
+using testing::TestApp;
+using testing::text_of;
+
+struct BindCase {
+  const char* param;  // the parameter as the page's JSON text
+  const char* type;   // SQLite's typeof() of the bound value
+  const char* value;  // the value read back, as the page receives it
+};
+
+// Each JSON value is bound as its SQLite counterpart and read back through the bridge.
+TEST(Bridge, JsonParametersBecomeSqliteValuesAndBack) {
+  const BindCase cases[] = {
+      {"null", "null", "null"},
+      {"true", "integer", "1"},
+      {"false", "integer", "0"},
+      {"42", "integer", "42"},
+      {"-9223372036854775808", "integer", "-9223372036854775808"},
+      {"9223372036854775807", "integer", "9223372036854775807"},
+      {"9007199254740993", "integer", "9007199254740993"},
+      {"9223372036854775808", "real", "9.223372036854776e+18"},
+      {"18446744073709551615", "real", "1.8446744073709552e+19"},
+      {"-9223372036854775809", "real", "-9.223372036854776e+18"},
+      {"1.5", "real", "1.5"},
+      {"0.1", "real", "0.1"},
+      {"1e3", "real", "1000.0"},
+      {R"("text")", "text", R"("text")"},
+      {R"("")", "text", R"("")"},
+      {R"("₹ नमस्ते")", "text", R"("₹ नमस्ते")"},
+      {R"([1,"a"])", "text", R"("[1,\"a\"]")"},
+      {R"({"b":1,"a":[true,null]})", "text", R"("{\"a\":[true,null],\"b\":1}")"},
+      {R"({"z":{"d":1.5,"c":{}}})", "text", R"("{\"z\":{\"c\":{},\"d\":1.5}}")"},
+  };
+  LedgerApp app;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.param);
+    const Json params = Json::parse(std::string("[") + c.param + "]");
+    const Json rows = app.query("SELECT typeof(?1) AS t, ?1 AS v", params);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["t"], c.type);
+    EXPECT_EQ(text_of(rows[0]["v"]), c.value);
+  }
+}
+
+struct ColumnCase {
+  const char* expression;
+  const char* wire;  // the reply's value as the page receives it
+};
+
+TEST(Bridge, SqliteValuesReachThePageAsJson) {
+  const ColumnCase cases[] = {
+      {"NULL", "null"},
+      {"9007199254740993", "9007199254740993"},
+      {"-9223372036854775808", "-9223372036854775808"},
+      {"0.1 + 0.2", "0.30000000000000004"},
+      {"1e999", "null"},
+      {"-1e999", "null"},
+      {"x'616263'", R"("YWJj")"},
+      {"x''", R"("")"},
+      {"x'00ff10'", R"("AP8Q")"},
+      {"'plain'", R"("plain")"},
+      {"CAST(x'61ff62' AS TEXT)", R"("a�b")"},
+      {"CAST(x'e282' AS TEXT)", R"("�")"},     // a cut-off sequence is one replacement
+      {"CAST(x'c0af41' AS TEXT)", R"("��A")"},  // bytes that never start a sequence: one each
+      {"CAST(x'eda080' AS TEXT)", R"("���")"},  // a surrogate is not UTF-8
+      {"CAST(x'f09f9982' AS TEXT)", R"("🙂")"},
+  };
+  LedgerApp app;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expression);
+    const Json rows = app.query(std::string("SELECT ") + c.expression + " AS v");
+    EXPECT_EQ(text_of(rows[0]["v"]), c.wire);
+  }
+}
+
+TEST(Bridge, RowsAreObjectsKeyedByColumnName) {
+  LedgerApp app;
+  EXPECT_EQ(text_of(app.query("SELECT 1 AS a, 2 AS a")), R"([{"a":2}])");
+  EXPECT_EQ(text_of(app.query("SELECT 1 AS b, 2 AS a, 3 AS c, 4 AS b")),
+            R"([{"a":2,"b":4,"c":3}])");
+  EXPECT_EQ(text_of(app.query("SELECT 1 + 1, 'x' AS \"odd name\"")),
+            R"([{"1 + 1":2,"odd name":"x"}])");
+  app.execute("INSERT INTO members (name) VALUES ('Asha'), ('Ravi')");
+  EXPECT_EQ(text_of(app.query("SELECT id, name FROM members WHERE name > ?1 ORDER BY id",
+                              Json::array({"B"}))),
+            R"([{"id":2,"name":"Ravi"}])");
+  EXPECT_EQ(app.query("SELECT * FROM members WHERE id = ?1", Json::array({99})),
+            Json::array());
+}
+
+struct CountCase {
+  const char* sql;
+  Json params;
+  const char* error;  // empty: the call succeeds
+};
+
+TEST(Bridge, ParameterCountsMustMatch) {
+  const CountCase cases[] = {
+      {"SELECT ?1 + ?2", Json::array({1, 2, 3}),
+       "Wrong number of parameters passed to query. Got 3, needed 2"},
+      {"SELECT ?1 + ?2", Json::array({1}),
+       "Wrong number of parameters passed to query. Got 1, needed 2"},
+      {"SELECT 1", Json::array({1}), "Wrong number of parameters passed to query. Got 1, needed 0"},
+      {"SELECT ?3", Json::array({1}), "Wrong number of parameters passed to query. Got 1, needed 3"},
+      {"SELECT :a, :b, :a", Json::array({1, 2}), ""},
+      {"SELECT 1", Json::array(), ""},
+  };
+  LedgerApp app;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    for (const char* command : {"db_query", "db_execute"}) {
+      const bool is_query = std::string(command) == "db_query";
+      Reply r = app.call(command, {{"sql", c.sql}, {"params", c.params}});
+      if (*c.error != '\0') {
+        EXPECT_FALSE(r.ok) << command;
+        EXPECT_EQ(r.value, c.error) << command;
+      } else if (is_query) {
+        EXPECT_TRUE(r.ok) << r.value.dump();
+      }
+    }
+  }
+}
+
+TEST(Bridge, ErrorsAreSqlitesOwnText) {
+  LedgerApp app;
+  EXPECT_EQ(app.error("db_query", {{"sql", "SELEC 1"}, {"params", Json::array()}}),
+            "near \"SELEC\": syntax error");
+  EXPECT_EQ(app.error("db_query", {{"sql", "SELECT * FROM nowhere"}, {"params", Json::array()}}),
+            "no such table: nowhere");
+  // A failure while stepping discards the rows read so far.
+  EXPECT_EQ(app.error("db_query", {{"sql", "SELECT json_extract(v, '$') FROM "
+                                           "(SELECT '{}' AS v UNION ALL SELECT 'bad')"},
+                                   {"params", Json::array()}}),
+            "malformed JSON");
+  app.execute("INSERT INTO instruments (kind, name, symbol) VALUES ('stock', 'A', 'AAA')");
+  EXPECT_EQ(app.execute_error("INSERT INTO instruments (kind, name, symbol) VALUES "
+                              "('stock', 'B', 'AAA')"),
+            "UNIQUE constraint failed: instruments.symbol");
+  EXPECT_EQ(app.execute_error("INSERT INTO instruments (kind, name) VALUES ('bond', 'B')"),
+            "CHECK constraint failed: kind IN ('mf','stock','etf','crypto')");
+  EXPECT_EQ(app.execute_error("INSERT INTO transactions (instrument_id, member_id, date, type) "
+                              "VALUES (1, 42, '2024-01-01', 'buy')"),
+            "FOREIGN KEY constraint failed");
+  EXPECT_EQ(app.error("db_query", {{"sql", "SELECT 1"}, {"params", "none"}}).rfind(
+                "invalid args `params` for command `db_query`: ", 0),
+            0u);
+}
+
+TEST(Bridge, ExecuteRepliesChangesAndTheLastRowId) {
+  LedgerApp app;
+  EXPECT_EQ(text_of(app.execute("INSERT INTO members (name) VALUES (?1)", Json::array({"A"}))),
+            R"({"changes":1,"last_insert_id":1})");
+  EXPECT_EQ(text_of(app.execute("INSERT INTO members (name) VALUES ('B'), ('C')")),
+            R"({"changes":2,"last_insert_id":3})");
+  // An update that matches nothing keeps the id of the last insert, even from before.
+  EXPECT_EQ(text_of(app.execute("UPDATE members SET name = 'Z' WHERE id = 99")),
+            R"({"changes":0,"last_insert_id":3})");
+  // Rows written by triggers do not count as the statement's changes.
+  EXPECT_EQ(text_of(app.execute("DELETE FROM members WHERE id = 1")),
+            R"({"changes":1,"last_insert_id":3})");
+  // A statement that is no write repeats the count of the last write.
+  EXPECT_EQ(text_of(app.execute("CREATE TABLE scratch (x)")),
+            R"({"changes":1,"last_insert_id":3})");
+  // Trailing semicolons, white space and comments are no second statement.
+  EXPECT_EQ(app.execute("INSERT INTO members (name) VALUES ('D'); -- the fourth\n ;  ")
+                ["changes"],
+            1);
+}
+
+TEST(Bridge, ExecuteRefusesASecondStatementAndRows) {
+  LedgerApp app;
+  // Nothing of a two-statement text runs: dropping the second silently would lose a write.
+  EXPECT_EQ(app.execute_error(
+                "INSERT INTO members (name) VALUES ('A'); DELETE FROM members"),
+            "Only one SQL statement can run per call; the text holds more than one.");
+  EXPECT_EQ(app.execute_error("INSERT INTO members (name) VALUES ('A'); garbage"),
+            "Only one SQL statement can run per call; the text holds more than one.");
+  EXPECT_EQ(app.scalar("SELECT count(*) FROM members"), 0);
+  EXPECT_EQ(app.execute_error("SELECT 1"),
+            "Execute returned results - did you mean to call query?");
+  EXPECT_EQ(app.execute_error("INSERT INTO members (name) VALUES ('A') RETURNING id"),
+            "Execute returned results - did you mean to call query?");
+}
+
+TEST(Bridge, ABatchIsOneTransaction) {
+  LedgerApp app;
+  EXPECT_EQ(app.ok("db_batch", {{"statements", Json::array()}}), Json::array());
+  // One text repeated with its own values each time.
+  const Json repeated = Json::parse(R"j([
+    {"sql": "INSERT INTO notes (kind, title) VALUES ('k', ?1)", "params": ["one"]},
+    {"sql": "INSERT INTO notes (kind, title) VALUES ('k', ?1)", "params": ["two"]},
+    {"sql": "INSERT INTO notes (kind, title) VALUES ('k', ?1)", "params": [null]}
+  ])j");
+  EXPECT_EQ(app.error("db_batch", {{"statements", repeated}}),
+            "NOT NULL constraint failed: notes.title");
+  EXPECT_EQ(app.scalar("SELECT count(*) FROM notes"), 0);
+  Json two = repeated;
+  two.erase(2);
+  EXPECT_EQ(text_of(app.ok("db_batch", {{"statements", two}})),
+            R"([{"changes":1,"last_insert_id":1},{"changes":1,"last_insert_id":2}])");
+  EXPECT_EQ(text_of(app.query("SELECT title FROM notes ORDER BY id")),
+            R"([{"title":"one"},{"title":"two"}])");
+  const Json ok_batch = Json::parse(R"j([
+    {"sql": "INSERT INTO members (name) VALUES (?1)", "params": ["A"]},
+    {"sql": "INSERT OR IGNORE INTO members (id, name) VALUES (1, 'again')"},
+    {"sql": "UPDATE members SET sort = ?1", "params": [5], "note": "ignored"}
+  ])j");
+  EXPECT_EQ(text_of(app.ok("db_batch", {{"statements", ok_batch}})),
+            R"([{"changes":1,"last_insert_id":1},{"changes":0,"last_insert_id":1},)"
+            R"({"changes":1,"last_insert_id":1}])");
+
+  const Json failing = Json::parse(R"j([
+    {"sql": "INSERT INTO members (name) VALUES ('B')", "params": []},
+    {"sql": "INSERT INTO members (id, name) VALUES (1, 'dup')", "params": []},
+    {"sql": "INSERT INTO members (name) VALUES ('C')", "params": []}
+  ])j");
+  EXPECT_EQ(app.error("db_batch", {{"statements", failing}}),
+            "UNIQUE constraint failed: members.id");
+  EXPECT_EQ(text_of(app.query("SELECT name FROM members")), R"([{"name":"A"}])");
+
+  const Json returning_rows = Json::parse(R"j([
+    {"sql": "DELETE FROM members", "params": []},
+    {"sql": "SELECT 1", "params": []}
+  ])j");
+  EXPECT_EQ(app.error("db_batch", {{"statements", returning_rows}}),
+            "Execute returned results - did you mean to call query?");
+  EXPECT_EQ(app.scalar("SELECT count(*) FROM members"), 1);
+  // The connection is usable for the next batch: nothing was left open.
+  EXPECT_EQ(app.ok("db_batch", {{"statements", Json::array()}}), Json::array());
+
+  EXPECT_EQ(app.error("db_batch", {{"statements", Json::parse(R"([{"params": []}])")}}),
+            "invalid args `statements` for command `db_batch`: missing field `sql`");
+}
+
+TEST(Bridge, AClosedVaultAnswersLocked) {
+  TestApp app;
+  EXPECT_EQ(app.error("db_query", {{"sql", "SELECT 1"}, {"params", Json::array()}}), "locked");
+  EXPECT_EQ(app.error("db_execute", {{"sql", "SELECT 1"}, {"params", Json::array()}}),
+            "locked");
+  EXPECT_EQ(app.error("db_batch", {{"statements", Json::array()}}), "locked");
+}
+
+TEST(Bridge, WritesWaitForARestoreButReadsGoOn) {
+  LedgerApp app;
+  app.state->restoring = true;
+  const std::string text = "A backup is being restored. Try again in a moment.";
+  EXPECT_EQ(app.execute_error("INSERT INTO members (name) VALUES ('A')"), text);
+  EXPECT_EQ(app.error("db_batch", {{"statements", Json::array()}}), text);
+  EXPECT_EQ(app.scalar("SELECT count(*) FROM members"), 0);
+  app.state->restoring = false;
+  EXPECT_EQ(app.execute("INSERT INTO members (name) VALUES ('A')")["changes"], 1);
+}
+
+// The page's SQL reaches the ledger and nothing else on disk.
+TEST(Bridge, OtherFilesAreOutOfReach) {
+  LedgerApp app;
+  const auto outside = app.temp.path() / "copy.db";
+  EXPECT_EQ(app.execute_error("ATTACH DATABASE ?1 AS other", Json::array({outside.string()})),
+            "not authorized");
+  EXPECT_EQ(app.execute_error("VACUUM INTO ?1", Json::array({outside.string()})),
+            "authorization denied");
+  EXPECT_EQ(app.error("db_query", {{"sql", "SELECT load_extension('/tmp/x.so')"},
+                                   {"params", Json::array()}}),
+            "not authorized");
+  EXPECT_FALSE(std::filesystem::exists(outside));
+}
+
+// Cached statements stay right when the schema changes and when more than 16 texts cycle.
+TEST(Bridge, CachedQueriesStayCorrect) {
+  LedgerApp app;
+  app.execute("INSERT INTO notes (kind, title) VALUES ('k', 't')");
+  EXPECT_EQ(app.query("SELECT * FROM notes")[0].size(), 5u);
+  for (int i = 0; i < 40; ++i) {
+    const std::string sql = "SELECT " + std::to_string(i % 20) + " + ?1 AS n";
+    EXPECT_EQ(app.scalar(sql, Json::array({i})), i % 20 + i);
+  }
+  app.execute("ALTER TABLE notes ADD COLUMN extra TEXT DEFAULT 'e'");
+  EXPECT_EQ(app.query("  SELECT * FROM notes\n")[0]["extra"], "e");
+}
+
+}  // namespace
+}  // namespace brisvale
