@@ -13,6 +13,8 @@ packages=(
   xvfb xauth webkit2gtk-driver libgl1-mesa-dri fonts-dejavu-core
   nodejs npm python3
 )
+# Native npm modules build against Node's headers (nodesource's nodejs ships them).
+[ -f /usr/include/node/node_api.h ] || packages+=(libnode-dev)
 
 missing=()
 for p in "${packages[@]}"; do
