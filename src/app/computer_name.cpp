@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ledger/utf8.h"
+#include "app/utf8.h"
 
 namespace brisvale {
 
@@ -43,11 +43,11 @@ std::string trimmed(std::string_view s) {
 std::string computer_name() {
   for (const char* name : {"COMPUTERNAME", "HOSTNAME"}) {
     const char* value = std::getenv(name);
-    if (value == nullptr || !ledger::is_valid_utf8(value)) continue;
+    if (value == nullptr || !is_valid_utf8(value)) continue;
     if (std::string t = trimmed(value); !t.empty()) return t;
   }
   std::array<char, 256> buffer{};
-  if (gethostname(buffer.data(), buffer.size() - 1) == 0 && ledger::is_valid_utf8(buffer.data())) {
+  if (gethostname(buffer.data(), buffer.size() - 1) == 0 && is_valid_utf8(buffer.data())) {
     return trimmed(buffer.data());
   }
   return "";

@@ -19,7 +19,7 @@
 #include "backup/zip_handle.h"
 #include "ledger/settings.h"
 #include "ledger/statement.h"
-#include "ledger/utf8.h"
+#include "app/utf8.h"
 
 namespace brisvale::backup {
 
@@ -174,7 +174,7 @@ void write_locked(const ledger::Connection& db, const fs::path& data_dir, PartFi
   if (!ec) {
     for (; docs != fs::directory_iterator(); docs.increment(ec)) {
       if (ec) break;
-      const std::string name = ledger::to_valid_utf8(docs->path().filename().string());
+      const std::string name = to_valid_utf8(docs->path().filename().string());
       if (name.size() < 4 || name.compare(name.size() - 4, 4, ".bin") != 0) continue;
       add_file_entry(za.get(), std::string(kDocsFolder) + "/" + name, docs->path(), ZIP_CM_STORE,
                      false);

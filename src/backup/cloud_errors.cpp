@@ -4,7 +4,7 @@
 #include <regex>
 
 #include "app/json.h"
-#include "ledger/utf8.h"
+#include "app/utf8.h"
 
 namespace brisvale::backup {
 
@@ -70,7 +70,7 @@ std::string network_error_message(const HttpError& failure, const std::string& u
 
 std::string google_error_message(long status, const std::string& raw_body,
                                  const std::vector<std::string_view>& secrets) {
-  const std::string body = ledger::to_valid_utf8(raw_body);
+  const std::string body = to_valid_utf8(raw_body);
   std::fprintf(stderr, "Google Drive answered %ld: %s\n", status,
                redact(first_chars(body, kSnippetChars), secrets).c_str());
 

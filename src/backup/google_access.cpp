@@ -10,7 +10,7 @@
 #include "backup/cloud_errors.h"
 #include "backup/cloud_time.h"
 #include "ledger/settings.h"
-#include "ledger/utf8.h"
+#include "app/utf8.h"
 
 namespace brisvale::backup {
 
@@ -30,7 +30,7 @@ std::optional<std::string> non_empty(std::optional<std::string> value) {
 
 Json parse_reply(const std::string& body) {
   try {
-    return Json::parse(ledger::to_valid_utf8(body));
+    return Json::parse(to_valid_utf8(body));
   } catch (const Json::parse_error& e) {
     throw CommandError(e.what());
   }

@@ -16,7 +16,7 @@
 #include "backup/archive_names.h"
 #include "backup/archive_reader.h"
 #include "crypto/random.h"
-#include "ledger/utf8.h"
+#include "app/utf8.h"
 #include "vault/ledger_files.h"
 
 namespace brisvale::backup {
@@ -187,7 +187,7 @@ struct RestoringFlag {
 
 }  // namespace
 
-std::string display_path(const fs::path& path) { return ledger::to_valid_utf8(path.string()); }
+std::string display_path(const fs::path& path) { return to_valid_utf8(path.string()); }
 
 fs::path run_restore(AppState& state, const fs::path& archive, const MoveFn& move) {
   const MoveFn& mover = move ? move : MoveFn(rename_item);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/command_error.h"
-#include "ledger/utf8.h"
+#include "app/utf8.h"
 
 namespace brisvale::backup {
 
@@ -126,7 +126,7 @@ std::string form_decode(std::string_view text) {
       out += text[i];
     }
   }
-  return ledger::to_valid_utf8(out);
+  return to_valid_utf8(out);
 }
 
 }  // namespace
@@ -198,7 +198,7 @@ std::string wait_for_sign_in_redirect(Socket listener, const std::string& expect
     std::string request(kMaxRequest, '\0');
     const ssize_t n = ::recv(conn.get(), request.data(), request.size(), 0);
     request.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    const std::string target = request_target(ledger::to_valid_utf8(request));
+    const std::string target = request_target(to_valid_utf8(request));
     check_url(target);
     const std::string url = "http://localhost" + target;
     const auto code = query_param(url, "code");
