@@ -12,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth webkit2gtk-driver libgl1-mesa-dri fonts-dejavu-core
   nodejs npm python3
+  # What the benchmarks measure themselves against.
+  zip xlsx2csv python3-openpyxl
 )
 # Native npm modules build against Node's headers (nodesource's nodejs ships them).
 [ -f /usr/include/node/node_api.h ] || packages+=(libnode-dev)
