@@ -11,8 +11,12 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth webkit2gtk-driver libgl1-mesa-dri fonts-dejavu-core
-  nodejs npm
+  nodejs npm python3
+  # What the benchmarks measure themselves against.
+  zip xlsx2csv python3-openpyxl
 )
+# Native npm modules build against Node's headers (nodesource's nodejs ships them).
+[ -f /usr/include/node/node_api.h ] || packages+=(libnode-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -34,6 +38,15 @@ if [ -f frontend/package-lock.json ]; then
   stamp=frontend/node_modules/.install-stamp
   if [ ! -f "$stamp" ] || [ frontend/package-lock.json -nt "$stamp" ]; then
     (cd frontend && npm ci --no-audit --no-fund)
+    touch "$stamp"
+  fi
+fi
+
+# Test oracle for the database codec: the real SQLCipher 4, built from source by npm.
+if [ -f tests/codec/oracle/package-lock.json ]; then
+  stamp=tests/codec/oracle/node_modules/.install-stamp
+  if [ ! -f "$stamp" ] || [ tests/codec/oracle/package-lock.json -nt "$stamp" ]; then
+    (cd tests/codec/oracle && npm_config_nodedir=/usr npm ci --no-audit --no-fund)
     touch "$stamp"
   fi
 fi

@@ -26,8 +26,22 @@ struct ListDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+struct BodyTarget {
+  CURL* curl;
+  std::string* body;
+  const std::function<bool(std::string_view)>* sink;
+};
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
+  auto* target = static_cast<BodyTarget*>(user);
+  if (*target->sink) {
+    long status = 0;
+    curl_easy_getinfo(target->curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200 && status < 300) {
+      return (*target->sink)(std::string_view(data, size * count)) ? size * count : 0;
+    }
+  }
+  target->body->append(data, size * count);
   return size * count;
 }
 
@@ -87,14 +101,18 @@ HttpResponse HttpClient::send(const HttpRequest& request) const {
   char error[CURL_ERROR_SIZE] = {0};
   std::unique_ptr<curl_slist, ListDeleter> headers;
   bool has_accept = false;
+  bool has_content_type = false;
   for (const auto& [name, value] : request.headers) {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
     if (lower == "accept") has_accept = true;
+    if (lower == "content-type") has_content_type = true;
     std::string line = value.empty() ? name + ";" : name + ": " + value;
     headers.reset(curl_slist_append(headers.release(), line.c_str()));
   }
   if (!has_accept) headers.reset(curl_slist_append(headers.release(), "Accept: */*"));
+  // A body without a type of its own (an upload chunk) must not get libcurl's form type.
+  if (!has_content_type) headers.reset(curl_slist_append(headers.release(), "Content-Type:"));
   // libcurl would add "Expect: 100-continue" to large uploads; servers need not support it.
   headers.reset(curl_slist_append(headers.release(), "Expect:"));
 
@@ -102,13 +120,14 @@ HttpResponse HttpClient::send(const HttpRequest& request) const {
   curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(c, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
+  BodyTarget body_target{c, &response.body, &request.body_sink};
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &body_target);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &response.headers);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,12 @@ struct HttpRequest {
   std::string body;
   // Total limit for the whole exchange; empty means the client's default.
   std::optional<std::chrono::milliseconds> timeout;
+  // False for requests that carry secrets or whole files: a redirect then comes back as the
+  // reply instead of sending the body on to wherever it points.
+  bool follow_redirects = true;
+  // When set, the body of a 2xx reply is handed over piece by piece instead of being kept in
+  // `body`; returning false stops the transfer (it then fails as a body error).
+  std::function<bool(std::string_view)> body_sink;
 };
 
 struct HttpResponse {

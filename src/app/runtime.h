@@ -60,6 +60,10 @@ class Runtime {
   Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
+  // Raises stopping() first, so that tasks that run for the life of the process can end
+  // before the pools wait for their threads.
+  ~Runtime() { stopping_.store(true); }
+  bool stopping() const { return stopping_.load(); }
 
   void spawn(std::function<void()> task) { workers_.submit(std::move(task)); }
 
@@ -104,6 +108,7 @@ class Runtime {
   }
 
  private:
+  std::atomic<bool> stopping_{false};
   GrowingPool workers_;
   GrowingPool blocking_;
 };

@@ -2,7 +2,7 @@
 
 #include "app/command_error.h"
 #include "ledger/statement.h"
-#include "ledger/utf8.h"
+#include "app/utf8.h"
 
 namespace brisvale::ledger {
 namespace {

@@ -1,5 +1,6 @@
 #include <sqlite3.h>
 
+#include "app/utf8.h"
 #include "app/command_error.h"
 #include "ledger/statement.h"
 #include "providers/commands.h"
@@ -82,7 +83,7 @@ std::size_t amfi_sync(AppState& state, const HttpClient& client, const ServiceUr
         last_failure = "AMFI returned " + status_text(reply.status);
         continue;
       }
-      text = decode_utf8_lossy(reply.body);
+      text = to_valid_utf8(reply.body);
       break;
     } catch (const HttpError& error) {
       last_failure = request_failure_text(error, url);

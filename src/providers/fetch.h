@@ -31,8 +31,4 @@ Json get_json(const HttpClient& client, const std::string& url);
 // Sends one GET and answers the reply; a failed request throws CommandError with its text.
 HttpResponse get_reply(const HttpClient& client, const std::string& url);
 
-// UTF-8 with every ill-formed part replaced by U+FFFD (one per maximal subpart); a
-// byte-order mark stays.
-std::string decode_utf8_lossy(std::string_view bytes);
-
 }  // namespace brisvale::providers

@@ -1,3 +1,4 @@
+#include "app/utf8.h"
 #include "app/command_error.h"
 #include "providers/fetch.h"
 #include "providers/market.h"
@@ -40,7 +41,7 @@ std::string fetch_nse_csv(const HttpClient& client, const ServiceUrls& urls,
   if (reply.status < 200 || reply.status > 299) {
     throw CommandError("NSE " + file + ": HTTP " + status_text(reply.status));
   }
-  return decode_utf8_lossy(reply.body);
+  return to_valid_utf8(reply.body);
 }
 
 std::vector<std::string> split_csv_line(std::string_view line) {

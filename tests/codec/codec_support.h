@@ -35,7 +35,8 @@ inline std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
 
 inline void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline bool contains(const std::vector<std::uint8_t>& haystack, const std::string& needle) {
@@ -48,9 +49,8 @@ class Db {
  public:
   explicit Db(const std::filesystem::path& path, const char* vfs = kCipherVfsName) {
     register_cipher_vfs();
-    const int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
-                                   vfs);
+    const int rc = sqlite3_open_v2(
+        path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, vfs);
     if (rc != SQLITE_OK) ADD_FAILURE() << "open: " << sqlite3_errmsg(db_);
     sqlite3_extended_result_codes(db_, 1);
   }

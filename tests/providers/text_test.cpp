@@ -1,3 +1,4 @@
+#include "app/utf8.h"
 #include "providers/text.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ TEST(PlainText, IllFormedBytesBecomeReplacementCharacters) {
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
       {"\xEF\xBB\xBFkept", "\xEF\xBB\xBFkept"},
   };
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(decode_utf8_lossy(bytes), text);
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(to_valid_utf8(bytes), text);
 }
 
 TEST(PlainText, StatusCodesWithTheirPhrases) {

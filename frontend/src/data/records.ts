@@ -8,6 +8,7 @@
  * otherwise, resolving with the id. Missing optional fields are sent as
  * null. Bridge errors pass through unchanged; nothing retries.
  */
+import { readJsonObject } from "@/engines/json";
 import { dbBatch, dbExecute, dbQuery, dbQueryOne, SETTING_WRITE_SQL, type Param } from "@/bridge";
 import { toMinor } from "@/engines/money";
 
@@ -16,16 +17,7 @@ type Opt<T> = T | null | undefined;
 
 const nul = <T,>(v: Opt<T>): T | null => (v === undefined ? null : v);
 
-/** A JSON object read leniently: empty, absent or unreadable text counts as {}. */
-export function readJsonObject(text: unknown): Record<string, unknown> {
-  if (typeof text !== "string" || !text) return {};
-  try {
-    const v = JSON.parse(text);
-    return v && typeof v === "object" && !Array.isArray(v) ? v : {};
-  } catch {
-    return {};
-  }
-}
+export { readJsonObject };
 
 async function save(id: Opt<Id>, update: string, insert: string, params: Param[]): Promise<Id> {
   if (id) {

@@ -18,7 +18,7 @@ import {
   growBalance,
   rdValue,
 } from "./deposits";
-import { parseObject } from "./income";
+import { readJsonObject } from "./json";
 import { loanKind, loanKinds } from "./loans/kinds";
 import { loanPlan, loanSchedule, outstandingOn } from "./loans/schedule";
 import { ownershipShare } from "./property";
@@ -1031,10 +1031,10 @@ export function visibleFields(type: string, data: Data): AssetField[] {
 /** Value of any catalog row (its data as stored or parsed); an unknown type is worth nothing. */
 export function assetValue(type: string, data: unknown, ctx: ValueContext): AssetValue {
   const t = ASSET_TYPE_BY_KEY[type];
-  return t ? t.value(parseObject(data), ctx) : { value: 0, invested: 0 };
+  return t ? t.value(readJsonObject(data), ctx) : { value: 0, invested: 0 };
 }
 
 /** Maturity of any catalog row; none for an unknown type. */
 export function catalogMaturity(type: string, data: unknown): string | null {
-  return ASSET_TYPE_BY_KEY[type]?.maturity(parseObject(data)) ?? null;
+  return ASSET_TYPE_BY_KEY[type]?.maturity(readJsonObject(data)) ?? null;
 }

@@ -3,6 +3,7 @@
  * each ex-date, yields on cost, exchange code changes, and the built-in
  * list of demergers with the entitlement each gives.
  */
+import { parseJsonOr } from "./json";
 import { addDays, daysBetween, fyOf } from "./dates";
 import { fifoLots, type LotInput } from "./gains";
 
@@ -34,16 +35,7 @@ const byDate = <T extends { date: string }>(a: T, b: T) => (a.date < b.date ? -1
 /** Units as a note shows them: at most 6 decimals, no trailing zeros. */
 export const unitsText = (n: number) => String(Number(n.toFixed(6)));
 
-/** JSON text read leniently: anything unreadable is `fallback`. */
-export function parseJsonOr<T>(text: unknown, fallback: T, accept: (v: unknown) => boolean): T {
-  if (typeof text !== "string" || !text) return fallback;
-  try {
-    const v: unknown = JSON.parse(text);
-    return accept(v) ? (v as T) : fallback;
-  } catch {
-    return fallback;
-  }
-}
+export { parseJsonOr };
 
 /** A set of texts stored as a JSON array; unreadable text is an empty set. */
 export function readTextSet(text: unknown): Set<string> {

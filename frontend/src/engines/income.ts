@@ -5,6 +5,7 @@
  */
 import { addDays, addMonths, daysBetween } from "./dates";
 import { numOf, scheduleDates } from "./deposits";
+import { readJsonObject } from "./json";
 
 export const INCOME_KINDS = [
   { value: "salary", label: "Salary" },
@@ -58,19 +59,8 @@ export interface Income {
 }
 
 /** A JSON object column or value read leniently: anything else is {}. */
-export function parseObject(value: unknown): Record<string, unknown> {
-  if (value && typeof value === "object" && !Array.isArray(value)) return value as Record<string, unknown>;
-  if (typeof value !== "string" || !value) return {};
-  try {
-    const parsed = JSON.parse(value);
-    return parsed && typeof parsed === "object" && !Array.isArray(parsed) ? parsed : {};
-  } catch {
-    return {};
-  }
-}
-
 export function parseIncome(row: IncomeRowLike): Income {
-  const meta = parseObject(row.data);
+  const meta = readJsonObject(row.data);
   const raises = (Array.isArray(meta.raises) ? meta.raises : [])
     .filter((r): r is Record<string, unknown> => !!r && typeof r === "object" && typeof r.from === "string" && r.from !== "")
     .map((r) => ({ from: r.from as string, amount: numOf(r.amount) }));

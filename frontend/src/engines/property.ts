@@ -8,6 +8,7 @@
  * after the last, so later construction stages raise the value by their
  * cost times that ratio.
  */
+import { readJsonObject } from "./json";
 import { addMonths, daysBetween } from "./dates";
 import { numOf, scheduleDates } from "./deposits";
 import type { Income } from "./income";
@@ -86,15 +87,7 @@ export interface PropertyValueRow {
 
 /** An entry's `data` read leniently: only a list of changes and an object of overrides survive. */
 export function parseEntryData(value: unknown): EntryData {
-  let raw: unknown = value;
-  if (typeof value === "string") {
-    try {
-      raw = JSON.parse(value);
-    } catch {
-      raw = null;
-    }
-  }
-  const obj = raw && typeof raw === "object" && !Array.isArray(raw) ? (raw as Data) : {};
+  const obj = readJsonObject(value);
   const changes = Array.isArray(obj.changes)
     ? obj.changes.filter((c): c is Data => !!c && typeof c === "object").map((c) => ({ from: typeof c.from === "string" ? c.from : "", amount: numOf(c.amount) }))
     : [];

@@ -3,6 +3,7 @@
  * how expected instalments pair with the purchases a statement reports,
  * and spotting a monthly plan in a fund's purchase history.
  */
+import { readJsonObject } from "./json";
 import { addDays, addMonths, daysBetween } from "./dates";
 
 export type SipFrequency = "monthly" | "quarterly" | "weekly";
@@ -35,21 +36,11 @@ export interface SipPlan {
 
 const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : Number.NaN);
 
-function jsonObject(text: unknown): Record<string, unknown> {
-  if (typeof text !== "string" || !text) return {};
-  try {
-    const v = JSON.parse(text);
-    return v && typeof v === "object" && !Array.isArray(v) ? v : {};
-  } catch {
-    return {};
-  }
-}
-
 /** A `sips` row as the page reads it, defaults filled in. */
 export function sipFromRow(row: Record<string, unknown>): SipPlan {
   const amount = num(row.amount);
   const day = num(row.day);
-  const stepUp = num(jsonObject(row.data).stepUp);
+  const stepUp = num(readJsonObject(row.data).stepUp);
   const frequency = String(row.frequency ?? "");
   const status = String(row.status ?? "");
   return {

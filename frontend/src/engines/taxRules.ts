@@ -11,7 +11,7 @@
 import { catalogMaturity, normalizeSmallSaving } from "./catalog";
 import { addMonths, addDays, fyEnd, fyLabel, fyOf, fyStart, inFy } from "./dates";
 import { depositPayouts, depositTerms, depositValue, rdValue, scheduleDates } from "./deposits";
-import { parseObject } from "./income";
+import { readJsonObject } from "./json";
 import { loanKind } from "./loans/kinds";
 import { loanSchedule } from "./loans/schedule";
 import { fmtNum } from "./money";
@@ -133,7 +133,7 @@ export function taxItem(
 
 /** A policy counts in a year only while in force: not closed before it, not bought after it. */
 export function policyInForce(data: Data, fy: number): boolean {
-  const closed = parseObject(data.closed);
+  const closed = readJsonObject(data.closed);
   if (str(closed.date) && str(closed.date) < fyStart(fy)) return false;
   return !(str(data.start) && str(data.start) > fyEnd(fy));
 }
@@ -163,7 +163,7 @@ export function interestInFy(holding: Pick<Holding, "type" | "data">, fy: number
   const S = fyStart(fy);
   const E = fyEnd(fy);
   const next = fyStart(fy + 1);
-  const raw = parseObject(holding.data);
+  const raw = readJsonObject(holding.data);
   const data = holding.type === "small_saving" ? normalizeSmallSaving(raw) : raw;
 
   if (holding.type === "fd" || holding.type === "small_saving") {
@@ -251,7 +251,7 @@ export function buildTaxPlan(inputs: TaxPlanInputs): TaxPlan {
   const { fy, asOf, entered } = inputs;
   const senior = isSenior(inputs.dob, fy);
   const threshold = tdsThreshold(fy, senior);
-  const holdings = inputs.holdings.map((h) => ({ ...h, data: parseObject(h.data) }));
+  const holdings = inputs.holdings.map((h) => ({ ...h, data: readJsonObject(h.data) }));
   const ofType = (type: string) => holdings.filter((h) => h.type === type);
   const item = (key: string, label: string, auto: number | null, detail?: string) => taxItem(key, label, auto, entered, detail);
   const house = inputs.properties.map((p) => ({ id: p.id, name: p.name, tax: housePropertyTax(p.input, fy, "old") }));
@@ -379,12 +379,12 @@ export function tdsLikelyYears(
   const ranges: Array<{ asset: DepositAsset; bank: string; from: number; to: number }> = [];
   for (const asset of assets) {
     if (asset.type !== "fd" && asset.type !== "rd") continue;
-    const data = parseObject(asset.data);
+    const data = readJsonObject(asset.data);
     if ((str(data.account_kind) || "resident") !== "resident") continue;
     const start = asset.type === "fd" ? str(depositTerms(data, asOf)[0]?.start) : str(data.start);
     if (!start) continue;
     const maturity = catalogMaturity(asset.type, data);
-    const closed = str(parseObject(data.closed).date);
+    const closed = str(readJsonObject(data.closed).date);
     const end = closed || (maturity && maturity > asOf ? maturity : asOf);
     const bank = ((asset.institution ?? "").trim() || `${asset.name}#${asset.id}`).toLowerCase();
     const range = { asset: { ...asset, data }, bank, from: fyOf(start), to: fyOf(end) };

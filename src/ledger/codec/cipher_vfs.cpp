@@ -21,10 +21,10 @@ namespace brisvale::codec {
 namespace {
 
 // SQLite's own limits that the journal layout depends on.
-constexpr std::uint8_t kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 constexpr std::uint32_t kLockBytePage = 0x40000000 / kPageSize + 1;
-// Journal writes that are neither a page record nor a header: the record count, the
-// super-journal name (a path) and its trailer. None is longer than a path.
+// The plain parts of a journal: a header (28 bytes of fields, zeros to the end of its
+// sector), the record count, the super-journal name (a path) and its trailer.
+constexpr int kJournalHeaderFields = 28;
 constexpr int kMaxPlainJournalWrite = 512;
 
 enum class Kind { kMainDb, kJournal, kSuperJournal };
@@ -122,31 +122,20 @@ bool ensure_salt(FileState& db) {
   if (db.codec->has_salt()) return true;
   Salt salt;
   const int rc = db.real->pMethods->xRead(db.real, salt.data(), salt.size(), 0);
-  try {
-    if (rc == SQLITE_OK) {
-      db.codec->set_salt(salt);
-    } else if (rc == SQLITE_IOERR_SHORT_READ) {
-      db.codec->set_random_salt();
-    } else {
-      return false;
-    }
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
+  if (rc == SQLITE_OK) return db.codec->set_salt(salt);
+  return rc == SQLITE_IOERR_SHORT_READ && db.codec->set_random_salt();
 }
 
 // ---- main database ----
 
 int read_db_page(FileState& s, std::uint32_t pgno, std::uint8_t* out) {
-  const int rc = s.real->pMethods->xRead(s.real, out, kPageSize, sqlite3_int64{pgno - 1} * kPageSize);
+  const int rc =
+      s.real->pMethods->xRead(s.real, out, kPageSize, sqlite3_int64{pgno - 1} * kPageSize);
   if (rc == SQLITE_IOERR_SHORT_READ) return all_zero(out, kPageSize) ? rc : SQLITE_NOTADB;
   if (rc != SQLITE_OK) return rc;
-  if (!s.codec->decrypt(pgno, out, out)) {
-    // A page never written holds zeros; anything else that fails the HMAC was changed, moved
-    // or made with another key.
-    return all_zero(out, kPageSize) ? SQLITE_OK : SQLITE_NOTADB;
-  }
+  // A page that fails the HMAC was changed, moved or made with another key. That includes a
+  // page of zeros inside the file: taken as empty, it could cut a stored value short.
+  if (!s.codec->decrypt(pgno, out, out)) return SQLITE_NOTADB;
   s.key_in_use = true;
   return SQLITE_OK;
 }
@@ -225,7 +214,8 @@ int write_journal(FileState& s, const std::uint8_t* in, int amount, sqlite3_int6
     return real->pMethods->xWrite(real, s.page.data(), kPageSize, offset);
   }
   t.reset();
-  const bool header = amount >= 8 && std::memcmp(in, kJournalMagic, sizeof kJournalMagic) == 0;
+  const bool header = amount > kJournalHeaderFields &&
+                      all_zero(in + kJournalHeaderFields, amount - kJournalHeaderFields);
   // Anything else the size of page content is not let out in the clear.
   if (!header && amount > kMaxPlainJournalWrite) return SQLITE_IOERR_WRITE;
   return real->pMethods->xWrite(real, in, amount, offset);
@@ -414,12 +404,25 @@ int x_device_characteristics(sqlite3_file* file) {
 
 // Version 1: no shared memory (so no WAL) and no xFetch, so every read is decrypted here.
 const sqlite3_io_methods kMethods = {
-    1,          x_close,        x_read,        x_write,
-    x_truncate, x_sync,         x_file_size,   x_lock,
-    x_unlock,   x_check_reserved_lock, x_file_control, x_sector_size,
+    1,
+    x_close,
+    x_read,
+    x_write,
+    x_truncate,
+    x_sync,
+    x_file_size,
+    x_lock,
+    x_unlock,
+    x_check_reserved_lock,
+    x_file_control,
+    x_sector_size,
     x_device_characteristics,
-    nullptr,    nullptr,        nullptr,       nullptr,
-    nullptr,    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 // ---- the VFS ----

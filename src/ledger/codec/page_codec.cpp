@@ -14,7 +14,7 @@ namespace brisvale::codec {
 namespace {
 
 constexpr std::uint8_t kSqliteHeader[kSaltSize] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
-                                                  'o', 'r', 'm', 'a', 't', ' ', '3', 0};
+                                                   'o', 'r', 'm', 'a', 't', ' ', '3', 0};
 constexpr std::uint8_t kHmacSaltMask = 0x3a;
 constexpr int kHmacKeyIterations = 2;
 constexpr std::size_t kPayloadEnd = kPageSize - kReserveBytes;  // where the IV starts
@@ -76,10 +76,8 @@ PageCodec::PageCodec(SecretKey key) : key_(std::move(key)), impl_(std::make_uniq
   impl_->mac.reset(EVP_MAC_CTX_new(impl_->hmac.get()));
   // The AES key schedule is made once per direction; each page only sets its IV.
   if (!impl_->mac ||
-      EVP_EncryptInit_ex2(impl_->enc.get(), impl_->aes.get(), key_.data(), nullptr, nullptr) !=
-          1 ||
-      EVP_DecryptInit_ex2(impl_->dec.get(), impl_->aes.get(), key_.data(), nullptr, nullptr) !=
-          1 ||
+      EVP_EncryptInit_ex2(impl_->enc.get(), impl_->aes.get(), key_.data(), nullptr, nullptr) != 1 ||
+      EVP_DecryptInit_ex2(impl_->dec.get(), impl_->aes.get(), key_.data(), nullptr, nullptr) != 1 ||
       EVP_CIPHER_CTX_set_padding(impl_->enc.get(), 0) != 1 ||
       EVP_CIPHER_CTX_set_padding(impl_->dec.get(), 0) != 1) {
     throw std::runtime_error("the crypto library could not set up AES-256-CBC");
@@ -92,38 +90,36 @@ bool PageCodec::same_key(const SecretKey& key) const {
   return CRYPTO_memcmp(key.data(), key_.data(), SecretKey::kSize) == 0;
 }
 
-void PageCodec::set_salt(const Salt& salt) {
-  if (has_salt_ && salt == salt_) return;
+bool PageCodec::set_salt(const Salt& salt) {
+  if (has_salt_ && salt == salt_) return true;
   Salt mac_salt = salt;
   for (auto& b : mac_salt) b ^= kHmacSaltMask;
   SecretKey mac_key;
   char digest[] = "SHA512";
-  const OSSL_PARAM params[] = {
-      OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_END};
+  const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                               OSSL_PARAM_END};
   if (PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(key_.data()), SecretKey::kSize,
                         mac_salt.data(), mac_salt.size(), kHmacKeyIterations, EVP_sha512(),
                         SecretKey::kSize, mac_key.data()) != 1 ||
       EVP_MAC_init(impl_->mac.get(), mac_key.data(), SecretKey::kSize, params) != 1) {
-    throw std::runtime_error("the crypto library could not derive the page MAC key");
+    has_salt_ = false;
+    return false;
   }
   salt_ = salt;
   has_salt_ = true;
+  return true;
 }
 
-void PageCodec::set_random_salt() {
+bool PageCodec::set_random_salt() {
   Salt salt;
-  if (RAND_bytes(salt.data(), salt.size()) != 1) {
-    throw std::runtime_error("the system has no random bytes");
-  }
-  set_salt(salt);
+  return RAND_bytes(salt.data(), salt.size()) == 1 && set_salt(salt);
 }
 
 bool PageCodec::page_hmac(std::uint32_t pgno, const std::uint8_t* data, std::size_t size,
                           std::uint8_t* mac) {
-  const std::uint8_t pgno_le[4] = {static_cast<std::uint8_t>(pgno),
-                                   static_cast<std::uint8_t>(pgno >> 8),
-                                   static_cast<std::uint8_t>(pgno >> 16),
-                                   static_cast<std::uint8_t>(pgno >> 24)};
+  const std::uint8_t pgno_le[4] = {
+      static_cast<std::uint8_t>(pgno), static_cast<std::uint8_t>(pgno >> 8),
+      static_cast<std::uint8_t>(pgno >> 16), static_cast<std::uint8_t>(pgno >> 24)};
   std::size_t len = 0;
   // A null key restarts from the precomputed HMAC pads.
   return EVP_MAC_init(impl_->mac.get(), nullptr, 0, nullptr) == 1 &&
@@ -157,13 +153,12 @@ bool PageCodec::decrypt(std::uint32_t pgno, const std::uint8_t* in, std::uint8_t
   if (pgno == 1) {
     Salt page_salt;
     std::memcpy(page_salt.data(), in, kSaltSize);
-    set_salt(page_salt);
+    if (!set_salt(page_salt)) return false;
   }
   if (!has_salt_) return false;
   std::uint8_t mac[kHmacSize];
-  const bool authentic =
-      page_hmac(pgno, in + start, kPayloadEnd + kIvSize - start, mac) &&
-      CRYPTO_memcmp(mac, in + kPayloadEnd + kIvSize, kHmacSize) == 0;
+  const bool authentic = page_hmac(pgno, in + start, kPayloadEnd + kIvSize - start, mac) &&
+                         CRYPTO_memcmp(mac, in + kPayloadEnd + kIvSize, kHmacSize) == 0;
   if (!authentic) {
     // A page that does not authenticate must not move the salt either.
     if (pgno == 1 && had_salt) set_salt(previous);

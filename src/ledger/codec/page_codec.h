@@ -39,11 +39,11 @@ class PageCodec {
   bool same_key(const SecretKey& key) const;
 
   // The salt decides the HMAC key; page 1 carries it. Until one is known nothing can be
-  // checked or written.
+  // checked or written. False only if the crypto library or the random source fails.
   bool has_salt() const { return has_salt_; }
   const Salt& salt() const { return salt_; }
-  void set_salt(const Salt& salt);
-  void set_random_salt();
+  bool set_salt(const Salt& salt);
+  bool set_random_salt();
 
   // `in` and `out` are kPageSize bytes and may be the same buffer. Page 1 gets the salt in
   // its first 16 bytes. Needs a salt; false only if the crypto library fails.
@@ -55,8 +55,7 @@ class PageCodec {
 
  private:
   struct Impl;
-  bool page_hmac(std::uint32_t pgno, const std::uint8_t* data, std::size_t size,
-                 std::uint8_t* mac);
+  bool page_hmac(std::uint32_t pgno, const std::uint8_t* data, std::size_t size, std::uint8_t* mac);
 
   SecretKey key_;
   Salt salt_{};

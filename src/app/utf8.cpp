@@ -1,9 +1,9 @@
-#include "ledger/utf8.h"
+#include "app/utf8.h"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace brisvale::ledger {
+namespace brisvale {
 namespace {
 
 // Length of the well-formed sequence starting at `at`, or 0 when it is ill-formed; then
@@ -80,4 +80,4 @@ std::string to_valid_utf8(std::string_view bytes) {
   return out;
 }
 
-}  // namespace brisvale::ledger
+}  // namespace brisvale

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace brisvale::ledger {
+namespace brisvale {
 
 bool is_valid_utf8(std::string_view bytes);
 
@@ -11,4 +11,4 @@ bool is_valid_utf8(std::string_view bytes);
 // that follow the Unicode recommendation repair text.
 std::string to_valid_utf8(std::string_view bytes);
 
-}  // namespace brisvale::ledger
+}  // namespace brisvale
