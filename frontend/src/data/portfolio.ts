@@ -4,7 +4,8 @@
  * of one load runs in parallel; the engines do the rest.
  */
 import { dbBatch, dbQuery, dbQueryOne, getAllSettings, getSetting } from "@/bridge";
-import { parseObject, parseIncome, type Income, type IncomeRowLike } from "@/engines/income";
+import { parseIncome, type Income, type IncomeRowLike } from "@/engines/income";
+import { parseJsonOr, readJsonObject as parseObject } from "@/engines/json";
 import { todayIso } from "@/engines/dates";
 import { excludedClasses, growthTracks, type Track } from "@/engines/growth";
 import { incompleteNames, type HistoryPoint } from "@/engines/historyRebuild";
@@ -183,12 +184,5 @@ export async function loadCashSources(memberId: number | null): Promise<CashSour
   };
 }
 
-function validJsonObject(text: unknown): boolean {
-  if (typeof text !== "string") return false;
-  try {
-    const v = JSON.parse(text);
-    return !!v && typeof v === "object" && !Array.isArray(v);
-  } catch {
-    return false;
-  }
-}
+const validJsonObject = (text: unknown) =>
+  parseJsonOr<unknown>(text, null, (v) => !!v && typeof v === "object" && !Array.isArray(v)) !== null;

@@ -22,7 +22,7 @@ import { daysBetween, todayIso } from "./dates";
 import { fundBucket } from "./funds";
 import { fifoLots, type LotInput } from "./gains";
 import { fxAt, fxNow, type FxRow, type HistoryPoint } from "./historyRebuild";
-import { parseObject } from "./income";
+import { parseJsonOr, readJsonObject as parseObject } from "./json";
 import { withPublishedDayCount } from "./rateCards";
 import { tdsLikelyYears } from "./taxRules";
 import { xirr, type CashFlow } from "./xirr";
@@ -699,12 +699,6 @@ function safe<T>(fn: () => T): T | null {
 
 /** The last refresh's failures; null when the setting is missing or unreadable. */
 export function refreshIssues(text: string | null | undefined): { holdings: number; sources: number } | null {
-  if (!text) return null;
-  try {
-    const v = JSON.parse(text) as { holdings?: unknown; sources?: unknown };
-    if (!v || typeof v !== "object") return null;
-    return { holdings: Number(v.holdings) || 0, sources: Number(v.sources) || 0 };
-  } catch {
-    return null;
-  }
+  const v = parseJsonOr<{ holdings?: unknown; sources?: unknown } | null>(text, null, (x) => !!x && typeof x === "object" && !Array.isArray(x));
+  return v ? { holdings: Number(v.holdings) || 0, sources: Number(v.sources) || 0 } : null;
 }
