@@ -1,9 +1,8 @@
-import type Database from "better-sqlite3";
 import { cashLedger, summarizeLedger } from "@/engines/cashLedger";
 import { monthlySeries, tracksXirr, withLiabilities, yearRows, type Track } from "@/engines/growth";
 import { buildPortfolio } from "@/engines/portfolio";
 import { AS_OF, seedFamily } from "@/test/familyLedger";
-import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
+import { haveSchema, openLedger, sqlHandlers, withLedger } from "@/test/fakeShell";
 import { loadCashSources, loadGrowthTracks, loadLedgerSnapshot, loadPortfolio } from "./portfolio";
 
 // XIRR is checked by its definition: the flows discounted at the rate sum to nothing.
@@ -13,15 +12,8 @@ const npv = (flows: Array<[string, number]>, r: number) => {
 };
 
 describe.skipIf(!haveSchema)("the family's portfolio from the ledger schema", () => {
-  let db: Database.Database;
-  let shell: FakeShell;
-
-  beforeEach(() => {
-    db = openLedger();
-    seedFamily(db);
-    shell = installFakeShell(sqlHandlers(db));
-  });
-  afterEach(() => shell.remove());
+  const ledger = withLedger();
+  beforeEach(() => seedFamily(ledger.db));
 
   it("values every holding, the totals, the allocation and each member's share", async () => {
     const p = buildPortfolio(await loadLedgerSnapshot(), null, AS_OF);
@@ -112,6 +104,7 @@ describe.skipIf(!haveSchema)("the family's portfolio from the ledger schema", ()
   });
 
   it("writes one snapshot a day for the family and each member, replacing it on the next load", async () => {
+    const db = ledger.db;
     const count = () => (db.prepare("SELECT count(*) AS n FROM snapshots WHERE date = ?").get(AS_OF) as { n: number }).n;
     await loadPortfolio(null, AS_OF);
     await loadPortfolio(null, AS_OF);
@@ -126,10 +119,10 @@ describe.skipIf(!haveSchema)("the family's portfolio from the ledger schema", ()
   it("writes no snapshot when the family owns and owes nothing", async () => {
     const empty = openLedger();
     empty.prepare("INSERT INTO members(name) VALUES ('Asha')").run();
-    shell.remove();
-    shell = installFakeShell(sqlHandlers(empty));
+    ledger.shell.handlers = { ...sqlHandlers(empty) };
     await loadPortfolio(null, AS_OF);
     expect((empty.prepare("SELECT count(*) AS n FROM snapshots").get() as { n: number }).n).toBe(0);
+    empty.close();
   });
 
   describe("growth tracks", () => {
