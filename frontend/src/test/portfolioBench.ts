@@ -19,7 +19,7 @@ import { installFakeShell, openLedger, sqlHandlers } from "./fakeShell";
 const TODAY = "2025-12-10";
 const FIRST = "2006-01-01";
 
-function generate(db: Database.Database): void {
+export function generateLargeLedger(db: Database.Database): void {
   const run = (sql: string, ...p: unknown[]) => db.prepare(sql).run(...p);
   db.exec("BEGIN");
   for (let m = 1; m <= 4; m++) run("INSERT INTO members(id, name, sort) VALUES (?,?,?)", m, `Member ${m}`, m);
@@ -86,7 +86,7 @@ async function timed<T>(fn: () => Promise<T> | T, rounds: number): Promise<{ ms:
 
 export async function runPortfolioBench(rounds = 5): Promise<void> {
   const db = openLedger();
-  generate(db);
+  generateLargeLedger(db);
   installFakeShell(sqlHandlers(db));
   const count = (table: string) => (db.prepare(`SELECT count(*) AS n FROM ${table}`).get() as { n: number }).n;
 
@@ -103,7 +103,7 @@ export async function runPortfolioBench(rounds = 5): Promise<void> {
   const total = model.ms + tables.ms;
   console.log(`ledger: ${count("transactions")} transactions, ${count("instruments")} holdings, ${count("assets")} assets, ${count("history")} history rows`);
   console.log(`read rows through the SQL harness: ${read.ms.toFixed(1)} ms`);
-  console.log(`portfolio model:                   ${model.ms.toFixed(1)} ms (net worth ${Math.round(model.value.totals.netWorth)})`);
+  console.log(`portfolio model:                   ${model.ms.toFixed(1)} ms = ${(model.ms / read.ms).toFixed(2)}x the reading (net worth ${Math.round(model.value.totals.netWorth)})`);
   console.log(`growth tracks and tables:          ${tables.ms.toFixed(1)} ms (${tables.value.years.length} years, ${tables.value.months.length} months)`);
   console.log(`model + tables:                    ${total.toFixed(1)} ms = ${(total / read.ms).toFixed(2)}x the reading`);
 }
