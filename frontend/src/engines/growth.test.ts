@@ -122,4 +122,50 @@ describe("tracks of assets", () => {
     const s = emptySnapshot({ assets: [asset(1, "fd", { principal: 1000 }), asset(2, "sgb", { grams: 1 }), asset(3, "loan", {})] });
     expect(growthTracks(s, {}, null, "2025-06-30")).toEqual([]);
   });
+
+  describe("each kind", () => {
+    const AS_OF = "2025-06-30";
+    const one = (type: string, data: Record<string, unknown>) =>
+      growthTracks(emptySnapshot({ settings: { gold_override_per_gram: "7000" }, assets: [asset(1, type, data)] }), {}, null, AS_OF)[0];
+
+    it.each<[string, Record<string, unknown>, Array<[string, number]>, number, boolean]>([
+      // A balance at today's rate, the same on every date.
+      ["savings", { balance: 1000 }, [["2020-01-01", 1000], [AS_OF, 1000]], 0, true],
+      // Fine gold 10 × 22/24 grams at the override (no gold history).
+      ["gold", { grams: 10, karat: "22" }, [["2010-01-01", 64166.67], [AS_OF, 64166.67]], 0, true],
+      // 50 L bought on 1 Apr 2015 grows steadily to 80 L on 1 Apr 2025, then stays.
+      ["real_estate", { purchase_price: 5000000, purchase_date: "2015-04-01", current_value: 8000000, valued_on: "2025-04-01" }, [["2015-03-31", 0], ["2015-04-01", 5000000], ["2025-04-01", 8000000], [AS_OF, 8000000]], 1, true],
+      // SGB of 10 g at 4,000: worth 10 g of gold from issue; 40,000 in, ten half-yearly coupons of 500 out.
+      ["sgb", { grams: 10, issue_price: 4000, issue_date: "2020-01-01" }, [["2019-12-31", 0], ["2024-01-01", 70000]], 11, false],
+      // An annuity of 10 L paying 6,000 a month from Feb 2024: 17 pensions to June 2025.
+      ["annuity", { purchase_price: 1000000, purchase_date: "2024-01-01", pension: 6000, frequency: "monthly", start: "2024-02-01" }, [["2023-12-31", 0], [AS_OF, 1000000]], 18, false],
+      // APY: 500 a month from Jan 2024, eighteen paid by June 2025.
+      ["apy", { contribution: 500, frequency: "monthly", start: "2024-01-10", pension_from: "2050-01-01" }, [["2024-03-10", 1500], [AS_OF, 9000]], 18, false],
+    ])("%s", (type, data, values, flows, estimated) => {
+      const t = one(type, data);
+      for (const [date, v] of values) expect(t.value(date)).toBeCloseTo(v, 2);
+      expect(t.money).toHaveLength(flows);
+      expect(t.estimated).toBe(estimated);
+    });
+
+    it("draws NPS between statements on a straight line of gain, with the contributions on their dates", () => {
+      const t = one("nps", {
+        rate: 10,
+        balance: 130000,
+        as_of: "2025-03-31",
+        points: [
+          { date: "2024-03-31", value: 100000, contributed: 80000 },
+          { date: "2025-03-31", value: 130000, contributed: 100000 },
+        ],
+        contributions: [{ date: "2024-09-15", total: 20000 }],
+      });
+      // 80,000 + 20,000 put in + a gain of 20,000 + 183/365 × (30,000 − 20,000).
+      expect(t.value("2024-09-30")).toBeCloseTo(100000 + 20000 + (183 / 365) * 10000, 6);
+      expect(t.value("2026-03-31")).toBeCloseTo(130000 * 1.1, 6);
+      // Before the first statement: ten yearly 8,000 drawn back from it; then the statement's line.
+      expect(t.money).toHaveLength(11);
+      expect(t.money[10]).toEqual({ date: "2024-09-15", amount: 20000 });
+      expect(t.money[0].amount).toBeCloseTo(8000, 6);
+    });
+  });
 });
