@@ -241,3 +241,21 @@ describe("date-format store", () => {
     expect(formatDateInput("2025-03-04")).toBe("03/04/2025");
   });
 });
+
+describe("day arithmetic without Date objects", () => {
+  test("agrees with the calendar over four centuries, leap days and daylight-saving changes included", () => {
+    const start = new Date(1899, 11, 25);
+    let previous = toIsoDate(start);
+    for (let i = 7; i < 146_100; i += 7) {
+      const d = new Date(1899, 11, 25 + i);
+      const iso = toIsoDate(d);
+      expect(addDays(previous, 7)).toBe(iso);
+      expect(daysBetween(previous, iso)).toBe(7);
+      previous = iso;
+    }
+    expect(daysBetween("1900-02-28", "1900-03-01")).toBe(1);
+    expect(daysBetween("2000-02-28", "2000-03-01")).toBe(2);
+    expect(addDays("2024-03-01", -1)).toBe("2024-02-29");
+    expect(daysBetween("2025-01-01", "2024-01-01")).toBe(-366);
+  });
+});

@@ -14,7 +14,6 @@
  * `subscribeDateFormat`); the React hook over it is `useDateFormat` in ui/.
  */
 
-const DAY_MS = 86_400_000;
 
 export const EM_DASH = "—";
 
@@ -52,19 +51,67 @@ export function todayIso(): string {
   return toIsoDate(new Date());
 }
 
-/** Whole days from a to b, rounded so that a daylight-saving hour never shifts a day. */
+/** Days since 1970-01-01 of a Gregorian date, by arithmetic; an out-of-range day runs on. */
+function civilDayNumber(y: number, m: number, d: number): number {
+  const year = m <= 2 ? y - 1 : y;
+  const era = Math.floor(year / 400);
+  const yoe = year - era * 400;
+  const doy = Math.floor((153 * ((m + 9) % 12) + 2) / 5) + d - 1;
+  return era * 146097 + yoe * 365 + Math.floor(yoe / 4) - Math.floor(yoe / 100) + doy - 719468;
+}
+
+/** The Gregorian date of a day number (the inverse of `civilDayNumber`). */
+function civilFromDayNumber(n: number): string {
+  const z = n + 719468;
+  const era = Math.floor(z / 146097);
+  const doe = z - era * 146097;
+  const yoe = Math.floor((doe - Math.floor(doe / 1460) + Math.floor(doe / 36524) - Math.floor(doe / 146096)) / 365);
+  const doy = doe - (365 * yoe + Math.floor(yoe / 4) - Math.floor(yoe / 100));
+  const mp = Math.floor((5 * doy + 2) / 153);
+  const d = doy - Math.floor((153 * mp + 2) / 5) + 1;
+  const m = mp < 10 ? mp + 3 : mp - 9;
+  return `${pad4(era * 400 + yoe + (m <= 2 ? 1 : 0))}-${pad2(m)}-${pad2(d)}`;
+}
+
+function digitsAt(s: string, from: number, to: number): number {
+  let n = 0;
+  for (let i = from; i < to; i++) {
+    const c = s.charCodeAt(i) - 48;
+    if (c < 0 || c > 9) return -1;
+    n = n * 10 + c;
+  }
+  return n;
+}
+
+/**
+ * Whole days from 1970-01-01 to a date text, by arithmetic: engines count days in their
+ * innermost loops, so the usual "YYYY-MM-DD" form never builds a Date object.
+ */
+export function dayNumber(date: string): number {
+  if (date.length >= 10 && date.charCodeAt(4) === 45 && date.charCodeAt(7) === 45) {
+    const y = digitsAt(date, 0, 4);
+    const m = digitsAt(date, 5, 7);
+    const d = digitsAt(date, 8, 10);
+    if (y >= 0 && m >= 1 && m <= 12 && d >= 0) return civilDayNumber(y, m, d || 1);
+  }
+  const t = parseIsoDate(date);
+  return civilDayNumber(t.getFullYear(), t.getMonth() + 1, t.getDate());
+}
+
+/** Whole calendar days from a to b (a daylight-saving hour never shifts a day). */
 export function daysBetween(a: string, b: string): number {
-  return Math.round((parseIsoDate(b).getTime() - parseIsoDate(a).getTime()) / DAY_MS);
+  return dayNumber(b) - dayNumber(a);
 }
 
 export function yearsBetween(a: string, b: string): number {
   return daysBetween(a, b) / 365;
 }
 
+const MONTH_DAYS = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+const isLeapYear = (y: number) => (y % 4 === 0 && y % 100 !== 0) || y % 400 === 0;
+
 function daysInMonth(year: number, month1: number): number {
-  const d = new Date(2000, 0, 1);
-  d.setFullYear(year, month1, 0);
-  return d.getDate();
+  return month1 === 2 && isLeapYear(year) ? 29 : MONTH_DAYS[month1 - 1];
 }
 
 /** Same day n months on, clamped to the end of the target month (Jan 31 + 1 → Feb 28/29). */
@@ -78,9 +125,7 @@ export function addMonths(date: string, n: number): string {
 }
 
 export function addDays(date: string, n: number): string {
-  const d = parseIsoDate(date);
-  d.setDate(d.getDate() + n);
-  return toIsoDate(d);
+  return civilFromDayNumber(dayNumber(date) + n);
 }
 
 /** A date only when month, day and year make a real day between 1900 and 2200. */

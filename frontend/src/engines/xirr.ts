@@ -6,7 +6,7 @@
  * received (proceeds, dividends, interest, a closing or current value)
  * positive. Days count actual/365 from local midnight of each date.
  */
-import { daysBetween, parseIsoDate } from "./dates";
+import { dayNumber, daysBetween } from "./dates";
 
 export interface CashFlow {
   /** "YYYY-MM-DD" */
@@ -15,7 +15,6 @@ export interface CashFlow {
   amount: number;
 }
 
-const DAY_MS = 86_400_000;
 const FLOOR = -0.9999;
 const CEILING = 100;
 
@@ -41,9 +40,10 @@ export function xirr(flows: ReadonlyArray<CashFlow>): number | null {
   if (usable.length < 2) return null;
   if (!usable.some((f) => f.amount < 0) || !usable.some((f) => f.amount > 0)) return null;
 
-  const dated = usable.map((f) => ({ ms: parseIsoDate(f.date).getTime(), a: f.amount }));
-  const first = Math.min(...dated.map((f) => f.ms));
-  const points = dated.map((f) => ({ t: (f.ms - first) / DAY_MS / 365, a: f.a }));
+  const dated = usable.map((f) => ({ day: dayNumber(f.date), a: f.amount }));
+  let first = Infinity;
+  for (const f of dated) if (f.day < first) first = f.day;
+  const points = dated.map((f) => ({ t: (f.day - first) / 365, a: f.a }));
   if (Math.max(...points.map((p) => p.t)) < 1 / 365) return null;
 
   // Newton from 10 %; it may leave the bracket upwards, which is fine.
@@ -64,7 +64,7 @@ export function xirr(flows: ReadonlyArray<CashFlow>): number | null {
   let vlo = npv(points, lo);
   const vhi = npv(points, hi);
   if (Math.sign(vlo) === Math.sign(vhi)) {
-    const earliest = dated.find((f) => f.ms === first)!;
+    const earliest = dated.find((f) => f.day === first)!;
     const received = usable.filter((f) => f.amount > 0).reduce((s, f) => s + f.amount, 0);
     const paid = usable.filter((f) => f.amount < 0).reduce((s, f) => s - f.amount, 0);
     // Almost everything was lost: report the floor rather than nothing.
