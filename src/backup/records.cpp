@@ -49,22 +49,22 @@ struct Field {
 bool fits(const Json& v, Kind kind);
 
 // The field values of a record in declared order, from an object or an exact-length array.
-std::optional<std::vector<const Json*>> fields_of(const Json& v, std::span<const Field> spec) {
-  std::vector<const Json*> out(spec.size(), nullptr);
+std::optional<std::vector<const Json*>> fields_of(const Json& v, std::span<const Field> wanted) {
+  std::vector<const Json*> out(wanted.size(), nullptr);
   if (v.is_array()) {
-    if (v.size() != spec.size()) return std::nullopt;
-    for (std::size_t i = 0; i < spec.size(); ++i) out[i] = &v[i];
+    if (v.size() != wanted.size()) return std::nullopt;
+    for (std::size_t i = 0; i < wanted.size(); ++i) out[i] = &v[i];
   } else if (v.is_object()) {
-    for (std::size_t i = 0; i < spec.size(); ++i) {
-      auto it = v.find(spec[i].name);
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      auto it = v.find(wanted[i].name);
       if (it == v.end()) return std::nullopt;
       out[i] = &*it;
     }
   } else {
     return std::nullopt;
   }
-  for (std::size_t i = 0; i < spec.size(); ++i) {
-    if (!fits(*out[i], spec[i].kind)) return std::nullopt;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    if (!fits(*out[i], wanted[i].kind)) return std::nullopt;
   }
   return out;
 }
