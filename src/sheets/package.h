@@ -8,6 +8,8 @@
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "sheets/workbook.h"
 
@@ -60,5 +62,44 @@ std::optional<std::string> office_document(const ZipPackage& zip);
 // The first relationship of a type, if any.
 std::optional<std::string> target_of_type(const std::map<std::string, Relationship>& rels,
                                           std::string_view type);
+
+// What an xlsx and an xlsb workbook hold once their workbook part is read: the package, the
+// sheet parts in order, the shared strings and which cell styles show dates.
+class PackageWorkbook : public Workbook {
+ public:
+  PackageWorkbook(std::unique_ptr<ZipPackage> zip, std::vector<std::string> sheets,
+                  std::vector<std::string> shared, std::vector<bool> date_styles, bool date1904)
+      : zip_(std::move(zip)),
+        sheets_(std::move(sheets)),
+        shared_(std::move(shared)),
+        date_styles_(std::move(date_styles)),
+        date1904_(date1904) {}
+
+  std::size_t sheet_count() const override { return sheets_.size(); }
+
+ protected:
+  // The sheet's part, counted against the call's budget; throws when the package lacks it.
+  std::string sheet_part(std::size_t index, SheetCells& cells) const {
+    std::optional<std::string> part = zip_->read(sheets_[index]);
+    if (!part) throw std::runtime_error("missing sheet part");
+    cells.scanning(part->size());
+    return std::move(*part);
+  }
+  std::optional<std::string> shared_string(std::uint64_t index) const {
+    if (index >= shared_.size()) return std::nullopt;
+    return shared_[index];
+  }
+  bool is_date_style(std::uint32_t style) const {
+    return style < date_styles_.size() && date_styles_[style];
+  }
+  bool date1904() const { return date1904_; }
+
+ private:
+  std::unique_ptr<ZipPackage> zip_;
+  std::vector<std::string> sheets_;
+  std::vector<std::string> shared_;
+  std::vector<bool> date_styles_;
+  bool date1904_;
+};
 
 }  // namespace brisvale::sheets

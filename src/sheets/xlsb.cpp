@@ -106,23 +106,13 @@ class Fields {
   const std::uint8_t* end_;
 };
 
-class XlsbWorkbook : public Workbook {
+class XlsbWorkbook : public PackageWorkbook {
  public:
-  XlsbWorkbook(std::unique_ptr<ZipPackage> zip, std::vector<std::string> sheets,
-               std::vector<std::string> shared, std::vector<bool> date_styles, bool date1904)
-      : zip_(std::move(zip)),
-        sheets_(std::move(sheets)),
-        shared_(std::move(shared)),
-        date_styles_(std::move(date_styles)),
-        date1904_(date1904) {}
-
-  std::size_t sheet_count() const override { return sheets_.size(); }
+  using PackageWorkbook::PackageWorkbook;
 
   void read_sheet(std::size_t index, SheetCells& cells) override {
-    std::optional<std::string> part = zip_->read(sheets_[index]);
-    if (!part) damaged("missing sheet part");
-    cells.scanning(part->size());
-    Records records(*part);
+    const std::string part = sheet_part(index, cells);
+    Records records(part);
     bool in_data = false;
     std::uint32_t row = 0;
     while (auto r = records.next()) {
@@ -150,13 +140,14 @@ class XlsbWorkbook : public Workbook {
     switch (type) {
       case kCellRk: {
         const RkValue v = decode_rk(f.dword());
-        if (is_date(style)) return date_text(v.integer ? static_cast<double>(v.i) : v.f, date1904_);
+        if (is_date_style(style))
+          return date_text(v.integer ? static_cast<double>(v.i) : v.f, date1904());
         return v.integer ? integer_text(v.i) : float_text(v.f);
       }
       case kCellReal:
       case kFormulaNumber: {
         const double v = f.number();
-        return is_date(style) ? date_text(v, date1904_) : float_text(v);
+        return is_date_style(style) ? date_text(v, date1904()) : float_text(v);
       }
       case kCellError:
       case kFormulaError:
@@ -172,23 +163,12 @@ class XlsbWorkbook : public Workbook {
         return trimmed_text(f.wide_string());
       case kCellShared: {
         const std::uint32_t i = f.dword();
-        if (i >= shared_.size()) return std::nullopt;
-        return shared_[i];
+        return shared_string(i);
       }
       default:
         return std::nullopt;
     }
   }
-
-  bool is_date(std::uint32_t style) const {
-    return style < date_styles_.size() && date_styles_[style];
-  }
-
-  std::unique_ptr<ZipPackage> zip_;
-  std::vector<std::string> sheets_;
-  std::vector<std::string> shared_;
-  std::vector<bool> date_styles_;
-  bool date1904_;
 };
 
 std::vector<std::string> read_shared_strings(const ZipPackage& zip, const std::string& name) {

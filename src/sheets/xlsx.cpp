@@ -120,25 +120,14 @@ bool parse_reference(std::string_view ref, std::uint32_t& col, std::uint32_t& ro
   return true;
 }
 
-class XlsxWorkbook : public Workbook {
+class XlsxWorkbook : public PackageWorkbook {
  public:
-  XlsxWorkbook(std::unique_ptr<ZipPackage> zip, std::vector<std::string> sheets,
-               std::vector<std::string> shared, std::vector<bool> date_styles, bool date1904)
-      : zip_(std::move(zip)),
-        sheets_(std::move(sheets)),
-        shared_(std::move(shared)),
-        date_styles_(std::move(date_styles)),
-        date1904_(date1904) {}
-
-  std::size_t sheet_count() const override { return sheets_.size(); }
+  using PackageWorkbook::PackageWorkbook;
 
   // Worksheets are the parts that grow with the data, so they are read as a stream of tags
   // instead of a tree.
   void read_sheet(std::size_t index, SheetCells& cells) override {
-    std::optional<std::string> part = zip_->read(sheets_[index]);
-    if (!part) throw std::runtime_error("missing sheet part");
-    cells.scanning(part->size());
-    const std::string xml = as_utf8(std::move(*part));
+    const std::string xml = as_utf8(sheet_part(index, cells));
     XmlTokens tokens(xml);
     bool in_data = false, in_cell = false, in_value = false, in_inline = false;
     std::uint32_t next_row = 0, row = 0, next_col = 0;
@@ -241,15 +230,13 @@ class XlsxWorkbook : public Workbook {
     if (type.empty() || type == "n") {
       double number = 0;
       if (!parse_number(value, number)) return std::nullopt;
-      if (c.style < date_styles_.size() && date_styles_[c.style]) {
-        return date_text(number, date1904_);
-      }
+      if (is_date_style(c.style)) return date_text(number, date1904());
       return float_text(number);
     }
     if (type == "s") {
       std::uint64_t index = 0;
-      if (!parse_index(value, index) || index >= shared_.size()) return std::nullopt;
-      return shared_[index];
+      if (!parse_index(value, index)) return std::nullopt;
+      return shared_string(index);
     }
     if (type == "b") return bool_text(value == "1" || value == "true");
     if (type == "e") return std::string();
@@ -264,12 +251,6 @@ class XlsxWorkbook : public Workbook {
     append_unescaped(text, value);
     return trimmed_text(text);
   }
-
-  std::unique_ptr<ZipPackage> zip_;
-  std::vector<std::string> sheets_;
-  std::vector<std::string> shared_;
-  std::vector<bool> date_styles_;
-  bool date1904_;
 };
 
 std::vector<std::string> read_shared_strings(const ZipPackage& zip, const std::string& part) {
