@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 namespace brisvale {
 namespace {
 
-constexpr const char* kMarker = ".tamsel-migration-done";
 
 bool present(const fs::path& p) {
   std::error_code ec;
@@ -100,7 +99,7 @@ std::optional<std::string> migrate_former_data(const fs::path& data_dir) {
   const fs::path former =
       data_dir.has_parent_path() ? data_dir.parent_path() / BRISVALE_FORMER_APP_ID : fs::path();
   const bool copy = !former.empty() && former.lexically_normal() != data_dir.lexically_normal() &&
-                    !present(data_dir / kMarker) && !has_ledger_files(data_dir) &&
+                    !present(data_dir / kFormerDataMarker) && !has_ledger_files(data_dir) &&
                     has_ledger_files(former);
   if (copy) {
     try {
@@ -112,7 +111,7 @@ std::optional<std::string> migrate_former_data(const fs::path& data_dir) {
     }
   }
   if (has_ledger_files(data_dir)) {
-    std::ofstream marker(data_dir / kMarker, std::ios::trunc);
+    std::ofstream marker(data_dir / kFormerDataMarker, std::ios::trunc);
   }
   try {
     move_ledger_file(data_dir, "tamsel.db", "brisvale.db");

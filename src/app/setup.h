@@ -11,6 +11,8 @@
 namespace brisvale {
 
 inline constexpr const char* kAppIdentifier = "com.brisvale.desktop";
+// While this file is in the data directory the former product's data is never copied in again.
+inline constexpr const char* kFormerDataMarker = ".tamsel-migration-done";
 
 using EnvLookup = std::function<std::optional<std::string>(const char*)>;
 // The process environment.

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "app/setup.h"
 #include "documents/decrypted_copies.h"
 #include "vault/file_io.h"
 
@@ -90,7 +91,7 @@ void move_ledger_files(AppState& state, const fs::path& to) {
     if (path_present(dir / name)) rename_no_replace(dir / name, to / name);
   }
   // Tells the start-up step never to bring the former product's data back.
-  std::ofstream marker(dir / ".tamsel-migration-done", std::ios::trunc);
+  std::ofstream marker(dir / kFormerDataMarker, std::ios::trunc);
 }
 
 }  // namespace brisvale::vault
