@@ -31,10 +31,8 @@ export interface LedgerItem {
   date: string;
 }
 
-export interface LedgerMonth {
-  key: string;
-  a: string;
-  b: string;
+/** The money of a month or a period, by where it came from and went. */
+export interface LedgerAmounts {
   income: number;
   takenOut: number;
   sip: number;
@@ -46,6 +44,12 @@ export interface LedgerMonth {
   spent: number;
   fromOther: number;
   saved: number;
+}
+
+export interface LedgerMonth extends LedgerAmounts {
+  key: string;
+  a: string;
+  b: string;
   growth: number | null;
   projected: boolean;
   partial: boolean;
@@ -351,25 +355,14 @@ function spendingEstimate(ledger: ReadonlyArray<LedgerMonth>, input: CashLedgerI
 
 // --------------------------------------------------------------- summary
 
-export interface LedgerSummary {
-  income: number;
-  takenOut: number;
-  sip: number;
-  lump: number;
-  emiInterest: number;
-  emiPrincipal: number;
-  premiums: number;
-  loanTaken: number;
-  spent: number;
-  fromOther: number;
-  saved: number;
+export interface LedgerSummary extends LedgerAmounts {
   savedFromIncome: number;
   growth: number;
   savingsRate: number | null;
   projected: { income: number; saved: number; savingsRate: number | null } | null;
 }
 
-const AMOUNTS = ["income", "takenOut", "sip", "lump", "emiInterest", "emiPrincipal", "premiums", "loanTaken", "spent", "fromOther", "saved"] as const;
+const AMOUNTS: ReadonlyArray<keyof LedgerAmounts> = ["income", "takenOut", "sip", "lump", "emiInterest", "emiPrincipal", "premiums", "loanTaken", "spent", "fromOther", "saved"];
 
 export function summarizeLedger(months: ReadonlyArray<LedgerMonth>): LedgerSummary {
   const actual = months.filter((m) => !m.projected);
