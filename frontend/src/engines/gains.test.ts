@@ -3,7 +3,9 @@ import {
   gainOfLot,
   gainRule,
   longTermOn,
+  ltcgExemption,
   realisedGains,
+  slabRateForIncome,
   taxClassOf,
   unrealisedGains,
   yearTax,
@@ -159,4 +161,27 @@ describe("a year's tax", () => {
     );
     expect(mixed.tax).toBeCloseTo(50_000 * 0.1 + 100_000 * 0.15, 9);
   });
+});
+
+test.each([
+  [2017, 0],
+  [2018, 100_000],
+  [2023, 100_000],
+  [2024, 125_000],
+  [2026, 125_000],
+])("the long-term equity exemption of FY %i is %i", (fy, limit) => {
+  expect(ltcgExemption(fy)).toBe(limit);
+});
+
+test.each([
+  [400_000, 0],
+  [400_001, 0.05],
+  [800_000, 0.05],
+  [1_200_000, 0.1],
+  [1_600_000, 0.15],
+  [2_000_000, 0.2],
+  [2_400_000, 0.25],
+  [2_400_001, 0.3],
+])("a yearly income of %i is taxed at the margin at %s", (income, rate) => {
+  expect(slabRateForIncome(income)).toBe(rate);
 });
