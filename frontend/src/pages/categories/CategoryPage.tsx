@@ -1,0 +1,4 @@
+/** Property, insurance or loans as a list. */
+export function CategoryPage(_props: { category: "property" | "insurance" | "loan" }) {
+  return null;
+}

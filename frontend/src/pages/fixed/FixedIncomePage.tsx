@@ -1,0 +1,4 @@
+/** Deposits and small savings. */
+export function FixedIncomePage() {
+  return null;
+}

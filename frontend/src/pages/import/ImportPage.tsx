@@ -1,0 +1,4 @@
+/** Statement imports. */
+export function ImportPage() {
+  return null;
+}

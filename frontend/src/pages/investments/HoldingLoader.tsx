@@ -1,0 +1,4 @@
+/** One market holding, by instrument and member. */
+export function HoldingLoader() {
+  return null;
+}

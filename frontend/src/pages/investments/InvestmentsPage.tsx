@@ -1,0 +1,4 @@
+/** Every market holding of the family. */
+export function InvestmentsPage() {
+  return null;
+}

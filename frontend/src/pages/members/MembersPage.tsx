@@ -1,0 +1,4 @@
+/** The family's members. */
+export function MembersPage() {
+  return null;
+}

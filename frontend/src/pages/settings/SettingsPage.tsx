@@ -1,0 +1,4 @@
+/** The family's settings. */
+export function SettingsPage() {
+  return null;
+}

@@ -1,0 +1,4 @@
+/** Encrypted documents and the emergency notes. */
+export function VaultPage() {
+  return null;
+}
