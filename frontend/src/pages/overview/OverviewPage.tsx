@@ -92,7 +92,9 @@ export function OverviewPage() {
     return (
       <>
         {header}
-        <EmptyLedger memberName={memberId !== null ? viewName : null} />
+        <div data-overview="ready">
+          <EmptyLedger memberName={memberId !== null ? viewName : null} />
+        </div>
       </>
     );
   }
@@ -102,7 +104,7 @@ export function OverviewPage() {
   return (
     <>
       {header}
-      <div className="space-y-4">
+      <div className="space-y-4" data-overview={tracks.data && sources.data ? "ready" : "loading"}>
         <MarketsStrip settings={settings} />
         <div className="grid gap-4 lg:grid-cols-[minmax(0,1.35fr)_minmax(0,1fr)]">
           <NetWorthCard p={p} />
