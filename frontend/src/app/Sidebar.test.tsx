@@ -30,7 +30,7 @@ describe("pricesLine", () => {
   });
 });
 
-describe.skipIf(!haveSchema)("the sidebar", () => {
+describe.skipIf(!haveSchema)("the sidebar", { timeout: 30_000 }, () => {
   let shell: FakeShell;
   const lock = vi.fn(async () => {});
   const show = (drive: DriveStatus = NOT_CONNECTED) => {

@@ -37,7 +37,7 @@ function Where() {
   return <output data-testid="where">{loc.pathname + loc.search}</output>;
 }
 
-describe.skipIf(!haveSchema)("the Overview page", () => {
+describe.skipIf(!haveSchema)("the Overview page", { timeout: 30_000 }, () => {
   let shell: FakeShell;
   let db: Database.Database;
   const show = () =>

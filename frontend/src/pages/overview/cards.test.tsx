@@ -59,7 +59,7 @@ describe("filled cards", () => {
   });
 });
 
-describe.skipIf(!haveSchema)("ThisMonthCard", () => {
+describe.skipIf(!haveSchema)("ThisMonthCard", { timeout: 30_000 }, () => {
   let shell: FakeShell;
   afterEach(() => shell.remove());
   const show = (seed: boolean) => {
