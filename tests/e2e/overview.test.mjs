@@ -35,6 +35,8 @@ describe("the frame and the Overview", () => {
   let members;
   before(async () => {
     app = await launch({ market: true, size: WIDE });
+    // Dead until the refresh flow: the refresh at unlock must not price anything before it.
+    await app.market.kill();
     ({ members } = await createLedger(app));
   });
   after(() => app?.quit());
@@ -111,6 +113,7 @@ describe("the frame and the Overview", () => {
 
   test("Refresh prices prices a share from the fake market, and a dead service leaves the status as it was", async () => {
     const [asha, vikram] = members;
+    await app.market.revive();
     app.market.setQuote("EXAMPLE.NS", { price: 1500, prevClose: 1480 });
     await addShare(app, { member: asha.id, name: "Example Industries", symbol: "EXAMPLE.NS", units: 100, price: 1200, buyPrice: 1000, priceDate: "2024-01-02" });
     await addAsset(app, { member: vikram.id, type: "fd", name: "50100123456789", institution: "State Bank of India", data: { principal: 500000, rate: 7, start: "2024-04-01", maturity: "2029-04-01", compounding: "quarterly", payout: "cumulative" } });
