@@ -29,7 +29,7 @@ bool inside(const fs::path& path, const fs::path& dir) {
 
 Json doc_export(Context& ctx, const Args& args) {
   const std::string blob_id = args.get<std::string>("blobId");
-  const std::string dest = args.get<std::string>("dest");
+  const std::string dest = args.path("dest");
   return ctx.runtime.run_blocking([&] {
     if (inside(dest, ctx.state.data_dir)) {
       throw CommandError("Choose a place outside Brisvale's data folder");

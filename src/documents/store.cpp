@@ -59,7 +59,7 @@ Json store_document(AppState& state, const std::string& path) {
 }  // namespace
 
 Json doc_store(Context& ctx, const Args& args) {
-  const std::string path = args.get<std::string>("path");
+  const std::string path = args.path("path");
   return ctx.runtime.run_blocking([&] { return store_document(ctx.state, path); });
 }
 
