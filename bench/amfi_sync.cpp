@@ -1,6 +1,6 @@
-// Parsing and storing a full AMFI list (16,000 schemes) in the ledger, next to a bare
-// insert of the same rows in one transaction. Run: build/bench_amfi_sync
-#include <benchmark/benchmark.h>
+// Parsing and storing a full AMFI list (16,000 schemes) in the ledger, first into an empty
+// table and then as the daily re-sync where every scheme is known, each next to a bare insert
+// of the same rows in one transaction, timed in alternation. Run: build/bench_amfi_sync [rounds]
 #include <sodium.h>
 #include <stdlib.h>
 
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "interleave.h"
 #include "ledger/open_ledger_db.h"
 #include "ledger/statement.h"
 #include "providers/market.h"
@@ -17,7 +18,8 @@ namespace {
 
 constexpr int kSchemes = 16000;
 
-std::string generated_list() {
+// A generated list; `day` moves every NAV and the date, as the next day's list does.
+std::string generated_list(int day) {
   std::string text =
       "Scheme Code;ISIN Div Payout/ ISIN Growth;ISIN Div Reinvestment;Scheme Name;Net Asset "
       "Value;Date\r\n\r\n";
@@ -28,7 +30,8 @@ std::string generated_list() {
     }
     const std::string n = std::to_string(100000 + i);
     text += n + ";INF" + n + "A01;INF" + n + "B01;Scheme " + n + " - Direct Plan - Growth;" +
-            std::to_string(10 + i % 900) + ".4489;14-Dec-2024\r\n";
+            std::to_string(10 + i % 900 + day) + ".4489;" + std::to_string(14 + day) +
+            "-Dec-2024\r\n";
   }
   return text;
 }
@@ -55,53 +58,57 @@ struct Ledger {
   std::unique_ptr<AppState> state;
 };
 
-void ParseAndUpsert(benchmark::State& run) {
-  Ledger ledger;
-  const std::string text = generated_list();
-  for (auto _ : run) {
-    run.PauseTiming();
-    ledger.clear();
-    run.ResumeTiming();
-    const auto records = providers::parse_amfi_navall(text);
-    ledger.state->with_db([&](ledger::Connection& db) { providers::upsert_schemes(db, records); });
-  }
-  run.counters["schemes"] = kSchemes;
+void bare_insert(Ledger& ledger, const std::vector<providers::SchemeRecord>& records) {
+  ledger.state->with_db([&](ledger::Connection& db) {
+    sqlite3* h = db.get();
+    ledger::exec(h, "BEGIN");
+    ledger::Statement stmt =
+        ledger::prepare(h, "INSERT INTO mf_schemes VALUES(?1,?2,?3,?4,?5,?6,?7)");
+    for (const auto& r : records) {
+      sqlite3_reset(stmt.get());
+      sqlite3_bind_text(stmt.get(), 1, r.code.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(stmt.get(), 2, r.name.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(stmt.get(), 3, r.isin_growth->c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(stmt.get(), 4, r.isin_reinv->c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_double(stmt.get(), 5, *r.nav);
+      sqlite3_bind_text(stmt.get(), 6, r.nav_date->c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(stmt.get(), 7, r.category->c_str(), -1, SQLITE_STATIC);
+      sqlite3_step(stmt.get());
+    }
+    stmt.reset();
+    ledger::exec(h, "COMMIT");
+  });
 }
-
-void BareInsert(benchmark::State& run) {
-  Ledger ledger;
-  const auto records = providers::parse_amfi_navall(generated_list());
-  for (auto _ : run) {
-    run.PauseTiming();
-    ledger.clear();
-    run.ResumeTiming();
-    ledger.state->with_db([&](ledger::Connection& db) {
-      sqlite3* h = db.get();
-      ledger::exec(h, "BEGIN");
-      ledger::Statement stmt =
-          ledger::prepare(h, "INSERT INTO mf_schemes VALUES(?1,?2,?3,?4,?5,?6,?7)");
-      for (const auto& r : records) {
-        sqlite3_reset(stmt.get());
-        sqlite3_bind_text(stmt.get(), 1, r.code.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(stmt.get(), 2, r.name.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(stmt.get(), 3, r.isin_growth->c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(stmt.get(), 4, r.isin_reinv->c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_double(stmt.get(), 5, *r.nav);
-        sqlite3_bind_text(stmt.get(), 6, r.nav_date->c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(stmt.get(), 7, r.category->c_str(), -1, SQLITE_STATIC);
-        sqlite3_step(stmt.get());
-      }
-      stmt.reset();
-      ledger::exec(h, "COMMIT");
-    });
-  }
-  run.counters["schemes"] = kSchemes;
-}
-
-BENCHMARK(ParseAndUpsert)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareInsert)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brisvale
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using namespace brisvale;
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+  const std::string first_day = generated_list(0);
+  const std::string next_day = generated_list(1);  // every scheme again, each with a new NAV
+  const auto records = providers::parse_amfi_navall(first_day);
+
+  Ledger first, resync, bare;
+  auto store = [](Ledger& l, const std::string& text) {
+    const auto parsed = providers::parse_amfi_navall(text);
+    l.state->with_db([&](ledger::Connection& db) { providers::upsert_schemes(db, parsed); });
+  };
+  store(resync, first_day);
+  bool flip = false;
+  bench::Timed first_sync{"AMFI list into an empty table (parse + store)",
+                          [&] { store(first, first_day); }, [&] { first.clear(); }};
+  // Alternates between two days' lists, so every run changes every scheme's NAV.
+  bench::Timed daily{"daily re-sync, every scheme known (parse + store)", [&] {
+                       store(resync, flip ? first_day : next_day);
+                       flip = !flip;
+                     }};
+  bench::Timed bare_run{"bare insert of the same rows into an empty table",
+                        [&] { bare_insert(bare, records); }, [&] { bare.clear(); }};
+  bench::interleave({&first_sync, &daily, &bare_run}, rounds);
+  std::printf("%d schemes, median of %d interleaved rounds\n", kSchemes, rounds);
+  bench::print_ratio(first_sync, bare_run);
+  bench::print_ratio(daily, bare_run, "at most 1.5x");
+  return 0;
+}

@@ -1,6 +1,7 @@
-// Prints how much the SQL bridge costs next to bare SQLite on the same ledger file:
-// db_query of 10,000 rows x 10 columns against a bare sqlite3_step loop, and db_batch of
-// 1,000 inserts against the same inserts in one bare transaction.
+// Prints how much the SQL bridge costs next to bare SQLite on the same ledger file, each
+// pair timed in alternation: db_query of 10,000 rows x 10 columns, reply text included,
+// against a bare sqlite3_step loop, and db_batch of 1,000 inserts against the same inserts
+// in one bare transaction.
 #include <sodium.h>
 #include <stdlib.h>
 
@@ -16,6 +17,7 @@
 #include "app/dispatcher.h"
 #include "ledger/commands.h"
 #include "ledger/open_ledger_db.h"
+#include "interleave.h"
 #include "ledger/statement.h"
 
 namespace {
@@ -28,25 +30,6 @@ class NoOpener : public Opener {
   void open_path(const std::filesystem::path&) override {}
   void open_url(const std::string&) override {}
 };
-
-// Fastest of `runs` calls in milliseconds (after one warm-up call): the least disturbed by
-// other work on a shared machine.
-double best_ms(int runs, const std::function<void()>& body) {
-  body();
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    body();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times.front();
-}
-
-void row(const char* what, double bridge, double bare) {
-  std::printf("%-46s %9.2f ms  bare %9.2f ms  ratio %5.2f\n", what, bridge, bare,
-              bridge / bare);
-}
 
 }  // namespace
 
@@ -80,11 +63,12 @@ int main() {
     const Json query_args = {{"sql", kQuery}, {"params", Json::array()}};
     const Args query_reader(query_args, "db_query");
     std::size_t wire_bytes = 0;
-    const double bridge_query = best_ms(25, [&] { ledger::db_query(ctx, query_reader); });
-    const double bridge_query_wire = best_ms(25, [&] {
-      wire_bytes = to_wire(ledger::db_query(ctx, query_reader)).size();
-    });
-    const double bare_query = best_ms(25, [&] {
+    bench::Timed bridge_query{"db_query 10,000 x 10, reply text included", [&] {
+                                wire_bytes = to_wire(ledger::db_query(ctx, query_reader)).size();
+                              }};
+    bench::Timed query_only{"db_query 10,000 x 10, reply value only",
+                            [&] { ledger::db_query(ctx, query_reader); }};
+    bench::Timed bare_query{"bare sqlite3_step loop reading every column", [&] {
       state.with_db([&](ledger::Connection& conn) {
         ledger::Statement stmt = ledger::prepare(conn.get(), kQuery);
         std::size_t sink = 0;
@@ -100,7 +84,7 @@ int main() {
         }
         if (sink == 42) std::puts("");
       });
-    });
+    }};
 
     Json statements = Json::array();
     for (int i = 0; i < 1000; ++i) {
@@ -110,37 +94,39 @@ int main() {
     }
     const Json batch_args = {{"statements", statements}};
     const Args batch_reader(batch_args, "db_batch");
-    const double bridge_batch = best_ms(25, [&] { ledger::db_batch(ctx, batch_reader); });
+    bench::Timed bridge_batch{"db_batch 1,000 inserts",
+                              [&] { ledger::db_batch(ctx, batch_reader); }};
     auto bare_batch = [&](bool prepare_each) {
-      return best_ms(25, [&] {
-        state.with_db([&](ledger::Connection& conn) {
-          sqlite3* db = conn.get();
-          ledger::exec(db, "BEGIN");
-          const char* sql =
-              "INSERT INTO sink (member_id, date, units, note) VALUES (?1, ?2, ?3, ?4)";
-          ledger::Statement stmt = ledger::prepare(db, sql);
-          for (int i = 0; i < 1000; ++i) {
-            if (prepare_each) stmt = ledger::prepare(db, sql);
-            sqlite3_bind_int64(stmt.get(), 1, i % 4);
-            sqlite3_bind_text(stmt.get(), 2, "2024-04-01", -1, SQLITE_STATIC);
-            sqlite3_bind_double(stmt.get(), 3, i * 1.5);
-            sqlite3_bind_text(stmt.get(), 4, "SIP instalment", -1, SQLITE_STATIC);
-            sqlite3_step(stmt.get());
-            sqlite3_reset(stmt.get());
-          }
-          ledger::exec(db, "COMMIT");
-        });
+      state.with_db([&](ledger::Connection& conn) {
+        sqlite3* db = conn.get();
+        ledger::exec(db, "BEGIN");
+        const char* sql = "INSERT INTO sink (member_id, date, units, note) VALUES (?1, ?2, ?3, ?4)";
+        ledger::Statement stmt = ledger::prepare(db, sql);
+        for (int i = 0; i < 1000; ++i) {
+          if (prepare_each) stmt = ledger::prepare(db, sql);
+          sqlite3_bind_int64(stmt.get(), 1, i % 4);
+          sqlite3_bind_text(stmt.get(), 2, "2024-04-01", -1, SQLITE_STATIC);
+          sqlite3_bind_double(stmt.get(), 3, i * 1.5);
+          sqlite3_bind_text(stmt.get(), 4, "SIP instalment", -1, SQLITE_STATIC);
+          sqlite3_step(stmt.get());
+          sqlite3_reset(stmt.get());
+        }
+        ledger::exec(db, "COMMIT");
       });
     };
-    const double bare_batch_once = bare_batch(false);
-    const double bare_batch_each = bare_batch(true);
+    bench::Timed bare_batch_once{"bare inserts, one prepared statement",
+                                 [&] { bare_batch(false); }};
+    bench::Timed bare_batch_each{"bare inserts, prepared per insert", [&] { bare_batch(true); }};
+    bench::interleave({&bridge_query, &query_only, &bare_query}, 25);
+    bench::interleave({&bridge_batch, &bare_batch_once, &bare_batch_each}, 25);
 
     std::printf("ledger file: %s\n", (dir / ledger::kLedgerFileName).c_str());
-    row("db_query 10,000 x 10 (JSON values)", bridge_query, bare_query);
-    row("db_query 10,000 x 10 (+ reply text)", bridge_query_wire, bare_query);
+    std::printf("median of 25 interleaved rounds\n");
+    bench::print_ratio(bridge_query, bare_query, "at most 2x");
+    bench::print_ratio(query_only, bare_query);
     std::printf("%-46s %zu bytes\n", "  reply size", wire_bytes);
-    row("db_batch 1,000 inserts vs one prepared insert", bridge_batch, bare_batch_once);
-    row("db_batch 1,000 inserts vs prepare per insert", bridge_batch, bare_batch_each);
+    bench::print_ratio(bridge_batch, bare_batch_once);
+    bench::print_ratio(bridge_batch, bare_batch_each);
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -1,8 +1,12 @@
-// Vault and document store against their floors: one unlock next to one bare Argon2id
-// derivation with the same costs, and storing plus exporting a 100 MB document next to `cp`.
-// Prints the two ratios after the usual table.
-#include <benchmark/benchmark.h>
+// Vault and document store against their floors, timed in alternation: one unlock next to
+// one bare Argon2id derivation with the same costs, and storing plus exporting a 100 MB
+// document next to sealing and opening the same bytes in memory and next to `cp`.
+// Run: build/bench_vault_bench [rounds]
+#include <openssl/evp.h>
+#include <sodium.h>
 #include <stdlib.h>
+
+#include <cstring>
 
 #include <array>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include <stdexcept>
 
 #include "app/dispatcher.h"
+#include "interleave.h"
 #include "crypto/kdf.h"
 #include "crypto/random.h"
 #include "crypto/secret_bytes.h"
@@ -60,94 +65,109 @@ struct Bench {
 
 const std::string kPassword = "a benchmark password";
 
-void BM_Argon2idDefaultCosts(benchmark::State& st) {
-  const std::array<std::uint8_t, 16> salt{1, 2, 3};
-  const auto secret =
-      std::span(reinterpret_cast<const std::uint8_t*>(kPassword.data()), kPassword.size());
-  for (auto _ : st)
-    benchmark::DoNotOptimize(crypto::derive_key(secret, salt, crypto::kNewLedgerKdf));
+std::vector<std::uint8_t> random_bytes(std::size_t n) {
+  std::vector<std::uint8_t> bytes(n);
+  crypto::fill_random(bytes);
+  return bytes;
 }
-BENCHMARK(BM_Argon2idDefaultCosts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
-void BM_VaultUnlock(benchmark::State& st) {
-  Bench b;
-  b.call("vault_create", {{"password", kPassword}});
-  for (auto _ : st) {
-    st.PauseTiming();
-    b.call("vault_lock", Json::object());
-    st.ResumeTiming();
-    b.call("vault_unlock", {{"password", kPassword}});
-  }
-}
-BENCHMARK(BM_VaultUnlock)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-
-fs::path hundred_mb(const fs::path& dir) {
-  const fs::path file = dir / "scan.pdf";
-  crypto::SecretBytes bytes(104'857'600);
-  crypto::fill_random(bytes.span());
+fs::path write_file(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
   std::ofstream(file, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return file;
 }
 
-void BM_DocStoreAndExport100MB(benchmark::State& st) {
-  Bench b;
-  b.call("vault_create", {{"password", kPassword}});
-  const fs::path src = hundred_mb(b.root);
-  for (auto _ : st) {
-    const std::string id = b.call("doc_store", {{"path", src.string()}})["blob_id"];
-    b.call("doc_export", {{"blobId", id}, {"dest", (b.root / "out.pdf").string()}});
-    st.PauseTiming();
-    b.call("doc_delete", {{"blobId", id}});
-    fs::remove(b.root / "out.pdf");
-    st.ResumeTiming();
+// The same XChaCha20-Poly1305 bytes sealed and opened whole in memory, by libsodium and by
+// OpenSSL's ChaCha20-Poly1305 under the HChaCha20 subkey; the faster is the floor.
+void memory_seal_open_sodium(const std::vector<std::uint8_t>& plain, std::vector<std::uint8_t>& box,
+                             std::vector<std::uint8_t>& back, const std::uint8_t* key) {
+  std::uint8_t nonce[24];
+  randombytes_buf(nonce, sizeof nonce);
+  crypto_aead_xchacha20poly1305_ietf_encrypt_detached(box.data(), box.data() + plain.size(),
+                                                      nullptr, plain.data(), plain.size(), nullptr,
+                                                      0, nullptr, nonce, key);
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt_detached(back.data(), nullptr, box.data(),
+                                                          plain.size(), box.data() + plain.size(),
+                                                          nullptr, 0, nonce, key) != 0) {
+    throw std::runtime_error("sodium open failed");
   }
 }
-BENCHMARK(BM_DocStoreAndExport100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-void BM_Cp100MB(benchmark::State& st) {
-  Bench b;
-  const fs::path src = hundred_mb(b.root);
-  const std::string cmd = "cp '" + src.string() + "' '" + (b.root / "copy.pdf").string() + "'";
-  for (auto _ : st) {
-    if (std::system(cmd.c_str()) != 0) st.SkipWithError("cp failed");
-    st.PauseTiming();
-    fs::remove(b.root / "copy.pdf");
-    st.ResumeTiming();
-  }
-}
-BENCHMARK(BM_Cp100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-
-class Capture : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> ms;
-};
-
-double ratio(const Capture& c, const std::string& a, const std::string& b) {
-  for (const auto& [name, t] : c.ms) {
-    if (name.starts_with(a)) {
-      for (const auto& [other, u] : c.ms) {
-        if (other.starts_with(b)) return t / u;
-      }
-    }
-  }
-  return 0;
+void memory_seal_open_openssl(const std::vector<std::uint8_t>& plain,
+                              std::vector<std::uint8_t>& box, std::vector<std::uint8_t>& back,
+                              const std::uint8_t* key) {
+  std::uint8_t nonce[24], sub[32], ietf[12] = {};
+  randombytes_buf(nonce, sizeof nonce);
+  crypto_core_hchacha20(sub, nonce, key, nullptr);
+  std::memcpy(ietf + 4, nonce + 16, 8);
+  const int n = static_cast<int>(plain.size());
+  int out = 0;
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  EVP_EncryptInit_ex2(ctx, EVP_chacha20_poly1305(), sub, ietf, nullptr);
+  EVP_EncryptUpdate(ctx, box.data(), &out, plain.data(), n);
+  EVP_EncryptFinal_ex(ctx, box.data() + n, &out);
+  EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, 16, box.data() + n);
+  EVP_DecryptInit_ex2(ctx, EVP_chacha20_poly1305(), sub, ietf, nullptr);
+  EVP_DecryptUpdate(ctx, back.data(), &out, box.data(), n);
+  EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, 16, box.data() + n);
+  const int ok = EVP_DecryptFinal_ex(ctx, back.data() + n, &out);
+  EVP_CIPHER_CTX_free(ctx);
+  if (ok != 1) throw std::runtime_error("openssl open failed");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  Capture capture;
-  benchmark::RunSpecifiedBenchmarks(&capture);
-  std::printf("vault_unlock / bare Argon2id: %.2fx (target at most 1.2x)\n",
-              ratio(capture, "BM_VaultUnlock", "BM_Argon2idDefaultCosts"));
-  std::printf("doc_store + doc_export / cp, 100 MB: %.2fx (target at most 3x)\n",
-              ratio(capture, "BM_DocStoreAndExport100MB", "BM_Cp100MB"));
-  benchmark::Shutdown();
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
+  if (sodium_init() < 0) return 1;
+  using bench::Timed;
+
+  // Unlock against one bare Argon2id derivation with the same costs.
+  Bench vault;
+  vault.call("vault_create", {{"password", kPassword}});
+  const std::array<std::uint8_t, 16> salt{1, 2, 3};
+  const auto secret =
+      std::span(reinterpret_cast<const std::uint8_t*>(kPassword.data()), kPassword.size());
+  Timed unlock{"vault_unlock", [&] { vault.call("vault_unlock", {{"password", kPassword}}); },
+               [&] { vault.call("vault_lock", Json::object()); }};
+  Timed argon{"bare Argon2id, same costs",
+              [&] { (void)crypto::derive_key(secret, salt, crypto::kNewLedgerKdf); }};
+  bench::interleave({&unlock, &argon}, rounds);
+
+  // Storing and exporting 100 MB against cp and against the same sealing in memory.
+  Bench docs;
+  docs.call("vault_create", {{"password", kPassword}});
+  const auto plain = random_bytes(104'857'600);
+  const fs::path src = write_file(docs.root / "scan.pdf", plain);
+  const fs::path out = docs.root / "out.pdf";
+  std::string id;
+  Timed store_export{"doc_store + doc_export, 100 MB",
+                     [&] {
+                       id = docs.call("doc_store", {{"path", src.string()}})["blob_id"];
+                       docs.call("doc_export", {{"blobId", id}, {"dest", out.string()}});
+                     },
+                     [&] {
+                       docs.call("doc_delete", {{"blobId", id}});
+                       fs::remove(out);
+                     }};
+  const std::string cmd = "cp '" + src.string() + "' '" + (docs.root / "copy.pdf").string() + "'";
+  Timed cp{"cp, 100 MB", [&] {
+             if (std::system(cmd.c_str()) != 0) throw std::runtime_error("cp failed");
+           },
+           [&] { fs::remove(docs.root / "copy.pdf"); }};
+  std::vector<std::uint8_t> box(plain.size() + 16), back(plain.size() + 16);
+  const auto key = random_bytes(32);
+  Timed sodium{"in-memory seal + open, libsodium",
+               [&] { memory_seal_open_sodium(plain, box, back, key.data()); }};
+  Timed openssl{"in-memory seal + open, OpenSSL",
+                [&] { memory_seal_open_openssl(plain, box, back, key.data()); }};
+  bench::interleave({&store_export, &cp, &sodium, &openssl}, rounds);
+
+  std::printf("median of %d interleaved rounds\n", rounds);
+  bench::print_ratio(unlock, argon, "at most 1.2x");
+  const Timed& fastest = sodium.median() < openssl.median() ? sodium : openssl;
+  bench::print_ratio(store_export, fastest, "at most 1.3x");
+  bench::print_ratio(store_export, cp);
+  bench::print_ratio(openssl, sodium);
+  return 0;
 }

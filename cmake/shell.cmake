@@ -1,9 +1,20 @@
 # The window program: GTK 3 + WebKitGTK 4.1 around the embedded page.
-pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
-pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
-find_program(NPM npm REQUIRED)
-
+set(install_hint "Install what the build needs with: bash scripts/install-deps.sh")
+pkg_check_modules(GTK3 IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(WEBKIT IMPORTED_TARGET webkit2gtk-4.1)
+if(NOT GTK3_FOUND OR NOT WEBKIT_FOUND)
+  message(FATAL_ERROR "The window program needs GTK 3 and WebKitGTK 4.1, which are not installed. "
+                      "${install_hint} (or configure with -DBRISVALE_BUILD_SHELL=OFF).")
+endif()
+find_program(NPM npm)
 set(frontend_dir ${CMAKE_SOURCE_DIR}/frontend)
+# Without the page's own tools the build would stop later with a bare "tsc: not found".
+if(NOT NPM OR NOT EXISTS ${frontend_dir}/node_modules/.bin/tsc OR
+   NOT EXISTS ${frontend_dir}/node_modules/.bin/vite)
+  message(FATAL_ERROR "The page's build tools (Node.js, npm and the packages in frontend/) are "
+                      "not installed. ${install_hint}")
+endif()
+
 set(generated_dir ${CMAKE_BINARY_DIR}/generated)
 
 # The page: rebuilt by Vite whenever its sources or build settings change.

@@ -27,6 +27,14 @@ class Args {
     }
   }
 
+  // A file path or file name. The operating system would read the text only up to a NUL
+  // character, so a different file would be used: such a path is refused.
+  std::string path(const std::string& key) const {
+    std::string text = get<std::string>(key);
+    if (text.find('\0') != std::string::npos) fail(key, "the path holds a NUL character");
+    return text;
+  }
+
   // The raw JSON value of a key (for values passed on as JSON, such as SQL parameters).
   const Json& json(const std::string& key) const {
     const Json* value = find(key);

@@ -10,6 +10,7 @@
 
 #include "backup/commands.h"
 #include "documents/decrypted_copies.h"
+#include "vault/ledger_swap.h"
 
 #ifndef BRISVALE_FORMER_APP_ID
 #define BRISVALE_FORMER_APP_ID "com.tamsel.desk"
@@ -133,6 +134,9 @@ std::unique_ptr<Application> Application::setup(const EnvLookup& env, Opener& op
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) throw std::runtime_error(ec.message() + ": " + dir.string());
+  // Before anything looks for ledger files: a swap a crash cut short would otherwise show
+  // no ledger here (and invite the former data in), or a key file without its database.
+  if (auto error = vault::finish_interrupted_swap(dir)) std::cerr << *error << std::endl;
   if (auto error = migrate_former_data(dir)) std::cerr << *error << std::endl;
   // A window closed while unlocked leaves decrypted copies behind; nothing is open now.
   documents::remove_decrypted_copies(dir);

@@ -43,15 +43,29 @@ bool starts_encrypted(zip_file_t* entry) {
 
 }  // namespace
 
+bool is_symlink_entry(zip_t* za, zip_uint64_t index) {
+  zip_uint8_t opsys = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) < 0) return false;
+  return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
 ZipArchive open_archive(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting, so a FIFO or a device answers at once instead of blocking this
+  // restore and every one queued behind it; only a regular file is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) throw CommandError(std::system_category().message(errno));
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
     ::close(fd);
     throw CommandError(std::system_category().message(err));
   }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw CommandError(kNotABackup);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   int err = 0;
   ZipArchive za(zip_fdopen(fd, ZIP_RDONLY, &err));
   if (!za) {
@@ -76,6 +90,10 @@ std::optional<Manifest> read_backup_archive(const std::filesystem::path& path) {
     const char* raw = zip_get_name(za.get(), index, ZIP_FL_ENC_RAW);
     if (raw == nullptr) throw CommandError(kNotABackup);
     const std::string_view name = current_entry_name(raw);
+    // A link in place of the database or key file would restore a pointer, not the ledger.
+    if ((name == kKeyFileName || name == kDatabaseName) && is_symlink_entry(za.get(), index)) {
+      throw CommandError(kNotABackup);
+    }
     if (name == kManifestEntry) {
       auto bytes = read_record_entry(entry.get());
       if (!bytes) throw CommandError(kNotABackup);

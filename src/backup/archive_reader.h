@@ -15,7 +15,11 @@ namespace brisvale::backup {
 std::optional<Manifest> read_backup_archive(const std::filesystem::path& path);
 
 // Opens a file as a zip archive for reading: the file system's text when the file cannot be
-// opened, "That file isn't a Brisvale backup" when it is no zip archive.
+// opened, "That file isn't a Brisvale backup" when it is not a regular file (a folder, FIFO or
+// device) or no zip archive.
 ZipArchive open_archive(const std::filesystem::path& path);
+
+// Whether an entry was stored as a symbolic link (by a Unix zip tool).
+bool is_symlink_entry(zip_t* za, zip_uint64_t index);
 
 }  // namespace brisvale::backup

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -15,6 +17,9 @@ namespace {
 
 constexpr const char* kDestinationInsideData =
     "Choose a place outside Brisvale's data folder for the backup";
+constexpr const char* kChooseDestination = "Choose a folder and a file name for the backup";
+constexpr const char* kDestinationNotAFile =
+    "A backup can only be saved as a file. Choose another name for it";
 
 bool lies_within(const fs::path& path, const fs::path& folder) {
   auto p = path.begin();
@@ -39,18 +44,33 @@ void refuse_destination_in_data_dir(const fs::path& data_dir, const fs::path& de
   }
 }
 
+// The archive goes through "<dest>.part" beside the destination and is renamed over it: only
+// a new name or an existing regular file may take it. A device, FIFO or link would be
+// replaced by the archive (or, read back, never end), and a relative or empty name would put
+// the files in whatever folder the program was started from.
+void refuse_unusable_destination(const fs::path& dest) {
+  if (dest.empty() || !dest.is_absolute() || !dest.has_filename()) {
+    throw CommandError(kChooseDestination);
+  }
+  struct stat st {};
+  if (::lstat(dest.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    throw CommandError(kDestinationNotAFile);
+  }
+}
+
 }  // namespace
 
 Json backup_local(Context& ctx, const Args& args) {
-  const fs::path dest = args.get<std::string>("dest");
+  const fs::path dest = args.path("dest");
   return ctx.runtime.run_blocking([&ctx, dest] {
+    refuse_unusable_destination(dest);
     refuse_destination_in_data_dir(ctx.state.data_dir, dest);
     return Json(write_archive(ctx.state, dest, true).size);
   });
 }
 
 Json restore_local(Context& ctx, const Args& args) {
-  const fs::path src = args.get<std::string>("src");
+  const fs::path src = args.path("src");
   return ctx.runtime.run_blocking(
       [&ctx, src] { return Json(display_path(run_restore(ctx.state, src))); });
 }

@@ -18,6 +18,7 @@
 #include "crypto/random.h"
 #include "app/utf8.h"
 #include "vault/ledger_files.h"
+#include "vault/ledger_swap.h"
 
 namespace brisvale::backup {
 
@@ -27,9 +28,6 @@ namespace {
 
 // Two restores must never interleave their set-aside and move steps: the second waits.
 std::mutex restore_mutex;
-
-// The three items that make a ledger, in the order they are moved.
-constexpr std::array<std::string_view, 3> kLedgerItems{kDatabaseName, kKeyFileName, kDocsFolder};
 
 bool is_document_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -50,13 +48,6 @@ std::optional<std::string> accepted_name(std::string_view raw) {
     if (!is_document_char(c)) return std::nullopt;
   }
   return std::string(name);
-}
-
-bool is_symlink_entry(zip_t* za, zip_uint64_t index) {
-  zip_uint8_t opsys = 0;
-  zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) < 0) return false;
-  return opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
 std::string os_error_text(int err) { return std::system_category().message(err); }
@@ -151,24 +142,6 @@ void unpack(const fs::path& archive, const fs::path& staging) {
   }
 }
 
-void rename_item(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  fs::rename(from, to, ec);
-  if (ec) throw CommandError(ec.message());
-}
-
-// Puts every ledger item found in `from` back into `to` where `to` lacks it; best effort.
-// The database's rollback journal travels with it when the ledger is set aside.
-void move_back(const fs::path& from, const fs::path& to) {
-  for (std::string_view item :
-       {kDatabaseName, kKeyFileName, kDocsFolder, std::string_view("brisvale.db-journal")}) {
-    std::error_code ec;
-    if (fs::exists(from / item, ec) && !fs::exists(to / item, ec)) {
-      fs::rename(from / item, to / item, ec);
-    }
-  }
-}
-
 // Removes the staging folder on every way out.
 struct StagingFolder {
   fs::path path;
@@ -190,7 +163,6 @@ struct RestoringFlag {
 std::string display_path(const fs::path& path) { return to_valid_utf8(path.string()); }
 
 fs::path run_restore(AppState& state, const fs::path& archive, const MoveFn& move) {
-  const MoveFn& mover = move ? move : MoveFn(rename_item);
   std::lock_guard serial(restore_mutex);
   read_backup_archive(archive);
 
@@ -203,27 +175,9 @@ fs::path run_restore(AppState& state, const fs::path& archive, const MoveFn& mov
 
   RestoringFlag restoring(state);
   const fs::path aside = vault::set_aside_dir(data_dir, "pre-restore");
-  try {
-    vault::move_ledger_files(state, aside);
-  } catch (...) {
-    move_back(aside, data_dir);
-    fs::remove(aside, ec);  // only when it is empty again
-    throw;
-  }
-  std::vector<std::string_view> moved_in;
-  try {
-    for (auto item : kLedgerItems) {
-      mover(staging.path / item, data_dir / item);
-      moved_in.push_back(item);
-    }
-  } catch (...) {
-    // Never leave a half-restored data folder: the restored items go back to staging (and
-    // are removed with it), the previous ledger returns.
-    for (auto item : moved_in) fs::rename(data_dir / item, staging.path / item, ec);
-    move_back(aside, data_dir);
-    fs::remove(aside, ec);
-    throw;
-  }
+  // One recorded swap: a failure, or a crash at any rename, ends with either the previous
+  // ledger or the restored one whole in the data directory, never parts of both.
+  vault::swap_ledger(state, aside, staging.path, move);
   return aside;
 }
 

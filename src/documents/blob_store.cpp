@@ -22,6 +22,13 @@ std::filesystem::path blob_path(const std::filesystem::path& data_dir, std::stri
   return data_dir / "docs" / (std::string(blob_id) + ".bin");
 }
 
+BlobFile open_blob(AppState& state, std::string_view blob_id) {
+  vault::FileHandle file = vault::open_file(blob_path(state.data_dir, blob_id), O_RDONLY);
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0) vault::throw_os_error(errno);
+  return {std::move(file), static_cast<std::uint64_t>(st.st_size)};
+}
+
 Plaintext read_blob(AppState& state, std::string_view blob_id) {
   const auto path = blob_path(state.data_dir, blob_id);
   const vault::FileHandle file = vault::open_file(path, O_RDONLY);

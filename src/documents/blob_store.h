@@ -9,6 +9,7 @@
 
 #include "crypto/secret_bytes.h"
 #include "state/app_state.h"
+#include "vault/file_io.h"
 
 namespace brisvale::documents {
 
@@ -23,6 +24,13 @@ struct Plaintext {
   crypto::SecretBytes buffer;
   std::span<const std::uint8_t> bytes;
 };
+// A blob's file, open for reading, and its size. Throws the system's text when it is missing.
+struct BlobFile {
+  vault::FileHandle file;
+  std::uint64_t size;
+};
+BlobFile open_blob(AppState& state, std::string_view blob_id);
+
 // Reads and opens a blob. A missing blob file is reported before a locked vault.
 Plaintext read_blob(AppState& state, std::string_view blob_id);
 

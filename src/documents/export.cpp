@@ -2,7 +2,10 @@
 
 #include <system_error>
 
+#include "crypto/db_key.h"
+#include "crypto/seal_stream.h"
 #include "documents/blob_store.h"
+#include "vault/file_io.h"
 #include "documents/commands.h"
 
 namespace fs = std::filesystem;
@@ -29,13 +32,18 @@ bool inside(const fs::path& path, const fs::path& dir) {
 
 Json doc_export(Context& ctx, const Args& args) {
   const std::string blob_id = args.get<std::string>("blobId");
-  const std::string dest = args.get<std::string>("dest");
+  const std::string dest = args.path("dest");
   return ctx.runtime.run_blocking([&] {
     if (inside(dest, ctx.state.data_dir)) {
       throw CommandError("Choose a place outside Brisvale's data folder");
     }
-    const Plaintext plain = read_blob(ctx.state, blob_id);
-    write_document(dest, plain.bytes, O_TRUNC, 0644);
+    // Checked whole before the destination is touched, then decrypted a few megabytes at a
+    // time; the document is never held in memory whole.
+    const auto blob = open_blob(ctx.state, blob_id);
+    const SecretKey key = crypto::documents_key(ctx.state);
+    crypto::verify_fd(key, blob.file.get(), blob.size);
+    const vault::FileHandle out = vault::open_file(dest, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    crypto::decrypt_fd(key, blob.file.get(), blob.size, out.get());
     return Json(nullptr);
   });
 }

@@ -8,6 +8,7 @@
 #include "crypto/db_key.h"
 #include "crypto/random.h"
 #include "crypto/seal.h"
+#include "crypto/seal_stream.h"
 #include "documents/blob_store.h"
 #include "documents/commands.h"
 #include "vault/file_io.h"
@@ -26,16 +27,7 @@ Json store_document(AppState& state, const std::string& path) {
   const auto size = static_cast<std::uint64_t>(st.st_size);
   if (size > kMaxDocumentBytes) throw CommandError("Files over 100 MB aren't supported");
 
-  // nonce | file | tag in one zeroing buffer, sealed where it lies.
-  crypto::SecretBytes blob(static_cast<std::size_t>(size) + crypto::kSealOverhead);
-  const std::size_t read = vault::read_up_to(
-      file, blob.span().subspan(crypto::kNonceSize, static_cast<std::size_t>(size)));
-  blob.truncate(read + crypto::kSealOverhead);
-  {
-    const SecretKey key = crypto::documents_key(state);
-    crypto::seal_in_place(key, blob.span());
-  }
-
+  const SecretKey key = crypto::documents_key(state);
   const fs::path docs = state.data_dir / "docs";
   std::error_code ec;
   fs::create_directories(docs, ec);
@@ -43,7 +35,10 @@ Json store_document(AppState& state, const std::string& path) {
   const std::string blob_id = crypto::uuid_v4();
   const fs::path target = blob_path(state.data_dir, blob_id);
   try {
-    write_document(target, blob.span(), O_TRUNC, 0644);
+    // Read, sealed and written a few megabytes at a time through one buffer.
+    const vault::FileHandle out =
+        vault::open_file(target, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+    crypto::seal_fd(key, file.get(), size, out.get());
   } catch (...) {
     ::unlink(target.c_str());  // a torn blob is no use to anyone
     throw;
@@ -59,7 +54,7 @@ Json store_document(AppState& state, const std::string& path) {
 }  // namespace
 
 Json doc_store(Context& ctx, const Args& args) {
-  const std::string path = args.get<std::string>("path");
+  const std::string path = args.path("path");
   return ctx.runtime.run_blocking([&] { return store_document(ctx.state, path); });
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,14 +25,20 @@ int deny_other_files(void*, int action, const char*, const char*, const char*, c
   return action == SQLITE_ATTACH || action == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
 }
 
-Connection open_file(const std::filesystem::path& path) {
+Connection open_file(const std::filesystem::path& path, Create create) {
   sqlite3* raw = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
-                    SQLITE_OPEN_NOMUTEX;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
+                    (create == Create::kYes ? SQLITE_OPEN_CREATE : 0);
   codec::register_cipher_vfs();
   const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, codec::kCipherVfsName);
   Connection conn(raw);  // closes the handle SQLite allocates even when opening fails
-  if (rc != SQLITE_OK) throw CommandError(error_text(raw, rc));
+  if (rc != SQLITE_OK) {
+    std::error_code ec;
+    if (create == Create::kNo && !std::filesystem::exists(path, ec)) {
+      throw CommandError(kMissingDatabase);
+    }
+    throw CommandError(error_text(raw, rc));
+  }
   sqlite3_extended_result_codes(raw, 1);
   sqlite3_busy_timeout(raw, 5000);
   sqlite3_db_config(raw, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
@@ -70,16 +77,17 @@ void verify_key(sqlite3* db) {
 
 }  // namespace
 
-Connection open_ledger_file(const std::filesystem::path& path, const SecretKey& key) {
-  Connection conn = open_file(path);
+Connection open_ledger_file(const std::filesystem::path& path, const SecretKey& key,
+                            Create create) {
+  Connection conn = open_file(path, create);
   apply_key(conn.get(), key);
   verify_key(conn.get());
   exec(conn.get(), "PRAGMA foreign_keys = ON; PRAGMA journal_mode = DELETE;");
   return conn;
 }
 
-void open_ledger_db(AppState& state, SecretKey key) {
-  Connection conn = open_ledger_file(state.data_dir / kLedgerFileName, key);
+void open_ledger_db(AppState& state, SecretKey key, Create create) {
+  Connection conn = open_ledger_file(state.data_dir / kLedgerFileName, key, create);
   migrate(conn.get(), schema_version(conn.get()));
 
   // A refresh token obtained while no ledger was open belongs in this one's settings.

@@ -1,30 +1,145 @@
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <cmath>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+#include <sodium.h>
+
+#include "app/utf8.h"
 #include "ledger/bridge.h"
 #include "ledger/commands.h"
 #include "ledger/sql_values.h"
 #include "ledger/statement.h"
 
-// db_query: the page's reads, as one object per row keyed by column name.
+// db_query: the page's reads, as one object per row keyed by column name. The reply text is
+// written in one pass straight from the statement's columns, in exactly the form the JSON
+// serialiser gives the same values (numbers, escapes, key order), without building a tree.
 namespace brisvale::ledger {
 namespace {
 
-// Each distinct column name in byte order with the last column that carries it, so that
-// of two columns with one name the later one's value is kept.
+// The reply is written into a buffer sized from the last result on this thread plus a
+// quarter, so a repeated large query neither regrows its text nor copies it out again: the
+// buffer itself becomes the reply.
+class Out {
+ public:
+  Out() { buffer_.resize(std::clamp<std::size_t>(hint() + hint() / 4, 4096, kMaxHint)); }
+  void push_back(char c) {
+    reserve(1);
+    buffer_[size_++] = static_cast<std::uint8_t>(c);
+  }
+  void append(const char* data, std::size_t n) {
+    reserve(n);
+    std::memcpy(buffer_.data() + size_, data, n);
+    size_ += n;
+  }
+  std::vector<std::uint8_t> take() {
+    hint() = size_;
+    buffer_.resize(size_);  // never reallocates when shrinking
+    return std::move(buffer_);
+  }
+
+ private:
+  static constexpr std::size_t kMaxHint = 64u << 20;
+  static std::size_t& hint() {
+    thread_local std::size_t last = 0;
+    return last;
+  }
+  void reserve(std::size_t n) {
+    if (size_ + n <= buffer_.size()) return;
+    buffer_.resize(std::max(size_ + n, 2 * buffer_.size()));
+  }
+  std::vector<std::uint8_t> buffer_;
+  std::size_t size_ = 0;
+};
+
+void put(Out& out, std::string_view s) { out.append(s.data(), s.size()); }
+
+// A JSON string of valid UTF-8, escaped as the serialiser does with non-ASCII kept as is.
+void put_string(Out& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out.push_back('"');
+  std::size_t run = 0;  // start of the bytes not yet copied
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    put(out, s.substr(run, i - run));
+    run = i + 1;
+    switch (c) {
+      case '"': put(out, "\\\""); break;
+      case '\\': put(out, "\\\\"); break;
+      case '\b': put(out, "\\b"); break;
+      case '\f': put(out, "\\f"); break;
+      case '\n': put(out, "\\n"); break;
+      case '\r': put(out, "\\r"); break;
+      case '\t': put(out, "\\t"); break;
+      default: {
+        const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+        put(out, std::string_view(esc, 6));
+      }
+    }
+  }
+  put(out, s.substr(run));
+  out.push_back('"');
+}
+
+void put_column(Out& out, sqlite3_stmt* stmt, int column) {
+  char number[64];
+  switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER: {
+      const auto r = std::to_chars(number, number + sizeof number,
+                                   static_cast<std::int64_t>(sqlite3_column_int64(stmt, column)));
+      put(out, std::string_view(number, static_cast<std::size_t>(r.ptr - number)));
+      return;
+    }
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_column_double(stmt, column);
+      if (!std::isfinite(d)) {
+        put(out, "null");
+        return;
+      }
+      // The serialiser's own shortest round-trip form (1.0, 1e+20, -0.0).
+      const char* end = nlohmann::detail::to_chars(number, number + sizeof number, d);
+      put(out, std::string_view(number, static_cast<std::size_t>(end - number)));
+      return;
+    }
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+      const std::string_view bytes(text, size);
+      if (is_valid_utf8(bytes)) {
+        put_string(out, bytes);
+      } else {
+        put_string(out, to_valid_utf8(bytes));
+      }
+      return;
+    }
+    case SQLITE_BLOB:
+      put_string(out, column_value_to_json(stmt, column).get_ref<const std::string&>());
+      return;
+    default:
+      put(out, "null");
+  }
+}
+
+// Each distinct column name in byte order, written once as its `"name":` prefix, with the
+// last column that carries it, so that of two columns with one name the later one's value
+// is kept.
 std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* stmt) {
   const int count = sqlite3_column_count(stmt);
   std::vector<std::pair<std::string, int>> layout;
   layout.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     const char* name = sqlite3_column_name(stmt, i);
-    layout.emplace_back(name != nullptr ? name : "", i);
+    layout.emplace_back(to_valid_utf8(name != nullptr ? name : ""), i);
   }
   std::stable_sort(layout.begin(), layout.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  // Keep the last of each run of equal names.
   std::vector<std::pair<std::string, int>> unique;
   for (auto& entry : layout) {
     if (!unique.empty() && unique.back().first == entry.first) {
@@ -32,6 +147,12 @@ std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* stmt) {
     } else {
       unique.push_back(std::move(entry));
     }
+  }
+  for (std::size_t i = 0; i < unique.size(); ++i) {
+    std::string key = i > 0 ? "," : "";
+    key += nlohmann::json(unique[i].first).dump();  // names are valid UTF-8 by now
+    key.push_back(':');
+    unique[i].first = std::move(key);
   }
   return unique;
 }
@@ -44,26 +165,28 @@ Json db_query(Context& ctx, const Args& args) {
   return ctx.state.with_db([&](Connection& conn) {
     CachedStatement cached = conn.prepare_cached(sql);
     sqlite3_stmt* stmt = cached.get();
-    Json rows = Json::array();
-    auto& list = rows.get_ref<Json::array_t&>();
     if (stmt == nullptr) {
       bind_json_params(nullptr, params);
-      return rows;
+      return wire_text({'[', ']'});
     }
     const auto layout = row_layout(stmt);
     bind_json_params(stmt, params);
-    for (;;) {
+    Out out;
+    out.push_back('[');
+    for (bool first = true;; first = false) {
       const int rc = sqlite3_step(stmt);
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) throw CommandError(error_text(conn.get(), rc));
-      auto& fields = list.emplace_back(Json::value_t::object).get_ref<Json::object_t&>();
-      fields.reserve(layout.size());
-      for (const auto& [name, column] : layout) {
-        // The layout's names are distinct and sorted: append without a lookup.
-        fields.Container::emplace_back(name, column_value_to_json(stmt, column));
+      if (!first) out.push_back(',');
+      out.push_back('{');
+      for (const auto& [key, column] : layout) {
+        put(out, key);
+        put_column(out, stmt, column);
       }
+      out.push_back('}');
     }
-    return rows;
+    out.push_back(']');
+    return wire_text(out.take());
   });
 }
 

@@ -298,7 +298,7 @@ class XlsWorkbook : public Workbook {
           if (d.size() >= 2) date1904_ = u16(d.data()) == 1;
           break;
         case kBoundSheet:
-          if (d.size() >= 6) sheets_.push_back(u32(d.data()));
+          if (d.size() >= 6) sheets_.push_back({u32(d.data()), d[5]});
           break;
         case kXf:
           if (d.size() >= 4) xf_formats.push_back(u16(d.data() + 2));
@@ -329,9 +329,13 @@ class XlsWorkbook : public Workbook {
   std::size_t sheet_count() const override { return sheets_.size(); }
 
   void read_sheet(std::size_t index, SheetCells& cells) override {
+    // A chart sheet's records hold the chart's cached series, not cells of a grid; it (and a
+    // code module, which has no records here) is an empty sheet.
+    if (sheets_[index].type == kChartSheet || sheets_[index].type == kCodeModule) return;
     const Bytes s(stream_);
-    auto bof = record_at(s, sheets_[index]);
+    auto bof = record_at(s, sheets_[index].offset);
     if (!bof || bof->type != kBof) damaged("sheet does not start with BOF");
+    if (bof->data.size() >= 4 && u16(&bof->data[2]) == 0x0020) return;  // a chart's substream
     int depth = 1;  // charts embedded in a sheet are substreams of their own
     std::optional<std::pair<std::uint32_t, std::uint32_t>> pending_string;
     std::size_t pos = bof->next;
@@ -422,7 +426,12 @@ class XlsWorkbook : public Workbook {
   }
 
   std::vector<std::uint8_t> stream_;
-  std::vector<std::uint32_t> sheets_;  // stream offsets of the sheets' BOF records
+  struct SheetEntry {
+    std::uint32_t offset;  // in the stream, of the sheet's BOF record
+    std::uint8_t type;     // worksheet or dialog 0, macro sheet 1, chart 2, code module 6
+  };
+  static constexpr std::uint8_t kChartSheet = 2, kCodeModule = 6;
+  std::vector<SheetEntry> sheets_;
   std::vector<std::string> shared_;
   std::vector<bool> date_styles_;
   bool date1904_ = false;

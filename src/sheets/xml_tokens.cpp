@@ -27,13 +27,35 @@ std::string utf16_to_utf8(std::string_view bytes, bool big_endian) {
   return out;
 }
 
+// XML's end-of-line handling, done before any parsing as an XML processor must: CR LF and a
+// lone CR become LF. A CR written as a character reference (&#13;) is not touched.
+std::string normalize_line_ends(std::string xml) {
+  std::size_t in = xml.find('\r');
+  if (in == std::string::npos) return xml;
+  std::size_t out = in;
+  for (; in < xml.size(); ++in) {
+    if (xml[in] != '\r') {
+      xml[out++] = xml[in];
+      continue;
+    }
+    xml[out++] = '\n';
+    if (in + 1 < xml.size() && xml[in + 1] == '\n') ++in;
+  }
+  xml.resize(out);
+  return xml;
+}
+
 }  // namespace
 
 std::string as_utf8(std::string xml) {
-  if (xml.size() >= 2 && xml[0] == '\xFF' && xml[1] == '\xFE') return utf16_to_utf8(xml, false);
-  if (xml.size() >= 2 && xml[0] == '\xFE' && xml[1] == '\xFF') return utf16_to_utf8(xml, true);
+  if (xml.size() >= 2 && xml[0] == '\xFF' && xml[1] == '\xFE') {
+    return normalize_line_ends(utf16_to_utf8(xml, false));
+  }
+  if (xml.size() >= 2 && xml[0] == '\xFE' && xml[1] == '\xFF') {
+    return normalize_line_ends(utf16_to_utf8(xml, true));
+  }
   if (xml.starts_with("\xEF\xBB\xBF")) xml.erase(0, 3);
-  return xml;
+  return normalize_line_ends(std::move(xml));
 }
 
 XmlTokens::XmlTokens(std::string_view text) : text_(text) {}

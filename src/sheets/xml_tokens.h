@@ -45,7 +45,8 @@ class XmlTokens {
   std::size_t pos_ = 0;
 };
 
-// The document as UTF-8 without a byte order mark: a UTF-16 document is converted.
+// The document as UTF-8 without a byte order mark (a UTF-16 document is converted), its line
+// ends normalised to LF as XML requires.
 std::string as_utf8(std::string xml);
 
 // Appends XML text with its entity and character references expanded; an unknown entity

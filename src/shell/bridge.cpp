@@ -64,8 +64,20 @@ void Bridge::handle(std::string_view message, Responder respond) const {
 }
 
 std::string reply_text(const Reply& reply) {
-  return reply.ok ? R"({"ok":true,"value":)" + to_wire(reply.value) + "}"
-                  : R"({"ok":false,"error":)" + to_wire(reply.value) + "}";
+  constexpr std::string_view kOk = R"({"ok":true,"value":)", kError = R"({"ok":false,"error":)";
+  const std::string_view head = reply.ok ? kOk : kError;
+  std::string text;
+  if (is_wire_text(reply.value)) {  // a query's rows: copied once, never re-serialised
+    const auto& rows = reply.value.get_binary();
+    text.reserve(head.size() + rows.size() + 1);
+    text.append(head);
+    text.append(reinterpret_cast<const char*>(rows.data()), rows.size());
+  } else {
+    text.append(head);
+    text.append(to_wire(reply.value));
+  }
+  text.push_back('}');
+  return text;
 }
 
 }  // namespace brisvale::shell

@@ -13,10 +13,17 @@ std::string bridge_script(std::string_view invoke_key) {
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const textOf = (e) => (e && typeof e.message === "string" ? e.message : String(e));
+  // The key is joined to the text after the page's values are serialised and never sits in
+  // an object handed to JSON.stringify, where a page-defined toJSON or replacer could read it.
   function invoke(cmd, args = {}, options) {
     let message;
     try {
-      message = stringify({ cmd, args, key });
+      const cmdText = stringify(cmd);
+      const argsText = stringify(args);
+      if (cmdText === undefined || argsText === undefined) {
+        return Promise.reject("invalid IPC request");
+      }
+      message = '{"cmd":' + cmdText + ',"args":' + argsText + KEY_FIELD;
     } catch (e) {
       return Promise.reject(textOf(e));
     }
@@ -39,7 +46,9 @@ std::string bridge_script(std::string_view invoke_key) {
   });
 })();
 )JS";
-  std::string script = "(() => {\n  const key = " + Json(std::string(invoke_key)).dump() + ";";
+  // The closing key field as one finished piece of text, e.g. ,"key":"…"}
+  const std::string key_field = ",\"key\":" + Json(std::string(invoke_key)).dump() + "}";
+  std::string script = "(() => {\n  const KEY_FIELD = " + Json(key_field).dump() + ";";
   std::string body(kBody);
   body.replace(body.find("HANDLER"), 7, Json(kIpcHandlerName).dump());
   return script + body;

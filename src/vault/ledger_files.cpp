@@ -12,38 +12,11 @@
 #include "app/setup.h"
 #include "documents/decrypted_copies.h"
 #include "vault/file_io.h"
+#include "vault/ledger_swap.h"
 
 namespace fs = std::filesystem;
 
 namespace brisvale::vault {
-namespace {
-
-// rename(2) that never replaces what is already at `to`.
-void rename_no_replace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
-  if (errno != EINVAL && errno != ENOSYS) throw_os_error(errno);
-  // A file system without the flag: the folder is new, so checking first is enough.
-  if (path_present(to)) throw_os_error(EEXIST);
-  if (::rename(from.c_str(), to.c_str()) != 0) throw_os_error(errno);
-}
-
-// The database moves together with its rollback journal, which holds pages it needs after an
-// interrupted write; a journal left behind would be replayed onto the next ledger's file.
-void move_database(const fs::path& dir, const fs::path& to) {
-  const fs::path db = dir / "brisvale.db";
-  const fs::path journal = dir / "brisvale.db-journal";
-  const bool with_journal = path_present(journal);
-  if (with_journal) rename_no_replace(journal, to / "brisvale.db-journal");
-  if (!path_present(db)) return;
-  try {
-    rename_no_replace(db, to / "brisvale.db");
-  } catch (...) {
-    if (with_journal) ::rename((to / "brisvale.db-journal").c_str(), journal.c_str());
-    throw;
-  }
-}
-
-}  // namespace
 
 void lock_vault(AppState& state) {
   // One lock at a time, never two; a poisoned slot is left as it is.
@@ -84,14 +57,7 @@ fs::path set_aside_dir(const fs::path& data_dir, std::string_view prefix) {
 }
 
 void move_ledger_files(AppState& state, const fs::path& to) {
-  lock_vault(state);
-  const fs::path& dir = state.data_dir;
-  move_database(dir, to);
-  for (const char* name : {"brisvale.json", "docs"}) {
-    if (path_present(dir / name)) rename_no_replace(dir / name, to / name);
-  }
-  // Tells the start-up step never to bring the former product's data back.
-  std::ofstream marker(dir / kFormerDataMarker, std::ios::trunc);
+  swap_ledger(state, to, std::nullopt);
 }
 
 }  // namespace brisvale::vault

@@ -15,8 +15,9 @@ void lock_vault(AppState& state);
 // Throws CommandError with the operating system's text.
 std::filesystem::path set_aside_dir(const std::filesystem::path& data_dir, std::string_view prefix);
 
-// Locks the vault, then moves the ledger's database, key file and documents into `to`.
-// Throws CommandError with the operating system's text.
+// Locks the vault, then moves the ledger's database, key file and documents into `to`, as
+// one swap that a crash cannot leave half done (see ledger_swap.h). Throws CommandError with
+// the operating system's text, after putting back what had moved.
 void move_ledger_files(AppState& state, const std::filesystem::path& to);
 
 }  // namespace brisvale::vault

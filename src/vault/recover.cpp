@@ -2,6 +2,7 @@
 #include "crypto/recovery_key.h"
 #include "ledger/open_ledger_db.h"
 #include "vault/commands.h"
+#include "vault/file_io.h"
 #include "vault/key_file.h"
 #include "vault/secrets.h"
 
@@ -16,6 +17,11 @@ Json recover(Context& ctx, const Args& args) {
     check_new_password(new_password);
     auto turn = take_vault_turn();
     Meta meta = read_key_file(ctx.state.data_dir);
+    // Checked before the key file is rewritten: a new password for a database that is not
+    // there would open nothing.
+    if (!path_present(ctx.state.data_dir / ledger::kLedgerFileName)) {
+      throw CommandError(ledger::kMissingDatabase);
+    }
     std::string canonical_text = crypto::normalize_recovery_key(typed_key);
     sodium_memzero(typed_key.data(), typed_key.size());
     const crypto::SecretBytes canonical = crypto::SecretBytes::take(canonical_text);
@@ -27,7 +33,7 @@ Json recover(Context& ctx, const Args& args) {
     }
     seal_for_password(meta, db_key, new_password);
     write_key_file(ctx.state.data_dir, meta);
-    ledger::open_ledger_db(ctx.state, std::move(db_key));
+    ledger::open_ledger_db(ctx.state, std::move(db_key), ledger::Create::kNo);
     return Json(nullptr);
   });
 }

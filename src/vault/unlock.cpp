@@ -11,7 +11,8 @@ Json unlock(Context& ctx, const Args& args) {
     const crypto::SecretBytes password = crypto::SecretBytes::take(typed);
     auto turn = take_vault_turn();
     const Meta meta = read_key_file(ctx.state.data_dir);
-    ledger::open_ledger_db(ctx.state, unwrap_with_password(meta, password, kWrongPassword));
+    ledger::open_ledger_db(ctx.state, unwrap_with_password(meta, password, kWrongPassword),
+                          ledger::Create::kNo);
     return Json(nullptr);
   });
 }

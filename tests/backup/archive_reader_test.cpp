@@ -1,14 +1,19 @@
 #include "backup/archive_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "app/command_error.h"
+#include "backup/archive_names.h"
 #include "fixtures.h"
 #include "support/test_context.h"
 
 namespace brisvale::backup {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::encrypted_looking;
 using testing::good_items;
 using testing::key_file_text;
@@ -103,7 +108,24 @@ TEST(ArchiveReader, FilesThatAreNoZipOrNoFile) {
   testing::write_file(dir.path() / "notes.txt", "just some text\n");
   EXPECT_EQ(judge(dir.path() / "notes.txt"), kNotBackup);
   EXPECT_EQ(judge(dir.path() / "missing.zip"), "No such file or directory");
-  EXPECT_EQ(judge(dir.path()), "Is a directory");
+  // Not a regular file: refused at once, without waiting on a FIFO that nobody writes.
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.zip").c_str(), 0600), 0);
+  for (const fs::path& odd : {dir.path(), dir.path() / "pipe.zip", fs::path("/dev/null")}) {
+    EXPECT_EQ(judge(odd), kNotBackup) << odd;
+  }
+}
+
+TEST(ArchiveReader, ALinkInPlaceOfTheDatabaseOrKeyFileIsNoBackup) {
+  testing::TempDir dir;
+  // Each link carries bytes that would pass as the real entry, so only its kind refuses it.
+  for (const char* name : {"brisvale.db", "brisvale.json", "tamsel.db"}) {
+    std::vector<ZipItem> items = good_items();
+    ZipItem& target = current_entry_name(name) == "brisvale.db" ? items[1] : items[0];
+    target.name = name;
+    target.symlink = true;
+    make_zip(dir.path() / "link.zip", items);
+    EXPECT_EQ(judge(dir.path() / "link.zip"), kNotBackup) << name;
+  }
 }
 
 }  // namespace

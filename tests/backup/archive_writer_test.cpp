@@ -1,6 +1,8 @@
 #include "backup/archive_writer.h"
+#include "backup/archive_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -236,6 +238,52 @@ TEST_F(ArchiveWriter, BackupLocalRefusesTheDataFolderAndAnswersTheSize) {
   const Json size = app.ok("backup_local", {{"dest", dest.string()}});
   EXPECT_EQ(size.get<std::uint64_t>(), fs::file_size(dest));
   EXPECT_TRUE(setting("last_backup_at").has_value());
+}
+
+TEST_F(ArchiveWriter, BackupLocalWritesOnlyToARegularFileNamedInFull) {
+  const fs::path dir = app.temp.path();
+  write_file(dir / "target.zip", "x");
+  fs::create_symlink(dir / "target.zip", dir / "link.zip");
+  ASSERT_EQ(::mkfifo((dir / "pipe.zip").c_str(), 0600), 0);
+  const std::string not_a_file = "A backup can only be saved as a file. Choose another name for it";
+  const std::string choose = "Choose a folder and a file name for the backup";
+  const struct {
+    std::string dest;
+    std::string error;
+  } cases[] = {
+      {"", choose},
+      {"family.zip", choose},  // relative: it would land in the working folder
+      {(dir / "sub" / "").string(), choose},
+      {"/dev/null", not_a_file},
+      {(dir / "pipe.zip").string(), not_a_file},
+      {(dir / "link.zip").string(), not_a_file},
+      {dir.string(), not_a_file},
+      {(dir / "nul.zip").string() + std::string("\0.txt", 5),
+       "invalid args `dest` for command `backup_local`: the path holds a NUL character"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(app.error("backup_local", {{"dest", c.dest}}), c.error) << c.dest;
+  }
+  EXPECT_FALSE(fs::exists("family.zip.part"));
+  EXPECT_FALSE(fs::exists(".part"));
+  EXPECT_FALSE(fs::exists(dir / "nul.zip"));
+  EXPECT_EQ(read_file(dir / "target.zip"), "x");  // the link's target is untouched
+
+  // An existing regular file is replaced by the archive.
+  app.ok("backup_local", {{"dest", (dir / "target.zip").string()}});
+  EXPECT_NO_THROW(read_backup_archive(dir / "target.zip"));
+}
+
+TEST_F(ArchiveWriter, PathsHoldingANulCharacterAreRefusedByEveryFileCommand) {
+  const std::string cut = (app.temp.path() / "a.zip").string() + std::string("\0b", 2);
+  for (const auto& [command, key] : std::vector<std::pair<std::string, std::string>>{
+           {"restore_local", "src"}, {"doc_store", "path"}, {"doc_export", "dest"}}) {
+    Json args = {{"blobId", "0123456789abcdef0123456789abcdef"}, {"fileName", "a.pdf"}};
+    args[key] = cut;
+    EXPECT_EQ(app.error(command, args), "invalid args `" + key + "` for command `" + command +
+                                            "`: the path holds a NUL character");
+  }
+  EXPECT_FALSE(fs::exists(app.temp.path() / "a.zip"));
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <set>
 #include <vector>
 
 namespace brisvale::codec {
@@ -79,6 +83,33 @@ TEST_F(PageCodecTest, TheSamePageEncryptsDifferentlyEachTime) {
   EXPECT_NE(a, b);
   const std::size_t iv = kPageSize - kReserveBytes;
   EXPECT_FALSE(std::equal(a.begin() + iv, a.begin() + iv + kIvSize, b.begin() + iv));
+}
+
+// IVs come from blocks drawn for many pages at once: none may repeat, across a block's end,
+// nor between a process and a child forked with a part-used block.
+TEST_F(PageCodecTest, IvsNeverRepeatAcrossDrawsOrAFork) {
+  auto iv_of = [](const std::vector<std::uint8_t>& page) {
+    return std::vector<std::uint8_t>(page.end() - kReserveBytes, page.end() - kHmacSize);
+  };
+  std::set<std::vector<std::uint8_t>> seen;
+  for (int i = 0; i < 1000; ++i) EXPECT_TRUE(seen.insert(iv_of(encrypted(2))).second) << i;
+
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const auto iv = iv_of(encrypted(2));
+    const bool written = write(fds[1], iv.data(), iv.size()) == static_cast<ssize_t>(iv.size());
+    _exit(written ? 0 : 1);
+  }
+  std::vector<std::uint8_t> child_iv(kIvSize);
+  ASSERT_EQ(read(fds[0], child_iv.data(), child_iv.size()), static_cast<ssize_t>(kIvSize));
+  waitpid(child, nullptr, 0);
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_TRUE(seen.insert(child_iv).second);
+  EXPECT_TRUE(seen.insert(iv_of(encrypted(2))).second);  // the parent's next one
+  EXPECT_NE(child_iv, iv_of(encrypted(2)));
 }
 
 TEST(RawKey, ReadsOnlyTheRawKeyLiteral) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "ledger/commands.h"
+#include "ledger/sql_values.h"
+#include "ledger/statement.h"
 #include "ledger_support.h"
 
 namespace brisvale {
@@ -93,6 +98,47 @@ TEST(Bridge, RowsAreObjectsKeyedByColumnName) {
             R"([{"id":2,"name":"Ravi"}])");
   EXPECT_EQ(app.query("SELECT * FROM members WHERE id = ?1", Json::array({99})),
             Json::array());
+}
+
+// The reply text is written straight from the statement; it must be byte for byte what
+// serialising the row objects built from the same columns gives.
+TEST(Bridge, ReplyTextIsTheSerialisedRowsByteForByte) {
+  const char* cases[] = {
+      "SELECT NULL AS v",
+      "SELECT -9223372036854775808 AS v, 9223372036854775807 AS w",
+      "SELECT -0.0 AS v, 1e20 AS w, 5e-324 AS x, 1e-7 AS y, 123456789.125 AS z, 2.0 AS n",
+      "SELECT 1e999 AS v, -1e999 AS w",
+      "SELECT char(1, 2, 8, 9, 10, 12, 13, 31, 127) AS v",
+      "SELECT 'q\"uote\\back/slash' AS v",
+      "SELECT '₹ नमस्ते 🙂' || char(0x2028, 0xfeff) AS v",
+      "SELECT CAST(x'61ff62e282' AS TEXT) AS v",
+      "SELECT x'00ff10' AS v, x'' AS w",
+      "SELECT 1 AS b, 2 AS a, 3 AS \"c\"\"q\", 4 AS b, 5 AS \"\"",
+      "SELECT * FROM (VALUES (1, 'a'), (2, NULL), (3, 4.5))",
+      "SELECT 1 WHERE 0",
+  };
+  LedgerApp app;
+  for (const char* sql : cases) {
+    SCOPED_TRACE(sql);
+    const Json args = {{"sql", sql}, {"params", Json::array()}};
+    const std::string direct = to_wire(ledger::db_query(app.context, Args(args, "db_query")));
+    Json tree = Json::array();
+    app.state->with_db([&](ledger::Connection& conn) {
+      ledger::Statement stmt = ledger::prepare(conn.get(), sql);
+      std::map<std::string, int> last;  // sorted names, the later column winning
+      for (int i = 0; i < sqlite3_column_count(stmt.get()); ++i) {
+        last[sqlite3_column_name(stmt.get(), i)] = i;
+      }
+      while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+        Json row = Json::object();
+        for (const auto& [name, column] : last) {
+          row[name] = ledger::column_value_to_json(stmt.get(), column);
+        }
+        tree.push_back(std::move(row));
+      }
+    });
+    EXPECT_EQ(direct, to_wire(tree));
+  }
 }
 
 struct CountCase {

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "ledger/ledger_support.h"
 #include "ledger/statement.h"
 #include "market_fixture.h"
@@ -209,6 +211,62 @@ TEST_F(AmfiSync, AFailedRowRollsTheWholeListBack) {
                 "1;-;-;New;1;01-Jan-2024\n2;-;-;Two;1;01-Jan-2024\n3;-;-;Three;1;01-Jan-2024\n"));
   EXPECT_EQ(app.error("market_amfi_sync"), "scheme 3 refused");
   EXPECT_EQ(rows().dump(), R"([["1","Kept",null,null,null,null,null]])");
+}
+
+// A re-sync ends with the rows a plain overwrite would give, and writes only the rows (and
+// the columns) that changed.
+TEST_F(AmfiSync, AReSyncWritesOnlyWhatChanged) {
+  exec(
+      "INSERT INTO mf_schemes VALUES"
+      "('1','Same','INF1',NULL,10.5,'2024-01-01','Equity'),"
+      "('2','Nav moves','INF2',NULL,20,'2024-01-01','Equity'),"
+      "('3','Old name','INF3',NULL,30,'2024-01-01','Equity'),"
+      "('4','Isin moves','INF4',NULL,40,'2024-01-01','Equity'),"
+      "('5','Nav gone','INF5',NULL,50,'2024-01-01','Equity'),"
+      "('6','Category moves','INF6',NULL,60,'2024-01-01','Equity')");
+  exec(
+      "CREATE TEMP TABLE writes(code TEXT, description INTEGER);"
+      "CREATE TEMP TRIGGER nav_writes AFTER UPDATE OF nav, nav_date ON mf_schemes BEGIN "
+      "INSERT INTO writes VALUES(NEW.code, 0); END;"
+      // Fires when the statement sets a description column, changed or not: index entries move.
+      "CREATE TEMP TRIGGER description_writes "
+      "AFTER UPDATE OF name, isin_growth, isin_reinv, category ON mf_schemes BEGIN "
+      "INSERT INTO writes VALUES(NEW.code, 1); END");
+  std::vector<providers::SchemeRecord> records = {
+      {"1", "Same", "INF1", std::nullopt, 10.5, "2024-01-01", "Equity"},
+      {"2", "Nav moves", "INF2", std::nullopt, 21.25, "2024-01-02", "Equity"},
+      {"3", "New name", "INF3", std::nullopt, 30, "2024-01-01", "Equity"},
+      {"4", "Isin moves", "INF44", std::nullopt, 41, "2024-01-02", "Equity"},
+      {"5", "Nav gone", "INF5", std::nullopt, std::nullopt, std::nullopt, "Equity"},
+      {"6", "Category moves", "INF6", std::nullopt, 60, "2024-01-01", "Debt"},
+      {"7", "Brand new", "INF7", "INF7R", 7, "2024-01-02", "Debt"},
+      {"2", "Nav moves", "INF2", std::nullopt, 22, "2024-01-03", "Equity"},  // later line wins
+  };
+  app.state->with_db([&](ledger::Connection& db) { providers::upsert_schemes(db, records); });
+  EXPECT_EQ(rows().dump(),
+            R"([["1","Same","INF1",null,10.5,"2024-01-01","Equity"],)"
+            R"(["2","Nav moves","INF2",null,22.0,"2024-01-03","Equity"],)"
+            R"(["3","New name","INF3",null,30.0,"2024-01-01","Equity"],)"
+            R"(["4","Isin moves","INF44",null,41.0,"2024-01-02","Equity"],)"
+            R"(["5","Nav gone","INF5",null,null,null,"Equity"],)"
+            R"(["6","Category moves","INF6",null,60.0,"2024-01-01","Debt"],)"
+            R"(["7","Brand new","INF7","INF7R",7.0,"2024-01-02","Debt"]])");
+  const Json writes = app.state->with_db([](ledger::Connection& db) {
+    Json out = Json::array();
+    ledger::Statement stmt =
+        ledger::prepare(db.get(), "SELECT code, description FROM writes ORDER BY rowid");
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+      out.push_back({reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)),
+                     sqlite3_column_int(stmt.get(), 1)});
+    }
+    return out;
+  });
+  // Scheme 1 is not written, 2 and 5 only in their NAV columns; 7 is inserted.
+  std::set<std::string> nav_only, described;
+  for (const auto& w : writes) (w[1] == 1 ? described : nav_only).insert(w[0].get<std::string>());
+  for (const auto& code : described) nav_only.erase(code);
+  EXPECT_EQ(nav_only, (std::set<std::string>{"2", "5"}));
+  EXPECT_EQ(described, (std::set<std::string>{"3", "4", "6"}));
 }
 
 TEST_F(MarketTest, AmfiSyncDownloadsBeforeItNeedsTheLedger) {

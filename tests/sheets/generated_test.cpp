@@ -256,6 +256,21 @@ TEST(Ods, RepeatedValuesAndGroupedRows) {
   EXPECT_EQ(read_sheet_rows(ods_with_rows(rows)), expected);
 }
 
+// XML turns CR LF and a lone CR into LF before parsing, in text and CDATA alike; a CR written
+// as a character reference stays.
+TEST(Xlsx, LineEndsInTextBecomeLineFeeds) {
+  const std::string data =
+      "<x:row><x:c t=\"inlineStr\"><x:is><x:t>a\r\nb</x:t></x:is></x:c>"
+      "<x:c t=\"inlineStr\"><x:is><x:t>c\rd\r\r\ne</x:t></x:is></x:c>"
+      "<x:c t=\"inlineStr\"><x:is><x:t>f&#13;&#10;g</x:t></x:is></x:c>"
+      "<x:c t=\"str\"><x:v><![CDATA[h\r\ni]]></x:v></x:c></x:row>";
+  EXPECT_EQ(read_sheet_rows(odd_xlsx(data)), (Rows{{"a\nb", "c\nd\n\ne", "f\r\ng", "h\ni"}}));
+  const std::string cells =
+      "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>x\r\ny\rz</text:p>"
+      "</table:table-cell></table:table-row>";
+  EXPECT_EQ(read_sheet_rows(ods_with_rows(cells)), (Rows{{"x\ny\nz"}}));
+}
+
 TEST(Detection, ZipsOfOtherKindsAreNoSpreadsheet) {
   EXPECT_EQ(error_of(zip_package({{"readme.txt", "hello"}})),
             "Not a readable spreadsheet: Cannot detect file format");

@@ -72,7 +72,10 @@ class TestApp {
     if (future.wait_for(limit) != std::future_status::ready) {
       return Reply::failure("test: no answer in time");
     }
-    return future.get();
+    Reply reply = future.get();
+    // Rows written straight as text come back as the value the page would parse.
+    if (is_wire_text(reply.value)) reply.value = Json::parse(to_wire(reply.value));
+    return reply;
   }
 
   // The value of a successful call; a failure fails the calling test with its text.

@@ -5,6 +5,7 @@
 #include "crypto/hex.h"
 #include "vault/key_file.h"
 #include "vault/new_ledger_kdf.h"
+#include "ledger/open_ledger_db.h"
 #include "vault_support.h"
 
 namespace brisvale {
@@ -184,6 +185,12 @@ TEST(VaultUnlock, OpensAKeyFileWithOtherLanesAndSaltLengths) {
   TestApp app;
   fs::copy_file(fs::path(BRISVALE_TEST_DATA) / "lanes4-salt20.json",
                 app.data_dir / "brisvale.json");
+  {  // the database this key file belongs to (unlocking never makes one)
+    std::array<std::uint8_t, SecretKey::kSize> raw{};
+    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i);
+    ledger::open_ledger_file(app.data_dir / "brisvale.db",
+                             SecretKey(std::span<const std::uint8_t, SecretKey::kSize>(raw)));
+  }
   EXPECT_EQ(app.error("vault_unlock", {{"password", "correct horse"}}), "Wrong password");
   app.ok("vault_unlock", {{"password", "correct horse battery"}});
   EXPECT_TRUE(unlocked(app));

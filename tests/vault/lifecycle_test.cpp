@@ -222,11 +222,14 @@ TEST(SetAside, TheJournalTravelsWithTheDatabaseAndNothingIsOverwritten) {
   write_text(second / "brisvale.json", "already here");
   EXPECT_THROW(vault::move_ledger_files(*app.state, second), CommandError);
   EXPECT_EQ(read_text(second / "brisvale.json"), "already here");
-  EXPECT_EQ(read_text(second / "brisvale.db-journal"), "journal");
+  // A failed move puts back what it had moved: the journal stays beside its database.
+  EXPECT_EQ(read_text(app.data_dir / "brisvale.db-journal"), "journal");
+  EXPECT_EQ(read_text(app.data_dir / "brisvale.db"), "db");
   EXPECT_EQ(read_text(app.data_dir / "brisvale.json"), "key");
 
   vault::move_ledger_files(*app.state, first);
-  EXPECT_EQ(names_in(first), (std::set<std::string>{"brisvale.json"}));
+  EXPECT_EQ(names_in(first),
+            (std::set<std::string>{"brisvale.db", "brisvale.db-journal", "brisvale.json"}));
 }
 
 TEST(SetAside, StampsFoldersInUtc) {

@@ -6,6 +6,8 @@
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -115,6 +117,21 @@ bool PageCodec::set_random_salt() {
   return RAND_bytes(salt.data(), salt.size()) == 1 && set_salt(salt);
 }
 
+bool PageCodec::next_iv(std::uint8_t* iv) {
+  // One call to the generator serves many pages: asking it for 16 bytes per page cost about
+  // a fifth of writing the page. A forked child refills, so two processes never share IVs.
+  const pid_t pid = ::getpid();
+  if (iv_next_ == iv_pool_.size() || iv_pid_ != pid) {
+    if (RAND_bytes(iv_pool_.data(), static_cast<int>(iv_pool_.size())) != 1) return false;
+    iv_next_ = 0;
+    iv_pid_ = pid;
+  }
+  std::memcpy(iv, iv_pool_.data() + iv_next_, kIvSize);
+  OPENSSL_cleanse(iv_pool_.data() + iv_next_, kIvSize);  // each IV is handed out once
+  iv_next_ += kIvSize;
+  return true;
+}
+
 bool PageCodec::page_hmac(std::uint32_t pgno, const std::uint8_t* data, std::size_t size,
                           std::uint8_t* mac) {
   const std::uint8_t pgno_le[4] = {
@@ -132,7 +149,7 @@ bool PageCodec::encrypt(std::uint32_t pgno, const std::uint8_t* in, std::uint8_t
   if (!has_salt_) return false;
   const std::size_t start = payload_start(pgno);
   std::uint8_t* iv = out + kPayloadEnd;
-  if (RAND_bytes(iv, kIvSize) != 1) return false;
+  if (!next_iv(iv)) return false;
   EVP_CIPHER_CTX* ctx = impl_->enc.get();
   int n = 0, tail = 0;
   if (EVP_EncryptInit_ex2(ctx, nullptr, nullptr, iv, nullptr) != 1 ||

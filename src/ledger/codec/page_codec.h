@@ -56,11 +56,17 @@ class PageCodec {
  private:
   struct Impl;
   bool page_hmac(std::uint32_t pgno, const std::uint8_t* data, std::size_t size, std::uint8_t* mac);
+  // A fresh IV from a block drawn from the generator; false if the generator fails.
+  bool next_iv(std::uint8_t* iv);
 
   SecretKey key_;
   Salt salt_{};
   bool has_salt_ = false;
   std::unique_ptr<Impl> impl_;
+  static constexpr std::size_t kIvsPerDraw = 256;
+  std::array<std::uint8_t, kIvSize * kIvsPerDraw> iv_pool_{};
+  std::size_t iv_next_ = kIvSize * kIvsPerDraw;  // empty until the first page
+  int iv_pid_ = 0;
 };
 
 }  // namespace brisvale::codec

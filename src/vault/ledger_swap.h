@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "state/app_state.h"
+
+namespace brisvale::vault {
+
+// The record of a swap under way, in the data directory. While it exists the ledger's items
+// may be split between the data directory and the folders it names.
+inline constexpr const char* kSwapRecordName = ".ledger-swap.json";
+
+// One rename of a swap; it must never replace what is at the target. Tests use their own to
+// fail, or end the process, at a chosen step.
+using MoveStep = std::function<void(const std::filesystem::path&, const std::filesystem::path&)>;
+// The step every swap uses when its caller names none; empty restores the durable rename.
+void set_move_step_for_tests(MoveStep step);
+// rename(2) without replacing, then both folders flushed so the order of renames survives a
+// power cut. Throws CommandError with the operating system's text.
+void durable_move(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Moves the current ledger (database with its rollback journal, key file, documents) into
+// `aside`, a new folder under the data directory's `backups`, then, when `staging` (another
+// folder under `backups`) is given, moves the database, key file and documents found there
+// into the data directory. Before the first rename it writes a flushed record of the plan, so
+// a process that dies part-way is set right by finish_interrupted_swap at the next start.
+// A failure puts the previous ledger back and throws CommandError with the operating
+// system's text. Locks the vault first.
+void swap_ledger(AppState& state, const std::filesystem::path& aside,
+                 const std::optional<std::filesystem::path>& staging, const MoveStep& move = {});
+
+// Run by the setup step. When a swap record is present: completes the swap when every part
+// of the incoming ledger is still there (for a set-aside alone, always), otherwise puts the
+// previous ledger back; then removes the record. Answers a text to report, if any.
+std::optional<std::string> finish_interrupted_swap(const std::filesystem::path& data_dir);
+
+}  // namespace brisvale::vault

@@ -1,0 +1,121 @@
+// Documents are sealed and opened a few megabytes at a time; the files must be exactly those
+// the whole-buffer functions make and read, in both directions.
+#include "crypto/seal_stream.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "crypto/crypto_error.h"
+#include "crypto/random.h"
+#include "crypto/seal.h"
+#include "support/test_context.h"
+
+namespace brisvale::crypto {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), {});
+}
+void write_all_to(const fs::path& p, const Bytes& b) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+struct Fd {
+  explicit Fd(const fs::path& p, int flags) : fd(::open(p.c_str(), flags | O_CLOEXEC, 0600)) {}
+  ~Fd() { ::close(fd); }
+  int fd;
+};
+
+class SealStream : public ::testing::Test {
+ protected:
+  SealStream() {
+    Bytes raw(32);
+    fill_random(raw);
+    key = SecretKey(std::span<const std::uint8_t, 32>(raw.data(), 32));
+  }
+  Bytes stream_seal(const Bytes& plain, const std::array<std::uint8_t, 24>& nonce) {
+    write_all_to(dir.path() / "plain", plain);
+    {
+      Fd in(dir.path() / "plain", O_RDONLY), out(dir.path() / "sealed", O_WRONLY | O_CREAT | O_TRUNC);
+      EXPECT_EQ(seal_fd_with_nonce(key, nonce, in.fd, plain.size(), out.fd), plain.size());
+    }
+    return read_all(dir.path() / "sealed");
+  }
+  Bytes stream_open(const Bytes& blob) {
+    write_all_to(dir.path() / "blob", blob);
+    Fd in(dir.path() / "blob", O_RDONLY);
+    verify_fd(key, in.fd, blob.size());
+    {
+      Fd out(dir.path() / "opened", O_WRONLY | O_CREAT | O_TRUNC);
+      decrypt_fd(key, in.fd, blob.size(), out.fd);
+    }
+    return read_all(dir.path() / "opened");
+  }
+  std::string stream_open_error(const Bytes& blob) {
+    try {
+      stream_open(blob);
+    } catch (const CryptoError& e) {
+      return e.what();
+    }
+    return "opened";
+  }
+
+  testing::TempDir dir;
+  SecretKey key;
+};
+
+TEST_F(SealStream, FilesAreThoseOfTheWholeBufferFunctionsBothWays) {
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{64}, std::size_t{65},
+        kStreamChunk - 1, kStreamChunk, kStreamChunk + 17, 2 * kStreamChunk + 100}) {
+    SCOPED_TRACE(size);
+    Bytes plain(size);
+    fill_random(plain);
+    std::array<std::uint8_t, 24> nonce{};
+    fill_random(nonce);
+
+    // Sealed here: byte for byte what the one-shot construction gives for that nonce.
+    const Bytes streamed = stream_seal(plain, nonce);
+    Bytes expected(kNonceSize + size + kTagSize);
+    std::copy(nonce.begin(), nonce.end(), expected.begin());
+    crypto_aead_xchacha20poly1305_ietf_encrypt_detached(
+        expected.data() + kNonceSize, expected.data() + kNonceSize + size, nullptr, plain.data(),
+        size, nullptr, 0, nullptr, nonce.data(), key.data());
+    EXPECT_TRUE(streamed == expected);
+    const SecretBytes opened = open_sealed(key, streamed);
+    EXPECT_TRUE(Bytes(opened.data(), opened.data() + opened.size()) == plain);
+
+    // Sealed by the whole-buffer function (as every stored document so far was): opens here.
+    EXPECT_TRUE(stream_open(seal(key, plain)) == plain);
+  }
+}
+
+TEST_F(SealStream, ADamagedOrShortFileIsRefusedBeforeAnythingIsWritten) {
+  Bytes plain(kStreamChunk + 1000, 7);
+  const Bytes good = seal(key, plain);
+  for (const std::size_t at : {std::size_t{0}, std::size_t{30}, kStreamChunk + 20, good.size() - 1}) {
+    Bytes bad = good;
+    bad[at] ^= 1;
+    fs::remove(dir.path() / "opened");
+    EXPECT_EQ(stream_open_error(bad), kDecryptFailed) << at;
+    EXPECT_FALSE(fs::exists(dir.path() / "opened")) << at;
+  }
+  EXPECT_EQ(stream_open_error(Bytes(kSealOverhead - 1, 0)), kTooShort);
+  EXPECT_EQ(stream_open_error(Bytes(good.begin(), good.end() - 1)), kDecryptFailed);
+}
+
+}  // namespace
+}  // namespace brisvale::crypto
