@@ -199,8 +199,8 @@ describe("growthPoints", () => {
       ["2025-03-31", 70_000, "both"],
       ["2025-04-10", 70_000, ""],
     ]);
-    expect(points.every((p) => p.b === undefined)).toBe(true);
-    expect(points.map((p) => p.c)).toEqual(path.points.map((p) => p.value));
+    expect(points.every((p) => p.p1 === undefined)).toBe(true);
+    expect(points.map((p) => p.p2)).toEqual(path.points.map((p) => p.value));
   });
 
   test("a range keeps the points from twelve months a year back", () => {

@@ -249,8 +249,8 @@ export interface GrowthPoint {
   value: number;
   invested: number;
   trade?: TradeMark;
-  b?: number;
-  c?: number;
+  p1?: number;
+  p2?: number;
 }
 
 export type GrowthRange = "1Y" | "3Y" | "5Y" | "All";
@@ -286,9 +286,9 @@ export function growthPoints(
     }
     const row: GrowthPoint = { date: p.date, value: p.value, invested: Math.max(0, capitalAt) };
     if (bought || sold) row.trade = bought && sold ? "both" : bought ? "in" : "out";
-    const [b, cc] = paths;
-    if (b) row.b = b.points[i]?.value;
-    if (cc) row.c = cc.points[i]?.value;
+    const [b, c2] = paths;
+    if (b) row.p1 = b.points[i]?.value;
+    if (c2) row.p2 = c2.points[i]?.value;
     out.push(row);
   }
   return out;

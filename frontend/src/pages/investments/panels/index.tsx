@@ -3,39 +3,38 @@
  * its capital gains, its dividends and the notices that need a decision.
  * The holding page lays them out; what each shows lives here.
  */
-import type { TransactionRow } from "@/data/records";
-import type { Position } from "@/engines/portfolio";
+import { CapitalGainsCard } from "./CapitalGainsCard";
+import { DemergerNotice } from "./DemergerNotice";
+import { DividendsCard } from "./DividendsCard";
+import { MissingPriceNotice } from "./MissingPriceNotice";
+import { SplitNotice } from "./SplitNotice";
+import { SymbolSwitchNotice } from "./SymbolSwitchNotice";
+import type { HoldingPanelProps } from "./types";
 
-/** What every panel of one holding is given. */
-export interface HoldingPanelProps {
-  /** The holding, from the whole family's portfolio. */
-  position: Position;
-  /** The holding's `transactions` rows, newest first. */
-  transactions: TransactionRow[];
-  /** The holder's name ("" when the member is gone). */
-  memberName: string;
-  /** Money in the instrument's currency: `inr` for rupees, else `fmtForeign`. */
-  money: (amount: number) => string;
-  /** Call after any write: refetches the transactions and marks every cached query stale. */
-  onChanged: () => void | Promise<void>;
-}
-
-/** "How it has grown": the growth chart with its comparison paths. */
-export function HoldingGrowthCard(_: HoldingPanelProps) {
-  return null;
-}
+export type { HoldingPanelProps } from "./types";
+export { HoldingGrowthCard } from "./HoldingGrowthCard";
+export { PathNotTakenDialog, type PathNotTakenDialogProps, type PathStart } from "./WhatIfDialog";
 
 /** The stacked notices under a share's or ETF's header; `onSetPrice` opens the page's set-price dialog. */
-export function HoldingNotices(_: HoldingPanelProps & { onSetPrice: () => void }) {
-  return null;
+export function HoldingNotices({ position, transactions, onChanged, onSetPrice }: HoldingPanelProps & { onSetPrice: () => void }) {
+  const inst = position.instrument;
+  if (inst.kind !== "stock" && inst.kind !== "etf") return null;
+  return (
+    <div className="flex flex-col gap-3 empty:hidden">
+      <SymbolSwitchNotice instrument={inst} onChanged={onChanged} />
+      <DemergerNotice position={position} transactions={transactions} onChanged={onChanged} />
+      <MissingPriceNotice position={position} onSetPrice={onSetPrice} onChanged={onChanged} />
+      <SplitNotice position={position} transactions={transactions} onChanged={onChanged} />
+    </div>
+  );
 }
 
 /** Capital gains of the holding; `wide` when it stands alone at full width. */
-export function HoldingGainsCard(_: HoldingPanelProps & { wide: boolean }) {
-  return null;
+export function HoldingGainsCard({ position, wide }: HoldingPanelProps & { wide: boolean }) {
+  return <CapitalGainsCard position={position} wide={wide} />;
 }
 
 /** Dividends of a share or ETF. */
-export function HoldingDividendsCard(_: HoldingPanelProps) {
-  return null;
+export function HoldingDividendsCard(props: HoldingPanelProps) {
+  return <DividendsCard {...props} />;
 }
