@@ -3,9 +3,9 @@
  * page stays loaded; a failed fetch is forgotten so a later choice tries
  * again. Also the liquid fund the family's scheme list offers.
  */
-import { api, dbQueryOne } from "@/bridge";
+import { dbQueryOne } from "@/bridge";
 import { liquidChoice, type BenchmarkChoice, type PricePoint } from "@/engines/whatIf";
-import { market, type NavPoint } from "./market";
+import { market, type NavPoint, type SearchHit } from "./market";
 
 /** Dated values above 0 in date order. */
 export function toSeries(points: ReadonlyArray<NavPoint>): PricePoint[] {
@@ -58,15 +58,7 @@ export async function liquidFund(): Promise<BenchmarkChoice | null> {
   }
 }
 
-export interface SearchHit {
-  symbol: string;
-  name: string;
-  exchange: string;
-  kind: string;
-}
-
 /** Shares, ETFs and coins the market search finds for a text; funds are searched in the scheme list. */
 export async function searchListed(text: string): Promise<SearchHit[]> {
-  const hits = await api.search(text);
-  return (Array.isArray(hits) ? (hits as SearchHit[]) : []).filter((h) => h && h.kind !== "MUTUALFUND");
+  return (await market.search(text)).filter((h) => h && h.kind !== "MUTUALFUND");
 }

@@ -4,7 +4,7 @@ import { fmtDate, todayIso } from "@/engines/dates";
 import { actualPath, gridFor, growthPoints, pathLabel, pressBenchmark, type BenchmarkChoice, type GrowthRange } from "@/engines/whatIf";
 import { NoticeStrip, SectionCard, Segmented } from "@/ui";
 import { isRupee } from "../holdingText";
-import { shortName } from "../names";
+import { shortDisplayName } from "@/engines/displayNames";
 import { BenchmarkButtons } from "./BenchmarkButtons";
 import { BenchmarkSearch } from "./BenchmarkSearch";
 import { GrowthChart } from "./GrowthChart";
@@ -44,7 +44,7 @@ export function HoldingGrowthCard({ position, transactions }: Pick<HoldingPanelP
   }, [money, position, transactions, loaded, track, today, grid]);
   const { slots, choose, results } = useBenchmarkSlots(money, today, 2, grid);
 
-  const name = shortName(inst.name);
+  const name = shortDisplayName(inst.name);
   const press = (key: string, choice: BenchmarkChoice) => {
     const before = slots.map((s) => (s.key && s.choice ? { key: s.key, choice: s.choice } : null));
     const after = pressBenchmark(before, { key, choice });

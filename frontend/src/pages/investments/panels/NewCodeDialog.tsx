@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { errorText } from "@/bridge";
 import { setSymbolManually } from "@/data/corporateActions";
-import { market, type InstrumentRow } from "@/data/market";
+import { market } from "@/data/market";
 import { refreshPrices } from "@/data/priceRefresh";
 import { quoteCode } from "@/engines/holdingNotices";
 import { Button, Field, Modal, TextInput, useToast } from "@/ui";
@@ -15,7 +15,7 @@ export function NewCodeDialog({
   onClose,
   onSaved,
 }: {
-  instrument: Pick<InstrumentRow, "id" | "name" | "symbol" | "data">;
+  instrument: { id: number; name: string; symbol: string | null; data?: unknown };
   onClose: () => void;
   onSaved: () => void | Promise<void>;
 }) {
@@ -36,7 +36,7 @@ export function NewCodeDialog({
         setError(`Yahoo has no price for ${code} either. Check the code on ${EXCHANGE_SITE}.`);
         return;
       }
-      await setSymbolManually(instrument, code);
+      await setSymbolManually({ ...instrument, data: (instrument.data ?? null) as string | null }, code);
       toast(`${instrument.name} now uses ${code}`);
       await onSaved();
       void refreshPrices().catch(() => undefined);

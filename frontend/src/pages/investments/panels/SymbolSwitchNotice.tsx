@@ -2,7 +2,6 @@
 import { useState } from "react";
 import { errorText } from "@/bridge";
 import { undoSymbolSwitch } from "@/data/corporateActions";
-import type { InstrumentRow } from "@/data/market";
 import { exchangeCode, lastSymbolSwitch } from "@/engines/corporateActions";
 import { daysBetween, fmtDate, todayIso } from "@/engines/dates";
 import { Button, useToast } from "@/ui";
@@ -15,7 +14,7 @@ const FOUND_BY: Readonly<Record<string, string>> = {
   manual: "Set by you.",
 };
 
-export function SymbolSwitchNotice({ instrument, onChanged }: { instrument: Pick<InstrumentRow, "id" | "name" | "symbol" | "data">; onChanged: () => void | Promise<void> }) {
+export function SymbolSwitchNotice({ instrument, onChanged }: { instrument: { id: number; name: string; symbol: string | null; data?: unknown }; onChanged: () => void | Promise<void> }) {
   const toast = useToast();
   const [busy, setBusy] = useState(false);
   const sw = lastSymbolSwitch(instrument);
@@ -27,7 +26,7 @@ export function SymbolSwitchNotice({ instrument, onChanged }: { instrument: Pick
   const undo = async () => {
     setBusy(true);
     try {
-      await undoSymbolSwitch(instrument);
+      await undoSymbolSwitch({ ...instrument, data: (instrument.data ?? null) as string | null });
       toast(`Back to ${sw.symbol}`);
       await onChanged();
     } catch (e) {

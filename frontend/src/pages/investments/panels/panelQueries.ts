@@ -1,8 +1,8 @@
 /** The cached reads the holding panels share: the family's tracks, price series, dividends and dismissed notices. */
 import { useQuery } from "@tanstack/react-query";
+import { useGrowthTracks } from "@/app/portfolioQueries";
 import { getSetting } from "@/bridge";
 import { market } from "@/data/market";
-import { loadGrowthTracks } from "@/data/portfolio";
 import { holdingSeries, liquidFund } from "@/data/whatIf";
 import { readTextSet } from "@/engines/corporateActions";
 
@@ -10,9 +10,7 @@ import { readTextSet } from "@/engines/corporateActions";
  * Every member's tracks, whatever member the sidebar shows: a holding's
  * own track must be found even while the view is someone else's.
  */
-export function useFamilyTracks() {
-  return useQuery({ queryKey: ["portfolio", "tracks", null], queryFn: () => loadGrowthTracks(null) });
-}
+export const useFamilyTracks = () => useGrowthTracks(null);
 
 export function useLiquidFund() {
   return useQuery({ queryKey: ["liquid-fund"], queryFn: liquidFund, staleTime: Infinity });
