@@ -8,8 +8,10 @@ import { Link, useNavigate } from "react-router";
 import { useInvalidateAll, useMembers } from "@/app/AppContext";
 import { errorText } from "@/bridge";
 import { deleteAsset } from "@/data/records";
-import { ASSET_TYPE_BY_KEY, institutionField, SCREEN_CATEGORIES } from "@/engines/catalog";
-import { todayIso } from "@/engines/dates";
+import { ASSET_TYPE_BY_KEY, institutionField, readNumber, SCREEN_CATEGORIES } from "@/engines/catalog";
+import { fmtDate, todayIso } from "@/engines/dates";
+import { inrShort } from "@/engines/money";
+import { PathNotTakenDialog } from "@/pages/investments/panels";
 import { Button, NoticeStrip, PageHeader, SummaryBlock, useConfirm, useToast } from "@/ui";
 import { AssetEditor } from "@/pages/assets/AssetEditor";
 import { CloseDialog } from "@/pages/assets/CloseDialog";
@@ -21,8 +23,14 @@ import { depositView, headlineFigures, isDepositType, staleBalanceText } from ".
 import { DepositTermsCard } from "./DepositTermsCard";
 import type { HoldingPageProps } from "./holdingContext";
 import { RateCheck } from "./RateCheck";
+import { ValueOverTime } from "./ValueOverTime";
 
-type Dialog = "edit" | "close" | "renew" | "redeem" | null;
+const INSURANCE = new Set(["term", "health", "life"]);
+
+type Dialog = "edit" | "close" | "renew" | "redeem" | "paths" | null;
+
+/** Types whose value has no path worth replaying against a benchmark. */
+const NO_PATHS = new Set(["term", "health", "other_asset", "savings", "gold", "life"]);
 
 export function AssetDetailPage({ holding, rates, fx, names }: HoldingPageProps) {
   const { asset, data } = holding;
@@ -43,6 +51,17 @@ export function AssetDetailPage({ holding, rates, fx, names }: HoldingPageProps)
   const idField = t.idField ? t.fields.find((f) => f.key === t.idField) : undefined;
   const idValue = t.idField ? data[t.idField] : undefined;
   const stale = staleBalanceText(holding, today);
+  const [pathsFrom, setPathsFrom] = useState<string | undefined>(undefined);
+  const paths = !t.liability && !NO_PATHS.has(asset.type);
+  const renewed = dv ? dv.s.terms.filter((term) => term.status === "renewed") : [];
+  const starts = renewed.map((term, i) => ({
+    date: term.endDate,
+    label: `Term ${i + 1} matured ${fmtDate(term.endDate)} · ${inrShort(term.endValue)}`,
+  }));
+  const comparePaths = (from?: string) => {
+    setPathsFrom(from && starts.some((s) => s.date === from) ? from : undefined);
+    setDialog("paths");
+  };
 
   const saved = async (message: string) => {
     setDialog(null);
@@ -90,6 +109,11 @@ export function AssetDetailPage({ holding, rates, fx, names }: HoldingPageProps)
         title={asset.name}
         actions={
           <>
+            {paths && (
+              <Button variant="ghost" onClick={() => comparePaths()}>
+                Path not taken
+              </Button>
+            )}
             <Button variant="ghost" onClick={remove}>
               Delete
             </Button>
@@ -120,6 +144,7 @@ export function AssetDetailPage({ holding, rates, fx, names }: HoldingPageProps)
         </NoticeStrip>
       )}
       {stale && <NoticeStrip action={<Button onClick={() => setDialog("edit")}>Update balance</Button>}>{stale}</NoticeStrip>}
+      {!t.liability && !INSURANCE.has(asset.type) && <ValueOverTime trackKey={`a${asset.id}`} />}
       {deposit && <DepositTermsCard holding={holding} onSaved={saved} />}
       {asset.type === "fd" && <RateCheck holding={holding} closed={closed} />}
       <AssetDetails asset={asset} names={names} />
@@ -128,8 +153,18 @@ export function AssetDetailPage({ holding, rates, fx, names }: HoldingPageProps)
       {dialog === "close" && (
         <CloseDialog holding={holding} onClose={() => setDialog(null)} onSaved={() => void saved(`${asset.name}: ${t.close!.done.toLowerCase()}`)} />
       )}
-      {dialog === "renew" && <RenewDialog holding={holding} onClose={() => setDialog(null)} onSaved={() => void saved("Renewed")} />}
-      {dialog === "redeem" && <RedeemDialog holding={holding} onClose={() => setDialog(null)} onSaved={() => void saved("Marked as redeemed")} />}
+      {dialog === "renew" && <RenewDialog holding={holding} onClose={() => setDialog(null)} onSaved={() => void saved("Renewed")} onCompare={comparePaths} />}
+      {dialog === "redeem" && <RedeemDialog holding={holding} onClose={() => setDialog(null)} onSaved={() => void saved("Marked as redeemed")} onCompare={comparePaths} />}
+      {dialog === "paths" && (
+        <PathNotTakenDialog
+          trackKey={`a${asset.id}`}
+          title={asset.name}
+          starts={starts}
+          initialFrom={pathsFrom}
+          fdRate={readNumber(data.rate) > 0 ? readNumber(data.rate) / 100 : 0.07}
+          onClose={() => setDialog(null)}
+        />
+      )}
     </div>
   );
 }
