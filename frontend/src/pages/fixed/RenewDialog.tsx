@@ -38,7 +38,8 @@ export function RenewDialog({
 
   const type = (key: keyof RenewInput, value: string) => {
     setTyped((s) => new Set(s).add(key));
-    setV((old) => ({ ...old, [key]: value }));
+    // Until the new amount is typed, the whole of what was received rolls over.
+    setV((old) => ({ ...old, [key]: value, ...(key === "received" && !typed.has("amount") ? { amount: value } : {}) }));
   };
   const changeDate = (date: string) => {
     setV((old) => {
