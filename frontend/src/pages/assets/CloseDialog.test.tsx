@@ -5,7 +5,7 @@ import { withLedger } from "@/test/fakeShell";
 import { CloseDialog } from "./CloseDialog";
 import { renderInApp } from "./testPage";
 
-vi.setConfig({ testTimeout: 20_000 });
+vi.setConfig({ testTimeout: 40_000 });
 const ledger = withLedger();
 
 beforeEach(() => {

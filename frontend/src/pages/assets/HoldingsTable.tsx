@@ -3,11 +3,12 @@
  * insurance and loan lists fill with their own columns: status, holder,
  * grouping, month and search filters, sortable headers and a total row.
  */
-import { ChevronDown, ChevronRight, ChevronUp } from "lucide-react";
+import { ChevronRight } from "lucide-react";
 import { Fragment, useState, type KeyboardEvent, type ReactNode } from "react";
 import { addDays, todayIso } from "@/engines/dates";
 import { inr } from "@/engines/money";
 import { Avatar, Button, cx, FilterSegmented, LabeledSelect, TextInput } from "@/ui";
+import { nextSort, SortHeader, type SortState } from "@/ui/SortHeader";
 import { filterHoldings, monthLabel, type HoldingStatus, type HoldingsTableRow } from "./holdingsRows";
 
 export interface HoldingsColumn<R extends HoldingsTableRow> {
@@ -65,7 +66,8 @@ export function HoldingsTable<R extends HoldingsTableRow>({
   const [holder, setHolder] = useState("");
   const [groupBy, setGroupBy] = useState("");
   const [search, setSearch] = useState("");
-  const [sort, setSort] = useState(defaultSort);
+  const [sortState, setSort] = useState<SortState<string>>({ key: defaultSort.key, dir: defaultSort.desc ? "desc" : "asc" });
+  const sort = { key: sortState.key, desc: sortState.dir === "desc" };
   const status: HoldingStatus = month ? "active" : chosen;
   const [singular, plural] = noun;
 
@@ -87,8 +89,8 @@ export function HoldingsTable<R extends HoldingsTableRow>({
   const ofStatus = filterHoldings(rows, { status, holder: "", month: null, search: "", sort, columns, asOf: today });
   const memberOf = (id: number | null) => members.find((m) => m.id === id);
 
-  const clickSort = (key: string) =>
-    setSort((s) => (s.key === key ? { key, desc: !s.desc } : { key, desc: !(key === "name" || key === "due") }));
+  // Names and dates read best from the first; amounts from the largest.
+  const clickSort = (key: string) => setSort((s) => nextSort(s, key, key === "name" || key === "due" ? "asc" : "desc"));
 
   const groups: Array<{ key: string; rows: R[] }> = [];
   if (groupBy) {
@@ -112,17 +114,6 @@ export function HoldingsTable<R extends HoldingsTableRow>({
       onOpen(r);
     }
   };
-
-  const header = (key: string, label: ReactNode, sortable: boolean, right?: boolean) =>
-    sortable ? (
-      <button type="button" onClick={() => clickSort(key)} className={cx("inline-flex items-center gap-1 hover:text-ink", right && "flex-row-reverse")}>
-        {label}
-        {sort.key === key && (sort.desc ? <ChevronDown aria-hidden className="size-3.5" /> : <ChevronUp aria-hidden className="size-3.5" />)}
-      </button>
-    ) : (
-      label
-    );
-  const ariaSort = (key: string) => (sort.key === key ? (sort.desc ? "descending" : "ascending") : undefined);
 
   return (
     <div>
@@ -185,15 +176,17 @@ export function HoldingsTable<R extends HoldingsTableRow>({
         <table className="w-full text-[13px]">
           <thead>
             <tr className="text-left text-muted">
-              <th className="px-5 py-2 font-medium" aria-sort={ariaSort("name")}>
-                {header("name", singular.charAt(0).toUpperCase() + singular.slice(1), true)}
-              </th>
+              <SortHeader sortKey="name" label={singular.charAt(0).toUpperCase() + singular.slice(1)} sort={sortState} onSort={clickSort} className="px-5" />
               {wholeFamily && <th className={cx("px-3 py-2 font-medium", HIDE[1100])}>Holder</th>}
-              {columns.map((c) => (
-                <th key={c.key} className={cx("px-3 py-2 font-medium", c.r && "text-right", c.hideBelow && HIDE[c.hideBelow])} aria-sort={c.sort ? ariaSort(c.key) : undefined}>
-                  {header(c.key, c.label, !!c.sort, c.r)}
-                </th>
-              ))}
+              {columns.map((c) =>
+                c.sort ? (
+                  <SortHeader key={c.key} sortKey={c.key} label={c.label} sort={sortState} onSort={clickSort} right={c.r} className={c.hideBelow && HIDE[c.hideBelow]} />
+                ) : (
+                  <th key={c.key} scope="col" className={cx("px-3 py-2 font-medium", c.r ? "text-right" : "text-left", c.hideBelow && HIDE[c.hideBelow])}>
+                    {c.label}
+                  </th>
+                ),
+              )}
               <th className="w-8 px-3 py-2">
                 <span className="sr-only">Open</span>
               </th>

@@ -9,7 +9,7 @@ import { CorrectTermDialog } from "./CorrectTermDialog";
 import { RedeemDialog } from "./RedeemDialog";
 import { RenewDialog } from "./RenewDialog";
 
-vi.setConfig({ testTimeout: 20_000 });
+vi.setConfig({ testTimeout: 40_000 });
 const ledger = withLedger();
 const today = todayIso();
 

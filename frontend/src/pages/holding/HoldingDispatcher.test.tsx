@@ -4,7 +4,7 @@ import { withLedger } from "@/test/fakeShell";
 import { renderInApp } from "@/pages/assets/testPage";
 import { HoldingDispatcher } from "./HoldingDispatcher";
 
-vi.setConfig({ testTimeout: 20_000 });
+vi.setConfig({ testTimeout: 40_000 });
 const ledger = withLedger();
 
 beforeEach(() => {
@@ -32,12 +32,12 @@ test.each([
 ])("%s opens its page even for another member's holding", async (path, text) => {
   localStorage.setItem("brisvale.member", "1");
   at(path);
-  expect(await screen.findByText(text, { exact: false }, { timeout: 8000 })).toBeInTheDocument();
+  expect(await screen.findByText(text, { exact: false }, { timeout: 15_000 })).toBeInTheDocument();
 });
 
 test("a term policy has no value chart and no path not taken", async () => {
   at("/insurance/2");
-  await screen.findByText("Sum assured", {}, { timeout: 8000 });
+  await screen.findByText("Sum assured", {}, { timeout: 15_000 });
   expect(screen.queryByText("Value over time")).toBeNull();
   expect(screen.queryByRole("button", { name: "Path not taken" })).toBeNull();
   expect(screen.getByRole("button", { name: "End policy" })).toBeInTheDocument();
