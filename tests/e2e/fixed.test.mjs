@@ -267,4 +267,14 @@ describe("fixed income", () => {
     await app.waitText("Statements");
     await app.shoot("fixed-nps");
   });
+
+  test("at the smallest window the page never scrolls sideways; wide tables scroll in their card", async () => {
+    await app.setWindowRect({ width: 1024, height: 680 });
+    await go(app, "/fixed");
+    await app.waitText("Public Provident Fund");
+    const sideways = await app.exec("const e = document.scrollingElement; return [...document.querySelectorAll('main, #root')].some((m) => m.scrollWidth > m.clientWidth + 1) || e.scrollWidth > e.clientWidth + 1");
+    assert.equal(sideways, false);
+    await app.shoot("fixed-narrow");
+    await app.setWindowRect(WIDE);
+  });
 });

@@ -1,4 +1,6 @@
-import { daysLeftText, filterHoldings, ladderAxisLabels, monthLabel, type HoldingsTableRow } from "./holdingsRows";
+import { buildPortfolio } from "@/engines/portfolio";
+import { asset, emptySnapshot } from "@/test/ledgerSnapshot";
+import { daysLeftText, depositTableRow, filterHoldings, ladderAxisLabels, monthLabel, type HoldingsTableRow } from "./holdingsRows";
 
 test.each([
   [-3, "matured"],
@@ -76,5 +78,31 @@ describe("filterHoldings", () => {
   test("a column's own sort value", () => {
     const columns = [{ key: "due", sort: (r: HoldingsTableRow) => r.due ?? "" }];
     expect(filterHoldings(rows, { ...base, columns, sort: { key: "due", desc: false } }).map((r) => r.id)).toEqual([1, 3, 2]);
+  });
+});
+
+describe("depositTableRow", () => {
+  const AS_OF = "2025-07-01";
+  const rowOf = (data: Record<string, unknown>, closed = 0) => {
+    const p = buildPortfolio(emptySnapshot({ assets: [asset(1, "fd", data, { is_closed: closed, institution: " SBI " })] }), null, AS_OF);
+    return depositTableRow([...p.manual, ...p.closedManual][0], AS_OF);
+  };
+  const renewed = {
+    principal: 107186,
+    rate: 7.25,
+    start: "2025-01-01",
+    maturity: "2026-01-01",
+    tds_from: "none",
+    history: [{ principal: 100000, rate: 7, start: "2024-01-01", maturity: "2025-01-01", maturity_value: 107186, tds: 0 }],
+  };
+  test.each<[string, Record<string, unknown>, number, Record<string, unknown>]>([
+    ["a renewed FD runs from its last term", renewed, 0, { closed: false, start: "2025-01-01", maturity: "2026-01-01", since: "2024-01-01", rates: [7, 7.25], bank: "SBI", daysLeft: 184, rate: 7.25 }],
+    ["a redeemed FD shows what it paid", { ...renewed, closed: { date: "2025-06-01", amount: 110000 } }, 1, { closed: true, value: 110000, atMaturity: 110000, maturity: "2025-06-01", pct: 100 }],
+    ["an FD with no terms recorded", { rate: "", tds_from: "none" }, 0, { rate: 0, bank: "SBI", pct: 0 }],
+  ])("%s", (_, data, closed, expected) => {
+    expect(rowOf(data, closed)).toMatchObject(expected);
+  });
+  test("a running term's share gone", () => {
+    expect(rowOf(renewed).pct).toBeCloseTo((181 / 365) * 100, 5);
   });
 });

@@ -1,13 +1,14 @@
 /** What the fixed-income page shows, worked out from the portfolio model as of a day. */
 import type { LoadedPortfolio } from "@/data/portfolio";
-import { ASSET_TYPE_BY_KEY } from "@/engines/catalog";
+import { ASSET_TYPE_BY_KEY, ASSET_TYPES } from "@/engines/catalog";
 import { maturityCalendar } from "@/engines/deposits";
 import { fxNow } from "@/engines/historyRebuild";
 import { settingRates } from "@/engines/portfolio";
 import { fixedRow, type FixedRow } from "./fixedRow";
 import { FIXED_BLOCKS } from "./fixedTypes";
 
-export const FIXED_TYPES = Object.keys(FIXED_BLOCKS);
+/** The category's types in the catalog's order. */
+export const FIXED_TYPES = ASSET_TYPES.filter((t) => t.category === "fixed" && FIXED_BLOCKS[t.type]).map((t) => t.type);
 
 export function fixedModel(loaded: LoadedPortfolio, today: string) {
   const { raw, p } = loaded;
