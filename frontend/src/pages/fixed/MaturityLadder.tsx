@@ -65,7 +65,8 @@ export function MaturityLadder({
       </div>
       <div aria-hidden className="mt-1 grid grid-cols-[repeat(24,minmax(0,1fr))] gap-1 text-[11px] whitespace-nowrap text-muted">
         {labels.map((l, i) => (
-          <span key={i} className="overflow-visible">
+          // A label runs into the next column unless that column has its own label.
+          <span key={i} className={labels[i + 1] ? "truncate" : "overflow-visible"}>
             {l}
           </span>
         ))}
