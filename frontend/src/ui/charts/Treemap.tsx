@@ -56,7 +56,7 @@ export function Treemap({
               title={title}
               aria-label={title}
               onClick={item.onClick}
-              className="absolute overflow-hidden border-2 border-surface text-left hover:brightness-95"
+              className="absolute flex flex-col items-stretch justify-start overflow-hidden border-2 border-surface text-left hover:brightness-95"
               style={{ left: `${x1}%`, top: `${y}%`, width: `${w1}%`, height: `${h}%` }}
             >
               <span aria-hidden className="absolute inset-0" style={{ background: colorOf(item.bucket), opacity: 0.16 }} />
