@@ -91,10 +91,22 @@ async function pathRow(label) {
 
 const pressChip = (label) => app.press(label);
 
-test("three paths on a fund bought a year ago: values and XIRR, a third replaces path C, a second press removes it", async () => {
+/** A flow that keeps a picture of the screen it failed on. */
+function flow(name, body) {
+  test(name, async () => {
+    try {
+      await body();
+    } catch (e) {
+      await app.screenshot(`panels-failed-${name.slice(0, 24).replace(/\W+/g, "-")}.png`).catch(() => {});
+      throw e;
+    }
+  });
+}
+
+flow("three paths on a fund bought a year ago: values and XIRR, a third replaces path C, a second press removes it", async () => {
   await go(app, holding(ids.index));
   await app.waitText("How it has grown");
-  await app.waitText("Path not taken");
+  await app.findX(`//button[normalize-space()=${xq("Nifty 50 index")}]`);
 
   await pressChip("Nifty 50 index");
   const nifty = await pathRow("Nifty 50 index");
@@ -130,7 +142,7 @@ test("three paths on a fund bought a year ago: values and XIRR, a third replaces
   assert.ok(!pressed.includes("PPF 7.1%"));
 });
 
-test("an equity fund bought in 2017 asks for its 31 Jan 2018 value and shows it once entered", async () => {
+flow("an equity fund bought in 2017 asks for its 31 Jan 2018 value and shows it once entered", async () => {
   await go(app, holding(ids.bluechip));
   await app.waitText("Grandfathering needs the 31 Jan 2018 value.");
   await app.waitText("FMV needed");
@@ -152,8 +164,11 @@ test("an equity fund bought in 2017 asks for its 31 Jan 2018 value and shows it 
   assert.match(lot[3], /^45,000\s*2018 FMV$/);
 });
 
-test("dividends come from the service, and an amount corrected by hand stays on a later visit", async () => {
+flow("dividends come from the service, and an amount corrected by hand stays on a later visit", async () => {
   await go(app, holding(ids.infy));
+  // Only the newest year is open; the 2024 payout is in the year before.
+  await app.waitText("Expand all 2 years", 30000);
+  await app.press("Expand all 2 years");
   const first = `//input[@aria-label=${xq("Amount received on 3 Jun 2024 (₹120)")}]`;
   await app.findX(first, 30000);
   await app.waitText("before TDS");
@@ -167,6 +182,8 @@ test("dividends come from the service, and an amount corrected by hand stays on 
   // Away and back: the sync runs again on the card and leaves the corrected amount.
   await go(app, "/investments");
   await go(app, holding(ids.infy));
+  await app.waitText("Expand all 2 years", 30000);
+  await app.press("Expand all 2 years");
   await app.findX(`//input[@aria-label=${xq("Amount received on 3 Jun 2024 (₹108)")}]`, 30000);
   await app.waitText("edited");
   const rows = await query(app, "SELECT date, amount_minor, note FROM transactions WHERE instrument_id = ? AND type = 'dividend' ORDER BY date", [ids.infy]);
@@ -176,7 +193,7 @@ test("dividends come from the service, and an amount corrected by hand stays on 
   ]);
 });
 
-test("a share without prices takes a new code typed in lower case", async () => {
+flow("a share without prices takes a new code typed in lower case", async () => {
   await go(app, holding(ids.tata));
   await app.waitText("Yahoo has no prices for TATAMOTORS.NS");
   await app.press("Set new code");
