@@ -91,6 +91,14 @@ async function pathRow(label) {
 
 const pressChip = (label) => app.press(label);
 
+/** Brings the card titled title to the top of the window, for its picture. */
+const showCard = (title) =>
+  app.exec(
+    `const h = [...document.querySelectorAll("h2")].find((e) => e.textContent.trim() === arguments[0]);
+     if (h) h.closest("section").scrollIntoView({ block: "start" });`,
+    title,
+  );
+
 /** A flow that keeps a picture of the screen it failed on. */
 function flow(name, body) {
   test(name, async () => {
@@ -129,6 +137,7 @@ flow("three paths on a fund bought a year ago: values and XIRR, a third replaces
   // The third choice took path C's place: gold is gone, the index stays.
   await until("gold replaced", async () => !(await app.bodyText()).includes("Gold (GOLDBEES)"));
   assert.ok((await app.bodyText()).includes("Nifty 50 index"));
+  await app.exec(`document.querySelector("table")?.scrollIntoView({ block: "end" })`);
   await app.shoot("holding-paths");
 
   await pressChip("PPF 7.1%");
@@ -146,6 +155,7 @@ flow("an equity fund bought in 2017 asks for its 31 Jan 2018 value and shows it 
   await go(app, holding(ids.bluechip));
   await app.waitText("Grandfathering needs the 31 Jan 2018 value.");
   await app.waitText("FMV needed");
+  await showCard("Capital gains");
   await app.shoot("holding-gains-fmv");
   await app.press("Enter");
   const box = `//label[.//span[normalize-space()=${xq("31 Jan 2018 value")}]]//input`;
@@ -172,6 +182,7 @@ flow("dividends come from the service, and an amount corrected by hand stays on 
   const first = `//input[@aria-label=${xq("Amount received on 3 Jun 2024 (₹120)")}]`;
   await app.findX(first, 30000);
   await app.waitText("before TDS");
+  await showCard("Dividends");
   await app.shoot("holding-dividends");
   await app.type(first, "108\uE004");
   await until("the edit stored", async () => {
