@@ -7,7 +7,7 @@ import { fmtDate } from "@/engines/dates";
 import { fundKeyWords } from "@/engines/funds";
 import type { InstrumentRow } from "@/engines/portfolio";
 import { Field, Loading, Modal, TextInput, useToast } from "@/ui";
-import { shortName } from "./names";
+import { shortDisplayName as shortName } from "@/engines/displayNames";
 
 const SEARCH_DELAY_MS = 250;
 
