@@ -7,7 +7,7 @@ import { fmtNum, fmtUnits, pct } from "@/engines/money";
 import type { Position } from "@/engines/portfolio";
 import { Avatar, Badge, cx, SectionCard, SignedValue, SortHeader, useDateFormat } from "@/ui";
 import { priceText, signedPct } from "./HoldingSummary";
-import { holdingPath } from "./holdingText";
+import { holdingPath } from "@/pages/shared/paths";
 import {
   columnTitles,
   INVESTMENT_TYPES,
@@ -111,7 +111,7 @@ export function HoldingsGroupCard({
           </thead>
           <tbody>
             {group.rows.map((p) => {
-              const open = () => navigate(holdingPath(p.instrument.id, p.memberId));
+              const open = () => navigate(holdingPath(p.key));
               const gain = p.closed ? p.realized : p.value - p.invested;
               const m = member(p.memberId);
               const code = positionCode(p);

@@ -5,7 +5,7 @@ import { fmtDate } from "@/engines/dates";
 import { inrChange, MINUS } from "@/engines/money";
 import type { Position } from "@/engines/portfolio";
 import { Badge, Card, SignedValue } from "@/ui";
-import { holdingPath } from "./holdingText";
+import { holdingPath } from "@/pages/shared/paths";
 
 /** The day's move as a percentage of yesterday's value: "+1.25%", "−0.40%". */
 export function dayPercent(p: Pick<Position, "value" | "dayChange">): string {
@@ -38,7 +38,7 @@ export function TodaysMoves({ positions }: { positions: ReadonlyArray<Position> 
               <li key={p.key}>
                 <button
                   type="button"
-                  onClick={() => navigate(holdingPath(p.instrument.id, p.memberId))}
+                  onClick={() => navigate(holdingPath(p.key))}
                   className="flex w-full items-center justify-between gap-3 border-b border-line px-5 py-2 text-left last:border-b-0 hover:bg-sunken"
                 >
                   <span className="truncate text-ink">{shortDisplayName(p.instrument.name)}</span>
