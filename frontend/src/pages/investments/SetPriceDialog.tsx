@@ -21,6 +21,7 @@ export function SetPriceDialog({ instrumentId, onClose, onSaved }: { instrumentI
   }, [lookup, typed]);
 
   const save = async () => {
+    if (busy) return;
     const p = parseAmount(price);
     if (!p) return setError("Enter the price per unit");
     setError("");

@@ -52,6 +52,7 @@ export function SipEditor({
   const adding = past.length > 0 && addPast;
 
   const save = async () => {
+    if (busy) return;
     if (!a || a <= 0) return setError("Enter the SIP amount");
     if (stepUp.trim() && step === null) return setError("Enter the step-up as a number");
     setError("");

@@ -150,6 +150,7 @@ export function TransactionDialog(props: TransactionDialogProps) {
   };
 
   const save = async () => {
+    if (busy) return;
     setError("");
     setBusy(true);
     try {
