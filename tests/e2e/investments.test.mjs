@@ -19,10 +19,29 @@ const inDialog = (xpath) => `//*[@role='dialog']${xpath}`;
 const hash = (app) => app.exec("return location.hash");
 const value = (app, xpath) => app.exec("return document.evaluate(arguments[0], document, null, 9, null).singleNodeValue?.value ?? null", xpath);
 
-/** Picks an option of the select a label names, as a person does. */
+/** Picks an option of the select a label names (the driver cannot click an option; the page sees a change). */
 async function choose(app, label, option) {
-  await app.click(await app.findX(`${field(label)}/option[normalize-space()=${xq(option)}]`));
+  await app.findX(`${field(label)}/option[normalize-space()=${xq(option)}]`);
+  await app.exec(
+    `const s = document.evaluate(arguments[0], document, null, 9, null).singleNodeValue;
+     const o = [...s.options].find((x) => x.textContent.trim() === arguments[1]);
+     Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value").set.call(s, o.value);
+     s.dispatchEvent(new Event("change", { bubbles: true }));`,
+    field(label),
+    option,
+  );
 }
+
+/** Clicks what an XPath finds, finding it again when a re-render replaced it between the two steps. */
+function tap(app, xpath) {
+  return until(`a click on ${xpath}`, async () => {
+    await app.click(await app.findX(xpath, 2000));
+    return true;
+  });
+}
+
+/** Presses the button or link whose text is exactly text. */
+const press = (app, text) => tap(app, `(//button|//a)[normalize-space()=${xq(text)}]`);
 
 async function dialogGone(app) {
   await until("the dialog to close", async () => !(await app.exec("return !!document.querySelector('[role=dialog]')")));
@@ -53,21 +72,21 @@ describe("investments", () => {
     await go(app, "/investments?add=1");
     await app.waitText("What would you like to add?");
     await until("the address without add=1", async () => (await hash(app)) === "#/investments");
-    await app.click(await app.findX("//*[@role='dialog']//button[@aria-label='Close']"));
+    await tap(app, "//*[@role='dialog']//button[@aria-label='Close']");
     await dialogGone(app);
     await sleep(300);
     assert.equal(await app.exec("return !!document.querySelector('[role=dialog]')"), false);
   });
 
   test("adds a fund found in the AMFI list with its first purchase", async () => {
-    await app.press("Add investment");
-    await app.click(await app.findX("//button[.//div[normalize-space()='Mutual fund']]"));
+    await press(app, "Add investment");
+    await tap(app, "//button[.//div[normalize-space()='Mutual fund']]");
     await app.type(field("Search"), "alpha flexi");
-    await app.click(await app.findX(`//button[.//span[normalize-space()=${xq(FUND)}]]`));
+    await tap(app, `//button[.//span[normalize-space()=${xq(FUND)}]]`);
     await app.waitText(`First transaction · ${SHORT}`);
     await until("the day's NAV in the price", async () => (await value(app, field("Price per unit"))) === "50");
     await app.type(field("Units"), "100");
-    await app.click(await app.findX(inDialog("//button[normalize-space()='Add transaction']")));
+    await tap(app, inDialog("//button[normalize-space()='Add transaction']"));
     await app.waitText("Investment added");
     const [row] = await query(app, "SELECT t.type, t.units, t.price, t.amount_minor, t.member_id, t.source, i.amfi_code FROM transactions t JOIN instruments i ON i.id = t.instrument_id WHERE i.kind = 'mf'");
     assert.deepEqual(row, { type: "buy", units: 100, price: 50, amount_minor: 500000, member_id: asha, source: "manual", amfi_code: CODE });
@@ -78,22 +97,22 @@ describe("investments", () => {
   });
 
   test("a sale and a dividend reach the ledger with their signs, and the sale reopens with its values", async () => {
-    await app.click(await app.findX(`//tr[@tabindex='0'][.//div[normalize-space()=${xq(SHORT)}]]`));
+    await tap(app, `//tr[@tabindex='0']//div[normalize-space()=${xq(SHORT)}]`);
     await until("the holding's address", async () => (await hash(app)) === `#/investments/${fundId}-${asha}`);
     await app.waitText("1 in the ledger");
 
-    await app.press("Add transaction");
+    await press(app, "Add transaction");
     await choose(app, "Type", "Sell / redeem");
     await app.type(field("Units"), "20");
     await app.type(field("Total amount"), "1200");
-    await app.click(await app.findX(inDialog("//button[normalize-space()='Add transaction']")));
+    await tap(app, inDialog("//button[normalize-space()='Add transaction']"));
     await dialogGone(app);
     await app.waitText("2 in the ledger");
 
-    await app.press("Add transaction");
+    await press(app, "Add transaction");
     await choose(app, "Type", "Dividend received");
     await app.type(field("Total amount"), "250");
-    await app.click(await app.findX(inDialog("//button[normalize-space()='Add transaction']")));
+    await tap(app, inDialog("//button[normalize-space()='Add transaction']"));
     await dialogGone(app);
     await app.waitText("3 in the ledger");
 
@@ -104,13 +123,13 @@ describe("investments", () => {
       { type: "dividend", units: 0, amount_minor: -25000 },
     ]);
 
-    await app.click(await app.findX("//button[starts-with(@aria-label, 'Edit Sell on ')]"));
+    await tap(app, "//button[starts-with(@aria-label, 'Edit Sell on ')]");
     await app.waitText("Edit transaction");
     assert.equal(await value(app, field("Type")), "sell");
     assert.equal(await value(app, field("Units")), "20");
     assert.equal(await value(app, field("Total amount")), "1200");
     await app.type(field("Total amount"), "1300");
-    await app.press("Save changes");
+    await press(app, "Save changes");
     await app.waitText("Transaction updated");
     const [sell] = await query(app, "SELECT units, amount_minor FROM transactions WHERE instrument_id = ? AND type = 'sell'", [fundId]);
     assert.deepEqual(sell, { units: -20, amount_minor: -130000 });
@@ -118,11 +137,11 @@ describe("investments", () => {
   });
 
   test("a weekly SIP shows its monthly figure on the card", async () => {
-    await app.click(await app.findX("//section[.//h2[normalize-space()='SIP']]//button[normalize-space()='Set up SIP']"));
+    await tap(app, "//section[.//h2[normalize-space()='SIP']]//button[normalize-space()='Set up SIP']");
     await app.waitText("Set up a SIP");
     await app.type(field("Amount (₹)"), "1000");
     await choose(app, "How often", "Weekly");
-    await app.click(await app.findX(inDialog("//button[normalize-space()='Set up SIP']")));
+    await tap(app, inDialog("//button[normalize-space()='Set up SIP']"));
     await app.waitText("₹4,333 a month · 1 running");
     await app.waitText("₹1,000 every week");
     const [plan] = await query(app, "SELECT amount, frequency, start, status FROM sips WHERE instrument_id = ?", [fundId]);
@@ -130,23 +149,24 @@ describe("investments", () => {
   });
 
   test("a price set by hand values the holding today", async () => {
-    await app.press("Set price");
+    await press(app, "Set price");
     await app.waitText("Set price manually");
     // The stored price of the day fills the box first; typing then replaces it.
     await until("the day's price looked up", async () => (await value(app, field("Price per unit"))) === "50");
     await app.type(field("Price per unit"), "60");
-    await app.click(await app.findX(inDialog("//button[normalize-space()='Save']")));
+    await tap(app, inDialog("//button[normalize-space()='Save']"));
     await dialogGone(app);
     const text = await app.waitText("80 units × 60.00");
-    assert.match(text, /Value today/);
+    // Labels are drawn in capitals; the words are the same.
+    assert.match(text, /Value today/i);
     const [p] = await query(app, "SELECT close, source FROM prices WHERE instrument_id = ? AND date = ?", [fundId, today]);
     assert.deepEqual(p, { close: 60, source: "Manual" });
   });
 
   test("deleting the holding lands back on the list", async () => {
-    await app.click(await app.findX("//header//button[normalize-space()='Delete']"));
+    await tap(app, "//header//button[normalize-space()='Delete']");
     await app.waitText("Delete this holding?");
-    await app.click(await app.findX(inDialog("//button[normalize-space()='Delete']")));
+    await tap(app, inDialog("//button[normalize-space()='Delete']"));
     await until("the list's address", async () => (await hash(app)) === "#/investments");
     await app.waitText("Holding deleted");
     await app.waitText("Infosys Ltd");

@@ -66,6 +66,14 @@ describe.skipIf(!haveSchema)("TransactionDialog", () => {
     expect(stored()).toEqual([]);
   });
 
+  it("keeps no price on a dividend even when the hidden price box held the last price", async () => {
+    const onSaved = open({ lastPrice: 50 });
+    const user = await fill({ type: "dividend", amount: "250" });
+    await user.click(screen.getByRole("button", { name: "Add transaction" }));
+    await waitFor(() => expect(onSaved).toHaveBeenCalledWith("txn"));
+    expect(stored()).toEqual([expect.objectContaining({ type: "dividend", units: 0, price: null, amount_minor: -25000 })]);
+  });
+
   it("works out units from the amount until units are typed", async () => {
     open({ lastPrice: 40 });
     const user = await fill({ amount: "1000" });

@@ -104,15 +104,16 @@ export function TransactionDialog(props: TransactionDialogProps) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [looked]);
 
-  const U = parseAmount(units) ?? 0;
-  const P = parseAmount(price) ?? 0;
+  // A box the type hides counts as empty: a dividend never keeps the NAV the price box was filled with.
+  const U = hasUnits ? (parseAmount(units) ?? 0) : 0;
+  const P = hasPrice ? (parseAmount(price) ?? 0) : 0;
   const shown = U && P ? round(Math.abs(U * P), 2) : 0;
   const accountLabel = kind === "mf" ? "Folio number" : kind === "crypto" ? "Exchange or wallet" : "Demat or broker account";
   const offerUse = typedPrice && looked !== null && parseAmount(price) !== looked;
 
   const saveTxn = async () => {
-    if ([units, price, amount].some(unreadable)) return setError("Enter a number");
-    const A = parseAmount(amount) ?? (U && P ? U * P : 0);
+    if ([hasUnits && units, hasPrice && price, hasAmount && amount].some((t) => t && unreadable(t))) return setError("Enter a number");
+    const A = (hasAmount ? parseAmount(amount) : null) ?? (U && P ? U * P : 0);
     if (type.sign !== 0 && U === 0) return setError("Enter the number of units");
     const needsAmount = type.kept ? type.amountSign !== 0 : type.value !== "bonus";
     if (needsAmount && A === 0) return setError("Enter the amount or the price per unit");
