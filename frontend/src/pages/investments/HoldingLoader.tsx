@@ -1,4 +1,5 @@
 /** One market holding, by instrument and member, from the page address "/investments/<instrument>-<member>". */
+import { ArrowLeft } from "lucide-react";
 import { Link, useParams } from "react-router";
 import { useMembers } from "@/app/AppContext";
 import { usePortfolio } from "@/app/portfolioQueries";
@@ -36,8 +37,9 @@ export function HoldingLoader() {
 
 export function BackLink() {
   return (
-    <Link to="/investments" className="self-start text-[13px] text-primary hover:underline">
-      ← Investments
+    <Link to="/investments" className="inline-flex items-center gap-1 self-start text-[13px] text-primary hover:underline">
+      <ArrowLeft aria-hidden className="size-3.5" />
+      Investments
     </Link>
   );
 }

@@ -21,7 +21,7 @@ import { SipCard } from "./SipCard";
 import { TransactionDialog } from "./TransactionDialog";
 import { TransactionsTable } from "./TransactionsTable";
 import { KIND_LABELS, moneyFormat } from "./holdingText";
-import { shortName } from "./names";
+import { shortDisplayName as shortName } from "@/engines/displayNames";
 import { txnsKey, useHoldingTransactions } from "./holdingQueries";
 import { HoldingDividendsCard, HoldingGainsCard, HoldingGrowthCard, HoldingNotices, type HoldingPanelProps } from "./panels";
 

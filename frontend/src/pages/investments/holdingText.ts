@@ -62,9 +62,6 @@ export function moneyFormat(currency: string | null | undefined): (amount: numbe
 /** The amount fields' currency mark: "₹" for rupees, else the code. */
 export const currencyMark = (currency: string | null | undefined) => (isRupee(currency) ? "₹" : (currency as string));
 
-/** The page address of a holding: instrument and member ids joined by "-". */
-export const holdingPath = (instrumentId: number, memberId: number) => `/investments/${instrumentId}-${memberId}`;
-
 /** The model's key ("<instrument>:<member>") from a page address key ("<instrument>-<member>"), or null. */
 export function positionKeyOf(pathKey: string | undefined): string | null {
   const m = /^(\d+)-(\d+)$/.exec(pathKey ?? "");

@@ -3,7 +3,7 @@ import {
   categoryShort,
   investmentType,
   matchesSearch,
-  nextSort,
+  clickSort,
   positionKindText,
   positionStats,
   sortPositions,
@@ -105,21 +105,21 @@ describe("sorting and search", () => {
   const keys = (sort: Sort) => sortPositions(rows, sort, member).map((p) => p.key);
 
   it.each<[Sort, string[]]>([
-    [{ key: "name", dir: 1 }, ["b", "a", "d", "c"]],
-    [{ key: "xirr", dir: -1 }, ["a", "c", "b", "d"]],
-    [{ key: "gain", dir: -1 }, ["d", "a", "b", "c"]],
-    [{ key: "holder", dir: 1 }, ["b", "c", "a", "d"]],
+    [{ key: "name", dir: "asc" }, ["b", "a", "d", "c"]],
+    [{ key: "xirr", dir: "desc" }, ["a", "c", "b", "d"]],
+    [{ key: "gain", dir: "desc" }, ["d", "a", "b", "c"]],
+    [{ key: "holder", dir: "asc" }, ["b", "c", "a", "d"]],
   ])("%o", (sort, want) => {
     expect(keys(sort)).toEqual(want);
   });
 
   it.each<[Sort, Sort["key"], Sort]>([
-    [{ key: "value", dir: -1 }, "value", { key: "value", dir: 1 }],
-    [{ key: "value", dir: -1 }, "name", { key: "name", dir: 1 }],
-    [{ key: "name", dir: 1 }, "holder", { key: "holder", dir: 1 }],
-    [{ key: "name", dir: 1 }, "xirr", { key: "xirr", dir: -1 }],
+    [{ key: "value", dir: "desc" }, "value", { key: "value", dir: "asc" }],
+    [{ key: "value", dir: "desc" }, "name", { key: "name", dir: "asc" }],
+    [{ key: "name", dir: "asc" }, "holder", { key: "holder", dir: "asc" }],
+    [{ key: "name", dir: "asc" }, "xirr", { key: "xirr", dir: "desc" }],
   ])("from %o a click on %s gives %o", (from, key, want) => {
-    expect(nextSort(from, key)).toEqual(want);
+    expect(clickSort(from, key)).toEqual(want);
   });
 
   it.each([

@@ -5,6 +5,7 @@
  */
 import { xirr, type CashFlow } from "@/engines/xirr";
 import type { Position } from "@/engines/portfolio";
+import { nextSort, type SortState } from "@/ui";
 
 export type InvestmentType = "stocks" | "eq" | "debt" | "intl";
 
@@ -106,10 +107,7 @@ export function positionCode(p: Pick<Position, "folio"> & { instrument: Pick<Pos
 // ------------------------------------------------------ filter and sort
 
 export type SortKey = "name" | "holder" | "invested" | "value" | "gain" | "xirr" | "day";
-export interface Sort {
-  key: SortKey;
-  dir: 1 | -1;
-}
+export type Sort = SortState<SortKey>;
 
 /** Rows whose name, symbol, ISIN or folio contain the search text, case aside. */
 export function matchesSearch(p: Position, text: string): boolean {
@@ -140,12 +138,9 @@ export function sortPositions(rows: ReadonlyArray<Position>, sort: Sort, memberN
   return [...rows].sort((a, b) => {
     const x = sortValue(a, sort.key, memberName);
     const y = sortValue(b, sort.key, memberName);
-    return (x > y ? 1 : x < y ? -1 : 0) * sort.dir;
+    return (x > y ? 1 : x < y ? -1 : 0) * (sort.dir === "asc" ? 1 : -1);
   });
 }
 
 /** Clicking the current column flips it; a new column starts ascending for names, descending for figures. */
-export function nextSort(current: Sort, key: SortKey): Sort {
-  if (current.key === key) return { key, dir: current.dir === 1 ? -1 : 1 };
-  return { key, dir: key === "name" || key === "holder" ? 1 : -1 };
-}
+export const clickSort = (current: Sort, key: SortKey): Sort => nextSort(current, key, key === "name" || key === "holder" ? "asc" : "desc");

@@ -7,6 +7,7 @@ import { fmtDate, todayIso } from "@/engines/dates";
 import { inr, inrShort } from "@/engines/money";
 import { actualPath, DEFAULT_DEPOSIT_RATE, moneyFrom, monthEndGrid, pathLabel, type MoneyEntry } from "@/engines/whatIf";
 import { Button, Loading, Modal, Segmented, Select } from "@/ui";
+import { PATH_COLORS } from "@/ui/charts";
 import { useFamilyTracks } from "./panelQueries";
 import { PathCard } from "./PathCard";
 import { PathSlotCard } from "./PathSlotCard";
@@ -32,7 +33,6 @@ export interface PathNotTakenDialogProps {
   onClose: () => void;
 }
 
-export const PATH_COLORS = ["var(--primary)", "var(--s3)", "var(--s5)"] as const;
 const SLOT_NAMES = ["Path B", "Path C"];
 const NO_MONEY: MoneyEntry[] = [];
 
@@ -111,7 +111,6 @@ export function PathNotTakenDialog({ trackKey, title, sub, starts = [], initialF
             <ValueOverTimeChart
               paths={[actual, ...results]}
               labels={[title, ...slots.map((s, i) => pathLabel(s.choice, SLOT_NAMES[i]))]}
-              colors={PATH_COLORS}
             />
           </div>
         </section>
