@@ -1,0 +1,183 @@
+/** One group of the investments list: its totals and a row per holding, sortable by column. */
+import { useNavigate } from "react-router";
+import type { MemberRow } from "@/data/records";
+import { shortDisplayName } from "@/engines/displayNames";
+import { formatDateInput, todayIso } from "@/engines/dates";
+import { fmtNum, fmtUnits, pct } from "@/engines/money";
+import type { Position } from "@/engines/portfolio";
+import { Avatar, Badge, cx, SectionCard, SignedValue, SortHeader, useDateFormat } from "@/ui";
+import { priceText, signedPct } from "./HoldingSummary";
+import { holdingPath } from "@/pages/shared/paths";
+import {
+  columnTitles,
+  INVESTMENT_TYPES,
+  investmentType,
+  positionCode,
+  positionKindText,
+  positionStats,
+  type InvestmentType,
+  type Sort,
+  type SortKey,
+} from "./investmentRows";
+
+export interface HoldingsGroup {
+  key: string;
+  title: string;
+  type: InvestmentType | null;
+  rows: Position[];
+}
+
+/** "+1,234", "−56", "0". */
+export const signedNum = (n: number) => `${n > 0 ? "+" : ""}${fmtNum(n)}`;
+
+const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
+
+// The narrower the window, the fewer of these columns show.
+const HIDE = {
+  holder: "hidden lg:table-cell",
+  units: "hidden xl:table-cell",
+  price: "hidden xl:table-cell",
+  avg: "hidden 2xl:table-cell",
+  invested: "hidden md:table-cell",
+  day: "hidden md:table-cell",
+};
+
+export function HoldingsGroupCard({
+  group,
+  sold,
+  share,
+  wholeFamily,
+  byType,
+  members,
+  sort,
+  onSort,
+}: {
+  group: HoldingsGroup;
+  sold: boolean;
+  /** Sub text after the count, e.g. " · 40% of investments", or "". */
+  share: string;
+  wholeFamily: boolean;
+  byType: boolean;
+  members: ReadonlyArray<MemberRow>;
+  sort: Sort;
+  onSort: (key: SortKey) => void;
+}) {
+  const navigate = useNavigate();
+  const format = useDateFormat();
+  const s = positionStats(group.rows, todayIso());
+  const titles = columnTitles(group.type);
+  const typeDef = group.type ? INVESTMENT_TYPES.find((t) => t.key === group.type) : null;
+  const member = (id: number) => members.find((m) => m.id === id);
+  const stats = [
+    { label: "invested", value: fmtNum(s.invested) },
+    { label: sold ? "value" : "value today", value: fmtNum(s.value) },
+    { label: sold ? "realised" : "gain", value: <SignedValue value={s.gain}>{signedNum(s.gain)}</SignedValue> },
+    ...(s.xirr !== null ? [{ label: "XIRR a year", value: <SignedValue value={s.xirr}>{signedPct(s.xirr)}</SignedValue> }] : []),
+    ...(s.day ? [{ label: "today", value: <SignedValue value={s.day}>{signedNum(s.day)}</SignedValue> }] : []),
+  ];
+  const header = (key: SortKey, label: string, right = false, className?: string) => (
+    <SortHeader sortKey={key} label={label} sort={sort} onSort={onSort} right={right} className={className} />
+  );
+
+  return (
+    <SectionCard
+      id={group.type ? `inv-${group.type}` : undefined}
+      title={
+        <span className="inline-flex items-center gap-2">
+          {typeDef && <span aria-hidden className="size-2.5 rounded-[2px]" style={{ background: typeDef.color }} />}
+          {group.title}
+        </span>
+      }
+      sub={`${plural(s.count, "holding", "holdings")}${share}`}
+      stats={stats}
+    >
+      <div className="overflow-x-auto">
+        <table className="w-full text-sm">
+          <thead>
+            <tr className="text-[13px] text-muted">
+              {header("name", titles.name)}
+              {wholeFamily && header("holder", "Holder", false, HIDE.holder)}
+              <th className={cx("px-3 py-2 text-right font-medium", HIDE.units)}>{titles.units}</th>
+              <th className={cx("px-3 py-2 text-right font-medium", HIDE.price)}>{titles.price}</th>
+              <th className={cx("px-3 py-2 text-right font-medium", HIDE.avg)} title="What you paid for the units you hold ÷ those units, in rupees">
+                Avg cost
+              </th>
+              {header("invested", "Invested", true, HIDE.invested)}
+              {header("value", sold ? "Value" : "Value today", true)}
+              {header("gain", sold ? "Realised" : "Gain", true)}
+              {header("xirr", "XIRR", true)}
+              {header("day", "Today", true, HIDE.day)}
+            </tr>
+          </thead>
+          <tbody>
+            {group.rows.map((p) => {
+              const open = () => navigate(holdingPath(p.key));
+              const gain = p.closed ? p.realized : p.value - p.invested;
+              const m = member(p.memberId);
+              const code = positionCode(p);
+              const edge = !byType ? INVESTMENT_TYPES.find((t) => t.key === investmentType(p))?.color : undefined;
+              return (
+                <tr
+                  key={p.key}
+                  tabIndex={0}
+                  onClick={open}
+                  onKeyDown={(e) => {
+                    if (e.key === "Enter") open();
+                  }}
+                  className="cursor-pointer border-t border-line hover:bg-sunken/60 focus:bg-sunken/60 focus:outline-none"
+                >
+                  <td className="px-3 py-2" style={edge ? { boxShadow: `inset 3px 0 0 ${edge}` } : undefined}>
+                    <div className="font-semibold text-ink">{shortDisplayName(p.instrument.name)}</div>
+                    <div className="flex flex-wrap items-center gap-x-2 gap-y-0.5 text-[12px] text-muted">
+                      <span>{positionKindText(p)}</span>
+                      {code && <span className="font-mono">{code}</span>}
+                      {p.stale && p.priceDate && <Badge tone="outline">price {formatDateInput(p.priceDate, format)}</Badge>}
+                      {p.noPrice && <Badge tone="warning">no price</Badge>}
+                    </div>
+                  </td>
+                  {wholeFamily && (
+                    <td className={cx("px-3 py-2", HIDE.holder)}>
+                      {m ? (
+                        <span className="inline-flex items-center gap-1.5">
+                          <Avatar name={m.name} color={m.color} size={20} />
+                          {m.name.split(/\s+/)[0]}
+                        </span>
+                      ) : (
+                        "—"
+                      )}
+                    </td>
+                  )}
+                  <td className={cx("num px-3 py-2 text-right", HIDE.units)}>{p.units ? fmtUnits(p.units) : "—"}</td>
+                  <td className={cx("num px-3 py-2 text-right", HIDE.price)}>{p.price === null ? "—" : priceText(p.price, p.instrument.currency)}</td>
+                  <td className={cx("num px-3 py-2 text-right", HIDE.avg)}>{p.invested > 0 && p.units > 0 ? fmtNum(p.invested / p.units, 2) : "—"}</td>
+                  <td className={cx("num px-3 py-2 text-right", HIDE.invested)}>{fmtNum(p.invested)}</td>
+                  <td className="num px-3 py-2 text-right font-semibold text-ink">{fmtNum(p.value)}</td>
+                  <td className="px-3 py-2 text-right">
+                    <SignedValue value={gain}>{signedNum(gain)}</SignedValue>
+                    {!p.closed && p.dividends > 0 && (
+                      <div className="num text-[12px] text-muted" title="Dividends paid out to you, on top of the gain">
+                        +{fmtNum(p.dividends)} div
+                      </div>
+                    )}
+                  </td>
+                  <td className="px-3 py-2 text-right">
+                    <SignedValue value={p.xirr}>{p.xirr === null ? "—" : signedPct(p.xirr)}</SignedValue>
+                  </td>
+                  <td className={cx("px-3 py-2 text-right", HIDE.day)}>
+                    <SignedValue value={p.dayChange}>{p.dayChange ? signedNum(p.dayChange) : "—"}</SignedValue>
+                  </td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      </div>
+    </SectionCard>
+  );
+}
+
+/** The share a group holds of its status's total, shown when there is more than one group. */
+export function groupShare(value: number, total: number, groups: number, sold: boolean): string {
+  if (!(total > 0) || groups <= 1) return "";
+  return ` · ${pct(value / total, 0)} of ${sold ? "what was sold" : "investments"}`;
+}

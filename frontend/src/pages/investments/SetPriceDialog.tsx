@@ -1,0 +1,83 @@
+/** A price of one day typed by hand, for unlisted holdings or when no quote comes. */
+import { useEffect, useState } from "react";
+import { errorText } from "@/bridge";
+import { setManualPrice } from "@/data/records";
+import { todayIso } from "@/engines/dates";
+import { parseAmount } from "@/engines/money";
+import { Button, DateInput, Field, Modal, TextInput } from "@/ui";
+import { PriceHint, usePriceOnDate } from "./PriceHint";
+
+export function SetPriceDialog({ instrumentId, onClose, onSaved }: { instrumentId: number; onClose: () => void; onSaved: () => void | Promise<void> }) {
+  const today = todayIso();
+  const [date, setDate] = useState(today);
+  const [price, setPrice] = useState("");
+  const [typed, setTyped] = useState(false);
+  const [error, setError] = useState("");
+  const [busy, setBusy] = useState(false);
+  const lookup = usePriceOnDate(instrumentId, date);
+
+  useEffect(() => {
+    if (!typed && lookup.state === "ok" && lookup.p) setPrice(String(Math.round(lookup.p.price * 1e4) / 1e4));
+  }, [lookup, typed]);
+
+  const save = async () => {
+    if (busy) return;
+    const p = parseAmount(price);
+    if (!p) return setError("Enter the price per unit");
+    setError("");
+    setBusy(true);
+    try {
+      await setManualPrice(instrumentId, date, p);
+      await onSaved();
+    } catch (e) {
+      setError(errorText(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <Modal
+      open
+      onClose={onClose}
+      title="Set price manually"
+      footer={
+        <>
+          <Button variant="outline" onClick={onClose}>
+            Cancel
+          </Button>
+          <Button variant="primary" loading={busy} onClick={() => void save()}>
+            Save
+          </Button>
+        </>
+      }
+    >
+      <form
+        className="flex flex-col gap-4"
+        onSubmit={(e) => {
+          e.preventDefault();
+          void save();
+        }}
+      >
+        <p className="text-[13px] text-muted">
+          For unlisted holdings or when a quote isn't available. The next automatic refresh with a newer date replaces it.
+        </p>
+        <Field label="Price on">
+          <DateInput value={date} max={today} onChange={(d) => setDate(d || today)} />
+        </Field>
+        <Field label="Price per unit" error={error || undefined} hint={<PriceHint lookup={lookup} date={date} />}>
+          <TextInput
+            autoFocus
+            inputMode="decimal"
+            value={price}
+            onChange={(e) => {
+              setPrice(e.target.value);
+              setTyped(true);
+            }}
+          />
+        </Field>
+        <button type="submit" hidden />
+      </form>
+    </Modal>
+  );
+}

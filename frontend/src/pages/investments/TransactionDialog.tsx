@@ -1,0 +1,315 @@
+/**
+ * Adds or corrects one transaction of a holding, filling the price of the
+ * chosen day and working out units from an amount; for a new fund
+ * holding it can set up a monthly SIP instead.
+ */
+import { useEffect, useState } from "react";
+import { errorText } from "@/bridge";
+import { addTransaction, updateTransaction, type TransactionRow } from "@/data/records";
+import { saveSip } from "@/data/sips";
+import { todayIso } from "@/engines/dates";
+import { parseAmount } from "@/engines/money";
+import { Button, DateInput, Field, Modal, Select, Switch, TextInput } from "@/ui";
+import { PriceHint, usePriceOnDate } from "./PriceHint";
+import { currencyMark, shortTypeLabel, TRANSACTION_TYPES, transactionType, type TransactionType } from "./holdingText";
+
+export interface TransactionDialogProps {
+  instrumentId: number;
+  memberId: number;
+  currency: string;
+  /** The instrument's kind: names the account field and allows a SIP for funds. */
+  kind: string;
+  lastPrice: number | null;
+  title?: string;
+  allowSip?: boolean;
+  edit?: TransactionRow;
+  onClose: () => void;
+  onSaved: (what: "txn" | "sip") => void | Promise<void>;
+}
+
+const round = (n: number, digits: number) => Math.round(n * 10 ** digits) / 10 ** digits;
+const text = (n: number | null | undefined) => (typeof n === "number" && Number.isFinite(n) ? String(n) : "");
+const product = new Intl.NumberFormat("en-IN", { maximumFractionDigits: 2 });
+
+/**
+ * The type a row is edited as. A stored type outside the editor's list
+ * (a demerger or split written by the program) is kept as it is, with the
+ * signs its row already has, so correcting a date never turns it into
+ * something else.
+ */
+export function editedType(row: Pick<TransactionRow, "type" | "units" | "amount_minor">): TransactionType & { kept?: boolean; amountSign: 1 | -1 | 0 } {
+  const known = transactionType(row.type);
+  if (known) return { ...known, amountSign: known.value === "bonus" ? 0 : known.sign === 1 ? 1 : -1 };
+  const units = row.units ?? 0;
+  return {
+    value: row.type,
+    label: shortTypeLabel(row.type),
+    sign: units > 0 ? 1 : units < 0 ? -1 : 0,
+    amountSign: row.amount_minor > 0 ? 1 : row.amount_minor < 0 ? -1 : 0,
+    kept: true,
+  };
+}
+
+function initial(edit: TransactionRow | undefined, lastPrice: number | null) {
+  if (!edit) return { units: "", price: text(lastPrice), amount: "", account: "" };
+  const units = Math.abs(edit.units ?? 0);
+  const price = edit.price ?? null;
+  const amount = Math.abs(edit.amount_minor) / 100;
+  const follows = price !== null && Math.abs(amount - units * price) <= 0.01;
+  return { units: units ? String(units) : "", price: text(price), amount: follows ? "" : String(amount), account: edit.folio ?? "" };
+}
+
+/** Typed text that is not empty and cannot be read as a number. */
+const unreadable = (s: string) => s.trim() !== "" && parseAmount(s) === null;
+
+export function TransactionDialog(props: TransactionDialogProps) {
+  const { instrumentId, memberId, currency, kind, lastPrice, allowSip, edit, onClose, onSaved } = props;
+  const today = todayIso();
+  const start = initial(edit, lastPrice);
+  const kept = edit ? editedType(edit) : null;
+  const [typeValue, setTypeValue] = useState(edit ? edit.type : "buy");
+  const [date, setDate] = useState(edit?.date ?? today);
+  const [units, setUnits] = useState(start.units);
+  const [price, setPrice] = useState(start.price);
+  const [amount, setAmount] = useState(start.amount);
+  const [account, setAccount] = useState(start.account);
+  const [typedPrice, setTypedPrice] = useState(!!edit);
+  const [typedUnits, setTypedUnits] = useState(!!edit);
+  const [derived, setDerived] = useState(false);
+  const [sip, setSip] = useState(false);
+  const [error, setError] = useState("");
+  const [busy, setBusy] = useState(false);
+
+  const type: TransactionType & { kept?: boolean; amountSign?: 1 | -1 | 0 } =
+    kept?.kept && typeValue === kept.value ? kept : (transactionType(typeValue) ?? TRANSACTION_TYPES[0]);
+  const hasPrice = type.value !== "dividend" && type.value !== "bonus";
+  const hasUnits = type.value !== "dividend";
+  const hasAmount = type.value !== "bonus";
+  const mark = currencyMark(currency);
+  const lookup = usePriceOnDate(instrumentId, date);
+  const looked = lookup.state === "ok" && lookup.p ? round(lookup.p.price, 4) : null;
+
+  const unitsFrom = (amountText: string, priceValue: number | null) => {
+    const a = parseAmount(amountText);
+    if (typedUnits || !a || !priceValue || !hasPrice) return;
+    setUnits(String(round(Math.abs(a) / priceValue, 3)));
+    setDerived(true);
+  };
+
+  // The looked-up price fills in until the user types one.
+  useEffect(() => {
+    if (looked === null || typedPrice) return;
+    setPrice(String(looked));
+    unitsFrom(amount, looked);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [looked]);
+
+  // A box the type hides counts as empty: a dividend never keeps the NAV the price box was filled with.
+  const U = hasUnits ? (parseAmount(units) ?? 0) : 0;
+  const P = hasPrice ? (parseAmount(price) ?? 0) : 0;
+  const shown = U && P ? round(Math.abs(U * P), 2) : 0;
+  const accountLabel = kind === "mf" ? "Folio number" : kind === "crypto" ? "Exchange or wallet" : "Demat or broker account";
+  const offerUse = typedPrice && looked !== null && parseAmount(price) !== looked;
+
+  const saveTxn = async () => {
+    if ([hasUnits && units, hasPrice && price, hasAmount && amount].some((t) => t && unreadable(t))) return setError("Enter a number");
+    const A = (hasAmount ? parseAmount(amount) : null) ?? (U && P ? U * P : 0);
+    if (type.sign !== 0 && U === 0) return setError("Enter the number of units");
+    const needsAmount = type.kept ? type.amountSign !== 0 : type.value !== "bonus";
+    if (needsAmount && A === 0) return setError("Enter the amount or the price per unit");
+    const amountSign = type.kept ? (type.amountSign || 1) : type.value === "bonus" ? 0 : type.sign === 1 ? 1 : -1;
+    const record = {
+      date,
+      type: type.value,
+      units: type.sign === 0 ? 0 : type.sign * Math.abs(U),
+      price: P ? P : U && A ? Math.abs(A) / Math.abs(U) : null,
+      amount: type.value === "bonus" && !type.kept ? 0 : amountSign * Math.abs(A),
+      folio: account.trim() || null,
+    };
+    if (edit) await updateTransaction({ id: edit.id, ...record });
+    else await addTransaction({ instrument_id: instrumentId, member_id: memberId, ...record });
+    await onSaved("txn");
+  };
+
+  const saveSipPlan = async () => {
+    const a = parseAmount(amount);
+    if (!a || a <= 0) return setError("Enter the SIP amount");
+    await saveSip({
+      instrumentId,
+      memberId,
+      folio: account.trim() || null,
+      amount: a,
+      frequency: "monthly",
+      day: Math.min(28, Number(date.slice(8, 10))),
+      start: date,
+      end: null,
+      status: "active",
+      stepUp: 0,
+      generatedThrough: null,
+    });
+    await onSaved("sip");
+  };
+
+  const save = async () => {
+    if (busy) return;
+    setError("");
+    setBusy(true);
+    try {
+      await (sip ? saveSipPlan() : saveTxn());
+    } catch (e) {
+      setError(errorText(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const title = props.title ?? (edit ? "Edit transaction" : "Add transaction");
+  const canSip = !!allowSip && !edit && kind === "mf";
+
+  return (
+    <Modal
+      open
+      onClose={onClose}
+      title={title}
+      footer={
+        <>
+          <Button variant="outline" onClick={onClose}>
+            Cancel
+          </Button>
+          <Button variant="primary" loading={busy} onClick={() => void save()}>
+            {sip ? "Set up SIP" : edit ? "Save changes" : "Add transaction"}
+          </Button>
+        </>
+      }
+    >
+      <form
+        className="flex flex-col gap-4"
+        onSubmit={(e) => {
+          e.preventDefault();
+          void save();
+        }}
+      >
+        {canSip && (
+          <div className="flex items-start gap-3 rounded-md bg-soft px-3 py-2.5">
+            <Switch checked={sip} onChange={setSip} label="This is a SIP" />
+            <div className="text-[13px]">
+              <div className="font-medium text-ink">This is a SIP</div>
+              <div className="text-muted">
+                {sip
+                  ? "Every monthly instalment from the first date is added at that day's NAV, and checked against your next CAS. Adjust frequency or step-up on the fund's page."
+                  : "Turn on to add a monthly SIP instead of a single purchase."}
+              </div>
+            </div>
+          </div>
+        )}
+        {sip ? (
+          <>
+            <Field label={`Amount each month (${mark})`}>
+              <TextInput inputMode="decimal" placeholder="10,000" value={amount} onChange={(e) => setAmount(e.target.value)} />
+            </Field>
+            <Field label="First instalment" hint={`Then on day ${Math.min(28, Number(date.slice(8, 10)))} of every month`}>
+              <DateInput value={date} max={today} onChange={(d) => setDate(d || today)} />
+            </Field>
+            <Field label="Folio number" optional>
+              <TextInput value={account} onChange={(e) => setAccount(e.target.value)} />
+            </Field>
+          </>
+        ) : (
+          <>
+            <div className="grid grid-cols-2 gap-4">
+              <Field label="Type">
+                {type.kept ? (
+                  <TextInput value={type.label} readOnly aria-readonly />
+                ) : (
+                  <Select value={type.value} onChange={(e) => setTypeValue(e.target.value)}>
+                    {TRANSACTION_TYPES.map((t) => (
+                      <option key={t.value} value={t.value}>
+                        {t.label}
+                      </option>
+                    ))}
+                  </Select>
+                )}
+              </Field>
+              <Field label="Date">
+                <DateInput value={date} max={today} onChange={(d) => setDate(d || today)} />
+              </Field>
+            </div>
+            {hasPrice && (
+              <Field
+                label={`Price per unit (${mark})`}
+                hint={
+                  <PriceHint
+                    lookup={lookup}
+                    date={date}
+                    onUse={
+                      offerUse
+                        ? () => {
+                            setPrice(String(looked));
+                            unitsFrom(amount, looked);
+                          }
+                        : undefined
+                    }
+                  />
+                }
+              >
+                <TextInput
+                  inputMode="decimal"
+                  value={price}
+                  onChange={(e) => {
+                    setPrice(e.target.value);
+                    setTypedPrice(true);
+                  }}
+                />
+              </Field>
+            )}
+            {hasUnits && (
+              <Field label="Units" hint={derived && !typedUnits ? "Worked out from the amount and price" : undefined}>
+                <TextInput
+                  inputMode="decimal"
+                  placeholder="100"
+                  value={units}
+                  onChange={(e) => {
+                    setUnits(e.target.value);
+                    setTypedUnits(e.target.value.trim() !== "");
+                    setDerived(false);
+                  }}
+                />
+              </Field>
+            )}
+            {hasAmount && (
+              <Field
+                label={`Total amount (${mark})`}
+                hint={
+                  amount.trim() === "" && shown > 0
+                    ? `Units × price = ${product.format(shown)}`
+                    : type.value === "dividend"
+                      ? undefined
+                      : "Include charges if any. Enter just the amount (e.g. a SIP) to work out units."
+                }
+              >
+                <TextInput
+                  inputMode="decimal"
+                  placeholder={shown ? String(shown) : undefined}
+                  value={amount}
+                  onChange={(e) => {
+                    setAmount(e.target.value);
+                    unitsFrom(e.target.value, parseAmount(price));
+                  }}
+                />
+              </Field>
+            )}
+            <Field label={accountLabel} optional>
+              <TextInput value={account} onChange={(e) => setAccount(e.target.value)} />
+            </Field>
+          </>
+        )}
+        {error && (
+          <p role="alert" className="text-[13px] text-loss">
+            {error}
+          </p>
+        )}
+        <button type="submit" hidden />
+      </form>
+    </Modal>
+  );
+}
