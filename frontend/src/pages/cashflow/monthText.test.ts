@@ -24,7 +24,7 @@ describe("monthHeadline", () => {
     ["all from money that isn't income", row("2026-04", false, 9000, 0, 0, 9000), "All of April's growth is from money that isn't income"],
     ["mostly from income", row("2026-05", false, 10000, 2000, 8000, 0), "May: mostly from income"],
     ["mostly from investments, more taken out", row("2026-05", true, 7000, 9000, 1000, -3000), "May so far: mostly from investments"],
-    ["all from investments though money went out", row("2026-05", false, 7000, 9000, 0, -2000), "All of May's growth is from investments",
+    ["all from investments though money went out", row("2026-05", false, 7000, 9000, 0, -2000), "All of May's growth is from investments"],
     ["top below the change minus a rupee", row("2026-05", false, 10000, 9000, 0.4, 0), "May: mostly from investments"],
   ])("%s", (_name, r, text) => {
     expect(monthHeadline(r)).toBe(text);
