@@ -8,6 +8,7 @@ import { loadPropertyParts } from "@/data/property";
 import { fyLabel, fyOf, todayIso } from "@/engines/dates";
 import { buildTaxPlan } from "@/engines/taxRules";
 import { Button, Card, EmptyState, LabeledSelect, Loading, PageHeader, Segmented, useToast } from "@/ui";
+import { CapitalGainsTab } from "./CapitalGainsTab";
 import { DeductionsTab } from "./DeductionsTab";
 import { enteredFor, entryKey, taxPlanInputs } from "./taxInputs";
 
@@ -124,7 +125,11 @@ export function TaxPlannerPage() {
       <div>
         <Segmented value={tab} onChange={setTab} options={TABS} />
       </div>
-      {tab === "deductions" ? plan && <DeductionsTab plan={plan} member={member} onSave={(k, a) => void save(k, a)} /> : null}
+      {tab === "deductions" ? (
+        plan && <DeductionsTab plan={plan} member={member} onSave={(k, a) => void save(k, a)} />
+      ) : (
+        <CapitalGainsTab memberId={member.id} memberName={member.name} fy={fy} />
+      )}
     </div>
   );
 }
