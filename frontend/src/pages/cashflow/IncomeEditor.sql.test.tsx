@@ -70,6 +70,21 @@ describe.skipIf(!haveSchema)("the income editor", () => {
     ]);
   });
 
+  test("a rent row is tied to the property chosen", async () => {
+    ledger.db.prepare("INSERT INTO assets(id, member_id, type, name) VALUES (9, 1, 'real_estate', 'Flat · Pune')").run();
+    const onClose = vi.fn();
+    renderPage(<IncomeEditor initial={{ kind: "salary", frequency: "monthly", member_id: 1 }} members={MEMBERS} onClose={onClose} />);
+    expect(screen.queryByLabelText("From property")).toBeNull();
+    fireEvent.change(screen.getByLabelText("Kind"), { target: { value: "rent" } });
+    await screen.findByRole("option", { name: "Flat · Pune" });
+    fireEvent.change(screen.getByLabelText("From property"), { target: { value: "9" } });
+    type("Name", "Flat rent");
+    type("Take-home amount", "32,000");
+    fireEvent.click(screen.getByRole("button", { name: "Add income" }));
+    await waitFor(() => expect(onClose).toHaveBeenCalled());
+    expect(JSON.parse(String(stored(ledger.db)[0].data))).toEqual({ property_id: 9, raises: [] });
+  });
+
   test("editing a rent row into a one-off salary keeps its other keys and drops property, raises and end", async () => {
     ledger.db
       .prepare("INSERT INTO income(id, member_id, kind, name, amount, frequency, start, end_date, data) VALUES (5, 1, 'rent', 'Flat rent', 30000, 'monthly', '2025-01-01', '2026-12-31', ?)")

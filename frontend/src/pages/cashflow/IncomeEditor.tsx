@@ -1,28 +1,24 @@
 import { Plus, X } from "lucide-react";
-import { useState, type ReactNode } from "react";
+import { useState } from "react";
 import { useInvalidateAll } from "@/app/AppContext";
 import { errorText } from "@/bridge";
 import { deleteIncome, saveIncome, type MemberRow } from "@/data/records";
 import { INCOME_FREQUENCIES, INCOME_KINDS } from "@/engines/income";
+import { PropertyPicker } from "@/pages/assets/PropertyPicker";
 import { Button, DateInput, Field, Modal, Select, TextInput, useConfirm, useToast } from "@/ui";
 import { draftOf, incomeToSave, type IncomeDraft, type IncomeSource, type IncomeTemplate } from "./incomeForm";
 
 export type { IncomeSource, IncomeTemplate };
 
-/**
- * Adds, edits or deletes one income row. `propertyField` draws the rent's
- * property choice; the row keeps every key of its document it does not edit.
- */
+/** Adds, edits or deletes one income row; the row keeps every key of its document it does not edit. */
 export function IncomeEditor({
   initial,
   members,
   onClose,
-  propertyField,
 }: {
   initial: IncomeSource | IncomeTemplate;
   members: ReadonlyArray<Pick<MemberRow, "id" | "name">>;
   onClose: () => void;
-  propertyField?: (value: number | null, onChange: (id: number | null) => void) => ReactNode;
 }) {
   const [d, setDraft] = useState<IncomeDraft>(() => draftOf(initial));
   const [error, setError] = useState("");
@@ -131,9 +127,9 @@ export function IncomeEditor({
             </Select>
           </Field>
         </div>
-        {d.kind === "rent" && propertyField && (
+        {d.kind === "rent" && (
           <Field label="From property" hint="Counts as this property's rent, and in its tax">
-            {propertyField(d.propertyId, (id) => set({ propertyId: id }))}
+            <PropertyPicker value={d.propertyId} onChange={(id) => set({ propertyId: id ? Number(id) : null })} />
           </Field>
         )}
         <div className="grid grid-cols-2 gap-4">
