@@ -5,7 +5,8 @@ import { MonthCards } from "./MonthCards";
 import { MonthChart } from "./MonthChart";
 import { MonthPayments } from "./MonthPayments";
 import { MonthWhere } from "./MonthWhere";
-import { FELL_LEGEND, Legend, LEGEND } from "./SplitBar";
+import { ChartLegend } from "@/ui/charts";
+import { FELL_LEGEND, LEGEND } from "./SplitBar";
 import type { MonthChanges } from "./useMonthChanges";
 
 /** The selected year month by month: the chart, where a month's change came from, the month cards and its payments. */
@@ -25,7 +26,7 @@ export const MonthByMonth = forwardRef<HTMLDivElement, { data: MonthChanges | un
       <Card
         title={`Month by month · ${label}`}
         sub="How much net worth moved each month, and why. Pick a month to see where it came from."
-        right={<Legend items={legend} />}
+        right={<ChartLegend items={legend} />}
       >
         <div className="px-3 pt-3">
           <MonthChart rows={rows} selected={row.key} onSelect={setPicked} />

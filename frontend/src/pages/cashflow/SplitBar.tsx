@@ -1,4 +1,5 @@
 import { inrShort } from "@/engines/money";
+import type { LegendItem } from "@/ui/charts";
 import { cx } from "@/ui";
 
 export const EARNED = "var(--primary)";
@@ -6,25 +7,12 @@ export const FROM_INCOME = "var(--contrib)";
 export const NOT_FROM_INCOME = "var(--nonincome)";
 export const FELL = "var(--loss)";
 
-export const LEGEND: ReadonlyArray<{ label: string; color: string }> = [
+export const LEGEND: ReadonlyArray<LegendItem> = [
   { label: "Investments earned", color: EARNED },
   { label: "From income", color: FROM_INCOME },
   { label: "Not from income", color: NOT_FROM_INCOME },
 ];
 export const FELL_LEGEND = { label: "Investments fell", color: FELL };
-
-export function Legend({ items }: { items: ReadonlyArray<{ label: string; color: string }> }) {
-  return (
-    <ul className="flex flex-wrap gap-x-4 gap-y-1 text-[12px] text-muted">
-      {items.map((i) => (
-        <li key={i.label} className="inline-flex items-center gap-1.5">
-          <span aria-hidden className="inline-block size-2.5 rounded-sm" style={{ background: i.color }} />
-          {i.label}
-        </li>
-      ))}
-    </ul>
-  );
-}
 
 /** Earned, from income and not from income side by side, each as wide as its share. */
 export function SplitBar({ earned, fromIncome, notFromIncome, className }: { earned: number; fromIncome: number; notFromIncome: number; className?: string }) {

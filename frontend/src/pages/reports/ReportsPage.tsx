@@ -9,10 +9,12 @@ import { ASSET_CLASSES } from "@/engines/catalog";
 import { fmtDate, todayIso } from "@/engines/dates";
 import { tracksXirr, withLiabilities, yearRows } from "@/engines/growth";
 import { Button, Card, EmptyState, Loading, PageHeader, Segmented, useToast } from "@/ui";
-import { ChartLegend, NetWorthByYearChart, NetWorthChart } from "@/ui/charts";
+import { ChartLegend, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, SAVED_LEGEND } from "@/ui/charts";
 import { GrowthSummary } from "./GrowthSummary";
 import { LoansTable } from "./LoansTable";
 import { YearTable } from "./YearTable";
+
+const NEW_LOAN = { label: "New loan", color: "var(--faint)" };
 
 type Range = "3" | "5" | "10" | "all";
 const RANGES: ReadonlyArray<{ value: Range; label: string }> = [
@@ -145,13 +147,7 @@ export function ReportsPage() {
         right={<Segmented value={range} onChange={setRange} options={RANGES} />}
       >
         <div className="px-5 pt-3">
-          <ChartLegend
-            items={[
-              { label: "Net worth", color: "var(--primary)", line: true },
-              { label: "Your own money in", color: "var(--contrib)", line: true, dashed: true },
-              ...(hasLoans ? [{ label: "New loan", color: "var(--loss)" }] : []),
-            ]}
-          />
+          <ChartLegend items={hasLoans ? [...NET_WORTH_LEGEND, NEW_LOAN] : NET_WORTH_LEGEND} />
         </div>
         <div className="p-3">
           <NetWorthChart assets={assets} loans={loans} asOf={model.today} years={range === "all" ? undefined : Number(range)} height={270} />
@@ -159,14 +155,7 @@ export function ReportsPage() {
       </Card>
       <Card title="Year by year" sub="How much net worth rose each year: what you saved (light) and what your money earned (dark)">
         <div className="px-5 pt-3">
-          <ChartLegend
-            items={[
-              { label: "Saved", color: "var(--s5)" },
-              { label: "Earned", color: "var(--primary)" },
-              ...(hasLoans ? [{ label: "Borrowed more than saved", color: "var(--contrib)", dashed: true }] : []),
-              { label: "Loss", color: "var(--loss)" },
-            ]}
-          />
+          <ChartLegend items={hasLoans ? SAVED_LEGEND : SAVED_LEGEND.filter((i) => !i.dashed)} />
         </div>
         <div className="p-3">
           <NetWorthByYearChart rows={rows} />
