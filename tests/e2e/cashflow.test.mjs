@@ -75,17 +75,21 @@ describe("cash flow, reports and the tax planner", () => {
     await appShown(app);
     await go(app, "/cashflow");
     await until("the month's total with the pension", async () => ((await incomeMonthLine(app)) === "₹2.05 L" ? true : null));
+    await app.shoot("cashflow");
+    await app.exec("[...document.querySelectorAll('h2')].find((h) => h.textContent.startsWith('Month by month')).scrollIntoView()");
+    await app.shoot("cashflow-months");
 
     // This month: correct the salary to an empty box, which skips the month, then reset it.
     await pressIn(app, `//button[@aria-pressed][contains(normalize-space(), '· so far')]`);
     await pressIn(app, `//button[contains(normalize-space(), ${xq(`${LONG} ${MONTH.slice(0, 4)}: each payment`)})]`);
     await pressIn(app, `//li[contains(., 'Infosys salary')]//button[normalize-space()='Correct']`);
-    await app.type(byAria(`Infosys salary received in ${MONTH}`), "");
+    // Typed then erased, so the box is empty the way a person leaves it.
+    await app.type(byAria(`Infosys salary received in ${MONTH}`), "x\uE003");
     await app.press("Save");
     const overrides = async () => JSON.parse((await query(app, "SELECT data FROM income WHERE name = 'Infosys salary'"))[0].data).overrides ?? {};
     await until("the month skipped", async () => ((await overrides())[MONTH] === 0 ? true : null));
     await app.waitText("corrected");
-    await app.shoot("cashflow");
+    await app.shoot("cashflow-correction");
     await pressIn(app, `//li[contains(., 'Infosys salary')]//button[normalize-space()='Reset']`);
     await until("the correction gone", async () => (!(MONTH in (await overrides())) ? true : null));
   });
@@ -115,11 +119,14 @@ describe("cash flow, reports and the tax planner", () => {
     await selectOption(app, "Financial year", 2026);
     await app.waitText("Section 123 (old 80C)");
     await app.waitText("From April 2026 the sections are renumbered");
-    const text = await app.bodyText();
-    assert.ok(text.includes(fyLabel(2026)) && text.includes(fyLabel(2025)), "both year labels offered");
+    const offered = await app.exec(
+      `const id = [...document.querySelectorAll('label')].find((l) => l.textContent.trim() === 'Financial year').htmlFor;
+       return [...document.getElementById(id).options].map((o) => o.text);`,
+    );
+    assert.ok(offered.includes(fyLabel(2026)) && offered.includes(fyLabel(2025)), `both year labels offered: ${offered}`);
     assert.equal(await app.exec("return document.querySelector(arguments[0]).value", `[aria-label="Amount for PPF · SBI"]`), "");
     await app.shoot("tax-next-act");
-    assert.ok(fy >= 2025);
+    assert.equal(offered[1], fyLabel(fy), "the current year second, after next year");
   });
 
   test("reports show a year row for each year of a two-year-old deposit; leaving out a class changes the heading", async () => {

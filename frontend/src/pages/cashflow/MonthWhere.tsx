@@ -99,7 +99,7 @@ export function MonthWhere({
   const gainers = movers.filter((m) => m.growth > 0).slice(0, 5);
   const losers = movers.filter((m) => m.growth < 0).slice(0, 2);
   const shownMovers = [...gainers, ...losers].sort((x, y) => y.growth - x.growth);
-  const staleNames = row.stale.length ? row.stale : row.partial ? [...historyFailed] : [];
+  const staleNames = row.stale.length ? row.stale : row.partial && held ? [...historyFailed] : [];
   const lumps = (flow?.items ?? []).filter((i) => i.kind === "lump").sort((x, y) => y.amount - x.amount).slice(0, 3);
   const outs = (flow?.items ?? []).filter((i) => i.kind === "out").slice(0, 3);
   const loans = (flow?.items ?? []).filter((i) => i.kind === "loan" && i.label.startsWith("Loan taken · "));
