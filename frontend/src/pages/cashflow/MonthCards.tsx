@@ -1,8 +1,9 @@
 import type { MonthRow } from "@/engines/growth";
 import { inrChange, inrShort } from "@/engines/money";
-import { Badge, cx, SignedValue } from "@/ui";
+import { Badge, cx } from "@/ui";
 import { monthShort } from "./monthText";
 import { SplitBar } from "./SplitBar";
+import { Signed } from "./Signed";
 
 const dashUnder = (v: number) => (Math.abs(v) < 0.5 ? "—" : v < 0 ? `−${inrShort(-v)}` : inrShort(v));
 
@@ -40,7 +41,7 @@ export function MonthCards({ rows, label, selected, onSelect }: { rows: Readonly
               {r.key === selected && <span>shown above</span>}
             </div>
             <div className="num text-[15px] font-semibold">
-              <SignedValue value={r.change}>{inrChange(r.change)}</SignedValue>
+              <Signed value={r.change} />
             </div>
             <div className="num text-[12px] text-muted">
               {inrShort(r.nwStart)} → {inrShort(r.nwEnd)}

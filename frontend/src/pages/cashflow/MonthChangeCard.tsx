@@ -4,8 +4,9 @@ import { Badge, Card, SignedValue } from "@/ui";
 import { biggestLumpSum, dayMonth, lastTwoMonths, monthHeadline, monthLong, monthMovers, shortLabel } from "./monthText";
 import { SplitBar } from "./SplitBar";
 import { useMonthChanges } from "./useMonthChanges";
+import { Signed } from "./Signed";
 
-const signed = (v: number) => <SignedValue value={Math.abs(v) < 0.5 ? 0 : v}>{inrChange(Math.abs(v) < 0.5 ? 0 : v)}</SignedValue>;
+const signed = (v: number) => <Signed value={Math.abs(v) < 0.5 ? 0 : v} />;
 const minusOr = (v: number) => (v < -0.5 ? `−${inrShort(-v)}` : inrShort(v));
 
 function Line({ label, value, sub }: { label: string; value: ReactNode; sub?: ReactNode }) {
@@ -70,7 +71,7 @@ export function MonthChangeCard({ onShowMonths }: { onShowMonths?: () => void })
           <div className="num text-lg font-semibold">{inrShort(cur.nwEnd)}</div>
           <div className="text-[12px]">
             <SignedValue value={cur.change}>
-              {cur.change < 0 ? "▼" : "▲"} {inrShort(Math.abs(cur.change))}
+              {inrShort(Math.abs(cur.change))}
               {soFar}
             </SignedValue>
           </div>

@@ -3,12 +3,13 @@ import { useState } from "react";
 import type { LedgerMonth } from "@/engines/cashLedger";
 import { ASSET_CLASSES } from "@/engines/catalog";
 import type { MonthRow, Track } from "@/engines/growth";
-import { inrChange, inrShort, pct } from "@/engines/money";
+import { inrShort, pct } from "@/engines/money";
 import { periodReturn } from "@/engines/xirr";
-import { cx, Select, SignedValue } from "@/ui";
+import { cx, Select } from "@/ui";
 import { dayMonth, monthLong, monthMovers, monthShort, shortLabel, signedPct } from "./monthText";
+import { Signed } from "./Signed";
 
-const signed = (v: number) => <SignedValue value={v}>{inrChange(v)}</SignedValue>;
+const signed = (v: number) => <Signed value={v} />;
 
 interface ClassTile {
   key: string;

@@ -1,8 +1,9 @@
 import type { LedgerSummary } from "@/engines/cashLedger";
 import type { MonthRow } from "@/engines/growth";
 import { inrChange, inrShort } from "@/engines/money";
-import { Card, SignedValue } from "@/ui";
+import { Card } from "@/ui";
 import { SplitBar } from "./SplitBar";
+import { Signed } from "./Signed";
 
 const sum = (rows: ReadonlyArray<MonthRow>, k: "change" | "earned" | "fromIncome" | "notFromIncome") => rows.reduce((s, r) => s + r[k], 0);
 
@@ -46,7 +47,7 @@ export function YearSummaryCard({ label, lastMonth, rows, summary, hasIncome }: 
   return (
     <Card title={title} sub="How much net worth grew: what investments earned, and new money from income or not" pad>
       <div className="num text-2xl font-semibold">
-        <SignedValue value={change}>{inrChange(change)}</SignedValue>
+        <Signed value={change} />
       </div>
       <div className="text-[13px] text-muted">
         net worth {inrShort(rows[0].nwStart)} → {inrShort(last.nwEnd)}

@@ -1,7 +1,8 @@
 import { useState } from "react";
 import type { Track, YearRowWithDebt } from "@/engines/growth";
-import { inrChange, inrShort, pct } from "@/engines/money";
-import { Card, SignedValue } from "@/ui";
+import { inrShort, pct } from "@/engines/money";
+import { Card } from "@/ui";
+import { Signed } from "@/pages/cashflow/Signed";
 
 export interface GrowthTotals {
   saved: number;
@@ -43,7 +44,7 @@ export function GrowthSummary({
           <div className="text-[13px] text-muted">{partial ? "Net worth counted" : "Net worth today"}</div>
           <div className="num text-3xl font-semibold">{inrShort(last.nwEnd)}</div>
           <div className="text-[13px]">
-            <SignedValue value={rise}>{inrChange(rise)}</SignedValue> <span className="text-muted">since {since}</span>
+            <Signed value={rise} /> <span className="text-muted">since {since}</span>
           </div>
           {hasLoans && (
             <div className="mt-2 text-[13px] text-muted">
@@ -78,7 +79,7 @@ export function GrowthSummary({
             <div>
               <div className="text-[12px] text-muted">Your money earned{share(totals.growth)}</div>
               <div className="num text-lg font-semibold">
-                <SignedValue value={totals.growth}>{inrChange(totals.growth)}</SignedValue>
+                <Signed value={totals.growth} />
               </div>
               {xirr !== null && <p className="text-[12px] text-muted">{pct(xirr)} a year, on the dates you actually put money in (XIRR).</p>}
             </div>

@@ -1,6 +1,7 @@
 import type { YearRowWithDebt } from "@/engines/growth";
-import { inrChange, inrShort } from "@/engines/money";
-import { Card, SignedValue } from "@/ui";
+import { inrShort } from "@/engines/money";
+import { Card } from "@/ui";
+import { Signed } from "@/pages/cashflow/Signed";
 
 /** Each year with loans: what was owed, borrowed and repaid, beside the change in net worth. */
 export function LoansTable({ rows }: { rows: ReadonlyArray<YearRowWithDebt> }) {
@@ -27,7 +28,7 @@ export function LoansTable({ rows }: { rows: ReadonlyArray<YearRowWithDebt> }) {
                 <td className="num px-3 py-2 text-right">{inrShort(r.repaid)}</td>
                 <td className="num px-3 py-2 text-right">{inrShort(r.owedEnd)}</td>
                 <td className="num px-3 py-2 text-right">
-                  <SignedValue value={r.nwEnd - r.nwStart}>{inrChange(r.nwEnd - r.nwStart)}</SignedValue>
+                  <Signed value={r.nwEnd - r.nwStart} />
                 </td>
               </tr>
             ))}

@@ -5,9 +5,10 @@ import { ASSET_CLASSES } from "@/engines/catalog";
 import type { Track, YearRowWithDebt } from "@/engines/growth";
 import { inrChange, inrShort, pct } from "@/engines/money";
 import { periodReturn, type PeriodReturn } from "@/engines/xirr";
-import { Avatar, cx, SignedValue } from "@/ui";
+import { Avatar, cx } from "@/ui";
 import { annualise } from "./reportText";
 import { shortLabel, signedPct } from "@/pages/cashflow/monthText";
+import { Signed } from "@/pages/cashflow/Signed";
 
 const moved = (r: PeriodReturn) => r.start !== 0 || r.end !== 0 || r.netIn !== 0;
 const newMoney = (v: number) => (Math.abs(v) < 0.5 ? "—" : `${v > 0 ? "+" : "−"}${inrShort(Math.abs(v))}`);
@@ -16,7 +17,7 @@ function GrowthCell({ growth, scale }: { growth: number; scale: number }) {
   return (
     <div className="flex items-center justify-end gap-2">
       <span aria-hidden className="inline-block h-1.5 rounded-full" style={{ width: `${Math.min(60, (Math.abs(growth) / Math.max(1, scale)) * 60)}px`, background: growth < 0 ? "var(--loss)" : "var(--primary)" }} />
-      <SignedValue value={growth}>{inrChange(growth)}</SignedValue>
+      <Signed value={growth} />
     </div>
   );
 }
@@ -107,7 +108,7 @@ export function YearBreakdown({ row, tracks, hasLoans, members }: { row: YearRow
                       <td className={cell}>{inrShort(r.start)}</td>
                       <td className={cell}>{newMoney(r.netIn)}</td>
                       <td className={cell}>
-                        <SignedValue value={r.growth}>{inrChange(r.growth)}</SignedValue>
+                        <Signed value={r.growth} />
                       </td>
                       <td className={cell}>
                         <ReturnCell r={r} row={row} />
@@ -138,7 +139,7 @@ export function YearBreakdown({ row, tracks, hasLoans, members }: { row: YearRow
                 <td className={cell}>{inrShort(row.nwStart)}</td>
                 <td className={cell}>{inrChange(row.saved)}</td>
                 <td className={cell}>
-                  <SignedValue value={row.growth}>{inrChange(row.growth)}</SignedValue>
+                  <Signed value={row.growth} />
                 </td>
                 <td className={cell}>{signedPct(row.ret)}</td>
                 <td className={cell}>{inrShort(row.nwEnd)}</td>
@@ -160,7 +161,7 @@ export function YearBreakdown({ row, tracks, hasLoans, members }: { row: YearRow
                     {inrChange(r.netIn)}
                     {r.netIn < 0 ? " taken out" : " in"}
                   </span>
-                  <SignedValue value={r.growth}>{inrChange(r.growth)}</SignedValue>
+                  <Signed value={r.growth} />
                 </li>
               ))}
             </ul>
@@ -175,7 +176,7 @@ export function YearBreakdown({ row, tracks, hasLoans, members }: { row: YearRow
               {shown.map(({ t, g }) => (
                 <li key={t.key} className="flex justify-between gap-2 py-0.5">
                   <span className="truncate">{shortLabel(t.label)}</span>
-                  <SignedValue value={g}>{inrChange(g)}</SignedValue>
+                  <Signed value={g} />
                 </li>
               ))}
             </ul>

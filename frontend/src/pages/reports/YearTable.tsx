@@ -3,13 +3,14 @@ import type { MemberRow } from "@/engines/portfolio";
 import type { LedgerSummary } from "@/engines/cashLedger";
 import type { Track, YearRowWithDebt } from "@/engines/growth";
 import { fmtDate } from "@/engines/dates";
-import { inrChange, inrShort } from "@/engines/money";
-import { Card, cx, SignedValue } from "@/ui";
+import { inrShort, pct } from "@/engines/money";
+import { Card, cx } from "@/ui";
 import { dayMonth, signedPct } from "@/pages/cashflow/monthText";
 import { savedNote } from "./reportText";
 import { RiseBar } from "./RiseBar";
 import { YearBreakdown } from "./YearBreakdown";
 import { YearIncome } from "./YearIncome";
+import { Signed } from "@/pages/cashflow/Signed";
 
 const positive = (saved: number, growth: number) => Math.max(0, saved) + Math.max(0, growth);
 const negative = (saved: number, growth: number) => -Math.min(0, saved) - Math.min(0, growth);
@@ -77,10 +78,10 @@ export function YearTable({
                       {note && <div className="text-[11px] text-muted">{note}</div>}
                     </td>
                     <td className={cell}>
-                      <SignedValue value={r.growth}>{inrChange(r.growth)}</SignedValue>
+                      <Signed value={r.growth} />
                     </td>
                     <td className={cell} title={r.partial ? `Earned from ${fmtDate(r.a)} to ${fmtDate(r.b)}, not annualised` : undefined}>
-                      <SignedValue value={r.ret}>{signedPct(r.ret)}</SignedValue>
+                      <Signed value={r.ret} format={(n) => pct(n)} zeroBelow={0} />
                       {r.partial && <div className="text-[11px] text-muted">so far</div>}
                     </td>
                     <td className={cell}>{inrShort(r.nwEnd)}</td>
@@ -106,7 +107,7 @@ export function YearTable({
               <td className={cell}>{inrShort(first.nwStart)}</td>
               <td className={cell}>{inrShort(saved)}</td>
               <td className={cell}>
-                <SignedValue value={growth}>{inrChange(growth)}</SignedValue>
+                <Signed value={growth} />
               </td>
               <td className={cell}>
                 {signedPct(xirr)}

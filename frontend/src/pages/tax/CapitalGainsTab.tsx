@@ -6,9 +6,10 @@ import { shortDisplayName } from "@/engines/displayNames";
 import { GAIN_HEAD_LABELS, GAIN_HEADS, ltcgExemption } from "@/engines/gains";
 import { fmtNum, fmtUnits, inr, inrChange, pct } from "@/engines/money";
 import { holdingPath } from "@/pages/shared/paths";
-import { Badge, Card, Loading, SignedValue, SummaryBlock } from "@/ui";
+import { Badge, Card, Loading, SummaryBlock } from "@/ui";
+import { Signed } from "@/pages/cashflow/Signed";
 
-const signedInr = (v: number) => <SignedValue value={v}>{v > 0 ? `+${inr(v)}` : inr(v)}</SignedValue>;
+const signedInr = (v: number) => <Signed value={v} format={inr} />;
 const th = "px-3 py-2 text-right font-medium";
 
 /** The year's sales of one member lot by lot, with the tax of each head. */
@@ -173,7 +174,7 @@ function HeadRows({
           </td>
           <td className="num px-3 py-2 text-right">{fmtNum(r.proceeds)}</td>
           <td className="num px-3 py-2 text-right">
-            <SignedValue value={r.gain}>{inrChange(r.gain, true)}</SignedValue>
+            <Signed value={r.gain} format={inr} />
           </td>
         </tr>
       ))}

@@ -17,14 +17,16 @@ export function DeductionsTab({
   const scope = `${member.id}:${plan.fy}`;
   return (
     <div className="flex flex-col gap-5">
-      <p className="flex flex-wrap items-center gap-1.5 rounded-md bg-soft px-4 py-2.5 text-[13px] text-ink-2">
+      <p className="flex items-center gap-2 rounded-md bg-soft px-4 py-2.5 text-[13px] text-ink-2">
         <Avatar name={member.name} color={member.color} size={20} />
-        <b className="text-ink">{member.name}</b>
-        {plan.senior && " · senior citizen"}
-        {member.residency === "nri" && " · NRI"}
-        {" · "}
-        {plan.fyLabel} falls under the <b className="text-ink">{plan.labels.act}</b>.
-        {plan.newAct && " From April 2026 the sections are renumbered; the old numbers are shown in brackets. Limits are unchanged."}
+        <span>
+          <b className="text-ink">{member.name}</b>
+          {plan.senior && " · senior citizen"}
+          {member.residency === "nri" && " · NRI"}
+          {" · "}
+          {plan.fyLabel} falls under the <b className="text-ink">{plan.labels.act}</b>.
+          {plan.newAct && " From April 2026 the sections are renumbered; the old numbers are shown in brackets. Limits are unchanged."}
+        </span>
       </p>
       {plan.sections.map((s) => (
         <DeductionSectionCard key={s.key} section={s} title={plan.labels[s.key]} onSave={onSave} scope={scope} />

@@ -2,7 +2,8 @@ import { Link } from "react-router";
 import { inr } from "@/engines/money";
 import { propertyUses } from "@/engines/property";
 import { HOUSE_LOSS_SET_OFF, type TaxPlan } from "@/engines/taxRules";
-import { Card, SignedValue } from "@/ui";
+import { Card } from "@/ui";
+import { Signed } from "@/pages/cashflow/Signed";
 
 const useLabel = (use: string) => propertyUses.find((u) => u.value === use)?.label ?? use;
 
@@ -38,7 +39,7 @@ export function HousePropertyCard({ house }: { house: TaxPlan["house"] }) {
                   </td>
                   <td className={cell}>{na ? "—" : inr(tax.rent)}</td>
                   <td className={cell}>{na ? "—" : inr(tax.interestAllowed)}</td>
-                  <td className={cell}>{na ? "—" : <SignedValue value={tax.income}>{inr(tax.income)}</SignedValue>}</td>
+                  <td className={cell}>{na ? "—" : <Signed value={tax.income} format={inr} />}</td>
                   <td className={cell}>{na || tax.income >= 0 ? "—" : inr(tax.setOff)}</td>
                 </tr>
               );
@@ -49,7 +50,7 @@ export function HousePropertyCard({ house }: { house: TaxPlan["house"] }) {
                 <td className={cell}>{inr(total.rent)}</td>
                 <td className={cell}>{inr(total.interest)}</td>
                 <td className={cell}>
-                  <SignedValue value={total.income}>{inr(total.income)}</SignedValue>
+                  <Signed value={total.income} format={inr} />
                 </td>
                 <td className={cell} title={total.income < 0 ? "₹2 lakh a year across all properties" : undefined}>
                   {total.income < 0 ? inr(Math.min(-total.income, HOUSE_LOSS_SET_OFF)) : "—"}
