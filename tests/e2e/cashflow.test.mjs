@@ -21,6 +21,7 @@ const TODAY = iso(new Date());
 const MONTH = TODAY.slice(0, 7);
 const LONG = new Date().toLocaleString("en-GB", { month: "long" });
 const fyOf = (date) => (date.slice(5) < "04-01" ? Number(date.slice(0, 4)) - 1 : Number(date.slice(0, 4)));
+const FD_START = `${Number(TODAY.slice(0, 4)) - 2}${TODAY.slice(4)}`;
 const fyLabel = (y) => `FY ${y}-${pad((y + 1) % 100)}`;
 
 async function pressIn(app, xpath) {
@@ -50,6 +51,10 @@ describe("cash flow, reports and the tax planner", () => {
   before(async () => {
     app = await launch({ size: { width: 1380, height: 900 } });
     ({ members } = await createLedger(app));
+    // A deposit opened two years ago gives the months and years something to show.
+    await addAsset(app, { member: members[0].id, type: "fd", name: "SBI FD", institution: "SBI", data: { principal: 500000, rate: 7.5, start: FD_START, maturity: `${Number(TODAY.slice(0, 4)) + 3}${TODAY.slice(4)}`, compounding: "quarterly" } });
+    await reload(app);
+    await appShown(app);
   });
   after(() => app?.quit());
 
@@ -89,6 +94,7 @@ describe("cash flow, reports and the tax planner", () => {
     const overrides = async () => JSON.parse((await query(app, "SELECT data FROM income WHERE name = 'Infosys salary'"))[0].data).overrides ?? {};
     await until("the month skipped", async () => ((await overrides())[MONTH] === 0 ? true : null));
     await app.waitText("corrected");
+    await app.exec("[...document.querySelectorAll('h4')].find((h) => h.textContent.startsWith('Income ·')).scrollIntoView({ block: 'center' })");
     await app.shoot("cashflow-correction");
     await pressIn(app, `//li[contains(., 'Infosys salary')]//button[normalize-space()='Reset']`);
     await until("the correction gone", async () => (!(MONTH in (await overrides())) ? true : null));
@@ -130,14 +136,10 @@ describe("cash flow, reports and the tax planner", () => {
   });
 
   test("reports show a year row for each year of a two-year-old deposit; leaving out a class changes the heading", async () => {
-    const start = `${Number(TODAY.slice(0, 4)) - 2}${TODAY.slice(4)}`;
-    await addAsset(app, { member: members[0].id, type: "fd", name: "SBI FD", institution: "SBI", data: { principal: 500000, rate: 7.5, start, maturity: `${Number(TODAY.slice(0, 4)) + 3}${TODAY.slice(4)}`, compounding: "quarterly" } });
-    await reload(app);
-    await appShown(app);
     await go(app, "/reports");
     await app.waitText("The numbers");
     const text = await app.waitText("Net worth today");
-    for (let y = fyOf(start); y <= fyOf(TODAY); y++) assert.ok(text.includes(fyLabel(y)), `row for ${fyLabel(y)}`);
+    for (let y = fyOf(FD_START); y <= fyOf(TODAY); y++) assert.ok(text.includes(fyLabel(y)), `row for ${fyLabel(y)}`);
     await app.shoot("reports");
     await setSettings(app, { growth_exclude: "real_estate" });
     await reload(app);

@@ -91,9 +91,7 @@ export function CashFlowPage() {
           Add your take-home salary (and rent, pension or other income) to see what&apos;s left after investing, EMIs and premiums, and how much of your income you save.
         </NoticeStrip>
       )}
-      <div className="grid gap-5 xl:grid-cols-[minmax(0,1fr)_minmax(0,1.6fr)]">
-        <MonthChangeCard onShowMonths={() => blockRef.current?.scrollIntoView({ behavior: "smooth" })} />
-      </div>
+      <MonthChangeCard onShowMonths={() => blockRef.current?.scrollIntoView({ behavior: "smooth" })} />
       <MonthByMonth ref={blockRef} data={changes.data} label={label} incomes={d.incomes} />
       <div className="grid gap-5 lg:grid-cols-2">
         <YearSummaryCard label={label} lastMonth={months[months.length - 1]} rows={changes.data?.rows ?? []} summary={d.year} hasIncome={d.hasIncome} />
