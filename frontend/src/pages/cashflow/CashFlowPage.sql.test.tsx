@@ -54,4 +54,14 @@ describe.skipIf(!haveSchema)("the cash-flow page", { timeout: 20_000 }, () => {
     fireEvent.click(within(card).getByText("Infosys salary"));
     expect(await screen.findByRole("heading", { name: "Edit Infosys salary" })).toBeInTheDocument();
   });
+
+  test("a ledger that can't be read says why and offers a retry", async () => {
+    ledger.shell.handlers.db_query = () => {
+      throw "locked";
+    };
+    renderCashFlow();
+    expect(await screen.findByText("Couldn't read the ledger", {}, { timeout: 10_000 })).toBeInTheDocument();
+    expect(screen.getByText("locked")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Try again" })).toBeInTheDocument();
+  });
 });

@@ -1,11 +1,12 @@
 import { Plus } from "lucide-react";
 import { useRef, useState } from "react";
 import { useApp, useBasis, useMembers, useViewName, BASIS_OPTIONS, type Basis } from "@/app/AppContext";
-import { useCashYear } from "@/app/portfolioQueries";
+import { useCashSources, useCashYear, useGrowthTracks } from "@/app/portfolioQueries";
+import { errorText } from "@/bridge";
 import { yearMonths } from "@/engines/cashLedger";
 import { fyLabel, fyOf, todayIso } from "@/engines/dates";
 import type { IncomeRowLike } from "@/engines/income";
-import { Button, Card, LabeledSelect, Loading, NoticeStrip, PageHeader, Segmented } from "@/ui";
+import { Button, Card, EmptyState, LabeledSelect, Loading, NoticeStrip, PageHeader, Segmented } from "@/ui";
 import { IncomeEditor, type IncomeSource, type IncomeTemplate } from "./IncomeEditor";
 import { IncomeSourcesCard } from "./IncomeSourcesCard";
 import { MonthByMonth } from "./MonthByMonth";
@@ -35,6 +36,9 @@ export function CashFlowPage() {
   const viewName = useViewName();
   const members = useMembers().data ?? [];
   const cash = useCashYear(year, basis);
+  // The same cached queries the year is built from, read here only for their failure.
+  const tracksQuery = useGrowthTracks();
+  const sourcesQuery = useCashSources();
   const months = yearMonths(year, basis);
   const changes = useMonthChanges(months);
   const blockRef = useRef<HTMLDivElement>(null);
@@ -73,6 +77,19 @@ export function CashFlowPage() {
   );
 
   const editor = editing && <IncomeEditor initial={editing} members={members} onClose={() => setEditing(null)} />;
+  const failed = [tracksQuery, sourcesQuery].find((q) => q.isError);
+  if (failed) {
+    return (
+      <div>
+        {header}
+        <Card pad>
+          <EmptyState title="Couldn't read the ledger" action={<Button onClick={() => void Promise.all([tracksQuery.refetch(), sourcesQuery.refetch()])}>Try again</Button>}>
+            {errorText(failed.error)}
+          </EmptyState>
+        </Card>
+      </div>
+    );
+  }
   if (cash.isLoading || !cash.data) {
     return (
       <div>
