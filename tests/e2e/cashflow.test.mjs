@@ -70,6 +70,14 @@ describe("cash flow, reports and the tax planner", () => {
     const [row] = await query(app, "SELECT member_id, amount, frequency, start FROM income");
     assert.deepEqual(row, { member_id: members[0].id, amount: 185000, frequency: "monthly", start: `${MONTH}-01` });
     await until("the month's total", async () => ((await incomeMonthLine(app)) === "₹1.85 L" ? true : null));
+    await go(app, "/");
+    await until("this month's income on the Overview", () =>
+      app.exec(
+        `const card = [...document.querySelectorAll('section')].find((s) => s.querySelector('h2')?.textContent === 'This month');
+         return !!card && /Income\s*₹1\.85 L/.test(card.innerText);`,
+      ),
+    );
+    await go(app, "/cashflow");
 
     // A stream that starts within a month counts in "a month"; one further off does not.
     await insert(app, "income", [

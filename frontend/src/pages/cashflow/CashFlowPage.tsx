@@ -7,6 +7,7 @@ import { yearMonths } from "@/engines/cashLedger";
 import { fyLabel, fyOf, todayIso } from "@/engines/dates";
 import type { IncomeRowLike } from "@/engines/income";
 import { Button, Card, EmptyState, LabeledSelect, Loading, NoticeStrip, PageHeader, Segmented } from "@/ui";
+import { ThisMonthCard } from "@/pages/shared/ThisMonthCard";
 import { IncomeEditor, type IncomeSource, type IncomeTemplate } from "./IncomeEditor";
 import { IncomeSourcesCard } from "./IncomeSourcesCard";
 import { MonthByMonth } from "./MonthByMonth";
@@ -108,7 +109,10 @@ export function CashFlowPage() {
           Add your take-home salary (and rent, pension or other income) to see what&apos;s left after investing, EMIs and premiums, and how much of your income you save.
         </NoticeStrip>
       )}
-      <MonthChangeCard onShowMonths={() => blockRef.current?.scrollIntoView({ behavior: "smooth" })} />
+      <div className="grid gap-5 xl:grid-cols-[minmax(0,1fr)_minmax(0,2fr)]">
+        <ThisMonthCard link={false} />
+        <MonthChangeCard onShowMonths={() => blockRef.current?.scrollIntoView({ behavior: "smooth" })} />
+      </div>
       <MonthByMonth ref={blockRef} data={changes.data} label={label} incomes={d.incomes} />
       <div className="grid gap-5 lg:grid-cols-2">
         <YearSummaryCard label={label} lastMonth={months[months.length - 1]} rows={changes.data?.rows ?? []} summary={d.year} hasIncome={d.hasIncome} />
