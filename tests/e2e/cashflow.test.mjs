@@ -71,10 +71,13 @@ describe("cash flow, reports and the tax planner", () => {
     assert.deepEqual(row, { member_id: members[0].id, amount: 185000, frequency: "monthly", start: `${MONTH}-01` });
     await until("the month's total", async () => ((await incomeMonthLine(app)) === "₹1.85 L" ? true : null));
     await go(app, "/");
+    await app.waitText("This month");
+    await app.shoot("cashflow-overview");
     await until("this month's income on the Overview", () =>
       app.exec(
         `const card = [...document.querySelectorAll('section')].find((s) => s.querySelector('h2')?.textContent === 'This month');
-         return !!card && /Income\s*₹1\.85 L/.test(card.innerText);`,
+         const income = card && [...card.querySelectorAll('dt')].find((d) => d.textContent === 'Income');
+         return income?.nextElementSibling?.textContent === '₹1.85 L';`,
       ),
     );
     await go(app, "/cashflow");
