@@ -1,4 +1,175 @@
-/** Net worth over time and year by year. */
+import { RefreshCw } from "lucide-react";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { Link } from "react-router";
+import { BASIS_OPTIONS, useApp, useBasis, useInvalidateAll, useViewName } from "@/app/AppContext";
+import { useCashPeriodSummary, useGrowthTracks } from "@/app/portfolioQueries";
+import { errorText } from "@/bridge";
+import { rebuildHistory } from "@/data/historyRebuild";
+import { ASSET_CLASSES } from "@/engines/catalog";
+import { fmtDate, todayIso } from "@/engines/dates";
+import { tracksXirr, withLiabilities, yearRows } from "@/engines/growth";
+import { Button, Card, EmptyState, Loading, PageHeader, Segmented, useToast } from "@/ui";
+import { ChartLegend, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, SAVED_LEGEND } from "@/ui/charts";
+import { GrowthSummary } from "./GrowthSummary";
+import { LoansTable } from "./LoansTable";
+import { YearTable } from "./YearTable";
+
+const NEW_LOAN = { label: "New loan", color: "var(--faint)" };
+
+type Range = "3" | "5" | "10" | "all";
+const RANGES: ReadonlyArray<{ value: Range; label: string }> = [
+  { value: "3", label: "3Y" },
+  { value: "5", label: "5Y" },
+  { value: "10", label: "10Y" },
+  { value: "all", label: "All" },
+];
+
+/** How much richer the family became year by year: saved versus earned, with loans counted. */
 export function ReportsPage() {
-  return null;
+  const { memberId } = useApp();
+  const viewName = useViewName();
+  const [basis, setBasis] = useBasis();
+  const [range, setRange] = useState<Range>("10");
+  const [busy, setBusy] = useState(false);
+  const autoRan = useRef(false);
+  const tracks = useGrowthTracks();
+  const incomeFor = useCashPeriodSummary();
+  const invalidate = useInvalidateAll();
+  const toast = useToast();
+
+  const model = useMemo(() => {
+    if (!tracks.data) return null;
+    const today = todayIso();
+    const excluded = new Set(tracks.data.excluded);
+    const assets = tracks.data.tracks.filter((t) => !t.liability && !excluded.has(t.bucket));
+    const loans = tracks.data.tracks.filter((t) => t.liability);
+    const rows = withLiabilities(yearRows(assets, basis, today), loans);
+    return { assets, loans, rows, xirr: tracksXirr(assets, today), today };
+  }, [tracks.data, basis]);
+
+  const update = async (quiet: boolean) => {
+    if (busy) return;
+    setBusy(true);
+    try {
+      const r = await rebuildHistory();
+      if (!quiet) toast(r.failed.length ? `Price history updated · ${r.failed.length} couldn't be fetched` : "Price history updated");
+    } catch (e) {
+      if (!quiet) toast(errorText(e), "err");
+    } finally {
+      setBusy(false);
+      await invalidate();
+    }
+  };
+
+  useEffect(() => {
+    if (!tracks.data || autoRan.current) return;
+    autoRan.current = true;
+    const marketEstimated = tracks.data.tracks.some((t) => !t.key.startsWith("a") && !t.liability && t.estimated);
+    if (!tracks.data.hasHistory || marketEstimated) void update(true);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [tracks.data]);
+
+  const excludedLabels = (tracks.data?.excluded ?? []).map((k) => ASSET_CLASSES.find((c) => c.key === k)?.label ?? k);
+  const header = (
+    <PageHeader
+      eyebrow={viewName}
+      title="Wealth growth"
+      actions={
+        tracks.data && (
+          <>
+            <Segmented value={basis} onChange={setBasis} options={BASIS_OPTIONS} />
+            <Button variant="secondary" disabled={busy} onClick={() => void update(false)}>
+              <RefreshCw aria-hidden className={busy ? "size-4 animate-spin" : "size-4"} /> Update price history
+            </Button>
+          </>
+        )
+      }
+    >
+      How much richer you are, and how much of that you saved versus what your money earned.
+      {excludedLabels.length > 0 && (
+        <>
+          {" "}
+          Leaving out {excludedLabels.join(", ")}.{" "}
+          <Link to="/settings" className="text-primary hover:underline">
+            Change in Settings
+          </Link>
+        </>
+      )}
+    </PageHeader>
+  );
+
+  if (tracks.isError) {
+    return (
+      <div>
+        {header}
+        <Card pad>
+          <EmptyState title="Couldn't read the ledger" action={<Button onClick={() => void tracks.refetch()}>Try again</Button>}>
+            {errorText(tracks.error)}
+          </EmptyState>
+        </Card>
+      </div>
+    );
+  }
+  if (!model || !tracks.data) {
+    return (
+      <div>
+        {header}
+        <Loading />
+      </div>
+    );
+  }
+  const { assets, loans, rows, xirr } = model;
+  if (!assets.length || !rows.length) {
+    return (
+      <div>
+        {header}
+        <Card pad>
+          <EmptyState title="Nothing to report yet">Add investments, deposits or property to see how your wealth grows year by year.</EmptyState>
+        </Card>
+      </div>
+    );
+  }
+  const first = rows[0];
+  const last = rows[rows.length - 1];
+  const hasLoans = loans.length > 0 && rows.some((r) => r.owedStart || r.owedEnd || r.borrowed);
+  const sum = (k: "saved" | "growth" | "netIn" | "borrowed" | "repaid") => rows.reduce((s, r) => s + r[k], 0);
+  const totals = { saved: sum("saved"), growth: sum("growth"), netIn: sum("netIn"), borrowed: sum("borrowed"), repaid: sum("repaid") };
+  const since = `${basis === "fy" ? "Apr" : "Jan"} ${first.year}`;
+  const estimated = assets.filter((t) => t.estimated);
+  const historyAt = tracks.data.historyAt;
+  return (
+    <div className="flex flex-col gap-5">
+      {header}
+      <GrowthSummary first={first} last={last} totals={totals} hasLoans={hasLoans} since={since} xirr={xirr} estimated={estimated} partial={excludedLabels.length > 0} />
+      <Card
+        title="Net worth and your own money"
+        sub="The gap between the lines is what your money earned"
+        right={<Segmented value={range} onChange={setRange} options={RANGES} />}
+      >
+        <div className="px-5 pt-3">
+          <ChartLegend items={hasLoans ? [...NET_WORTH_LEGEND, NEW_LOAN] : NET_WORTH_LEGEND} />
+        </div>
+        <div className="p-3">
+          <NetWorthChart assets={assets} loans={loans} asOf={model.today} years={range === "all" ? undefined : Number(range)} height={270} />
+        </div>
+      </Card>
+      <Card title="Year by year" sub="How much net worth rose each year: what you saved (light) and what your money earned (dark)">
+        <div className="px-5 pt-3">
+          <ChartLegend items={hasLoans ? SAVED_LEGEND : SAVED_LEGEND.filter((i) => !i.dashed)} />
+        </div>
+        <div className="p-3">
+          <NetWorthByYearChart rows={rows} />
+        </div>
+      </Card>
+      <YearTable rows={rows} tracks={assets} hasLoans={hasLoans} members={memberId === null ? tracks.data.members : undefined} xirr={xirr} incomeFor={incomeFor} />
+      {hasLoans && <LoansTable rows={rows} />}
+      <p className="text-[13px] text-muted">
+        <b className="text-ink">How this is worked out.</b> Net worth is assets minus loans. <b className="text-ink">You saved</b> is the money you put into assets (net of what
+        you took out), less what you borrowed, plus loan principal you paid off. <b className="text-ink">Your money earned</b> is the rest of the change. Return weighs each
+        deposit by how long it was invested that year, so a big deposit in December doesn&apos;t look like a bad year. Funds and shares use month-end prices
+        {busy ? " (fetching…)" : historyAt ? ` (updated ${fmtDate(historyAt.slice(0, 10))})` : " (not fetched yet: prices are estimated between your trades)"}; deposits use their
+        rates and dates.
+      </p>
+    </div>
+  );
 }

@@ -1,0 +1,67 @@
+import { fireEvent, screen, within } from "@testing-library/react";
+import { AppProvider } from "@/app/AppContext";
+import { haveSchema, withLedger } from "@/test/fakeShell";
+import { renderPage } from "@/test/render";
+import { CashFlowPage } from "./CashFlowPage";
+
+describe.skipIf(!haveSchema)("the cash-flow page", { timeout: 20_000 }, () => {
+  const ledger = withLedger();
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date("2026-02-16T10:00:00"));
+    localStorage.clear();
+    ledger.db.prepare("INSERT INTO members(id, name) VALUES (1, 'Asha Rao'), (2, 'Ravi Rao')").run();
+  });
+  afterEach(() => vi.useRealTimers());
+
+  const renderCashFlow = () =>
+    renderPage(
+      <AppProvider lock={async () => undefined}>
+        <CashFlowPage />
+      </AppProvider>,
+      { path: "/cashflow" },
+    );
+
+  test("without income it asks for it; Add income opens the editor for the first member", async () => {
+    renderCashFlow();
+    expect(await screen.findByText(/Add your take-home salary/)).toBeInTheDocument();
+    expect(screen.getByText(/No income added yet\./)).toBeInTheDocument();
+    fireEvent.click(screen.getAllByRole("button", { name: "Add income" })[0]);
+    const dialog = await screen.findByRole("dialog");
+    expect((within(dialog).getByLabelText("Belongs to") as HTMLSelectElement).value).toBe("1");
+    expect((within(dialog).getByLabelText("How often") as HTMLSelectElement).value).toBe("monthly");
+  });
+
+  test("income sources show the month's and year's totals; the year picker follows the basis", async () => {
+    ledger.db
+      .prepare("INSERT INTO income(member_id, kind, name, amount, frequency, start, data) VALUES (1, 'salary', 'Infosys salary', 185000, 'monthly', '2025-04-01', '{}'), (2, 'bonus', 'Bonus', 300000, 'once', '2025-12-10', '{}')")
+      .run();
+    renderCashFlow();
+    expect(await screen.findByText("Infosys salary")).toBeInTheDocument();
+    const card = screen.getByRole("heading", { name: "Income sources" }).closest("section")!;
+    expect(within(card).getByText("₹1.85 L")).toBeInTheDocument();
+    expect(within(card).getByText("₹22.2 L")).toBeInTheDocument();
+    expect(within(card).getByText("one-off")).toBeInTheDocument();
+    expect(within(card).getByText("on 10 Dec 2025")).toBeInTheDocument();
+    expect(within(card).getByText("next 1 Mar")).toBeInTheDocument();
+    const year = screen.getByLabelText("Year") as HTMLSelectElement;
+    expect(year.value).toBe("2025");
+    expect(year.options[0].text).toBe("FY 2025-26");
+    expect(year.options).toHaveLength(8);
+    fireEvent.click(screen.getByRole("button", { name: "Calendar year" }));
+    expect((screen.getByLabelText("Year") as HTMLSelectElement).value).toBe("2026");
+    expect(await screen.findByText("Month by month · 2026")).toBeInTheDocument();
+    fireEvent.click(within(card).getByText("Infosys salary"));
+    expect(await screen.findByRole("heading", { name: "Edit Infosys salary" })).toBeInTheDocument();
+  });
+
+  test("a ledger that can't be read says why and offers a retry", async () => {
+    ledger.shell.handlers.db_query = () => {
+      throw "locked";
+    };
+    renderCashFlow();
+    expect(await screen.findByText("Couldn't read the ledger", {}, { timeout: 10_000 })).toBeInTheDocument();
+    expect(screen.getByText("locked")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Try again" })).toBeInTheDocument();
+  });
+});

@@ -1,0 +1,93 @@
+/**
+ * The words and picks of the cash-flow page: a month's headline, its
+ * biggest movers and lump sum, and what the income sources bring in a
+ * month and a year. Pure, so the page and its tests share them.
+ */
+import type { LedgerItem, LedgerMonth } from "@/engines/cashLedger";
+import { addMonths, addDays, MONTHS_LONG, MONTHS_SHORT, todayIso } from "@/engines/dates";
+import type { MonthRow, Track } from "@/engines/growth";
+import { amountOn, type Income } from "@/engines/income";
+import { periodReturn, type PeriodReturn } from "@/engines/xirr";
+import { pct } from "@/engines/money";
+
+export const monthLong = (key: string) => MONTHS_LONG[Number(key.slice(5, 7)) - 1] ?? key;
+export const monthShort = (key: string) => MONTHS_SHORT[Number(key.slice(5, 7)) - 1] ?? key;
+
+/** "5 Mar": a date without its year. */
+export function dayMonth(date: string): string {
+  return `${Number(date.slice(8, 10))} ${monthShort(date)}`;
+}
+
+/** "+1.2%", "-0.4%" or "—" for no return. */
+export const signedPct = (ret: number | null) => (ret === null || !Number.isFinite(ret) ? "—" : `${ret > 0 ? "+" : ""}${pct(ret)}`);
+
+/** A label up to its first " - " (fund names carry their plan after it). */
+export const shortLabel = (label: string) => label.split(" - ")[0];
+
+/** [previous month's key, the date's month key]. */
+export function lastTwoMonths(date: string = todayIso()): [string, string] {
+  const key = date.slice(0, 7);
+  return [addMonths(`${key}-01`, -1).slice(0, 7), key];
+}
+
+type HeadlineRow = Pick<MonthRow, "key" | "partial" | "change" | "earned" | "fromIncome" | "notFromIncome">;
+
+/** One line on why net worth moved in a month. */
+export function monthHeadline(row: HeadlineRow): string {
+  const long = monthLong(row.key);
+  const soFar = row.partial ? " so far" : "";
+  const m = long + soFar;
+  if (Math.abs(row.change) < 0.5) return `No change in ${m}`;
+  if (row.change < 0) return row.earned < 0 ? `${m}: investments fell` : `${m}: more taken out than put in`;
+  const parts: Array<[number, string]> = [
+    [row.earned, "investments"],
+    [row.fromIncome, "income"],
+    [row.notFromIncome, "money that isn't income"],
+  ];
+  const sorted = [...parts].sort((x, y) => y[0] - x[0]);
+  const [top, second] = sorted;
+  if (top[0] >= row.change - 0.5 && second[0] < 0.5) return `All of ${long}'s growth${soFar} is from ${top[1]}`;
+  return `${m}: mostly from ${top[1]}`;
+}
+
+export interface Mover extends PeriodReturn {
+  track: Track;
+}
+
+/** Holdings with their growth over the month, those that moved a rupee or more, largest move first. */
+export function monthMovers(tracks: ReadonlyArray<Track>, row: Pick<MonthRow, "a" | "b">): Mover[] {
+  return tracks
+    .map((track) => ({ track, ...periodReturn([track], row.a, row.b) }))
+    .filter((m) => Math.abs(m.growth) >= 1)
+    .sort((x, y) => Math.abs(y.growth) - Math.abs(x.growth));
+}
+
+export function biggestLumpSum(month: Pick<LedgerMonth, "items"> | null | undefined): LedgerItem | null {
+  let best: LedgerItem | null = null;
+  for (const item of month?.items ?? []) {
+    if (item.kind === "lump" && (!best || item.amount > best.amount)) best = item;
+  }
+  return best;
+}
+
+const MONTHS_PER_PAYMENT: Readonly<Record<string, number>> = { monthly: 1, quarterly: 3, "half-yearly": 6 };
+
+/** A stream counts while it runs: not a one-off, not ended, starting within a month. */
+export function isRunning(income: Income, today: string): boolean {
+  if (income.frequency === "once") return false;
+  if (income.end && income.end < today) return false;
+  return !(income.start && income.start > addDays(today, 31));
+}
+
+/** What the running streams bring in a month (yearly ones apart) and in a year. */
+export function incomeTotals(incomes: ReadonlyArray<Income>, today: string = todayIso()): { month: number; yearly: number } {
+  let month = 0;
+  let yearlyOnly = 0;
+  for (const income of incomes) {
+    if (!isRunning(income, today)) continue;
+    const amount = amountOn(income, today);
+    if (income.frequency === "yearly") yearlyOnly += amount;
+    else month += amount / (MONTHS_PER_PAYMENT[income.frequency] ?? 1);
+  }
+  return { month, yearly: month * 12 + yearlyOnly };
+}

@@ -1,0 +1,50 @@
+import { fireEvent, screen, within } from "@testing-library/react";
+import { AppProvider } from "@/app/AppContext";
+import { haveSchema, withLedger } from "@/test/fakeShell";
+import { renderPage } from "@/test/render";
+import { ReportsPage } from "./ReportsPage";
+
+describe.skipIf(!haveSchema)("the wealth-growth report", { timeout: 20_000 }, () => {
+  const ledger = withLedger();
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date("2026-12-16T10:00:00"));
+    localStorage.clear();
+    // The history rebuild finds nothing to fetch: no instruments, so no market calls.
+    ledger.shell.handlers.market_fx_history = () => [];
+    ledger.shell.handlers.market_history = () => [];
+    ledger.db.prepare("INSERT INTO members(id, name) VALUES (1, 'Asha Rao')").run();
+  });
+  afterEach(() => vi.useRealTimers());
+
+  const renderReports = () =>
+    renderPage(
+      <AppProvider lock={async () => undefined}>
+        <ReportsPage />
+      </AppProvider>,
+      { path: "/reports" },
+    );
+
+  test("nothing to report without assets", async () => {
+    renderReports();
+    expect(await screen.findByText("Nothing to report yet", {}, { timeout: 10_000 })).toBeInTheDocument();
+  });
+
+  test("a two-year-old deposit gives a row per year; a row opens its breakdown; leaving out a class renames the headline", async () => {
+    ledger.db
+      .prepare("INSERT INTO assets(member_id, type, name, institution, data) VALUES (1, 'fd', 'SBI FD', 'SBI', ?)")
+      .run(JSON.stringify({ principal: 500000, rate: 7.5, start: "2024-12-16", maturity: "2029-12-16", compounding: "quarterly" }));
+    ledger.db.prepare("INSERT INTO settings(key, value) VALUES ('growth_exclude', ' real_estate , ')").run();
+    renderReports();
+    const table = (await screen.findByRole("heading", { name: "The numbers" }, { timeout: 10_000 })).closest("section")!;
+    for (const label of ["FY 2024-25", "FY 2025-26", "FY 2026-27"]) expect(within(table).getByText(label)).toBeInTheDocument();
+    expect(within(table).getByText("to 16 Dec")).toBeInTheDocument();
+    expect(within(table).getByText("FY 2024-25 – FY 2026-27")).toBeInTheDocument();
+    expect(screen.getByText("Net worth counted")).toBeInTheDocument();
+    expect(screen.getByText(/Leaving out Real estate\./)).toBeInTheDocument();
+    expect(screen.queryByText("Loans and net worth")).toBeNull();
+    fireEvent.click(within(table).getByText("FY 2025-26"));
+    expect(await screen.findByText("By asset class · FY 2025-26")).toBeInTheDocument();
+    expect(screen.getByText("FDs & bonds")).toBeInTheDocument();
+  });
+});

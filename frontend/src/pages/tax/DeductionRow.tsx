@@ -1,0 +1,55 @@
+import { useEffect, useState } from "react";
+import { inr, parseAmount } from "@/engines/money";
+import type { TaxItem } from "@/engines/taxRules";
+import { cx, TextInput } from "@/ui";
+
+export const isEditable = (item: TaxItem) => item.source !== "auto" || item.key.endsWith(":other") || item.key.endsWith(":parents");
+
+/** The amount a box's text stands for: null when empty, undefined when it is no amount. */
+export function readBox(text: string): number | null | undefined {
+  if (!text.trim()) return null;
+  return parseAmount(text) ?? undefined;
+}
+
+const boxText = (amount: number | null) => (amount === null || amount === 0 ? "" : String(amount));
+
+/** One line of a deduction section: the ledger's amount, or a box for what only statements tell. */
+export function DeductionRow({ item, onSave }: { item: TaxItem; onSave: (key: string, amount: number | null) => void }) {
+  const [text, setText] = useState(() => boxText(item.amount));
+  // A box shows this member's and year's amount whenever it changes, never one typed elsewhere.
+  useEffect(() => setText(boxText(item.amount)), [item.amount, item.key]);
+  const editable = isEditable(item);
+  const commit = () => {
+    const amount = readBox(text);
+    if (amount === undefined) return;
+    const current = item.source === "entered" ? item.amount : null;
+    if (amount === current) return;
+    onSave(item.key, amount);
+  };
+  return (
+    <tr>
+      <td className="py-2 pr-3">
+        <div className="font-semibold text-ink">{item.label}</div>
+        {item.detail && <div className="text-[12px] text-muted">{item.detail}</div>}
+      </td>
+      <td className="w-44 py-2 text-right">
+        {editable ? (
+          <TextInput
+            inputMode="decimal"
+            placeholder="Add amount"
+            aria-label={`Amount for ${item.label}`}
+            value={text}
+            onChange={(e) => setText(e.target.value)}
+            onBlur={commit}
+            onKeyDown={(e) => {
+              if (e.key === "Enter") e.currentTarget.blur();
+            }}
+            className={cx("num text-right", item.source === "missing" && "border-dashed")}
+          />
+        ) : (
+          <span className="num">{inr(item.amount ?? 0)}</span>
+        )}
+      </td>
+    </tr>
+  );
+}
