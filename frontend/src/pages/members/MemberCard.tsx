@@ -3,9 +3,10 @@ import { Pencil, Trash2 } from "lucide-react";
 import { useNavigate } from "react-router";
 import { useApp } from "@/app/AppContext";
 import type { MemberRow } from "@/data/records";
-import { assetPath, categoryOf, SCREEN_CATEGORIES } from "@/engines/catalog";
+import { assetPath, categoryOf } from "@/engines/catalog";
 import { isMinor, isSenior, maskPan, nomineeNotice, type MemberFigures } from "@/engines/members";
 import { inrShort, pct } from "@/engines/money";
+import { CATEGORY_PAGES } from "@/pages/shared/paths";
 import { Avatar, Badge, Button, CardItem, NoticeStrip, StatList } from "@/ui";
 
 export function MemberCard({
@@ -32,7 +33,7 @@ export function MemberCard({
     navigate(
       missingNominees.length === 1
         ? assetPath(first.asset.type, first.asset.id)
-        : SCREEN_CATEGORIES[categoryOf(first.asset.type)].path,
+        : CATEGORY_PAGES[categoryOf(first.asset.type)].path,
     );
   };
 
