@@ -1,0 +1,14 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace brisvale::shell {
+
+class DialogService;
+
+// window.print() in the page. A normal run shows the system print dialog, modal over the
+// window. Under automation with a dialog script, the page prints straight to a PDF file at the
+// script's next path (null there means the user cancelled), so tests can read what was printed.
+gboolean handle_print(WebKitPrintOperation* print, GtkWindow* parent, DialogService& dialogs);
+
+}  // namespace brisvale::shell
