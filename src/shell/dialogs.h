@@ -20,6 +20,8 @@ class DialogService {
 
   void show(std::string_view kind, const Json& args, Responder respond);
 
+  bool scripted() const { return script_.has_value(); }
+
   // The script's next answer when a script drives the dialogs; none in a normal run.
   std::optional<Json> scripted_answer() {
     if (!script_) return std::nullopt;

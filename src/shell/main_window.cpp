@@ -143,6 +143,7 @@ MainWindow::MainWindow(const AppContext& app, Context& ctx, WindowOptions option
 
   dialogs_ =
       std::make_unique<DialogService>(GTK_WINDOW(window_), std::move(options_.dialog_script));
+  if (options_.automation && dialogs_->scripted()) route_scripted_printing(view_, *dialogs_);
   bridge_ =
       std::make_unique<Bridge>(options_.invoke_key, app_.window.label, app_.capability, ctx_,
                                [this](std::string_view kind, const Json& args, Responder respond) {

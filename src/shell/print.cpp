@@ -9,6 +9,7 @@ namespace {
 
 // GTK's file print backend names its one printer so; it writes the format the settings ask for.
 constexpr const char* kFilePrinter = "Print to File";
+constexpr const char* kPrintChannel = "brisvalePrint";
 
 void print_to_pdf(WebKitPrintOperation* print, const std::string& path) {
   gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
@@ -43,15 +44,47 @@ void print_to_pdf(WebKitPrintOperation* print, const std::string& path) {
   webkit_print_operation_print(print);
 }
 
+// Prints to the script's next path; a null answer stands for a cancelled dialog.
+void print_scripted(WebKitPrintOperation* print, DialogService& dialogs) {
+  auto answer = dialogs.scripted_answer();
+  if (answer && answer->is_string()) print_to_pdf(print, answer->get<std::string>());
+}
+
 }  // namespace
 
 gboolean handle_print(WebKitPrintOperation* print, GtkWindow* parent, DialogService& dialogs) {
-  if (auto answer = dialogs.scripted_answer()) {
-    if (answer->is_string()) print_to_pdf(print, answer->get<std::string>());
+  if (dialogs.scripted()) {
+    print_scripted(print, dialogs);
     return TRUE;
   }
   webkit_print_operation_run_dialog(print, parent);
   return TRUE;
+}
+
+void route_scripted_printing(WebKitWebView* view, DialogService& dialogs) {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  if (!webkit_user_content_manager_register_script_message_handler(content, kPrintChannel)) return;
+  struct Route {
+    WebKitWebView* view;
+    DialogService* dialogs;
+  };
+  g_signal_connect_data(
+      content, (std::string("script-message-received::") + kPrintChannel).c_str(),
+      G_CALLBACK(+[](WebKitUserContentManager*, gpointer, gpointer data) {
+        auto* route = static_cast<Route*>(data);
+        WebKitPrintOperation* print = webkit_print_operation_new(route->view);
+        print_scripted(print, *route->dialogs);
+        g_object_unref(print);
+      }),
+      new Route{view, &dialogs}, +[](gpointer data, GClosure*) { delete static_cast<Route*>(data); },
+      GConnectFlags{});
+  const std::string source = std::string("window.print = () => window.webkit.messageHandlers.") +
+                             kPrintChannel + ".postMessage(null);";
+  WebKitUserScript* script = webkit_user_script_new(
+      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
 }
 
 }  // namespace brisvale::shell

@@ -11,4 +11,9 @@ class DialogService;
 // script's next path (null there means the user cancelled), so tests can read what was printed.
 gboolean handle_print(WebKitPrintOperation* print, GtkWindow* parent, DialogService& dialogs);
 
+// A page driven by WebDriver has window.print() silenced by WebKit itself. When a dialog script
+// drives the dialogs, the page's window.print() is routed to the shell instead, which prints the
+// view the same way. Only ever called under automation.
+void route_scripted_printing(WebKitWebView* view, DialogService& dialogs);
+
 }  // namespace brisvale::shell

@@ -32,7 +32,8 @@ describe("settings", () => {
   });
 
   test("clearing the family name removes it and the default title shows", async () => {
-    await app.type(field("Family name"), "");
+    const name = await app.findX(field("Family name"));
+    await app.send("POST", `/element/${name}/clear`, {});
     await app.click(await app.findX(field("Refresh every (minutes)")));
     await until("the family name removed", async () => {
       const [row] = await query(app, "SELECT value FROM settings WHERE key = 'family_name'");
@@ -50,6 +51,8 @@ describe("settings", () => {
     await app.waitText("Backup saved (");
     assert.ok(existsSync(backup));
     assert.equal(readFileSync(backup).subarray(0, 2).toString(), "PK");
+    // The toast sits over the lower right of the page until it goes.
+    await until("the toast gone", async () => !(await app.bodyText()).includes("Backup saved ("), 10000);
   });
 
   test("mismatched new passwords are refused before the vault is asked", async () => {

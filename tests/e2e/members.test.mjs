@@ -2,7 +2,7 @@
 // driven in the real window.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -21,6 +21,10 @@ const script = join(work, "dialogs.json");
 writeFileSync(script, JSON.stringify([paper, copy, paper, report]));
 
 const field = (label) => `//*[@id=string(//label[normalize-space()=${xq(label)}]/@for)]`;
+// Optional fields carry " (optional)" after their label.
+const optionalField = (label) => `//*[@id=string(//label[starts-with(normalize-space(), ${xq(label + " (")})]/@for)]`;
+// The letter's sections in their order on the page.
+const section = (n) => `(//textarea)[${n}]`;
 const inDialog = (title, xpath) => `//*[@role='dialog'][.//h2[normalize-space()=${xq(title)}]]${xpath}`;
 const dialogButton = (title, text) => inDialog(title, `//button[normalize-space()=${xq(text)}]`);
 
@@ -43,7 +47,7 @@ describe("members, documents and the family report", () => {
     await app.waitText("Everyone whose money you track.");
     await app.press("Add member");
     await app.type(field("Full name"), "Meera Rao");
-    await app.type(field("PAN"), "abcde1234f");
+    await app.type(optionalField("PAN"), "abcde1234f");
     await app.click(await app.findX(dialogButton("Add family member", "Add member")));
     await app.waitText("AB•••••34F");
     const [meera] = await query(app, "SELECT pan, relation, residency FROM members WHERE name = 'Meera Rao'");
@@ -51,14 +55,13 @@ describe("members, documents and the family report", () => {
 
     await app.press("Add member");
     await app.type(field("Full name"), "Kiran Rao");
-    await app.type(field("PAN"), "ABCDE123");
+    await app.type(optionalField("PAN"), "ABCDE123");
     await app.click(await app.findX(dialogButton("Add family member", "Add member")));
     await app.waitText("PAN looks wrong (format ABCDE1234F)");
     await app.shoot("members-form");
     await app.click(await app.findX(dialogButton("Add family member", "Cancel")));
     const [{ n }] = await query(app, "SELECT count(*) AS n FROM members WHERE name = 'Kiran Rao'");
     assert.equal(n, 0);
-    await app.shoot("members");
   });
 
   test("a document is stored encrypted, opened, saved as a copy and deleted; add-then-cancel leaves no file", async () => {
@@ -133,9 +136,9 @@ describe("members, documents and the family report", () => {
 
     await go(app, "/vault?tab=emergency");
     await app.waitText("What we own · auto-generated");
-    await app.type(`${field("If you're reading this")}`, "Call Vikram first.\nThe originals are in the steel cupboard.");
-    await app.type(`${field("Access")}`, "Password manager emergency kit is in the locker.");
-    await app.click(await app.findX(field("People to call")));
+    await app.type(section(1), "Call Vikram first.\uE007The originals are in the steel cupboard.");
+    await app.type(section(4), "Password manager emergency kit is in the locker.");
+    await app.click(await app.findX(section(2)));
     await app.waitText("Saved ");
     const notes = await query(app, "SELECT kind, title, body FROM notes ORDER BY id");
     assert.deepEqual(notes, [
@@ -158,7 +161,11 @@ describe("members, documents and the family report", () => {
       } catch {
         return false;
       }
-    }, 30000);
+    }, 30000).catch((e) => {
+      throw new Error(`${e.message}\n${app.log()}`);
+    });
+    copyFileSync(report, join(artifacts, "family-report.pdf"));
+    execFileSync("pdftoppm", ["-png", "-r", "60", report, join(artifacts, "report-page")]);
     const pages = execFileSync("pdftotext", ["-layout", report, "-"], { encoding: "utf8" }).split("\f").filter((p) => p.trim());
     const at = (text) => pages.findIndex((p) => p.includes(text));
     assert.ok(pages.length >= 2, `${pages.length} pages`);
@@ -181,9 +188,13 @@ describe("members, documents and the family report", () => {
       assert.ok(all.includes(text), `the report shows ${text}`);
     }
     assert.ok(!all.includes("Print preview"), "the toolbar is not printed");
-    execFileSync("pdftoppm", ["-png", "-r", "60", report, join(artifacts, "report-page")]);
 
     await app.press("Close");
     await until("the preview closed", () => app.exec("return !document.getElementById('print-report') && !document.body.classList.contains('printing-report')"));
+
+    // The members page with holdings behind it: worth, share and the missing nominee.
+    await go(app, "/members");
+    await app.waitText("1 holding has no nominee set");
+    await app.shoot("members");
   });
 });

@@ -92,7 +92,7 @@ describe.runIf(haveSchema)("the settings page", () => {
 
   test("changing the password: mismatch first, then the vault's own sentence", async () => {
     const { user } = await open();
-    expect(screen.getByText("/home/me/.local/share/com.brisvale.desktop")).toBeInTheDocument();
+    expect(await screen.findByText("/home/me/.local/share/com.brisvale.desktop")).toBeInTheDocument();
     await user.click(screen.getByRole("button", { name: "Change master password" }));
     const dialog = screen.getByRole("dialog", { name: "Change master password" });
     await user.type(within(dialog).getByLabelText("Current password"), "nope");

@@ -61,8 +61,8 @@ export function useSettingsCopy() {
   const bind = (key: string) => ({
     value: copy[key] ?? "",
     onChange: (e: { target: { value: string } }) => setCopy((c) => ({ ...c, [key]: e.target.value })),
-    onBlur: () => {
-      const text = copy[key] ?? "";
+    onBlur: (e: { target: { value: string } }) => {
+      const text = e.target.value;
       if (text === (loaded[key] ?? "")) return;
       void write(key, text === "" ? null : text).catch(() => undefined);
     },

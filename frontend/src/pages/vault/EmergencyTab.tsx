@@ -32,9 +32,19 @@ export function EmergencyTab() {
   // The notes as last loaded, so a save compares with what is stored, not with a stale render.
   const loaded = useRef(notes.data ?? []);
 
+  const loadedTexts = useRef<Record<string, string>>(sectionTexts([]));
+
+  // A reload brings in what is stored, but keeps a section being typed in and not yet left.
   useEffect(() => {
     loaded.current = notes.data ?? [];
-    setTexts(sectionTexts(notes.data ?? []));
+    const fresh = sectionTexts(notes.data ?? []);
+    const before = loadedTexts.current;
+    loadedTexts.current = fresh;
+    setTexts((current) =>
+      Object.fromEntries(
+        Object.entries(fresh).map(([title, text]) => [title, current[title] !== before[title] ? current[title] : text]),
+      ),
+    );
   }, [notes.data]);
 
   const saveSection = async (title: string, text: string) => {
