@@ -184,7 +184,7 @@ describe("members, documents and the family report", () => {
       assert.ok(text.indexOf(before) < text.indexOf(after), `${before} comes before ${after}`);
     }
     const all = pages.join("\n");
-    for (const text of ["Mutual funds, shares and ETFs", "Infosys Ltd", "Deposits, savings and retirement", "FD-0099", "Not set", "Loans we owe", "₹8,997", "Term policy", "Family member"]) {
+    for (const text of ["Mutual funds, shares and ETFs", "Infosys Ltd", "Deposits, savings and retirement", "FD-0099", "Not set", "Loans we owe", "₹8,997", "Term policy", "FAMILY MEMBER", "₹7,49,298"]) {
       assert.ok(all.includes(text), `the report shows ${text}`);
     }
     assert.ok(!all.includes("Print preview"), "the toolbar is not printed");
