@@ -17,7 +17,7 @@ export function DriveCard({ s }: { s: SettingsCopy }) {
   const status = drive.data;
   const connected = !!status?.connected;
   const line = backupStatusLine(status);
-  const clientId = (s.copy.gdrive_client_id ?? "").trim();
+  const clientId = (s.value("gdrive_client_id") ?? "").trim();
 
   // One action at a time; each reports its own failure and ends by asking the status again.
   const act = async (key: string, run: () => Promise<void>) => {
@@ -76,8 +76,8 @@ export function DriveCard({ s }: { s: SettingsCopy }) {
   const connect = () =>
     act("connect", async () => {
       if (advanced) {
-        const id = (s.copy.gdrive_client_id ?? "").trim();
-        const secret = (s.copy.gdrive_client_secret ?? "").trim();
+        const id = (s.value("gdrive_client_id") ?? "").trim();
+        const secret = (s.value("gdrive_client_secret") ?? "").trim();
         await s.write("gdrive_client_id", id || null);
         await s.write("gdrive_client_secret", secret || null);
       }
@@ -170,7 +170,7 @@ export function DriveCard({ s }: { s: SettingsCopy }) {
                 >
                   <TextInput
                     placeholder="1234567890-abc123.apps.googleusercontent.com"
-                    value={s.copy.gdrive_client_id ?? ""}
+                    value={s.value("gdrive_client_id") ?? ""}
                     onChange={(e) => s.setCopy((c) => ({ ...c, gdrive_client_id: e.target.value }))}
                   />
                 </Field>
@@ -178,7 +178,7 @@ export function DriveCard({ s }: { s: SettingsCopy }) {
                   <TextInput
                     type="password"
                     autoComplete="off"
-                    value={s.copy.gdrive_client_secret ?? ""}
+                    value={s.value("gdrive_client_secret") ?? ""}
                     onChange={(e) => s.setCopy((c) => ({ ...c, gdrive_client_secret: e.target.value }))}
                   />
                 </Field>

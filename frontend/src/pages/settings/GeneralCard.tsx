@@ -32,7 +32,7 @@ export function GeneralCard({ s }: { s: SettingsCopy }) {
         </Field>
         <Field label="Auto-lock when idle">
           <Select
-            value={s.copy.autolock_minutes ?? "10"}
+            value={s.value("autolock_minutes") ?? "10"}
             onChange={(e) => {
               const v = e.target.value;
               s.setCopy((c) => ({ ...c, autolock_minutes: v }));

@@ -10,7 +10,7 @@ export const excludedClasses = (text: string | undefined) =>
     .filter(Boolean);
 
 export function GrowthCard({ s }: { s: SettingsCopy }) {
-  const excluded = excludedClasses(s.copy.growth_exclude);
+  const excluded = excludedClasses(s.value("growth_exclude"));
   const toggle = (key: string, on: boolean) => {
     const next = on ? excluded.filter((k) => k !== key) : [...excluded.filter((k) => k !== key), key];
     const text = next.join(",");

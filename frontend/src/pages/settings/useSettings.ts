@@ -57,9 +57,12 @@ export function useSettingsCopy() {
     [invalidateAll, settings, toast],
   );
 
+  /** The text being edited for a key; until the copy is first filled, what was loaded. */
+  const value = (key: string): string | undefined => copy[key] ?? loaded[key];
+
   /** Props for a text field bound to a key: saved on blur when changed; empty removes it. */
   const bind = (key: string) => ({
-    value: copy[key] ?? "",
+    value: value(key) ?? "",
     onChange: (e: { target: { value: string } }) => setCopy((c) => ({ ...c, [key]: e.target.value })),
     onBlur: (e: { target: { value: string } }) => {
       const text = e.target.value;
@@ -68,7 +71,7 @@ export function useSettingsCopy() {
     },
   });
 
-  return { settings, loaded, copy, setCopy, write, bind };
+  return { settings, loaded, value, setCopy, write, bind };
 }
 
 export type SettingsCopy = ReturnType<typeof useSettingsCopy>;

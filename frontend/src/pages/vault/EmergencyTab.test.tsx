@@ -55,4 +55,24 @@ describe.runIf(haveSchema)("the emergency sheet", () => {
     await screen.findByText(/^Saved/);
     expect(notes()).toEqual([{ kind: "emergency", title: "Where things are", body: "" }]);
   });
+
+  test("the reload after a save keeps what is being typed in another section", async () => {
+    let release: () => void = () => undefined;
+    const user = open();
+    await user.type(screen.getByLabelText("People to call"), "CA: Mr Iyer");
+    // Hold the notes' reload until typing has begun elsewhere.
+    const query = ledger.shell.handlers.db_query;
+    ledger.shell.handlers.db_query = async (args) => {
+      if (String(args.sql).includes("FROM notes")) await new Promise<void>((r) => (release = r));
+      return query(args);
+    };
+    await user.click(screen.getByLabelText("Where things are"));
+    await user.type(screen.getByLabelText("Where things are"), "Locker 12");
+    ledger.shell.handlers.db_query = query;
+    release();
+    await screen.findByText(/^Saved/);
+    await new Promise((r) => setTimeout(r, 20));
+    expect(screen.getByLabelText("Where things are")).toHaveValue("Locker 12");
+    expect(screen.getByLabelText("People to call")).toHaveValue("CA: Mr Iyer");
+  });
 });
