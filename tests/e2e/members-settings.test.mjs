@@ -40,6 +40,10 @@ describe("settings", () => {
       return row && row.value === null;
     });
     await app.shoot("settings");
+    await go(app, "/");
+    await until("the Overview titled with the default", () =>
+      app.exec("return [...document.querySelectorAll('h1')].some((h) => h.textContent.trim() === 'Our family')"),
+    );
     await go(app, "/vault?tab=emergency");
     await app.waitText("Our family · net worth");
     await go(app, "/settings");
