@@ -14,6 +14,8 @@ packages=(
   nodejs npm python3
   # What the benchmarks measure themselves against.
   zip xlsx2csv python3-openpyxl
+  # The end-to-end tests read the printed family report.
+  poppler-utils
 )
 # Native npm modules build against Node's headers (nodesource's nodejs ships them).
 [ -f /usr/include/node/node_api.h ] || packages+=(libnode-dev)

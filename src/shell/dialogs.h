@@ -20,6 +20,14 @@ class DialogService {
 
   void show(std::string_view kind, const Json& args, Responder respond);
 
+  bool scripted() const { return script_.has_value(); }
+
+  // The script's next answer when a script drives the dialogs; none in a normal run.
+  std::optional<Json> scripted_answer() {
+    if (!script_) return std::nullopt;
+    return script_->next();
+  }
+
  private:
   void show_file_dialog(bool save, const FileDialogOptions& options, Responder respond);
   void show_message(const MessageOptions& options, Responder respond);

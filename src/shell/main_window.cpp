@@ -8,6 +8,7 @@
 #include "shell/bridge_script.h"
 #include "shell/main_thread.h"
 #include "shell/navigation.h"
+#include "shell/print.h"
 
 namespace brisvale::shell {
 namespace {
@@ -119,12 +120,10 @@ MainWindow::MainWindow(const AppContext& app, Context& ctx, WindowOptions option
   g_object_unref(web_context);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
-  // window.print(): the system print dialog, transient for the window.
   g_signal_connect(view_, "print",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* print, gpointer self) {
-                     webkit_print_operation_run_dialog(
-                         print, GTK_WINDOW(static_cast<MainWindow*>(self)->window_));
-                     return TRUE;
+                     auto* window = static_cast<MainWindow*>(self);
+                     return handle_print(print, GTK_WINDOW(window->window_), *window->dialogs_);
                    }),
                    this);
 
@@ -144,6 +143,7 @@ MainWindow::MainWindow(const AppContext& app, Context& ctx, WindowOptions option
 
   dialogs_ =
       std::make_unique<DialogService>(GTK_WINDOW(window_), std::move(options_.dialog_script));
+  if (options_.automation && dialogs_->scripted()) route_scripted_printing(view_, *dialogs_);
   bridge_ =
       std::make_unique<Bridge>(options_.invoke_key, app_.window.label, app_.capability, ctx_,
                                [this](std::string_view kind, const Json& args, Responder respond) {

@@ -1,0 +1,4 @@
+export { DocumentForm, type DocumentDraft } from "./DocumentForm";
+export { useDocumentFlow, draftFromRow, type NewDocumentDefaults } from "./useDocumentFlow";
+export { useDocumentActions } from "./useDocumentActions";
+export { useDocuments } from "./useDocuments";

@@ -1,0 +1,102 @@
+/** How prices refresh, how gold is valued, the market strip and the scheme rates. */
+import { RefreshCw } from "lucide-react";
+import { useState } from "react";
+import { errorText } from "@/bridge";
+import { useInvalidateAll } from "@/app/AppContext";
+import { refreshIndicators, refreshPrices } from "@/data/priceRefresh";
+import { fmtDate, todayIso } from "@/engines/dates";
+import { DEFAULT_RATES } from "@/engines/deposits";
+import { Button, Card, Field, Segmented, TextInput, useToast } from "@/ui";
+import type { SettingsCopy } from "./useSettings";
+
+const RATES = [
+  { key: "rate_ppf", label: "PPF rate % p.a.", rate: DEFAULT_RATES.ppf },
+  { key: "rate_epf", label: "EPF rate % p.a.", rate: DEFAULT_RATES.epf },
+  { key: "rate_nps", label: "NPS rate % p.a.", rate: DEFAULT_RATES.nps },
+  { key: "rate_ssy", label: "SSY rate % p.a.", rate: DEFAULT_RATES.ssy },
+];
+
+export function PricesCard({ s }: { s: SettingsCopy }) {
+  const toast = useToast();
+  const invalidateAll = useInvalidateAll();
+  const [refreshing, setRefreshing] = useState(false);
+  const hidden = s.loaded.market_strip_hidden === "1";
+  const goldOz = s.loaded.gold_usd_oz;
+
+  const refresh = async () => {
+    setRefreshing(true);
+    try {
+      const r = await refreshPrices({ forceAmfi: true });
+      void invalidateAll();
+      if (r.errors.length) toast(r.errors.join(" · "), "err");
+      else toast("Prices updated");
+    } catch (e) {
+      toast(errorText(e), "err");
+    } finally {
+      setRefreshing(false);
+    }
+  };
+
+  const setStrip = async (show: boolean) => {
+    try {
+      if (!show) await s.write("market_strip_hidden", "1");
+      else {
+        await s.write("market_strip_hidden", null);
+        await refreshIndicators(todayIso()).catch(() => undefined);
+        await s.settings.refetch();
+        void invalidateAll();
+      }
+    } catch {
+      // the write has toasted its own error
+    }
+  };
+
+  const goldHint =
+    goldOz !== undefined
+      ? `Live: $${Math.round(Number(goldOz))}/oz${s.loaded.gold_date ? ` on ${fmtDate(s.loaded.gold_date)}` : ""}. Leave blank to use it.`
+      : "Leave blank to use the live price";
+
+  return (
+    <Card
+      title="Prices & rates"
+      right={
+        <Button size="sm" loading={refreshing} onClick={() => void refresh()}>
+          {!refreshing && <RefreshCw className="size-3.5" aria-hidden />} Refresh prices
+        </Button>
+      }
+      pad
+    >
+      <div className="grid gap-4 md:grid-cols-2">
+        <Field label="Refresh every (minutes)">
+          <TextInput inputMode="numeric" placeholder="15" {...s.bind("refresh_minutes")} />
+        </Field>
+        <Field label="Gold premium over international %" hint="Import duty etc. Default 6%">
+          <TextInput inputMode="decimal" placeholder="6" {...s.bind("gold_premium_pct")} />
+        </Field>
+        <Field label="Gold price override (₹/g, 24K)" hint={goldHint}>
+          <TextInput inputMode="decimal" {...s.bind("gold_override_per_gram")} />
+        </Field>
+        <Field label="Market indicators on the dashboard" hint="Nifty 50, Sensex, S&P 500, Nasdaq and USD / INR">
+          <div>
+            <Segmented<"show" | "hide">
+              value={hidden ? "hide" : "show"}
+              onChange={(v) => void setStrip(v === "show")}
+              options={[
+                { value: "show", label: "Show" },
+                { value: "hide", label: "Hide" },
+              ]}
+            />
+          </div>
+        </Field>
+        {RATES.map((r) => (
+          <Field key={r.key} label={r.label}>
+            <TextInput inputMode="decimal" placeholder={(r.rate * 100).toFixed(2)} {...s.bind(r.key)} />
+          </Field>
+        ))}
+      </div>
+      <p className="mt-4 text-[13px] text-muted">
+        Sources: AMFI (mutual fund NAVs), Yahoo Finance (stocks, ETFs, gold, market indices), ECB via Frankfurter (currency rates).
+      </p>
+    </Card>
+  );
+}
