@@ -4,6 +4,7 @@
  * matched to the family's NPS account.
  */
 import { MONTHS_LONG, parseStatementDate } from "../dates";
+import { mergeNpsStatement, type NpsStatement } from "../nps";
 import { statementNumber } from "./cas";
 import { cyrb53Ref } from "./refs";
 
@@ -423,4 +424,33 @@ export function memberByName(members: ReadonlyArray<{ id: number; name: string }
     return mw.length >= 2 && mw[0] === w[0] && mw[mw.length - 1] === w[w.length - 1];
   });
   return loose ? loose.id : null;
+}
+
+// ------------------------------------------------------------ preview
+
+/** The statement as the account's document takes it. */
+export function npsForMerge(s: ParsedNps): NpsStatement {
+  return {
+    pran: s.pran,
+    tier: s.tier,
+    period: { from: s.period.from ?? "", to: s.period.to },
+    value: s.value,
+    totalContribution: s.totalContribution,
+    totalWithdrawal: s.totalWithdrawal,
+    charges: s.charges,
+    xirr: s.xirr,
+    schemeChoice: s.schemeChoice,
+    navDate: s.navDate ?? "",
+    schemes: s.schemes
+      .filter((x): x is NpsSchemeLine & { assetClass: NpsClass } => x.assetClass !== null)
+      .map(({ assetClass, pfm, units, nav, value }) => ({ assetClass, pfm, units, nav, value })),
+    contributions: s.contributions.map(({ date, particulars, employee, employer, total, ref }) => ({ date, particulars, employee, employer, total, ref })),
+  };
+}
+
+/** Where the statement goes and what it adds, as the import would do it. */
+export function npsPreview<A extends NpsAssetLike>(assets: readonly A[], s: ParsedNps, memberId: number | null) {
+  const target = npsTargetAsset(assets, s, memberId);
+  const merged = mergeNpsStatement(target ? dataOf(target) : {}, npsForMerge(s));
+  return { target, ...merged };
 }
