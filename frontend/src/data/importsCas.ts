@@ -214,11 +214,21 @@ async function sipSuggestion(instrumentId: number, memberId: number, s: CasSchem
   return { instrumentId, memberId, name: s.name, folio: s.folio, ...found, lastBuy };
 }
 
-export async function importCas(parsed: ParsedCas, memberId: number, chosen: readonly CasScheme[], fileName: string, today = todayIso()): Promise<ImportStats> {
+export type Progress = (done: number, total: number) => void;
+
+export async function importCas(
+  parsed: ParsedCas,
+  memberId: number,
+  chosen: readonly CasScheme[],
+  fileName: string,
+  today = todayIso(),
+  onProgress?: Progress,
+): Promise<ImportStats> {
   await syncAmfiSchemes().catch(() => null);
   const stats: ImportStats = { schemes: 0, inserted: 0, skipped: 0, unpriced: [], sips: [], sipSuggestions: [], period: parsed.period, on: today };
   const span = parsed.period.from && parsed.period.to ? { from: parsed.period.from, to: parsed.period.to } : null;
   for (const s of chosen) {
+    onProgress?.(stats.schemes, chosen.length);
     const instrumentId = await instrumentFor(s);
     const { rows, plan } = await planFor(parsed, s, instrumentId, memberId, today);
     const statements = schemeStatements(instrumentId, memberId, s, plan);

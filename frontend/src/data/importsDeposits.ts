@@ -4,7 +4,7 @@
  */
 import { dbExecute, dbQuery, getSetting } from "@/bridge";
 import { depositData, fdData, layoutSignature, planDeposit, type DepositRow, type Mapping } from "@/engines/imports/deposits";
-import { IMPORT_LOG_SQL } from "./importsCas";
+import { IMPORT_LOG_SQL, type Progress } from "./importsCas";
 import { saveAsset, type AssetRow } from "./records";
 
 export const fdAssets = () => dbQuery<AssetRow>("SELECT * FROM assets WHERE type = 'fd'");
@@ -34,15 +34,27 @@ export async function savedMapping(header: readonly string[]): Promise<SavedLayo
   return { mapping: clean, bank: typeof bank === "string" ? bank : "" };
 }
 
+/** Remembers the columns and bank of this layout, changing only its own entry of the stored maps. */
+export function saveMapping(header: readonly string[], layout: SavedLayout) {
+  const path = `$.${JSON.stringify(layoutSignature(header))}`;
+  const entry = JSON.stringify({ mapping: layout.mapping, bank: layout.bank });
+  return dbExecute(
+    "INSERT INTO settings(key, value) VALUES(?, json_object(?, json(?)))\n" +
+      "ON CONFLICT(key) DO UPDATE SET value = CASE WHEN json_valid(value) AND json_type(value) = 'object' THEN json_set(value, ?, json(?)) ELSE excluded.value END",
+    [MAPS_KEY, layoutSignature(header), entry, path, entry],
+  );
+}
+
 const bySuffix = (account: string | null) => {
   const bare = (account ?? "").replace(/\s+/g, "");
   return bare ? ` ${bare.slice(-4)}` : "";
 };
 
-export async function importDeposits(rows: readonly DepositRow[], bank: string, memberId: number, fileName: string) {
+export async function importDeposits(rows: readonly DepositRow[], bank: string, memberId: number, fileName: string, onProgress?: Progress) {
   const counts = { created: 0, updated: 0, renewed: 0 };
   const ordered = [...rows].sort((a, b) => (a.start < b.start ? -1 : a.start > b.start ? 1 : 0));
-  for (const row of ordered) {
+  for (const [i, row] of ordered.entries()) {
+    onProgress?.(i, ordered.length);
     const plan = planDeposit(await fdAssets(), row);
     if (plan.kind === "same" || plan.kind === "conflict") continue;
     const a = plan.asset;
