@@ -5,6 +5,7 @@
 import { dbExecute, dbQuery, getSetting } from "@/bridge";
 import { depositData, fdData, layoutSignature, planDeposit, type DepositRow, type Mapping } from "@/engines/imports/deposits";
 import { IMPORT_LOG_SQL, type Progress } from "./importsCas";
+import { jsonPath, jsonSet } from "./jsonEdit";
 import { saveAsset, type AssetRow } from "./records";
 
 export const fdAssets = () => dbQuery<AssetRow>("SELECT * FROM assets WHERE type = 'fd'");
@@ -36,13 +37,7 @@ export async function savedMapping(header: readonly string[]): Promise<SavedLayo
 
 /** Remembers the columns and bank of this layout, changing only its own entry of the stored maps. */
 export function saveMapping(header: readonly string[], layout: SavedLayout) {
-  const path = `$.${JSON.stringify(layoutSignature(header))}`;
-  const entry = JSON.stringify({ mapping: layout.mapping, bank: layout.bank });
-  return dbExecute(
-    "INSERT INTO settings(key, value) VALUES(?, json_object(?, json(?)))\n" +
-      "ON CONFLICT(key) DO UPDATE SET value = CASE WHEN json_valid(value) AND json_type(value) = 'object' THEN json_set(value, ?, json(?)) ELSE excluded.value END",
-    [MAPS_KEY, layoutSignature(header), entry, path, entry],
-  );
+  return jsonSet({ setting: MAPS_KEY }, jsonPath(layoutSignature(header)), { mapping: layout.mapping, bank: layout.bank });
 }
 
 const bySuffix = (account: string | null) => {

@@ -3,7 +3,7 @@ import { parseCsv, parseNpsPdf, parseNpsRows } from "@/engines/imports/nps";
 import { NPS_CSV, NPS_PDF_LINES } from "@/engines/imports/testLines";
 import type { DepositRow } from "@/engines/imports/deposits";
 import { importNps } from "./importsNps";
-import { fdAssets, importDeposits, savedMapping } from "./importsDeposits";
+import { fdAssets, importDeposits, savedMapping, saveMapping } from "./importsDeposits";
 
 describe.skipIf(!haveSchema)("NPS and deposit imports against the ledger schema", () => {
   const ledger = withLedger();
@@ -77,5 +77,24 @@ describe.skipIf(!haveSchema)("NPS and deposit imports against the ledger schema"
   ])("a saved mapping with %s", async (_, stored, want) => {
     if (stored !== null) ledger.db.prepare("INSERT INTO settings(key, value) VALUES ('fd_import_maps', ?)").run(stored);
     expect(await savedMapping(["FD No.", "Amount"])).toEqual(want);
+  });
+});
+
+describe.skipIf(!haveSchema)("remembered deposit-list layouts", () => {
+  const ledger = withLedger();
+  const stored = () => JSON.parse((ledger.db.prepare("SELECT value FROM settings WHERE key = 'fd_import_maps'").get() as { value: string }).value);
+
+  it("keeps other layouts, replaces its own, and starts afresh over damaged text", async () => {
+    await saveMapping(["FD No.", "Amount"], { mapping: { account_no: 0, principal: 1 }, bank: "Axis Bank" });
+    await saveMapping(["Receipt", "Amt"], { mapping: { principal: 1 }, bank: "" });
+    await saveMapping(["FD No.", "Amount"], { mapping: { principal: 1 }, bank: "HDFC Bank" });
+    expect(stored()).toEqual({
+      "fd no|amount": { mapping: { principal: 1 }, bank: "HDFC Bank" },
+      "receipt|amt": { mapping: { principal: 1 }, bank: "" },
+    });
+    expect(await savedMapping(["fd no", "AMOUNT"])).toEqual({ mapping: { principal: 1 }, bank: "HDFC Bank" });
+    ledger.db.prepare("UPDATE settings SET value = '{broken' WHERE key = 'fd_import_maps'").run();
+    await saveMapping(["Receipt", "Amt"], { mapping: { principal: 0 }, bank: "SBI" });
+    expect(stored()).toEqual({ "receipt|amt": { mapping: { principal: 0 }, bank: "SBI" } });
   });
 });

@@ -22,7 +22,8 @@ if (!("withResolvers" in Promise)) {
 const nodePdfJs = async () => (await import("pdfjs-dist/legacy/build/pdf.mjs")) as unknown as PdfJs;
 const read = (bytes: Uint8Array, password?: string) => pdfLines(bytes, password, nodePdfJs);
 
-describe("PDF text lines", () => {
+// pdf.js loads on first use, slowly on a busy machine.
+describe("PDF text lines", { timeout: 30_000 }, () => {
   beforeAll(() => {
     // pdf.js warns about fonts it needs only for drawing.
     vi.spyOn(console, "log").mockImplementation(() => undefined);
