@@ -22,16 +22,18 @@ export function CasReview({
   cas,
   fileName,
   members,
+  initialMember,
   onCancel,
   onImported,
 }: {
   cas: ParsedCas;
   fileName: string;
   members: readonly MemberRow[];
+  initialMember: number | null;
   onCancel: () => void;
   onImported: (stats: ImportStats) => void;
 }) {
-  const [memberId, setMemberId] = useState<number | null>(() => casMember(members, cas));
+  const [memberId, setMemberId] = useState<number | null>(initialMember);
   const [chosen, setChosen] = useState<ReadonlySet<number>>(() => new Set(cas.schemes.map((_, i) => i)));
   const [ledgerNotes, setLedgerNotes] = useState<string[]>([]);
   const [progress, setProgress] = useState<{ done: number; total: number } | null>(null);

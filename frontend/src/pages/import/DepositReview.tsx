@@ -37,8 +37,10 @@ export function DepositReview({
   const [error, setError] = useState("");
   const read = useMemo(() => readDeposits(list.rows, list.headerRow, mapping), [list, mapping]);
   const plans = useMemo(() => read.rows.map((r) => ({ row: r, plan: planDeposit(fds, r) })), [read, fds]);
-  const [selected, setSelected] = useState<ReadonlySet<number>>(new Set());
-  useEffect(() => setSelected(new Set(plans.filter((p) => importable(p.plan.kind)).map((p) => p.row.line))), [plans]);
+  const everyImportable = (list: typeof plans) => new Set(list.filter((p) => importable(p.plan.kind)).map((p) => p.row.line));
+  const [selected, setSelected] = useState<ReadonlySet<number>>(() => everyImportable(plans));
+  // A new reading (other columns) starts again from every importable row.
+  useEffect(() => setSelected(everyImportable(plans)), [plans]);
 
   const choosable = plans.filter((p) => importable(p.plan.kind));
   const all = choosable.length > 0 && choosable.every((p) => selected.has(p.row.line));

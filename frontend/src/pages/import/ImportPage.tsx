@@ -13,12 +13,12 @@ import { npsAssets } from "@/data/importsNps";
 import { readStatement, type DepositList } from "@/data/importsRead";
 import { PdfPasswordError } from "@/data/pdfLines";
 import { refreshPrices } from "@/data/priceRefresh";
-import type { AssetRow } from "@/data/records";
+import { listMembers, type AssetRow } from "@/data/records";
 import type { ParsedCas } from "@/engines/imports/cas";
 import { readDeposits } from "@/engines/imports/deposits";
 import { memberByName, npsMemberFor, type ParsedNps } from "@/engines/imports/nps";
 import { PageHeader } from "@/ui";
-import { CasReview } from "./CasReview";
+import { CasReview, casMember } from "./CasReview";
 import { DepositReview, type DepositCounts } from "./DepositReview";
 import { NpsReview, type NpsImported } from "./NpsReview";
 import { PreviousImports } from "./PreviousImports";
@@ -30,7 +30,7 @@ export const WRONG_PASSWORD = "That password didn't open it. CAMS/KFintech use t
 
 type View =
   | { kind: "picker" }
-  | { kind: "cas"; cas: ParsedCas }
+  | { kind: "cas"; cas: ParsedCas; member: number | null }
   | { kind: "cas-done"; stats: ImportStats }
   | { kind: "nps"; nps: ParsedNps; assets: AssetRow[]; member: number | null }
   | { kind: "nps-done"; nps: ParsedNps; result: NpsImported }
@@ -38,6 +38,15 @@ type View =
   | { kind: "fd-done"; counts: DepositCounts };
 
 const PICKER: View = { kind: "picker" };
+
+function fileBytes(file: Blob): Promise<Uint8Array> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(new Uint8Array(reader.result as ArrayBuffer));
+    reader.onerror = () => reject(reader.error ?? new Error("The file could not be read."));
+    reader.readAsArrayBuffer(file);
+  });
+}
 
 export function ImportPage() {
   const [params] = useSearchParams();
@@ -63,16 +72,17 @@ export function ImportPage() {
     setError("");
     try {
       const got = await readStatement(f.name, f.bytes, password);
-      const first = members[0]?.id ?? null;
+      const family = members.length ? members : await listMembers();
+      const first = family[0]?.id ?? null;
       setNeedPassword(false);
-      if (got.kind === "cas") setView({ kind: "cas", cas: got.cas });
+      if (got.kind === "cas") setView({ kind: "cas", cas: got.cas, member: casMember(family, got.cas) });
       else if (got.kind === "nps") {
         const assets = await npsAssets();
-        setView({ kind: "nps", nps: got.nps, assets, member: npsMemberFor(members, assets, got.nps) ?? first });
+        setView({ kind: "nps", nps: got.nps, assets, member: npsMemberFor(family, assets, got.nps) ?? first });
       } else {
         const fds = await fdAssets();
         const holder = readDeposits(got.list.rows, got.list.headerRow, got.list.mapping).rows.find((r) => r.holder)?.holder;
-        setView({ kind: "fd", list: got.list, fds, member: memberByName(members, holder) ?? first });
+        setView({ kind: "fd", list: got.list, fds, member: memberByName(family, holder) ?? first });
       }
     } catch (e) {
       if (e instanceof PdfPasswordError) {
@@ -86,7 +96,16 @@ export function ImportPage() {
 
   const choose = async (chosen: File) => {
     reset();
-    const f = { name: chosen.name, bytes: new Uint8Array(await chosen.arrayBuffer()) };
+    setFile({ name: chosen.name, bytes: new Uint8Array() });
+    setReading(true);
+    let f;
+    try {
+      f = { name: chosen.name, bytes: await fileBytes(chosen) };
+    } catch (e) {
+      setReading(false);
+      setError(errorText(e));
+      return;
+    }
     setFile(f);
     await read(f);
   };
@@ -138,6 +157,7 @@ export function ImportPage() {
         cas={view.cas}
         fileName={fileName}
         members={members}
+        initialMember={view.member}
         onCancel={reset}
         onImported={(stats) => {
           setView({ kind: "cas-done", stats });
