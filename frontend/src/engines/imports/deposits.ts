@@ -4,6 +4,7 @@
  * one compares with the FDs already in the ledger.
  */
 import { isoFromParts, MONTHS_SHORT, parseStatementDate } from "../dates";
+import { readJsonObject } from "../json";
 import { longDate } from "./nps";
 
 export type DepositField = "account_no" | "principal" | "rate" | "start" | "maturity" | "maturity_value" | "holder";
@@ -244,15 +245,7 @@ export interface DepositPlan<A extends FdAssetLike = FdAssetLike> {
 }
 
 type Json = Record<string, unknown>;
-export const fdData = (a: FdAssetLike): Json => {
-  if (a.data && typeof a.data === "object") return a.data as Json;
-  try {
-    const v = JSON.parse(String(a.data ?? ""));
-    return v && typeof v === "object" && !Array.isArray(v) ? v : {};
-  } catch {
-    return {};
-  }
-};
+export const fdData = (a: FdAssetLike): Json => readJsonObject(a.data);
 const str = (v: unknown) => (typeof v === "string" ? v : v === undefined || v === null ? "" : String(v));
 const num = (v: unknown) => {
   const n = typeof v === "number" ? v : Number(str(v).replace(/,/g, ""));

@@ -4,6 +4,7 @@
  * matched to the family's NPS account.
  */
 import { MONTHS_LONG, parseStatementDate } from "../dates";
+import { readJsonObject } from "../json";
 import { mergeNpsStatement, type NpsStatement } from "../nps";
 import { statementNumber } from "./cas";
 import { cyrb53Ref } from "./refs";
@@ -378,15 +379,7 @@ export interface NpsAssetLike {
 }
 
 type Json = Record<string, unknown>;
-const dataOf = (a: NpsAssetLike): Json => {
-  if (a.data && typeof a.data === "object") return a.data as Json;
-  try {
-    const v = JSON.parse(String(a.data ?? ""));
-    return v && typeof v === "object" && !Array.isArray(v) ? v : {};
-  } catch {
-    return {};
-  }
-};
+const dataOf = (a: NpsAssetLike): Json => readJsonObject(a.data);
 const digits = (v: unknown) => String(v ?? "").replace(/\D/g, "");
 const tierOf = (d: Json) => (d.tier === "II" ? "II" : "I");
 

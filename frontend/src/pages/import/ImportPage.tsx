@@ -17,7 +17,8 @@ import { listMembers, type AssetRow } from "@/data/records";
 import type { ParsedCas } from "@/engines/imports/cas";
 import { readDeposits } from "@/engines/imports/deposits";
 import { memberByName, npsMemberFor, type ParsedNps } from "@/engines/imports/nps";
-import { PageHeader } from "@/ui";
+import { Button, Card, PageHeader } from "@/ui";
+import { ErrorLine } from "./parts";
 import { CasReview, casMember } from "./CasReview";
 import { DepositReview, type DepositCounts } from "./DepositReview";
 import { NpsReview, type NpsImported } from "./NpsReview";
@@ -187,7 +188,16 @@ export function ImportPage() {
             <WhereToGetIt forWhat={forWhat} />
           </div>
         )}
-        <PreviousImports rows={imports.data ?? []} />
+        {imports.isError ? (
+          <Card pad>
+            <div className="flex items-center justify-between gap-3">
+              <ErrorLine>{errorText(imports.error)}</ErrorLine>
+              <Button onClick={() => void imports.refetch()}>Retry</Button>
+            </div>
+          </Card>
+        ) : (
+          <PreviousImports rows={imports.data ?? []} />
+        )}
       </div>
     </div>
   );
