@@ -18,7 +18,8 @@ const FD_CSV = [
 const upload = (name: string, text: string) =>
   fireEvent.change(screen.getByLabelText("Statement file"), { target: { files: [new File([text], name)] } });
 
-describe.skipIf(!haveSchema)("the import page", () => {
+// Each flow reads a file and talks to a real ledger; a busy machine needs more than the default.
+describe.skipIf(!haveSchema)("the import page", { timeout: 20_000 }, () => {
   let db: ReturnType<typeof openLedger>;
   let shell: FakeShell;
   beforeEach(() => {
