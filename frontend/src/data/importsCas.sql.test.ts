@@ -156,6 +156,16 @@ describe.skipIf(!haveSchema)("CAS imports against the ledger schema", () => {
     expect(stats.unpriced).toEqual(["GAMMA LTD"]);
   });
 
+  it.each([
+    [[{ symbol: "GAMMA.BO" }, { symbol: "GAMMA.NS" }], "GAMMA.NS", "NSE"],
+    [[{ symbol: "GAMMA" }, { symbol: "GAMMA.BO" }], "GAMMA.BO", "BSE"],
+  ])("a share takes its listed symbol from the search: %j", async (hits, symbol, exchange) => {
+    shell.handlers.market_search = () => hits;
+    const stats = await run(depository("2025-01-31", 100));
+    expect(db.prepare("SELECT kind, symbol, exchange FROM instruments").get()).toEqual({ kind: "stock", symbol, exchange });
+    expect(stats.unpriced).toEqual([]);
+  });
+
   it("offers a monthly plan for regular purchases with none set up", async () => {
     const s = registrar("2024-01-01", "2024-04-30");
     s.schemes[0].txns = ["2024-01-05", "2024-02-05", "2024-03-05", "2024-04-05"].map((date, i) => ({

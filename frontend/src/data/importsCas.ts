@@ -5,12 +5,13 @@
  * already explain, SIP plans checked against the real purchases, and the
  * import logged.
  */
-import { api, dbBatch, dbExecute, dbQuery, dbQueryOne, type Statement } from "@/bridge";
+import { dbBatch, dbExecute, dbQuery, dbQueryOne, type Statement } from "@/bridge";
 import { addMonths, todayIso } from "@/engines/dates";
 import { schemeRefs, schemeRows, type CasScheme, type ParsedCas } from "@/engines/imports/cas";
 import { planSchemeRows, type LedgerTxn } from "@/engines/imports/openings";
 import { detectMonthlySip, isRealPurchase } from "@/engines/sips";
 import { findSchemeCodeByName, syncAmfiSchemes } from "./funds";
+import { market } from "./market";
 import { findOrCreateInstrument } from "./records";
 import { reconcileWithStatement, type StatementReconciliation } from "./sips";
 
@@ -62,16 +63,10 @@ async function schemeMaster(isin: string) {
 /** A listed symbol for a security: the first NSE hit, else the first BSE one. */
 async function symbolFor(isin: string, name: string): Promise<string | null> {
   for (const query of [isin, name]) {
-    try {
-      const hits = await api.search(query);
-      const symbols = (Array.isArray(hits) ? hits : [])
-        .map((h) => (h && typeof h === "object" ? String((h as { symbol?: unknown }).symbol ?? "") : ""))
-        .filter(Boolean);
-      const pick = symbols.find((s) => s.endsWith(".NS")) ?? symbols.find((s) => s.endsWith(".BO"));
-      if (pick) return pick;
-    } catch {
-      // A failed search leaves the security unpriced; the import goes on.
-    }
+    // A failed search leaves the security unpriced; the import goes on.
+    const symbols = (await market.search(query).catch(() => [])).map((h) => h.symbol ?? "").filter(Boolean);
+    const pick = symbols.find((s) => s.endsWith(".NS")) ?? symbols.find((s) => s.endsWith(".BO"));
+    if (pick) return pick;
   }
   return null;
 }
