@@ -10,7 +10,7 @@ import { crc32 } from "node:zlib";
 
 import { makePdf } from "../../frontend/scripts/statement-pdfs.mjs";
 import { launch, until, xq } from "./harness.mjs";
-import { createLedger, go, query } from "./seed.mjs";
+import { appShown, createLedger, go, query, reload } from "./seed.mjs";
 
 const PAN = "ABCPR1234K";
 const field = (label) => `//*[@id=string(//label[normalize-space()=${xq(label)}]/@for)]`;
@@ -156,6 +156,8 @@ describe("statement imports", () => {
       ],
     });
     await app.ok("db_execute", { sql: "UPDATE members SET pan = ? WHERE id = ?", params: [PAN, members[1].id] });
+    await reload(app);
+    await appShown(app);
     await go(app, "/import");
     await app.waitText("Choose or drop a statement");
     await app.shoot("import");
@@ -174,7 +176,7 @@ describe("statement imports", () => {
     await app.waitText("That password didn't open it. CAMS/KFintech use the password you set when requesting it; NSDL/CDSL use your PAN in capitals.");
     await app.type(field("PDF password"), PAN);
     await app.press("Open");
-    await app.waitText("CAMS / KFintech");
+    await app.waitText("Import 2 holdings");
     const chosen = await app.exec(
       "const s = document.getElementById(document.evaluate(arguments[0], document, null, 9, null).singleNodeValue.getAttribute('for')); return s.options[s.selectedIndex].text",
       `//label[normalize-space()='Import into']`,
@@ -196,7 +198,7 @@ describe("statement imports", () => {
     await backToPicker();
     await choose(files.cas);
     await app.type(field("PDF password"), `${PAN}\uE007`);
-    await app.waitText("CAMS / KFintech");
+    await app.waitText("Import 2 holdings");
     await app.press("Import 2 holdings");
     const again = await app.waitText("Imported 2 holdings", 60000);
     assert.match(again, /0 new transactions, 5 already in your ledger/);
