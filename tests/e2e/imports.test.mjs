@@ -30,6 +30,7 @@ const CAS_LINES = [
   "Closing Unit Balance: 274.193 NAV on 31-Mar-2025: INR 55.1234 Total Cost Value: 14,000.00 Market Value on 31-Mar-2025: INR 15,114.51",
   "Folio No: 7654321 PAN: ABCPR1234K",
   "Beta Liquid Fund Regular Growth - ISIN: INF200K01XY2 Registrar : CAMS",
+  "Opening Unit Balance: 10.000",
   "Closing Unit Balance: 10.000 NAV on 31-Mar-2025: INR 2,000.00 Cost Value: 18,000.00 Market Value on 31-Mar-2025: INR 20,000.00",
 ];
 
@@ -149,6 +150,8 @@ describe("statement imports", () => {
       ["3999000111", "200000", "6.8", "2024-07-01", "2027-07-01"],
     ]));
     app = await launch({ market: true, size: { width: 1380, height: 900 } });
+    // The scheme list knows the first fund by its ISIN, so only the second stays unpriced.
+    app.market.setScheme({ code: "120465", name: "Alpha Bluechip Fund - Direct Plan - Growth", isinGrowth: "INF846K01DP8", isinReinv: null, nav: 55.5, date: "2025-04-01", category: "Equity Scheme - Large Cap Fund" });
     const { members } = await createLedger(app, {
       people: [
         { name: "Vikram Rao", relation: "Spouse" },
@@ -189,6 +192,9 @@ describe("statement imports", () => {
     await app.press("Import 2 holdings");
     const done = await app.waitText("Imported 2 holdings", 60000);
     assert.match(done, /5 new transactions/);
+    assert.match(done, /Couldn't find a live price for: Beta Liquid Fund Regular Growth\. They use the statement value until you set a price\./);
+    const [alpha] = await query(app, "SELECT amfi_code FROM instruments WHERE isin = 'INF846K01DP8'");
+    assert.equal(alpha.amfi_code, "120465");
     await app.shoot("import-cas-result");
     const rows = await count("SELECT count(*) AS n FROM transactions WHERE source = 'cas'");
     assert.equal(rows, 5);

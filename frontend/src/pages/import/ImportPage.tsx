@@ -175,7 +175,7 @@ export function ImportPage() {
       </PageHeader>
       <div className="space-y-6">
         {main ?? (
-          <div className="grid gap-6 lg:grid-cols-[minmax(0,1fr)_320px]">
+          <div className="grid items-start gap-6 lg:grid-cols-[minmax(0,1fr)_320px]">
             <StatementPicker
               forWhat={forWhat}
               fileName={file?.name ?? null}
