@@ -2,7 +2,7 @@ import { fireEvent, screen, waitFor } from "@testing-library/react";
 import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
 import { PdfPasswordError } from "@/data/pdfLines";
-import { NPS_CSV } from "@/engines/imports/testLines";
+import { NPS_CSV, NPS_PDF_LINES, NSDL_LINES } from "@/engines/imports/testLines";
 import { ImportPage, WRONG_PASSWORD } from "./ImportPage";
 
 const pdf = vi.hoisted(() => ({ lines: vi.fn<(bytes: Uint8Array, password?: string) => Promise<string[]>>() }));
@@ -14,6 +14,14 @@ const FD_CSV = [
   "502,50000,25,01/04/2024,01/04/2025",
   "Grand Total,150000,,,",
 ].join("\n");
+
+const HDFC_LINES = [
+  "Fixed Deposit Summary",
+  "Name : ASHA RAO",
+  "Sr. Account No. Branch Name CCY Principal Maturity Maturity Rate of Deposit",
+  "1 50300012345678 PUNE INR 1,00,000.00 1,07,186.00 15 Mar 7.10 15 Mar",
+  "2026 2025",
+];
 
 const upload = (name: string, text: string) =>
   fireEvent.change(screen.getByLabelText("Statement file"), { target: { files: [new File([text], name)] } });
@@ -79,6 +87,17 @@ describe.skipIf(!haveSchema)("the import page", { timeout: 20_000 }, () => {
     expect(screen.getByText("1 added.")).toBeInTheDocument();
     expect(db.prepare("SELECT name, member_id FROM assets WHERE type = 'fd'").all()).toEqual([{ name: "State Bank of India FD 501", member_id: 1 }]);
     await waitFor(() => expect(screen.getByText("Previous imports")).toBeInTheDocument());
+  });
+
+  it.each([
+    ["an HDFC Bank FD summary", HDFC_LINES, "Fixed deposits"],
+    ["an NPS statement", NPS_PDF_LINES, "NPS · Protean · Tier I"],
+    ["a depository statement", NSDL_LINES, "NSDL / CDSL"],
+  ])("recognises %s among PDFs", async (_, lines, badge) => {
+    pdf.lines.mockResolvedValue(lines);
+    renderPage(<ImportPage />, { path: "/import" });
+    upload("statement.pdf", "%PDF");
+    expect(await screen.findByText(badge)).toBeInTheDocument();
   });
 
   it("says what a file that is neither kind needs", async () => {
