@@ -1,4 +1,204 @@
-/** Statement imports. */
+/**
+ * Statement imports: one file at a time is read on this computer,
+ * reviewed, and imported for the member the user confirms.
+ */
+import { useState } from "react";
+import { useSearchParams } from "react-router";
+import { useQuery } from "@tanstack/react-query";
+import { useInvalidateAll, useMembers } from "@/app/AppContext";
+import { errorText } from "@/bridge";
+import { recentImports, type ImportStats } from "@/data/importsCas";
+import { fdAssets } from "@/data/importsDeposits";
+import { npsAssets } from "@/data/importsNps";
+import { readStatement, type DepositList } from "@/data/importsRead";
+import { PdfPasswordError } from "@/data/pdfLines";
+import { refreshPrices } from "@/data/priceRefresh";
+import { listMembers, type AssetRow } from "@/data/records";
+import type { ParsedCas } from "@/engines/imports/cas";
+import { readDeposits } from "@/engines/imports/deposits";
+import { memberByName, npsMemberFor, type ParsedNps } from "@/engines/imports/nps";
+import { Button, Card, PageHeader } from "@/ui";
+import { ErrorLine } from "./parts";
+import { CasReview, casMember } from "./CasReview";
+import { DepositReview, type DepositCounts } from "./DepositReview";
+import { NpsReview, type NpsImported } from "./NpsReview";
+import { PreviousImports } from "./PreviousImports";
+import { CasResult, DepositResult, NpsResult } from "./Results";
+import { StatementPicker, type ImportFor } from "./StatementPicker";
+import { WhereToGetIt } from "./WhereToGetIt";
+
+export const WRONG_PASSWORD = "That password didn't open it. CAMS/KFintech use the password you set when requesting it; NSDL/CDSL use your PAN in capitals.";
+
+type View =
+  | { kind: "picker" }
+  | { kind: "cas"; cas: ParsedCas; member: number | null }
+  | { kind: "cas-done"; stats: ImportStats }
+  | { kind: "nps"; nps: ParsedNps; assets: AssetRow[]; member: number | null }
+  | { kind: "nps-done"; nps: ParsedNps; result: NpsImported }
+  | { kind: "fd"; list: DepositList; fds: AssetRow[]; member: number | null }
+  | { kind: "fd-done"; counts: DepositCounts };
+
+const PICKER: View = { kind: "picker" };
+
+function fileBytes(file: Blob): Promise<Uint8Array> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(new Uint8Array(reader.result as ArrayBuffer));
+    reader.onerror = () => reject(reader.error ?? new Error("The file could not be read."));
+    reader.readAsArrayBuffer(file);
+  });
+}
+
 export function ImportPage() {
-  return null;
+  const [params] = useSearchParams();
+  const forWhat: ImportFor = params.get("for") === "nps" ? "nps" : params.get("for") === "fd" ? "fd" : null;
+  const members = useMembers().data ?? [];
+  const imports = useQuery({ queryKey: ["imports"], queryFn: recentImports });
+  const invalidate = useInvalidateAll();
+  const [file, setFile] = useState<{ name: string; bytes: Uint8Array } | null>(null);
+  const [needPassword, setNeedPassword] = useState(false);
+  const [reading, setReading] = useState(false);
+  const [error, setError] = useState("");
+  const [view, setView] = useState<View>(PICKER);
+
+  const reset = () => {
+    setFile(null);
+    setNeedPassword(false);
+    setError("");
+    setView(PICKER);
+  };
+
+  const read = async (f: { name: string; bytes: Uint8Array }, password?: string) => {
+    setReading(true);
+    setError("");
+    try {
+      const got = await readStatement(f.name, f.bytes, password);
+      const family = members.length ? members : await listMembers();
+      const first = family[0]?.id ?? null;
+      setNeedPassword(false);
+      if (got.kind === "cas") setView({ kind: "cas", cas: got.cas, member: casMember(family, got.cas) });
+      else if (got.kind === "nps") {
+        const assets = await npsAssets();
+        setView({ kind: "nps", nps: got.nps, assets, member: npsMemberFor(family, assets, got.nps) ?? first });
+      } else {
+        const fds = await fdAssets();
+        const holder = readDeposits(got.list.rows, got.list.headerRow, got.list.mapping).rows.find((r) => r.holder)?.holder;
+        setView({ kind: "fd", list: got.list, fds, member: memberByName(family, holder) ?? first });
+      }
+    } catch (e) {
+      if (e instanceof PdfPasswordError) {
+        setNeedPassword(true);
+        if (e.wrong) setError(WRONG_PASSWORD);
+      } else setError(errorText(e));
+    } finally {
+      setReading(false);
+    }
+  };
+
+  const choose = async (chosen: File) => {
+    reset();
+    setFile({ name: chosen.name, bytes: new Uint8Array() });
+    setReading(true);
+    let f;
+    try {
+      f = { name: chosen.name, bytes: await fileBytes(chosen) };
+    } catch (e) {
+      setReading(false);
+      setError(errorText(e));
+      return;
+    }
+    setFile(f);
+    await read(f);
+  };
+
+  const imported = async () => {
+    await imports.refetch();
+    await invalidate();
+  };
+  const fileName = file?.name ?? "";
+
+  let main;
+  if (view.kind === "fd-done") main = <DepositResult counts={view.counts} onAnother={reset} />;
+  else if (view.kind === "fd")
+    main = (
+      <DepositReview
+        list={view.list}
+        fileName={fileName}
+        members={members}
+        fds={view.fds}
+        initialMember={view.member}
+        onCancel={reset}
+        onImported={(counts) => {
+          setView({ kind: "fd-done", counts });
+          void imported();
+        }}
+      />
+    );
+  else if (view.kind === "nps-done")
+    main = <NpsResult result={view.result} value={view.nps.value} asOf={view.nps.period.to} onAnother={reset} />;
+  else if (view.kind === "nps")
+    main = (
+      <NpsReview
+        nps={view.nps}
+        fileName={fileName}
+        members={members}
+        assets={view.assets}
+        initialMember={view.member}
+        onCancel={reset}
+        onImported={(result) => {
+          setView({ kind: "nps-done", nps: view.nps, result });
+          void imported();
+        }}
+      />
+    );
+  else if (view.kind === "cas-done") main = <CasResult stats={view.stats} onAnother={reset} />;
+  else if (view.kind === "cas")
+    main = (
+      <CasReview
+        cas={view.cas}
+        fileName={fileName}
+        members={members}
+        initialMember={view.member}
+        onCancel={reset}
+        onImported={(stats) => {
+          setView({ kind: "cas-done", stats });
+          void imported().then(() => refreshPrices().catch(() => null)).then(() => invalidate());
+        }}
+      />
+    );
+
+  return (
+    <div className="mx-auto max-w-6xl">
+      <PageHeader title="Import statements">
+        Bring in your mutual funds and demat holdings from a CAS, your NPS balance from a Protean statement, or your fixed deposits from a bank's FD
+        list. Files are read on this computer and never uploaded.
+      </PageHeader>
+      <div className="space-y-6">
+        {main ?? (
+          <div className="grid items-start gap-6 lg:grid-cols-[minmax(0,1fr)_320px]">
+            <StatementPicker
+              forWhat={forWhat}
+              fileName={file?.name ?? null}
+              reading={reading}
+              needPassword={needPassword}
+              error={error}
+              onFile={(f) => void choose(f)}
+              onPassword={(p) => file && void read(file, p)}
+            />
+            <WhereToGetIt forWhat={forWhat} />
+          </div>
+        )}
+        {imports.isError ? (
+          <Card pad>
+            <div className="flex items-center justify-between gap-3">
+              <ErrorLine>{errorText(imports.error)}</ErrorLine>
+              <Button onClick={() => void imports.refetch()}>Retry</Button>
+            </div>
+          </Card>
+        ) : (
+          <PreviousImports rows={imports.data ?? []} />
+        )}
+      </div>
+    </div>
+  );
 }

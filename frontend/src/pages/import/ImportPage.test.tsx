@@ -1,0 +1,108 @@
+import { fireEvent, screen, waitFor } from "@testing-library/react";
+import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
+import { renderPage } from "@/test/render";
+import { PdfPasswordError } from "@/data/pdfLines";
+import { NPS_CSV, NPS_PDF_LINES, NSDL_LINES } from "@/engines/imports/testLines";
+import { ImportPage, WRONG_PASSWORD } from "./ImportPage";
+
+const pdf = vi.hoisted(() => ({ lines: vi.fn<(bytes: Uint8Array, password?: string) => Promise<string[]>>() }));
+vi.mock("@/data/pdfLines", async (original) => ({ ...(await original<typeof import("@/data/pdfLines")>()), pdfLines: pdf.lines }));
+
+const FD_CSV = [
+  "FD No,Deposit Amount,ROI,Value Date,Maturity Date",
+  "501,100000,7.1,01/04/2024,01/04/2025",
+  "502,50000,25,01/04/2024,01/04/2025",
+  "Grand Total,150000,,,",
+].join("\n");
+
+const HDFC_LINES = [
+  "Fixed Deposit Summary",
+  "Name : ASHA RAO",
+  "Sr. Account No. Branch Name CCY Principal Maturity Maturity Rate of Deposit",
+  "1 50300012345678 PUNE INR 1,00,000.00 1,07,186.00 15 Mar 7.10 15 Mar",
+  "2026 2025",
+];
+
+const upload = (name: string, text: string) =>
+  fireEvent.change(screen.getByLabelText("Statement file"), { target: { files: [new File([text], name)] } });
+
+// Each flow reads a file and talks to a real ledger; a busy machine needs more than the default.
+describe.skipIf(!haveSchema)("the import page", { timeout: 20_000 }, () => {
+  let db: ReturnType<typeof openLedger>;
+  let shell: FakeShell;
+  beforeEach(() => {
+    db = openLedger();
+    db.prepare("INSERT INTO members(name) VALUES ('Asha Rao'), ('Vikram Rao')").run();
+    shell = installFakeShell({ ...sqlHandlers(db), sheet_rows: () => [["FD No", "Amount", "ROI", "Opened On", "Maturity Date"], ["9", "1000", "7", "2024-01-01", "2025-01-01"]] });
+    pdf.lines.mockReset();
+  });
+  afterEach(() => {
+    shell.remove();
+    db.close();
+  });
+
+  it("keeps the password form open with the hint after a wrong password, then reads the statement", async () => {
+    pdf.lines.mockImplementation(async (_b, password) => {
+      if (password !== "ABCDE1234F") throw new PdfPasswordError(!!password);
+      return ["Hello"];
+    });
+    renderPage(<ImportPage />, { path: "/import" });
+    upload("cas.pdf", "%PDF");
+    const box = await screen.findByLabelText("PDF password");
+    expect(screen.queryByRole("alert")).toBeNull();
+    fireEvent.change(box, { target: { value: "wrong" } });
+    fireEvent.click(screen.getByRole("button", { name: "Open" }));
+    expect(await screen.findByText(WRONG_PASSWORD)).toBeInTheDocument();
+    expect(screen.getByLabelText("PDF password")).toBeInTheDocument();
+    fireEvent.change(screen.getByLabelText("PDF password"), { target: { value: "ABCDE1234F" } });
+    fireEvent.click(screen.getByRole("button", { name: "Open" }));
+    expect(await screen.findByText("This doesn't look like a CAMS, KFintech, NSDL or CDSL consolidated account statement.")).toBeInTheDocument();
+    expect(pdf.lines).toHaveBeenLastCalledWith(expect.any(Uint8Array), "ABCDE1234F");
+  });
+
+  it("reads an NPS CSV before looking for deposits, and prompts for NPS when asked to", async () => {
+    renderPage(<ImportPage />, { path: "/import?for=nps" });
+    expect(screen.getByText("Choose or drop your NPS statement")).toBeInTheDocument();
+    upload("nps.csv", NPS_CSV);
+    expect(await screen.findByText("NPS · Protean · Tier I")).toBeInTheDocument();
+    expect(screen.getByText("New: NPS Tier I")).toBeInTheDocument();
+  });
+
+  it.each([["list.xlsb"], ["list.ods"], ["list.xlsx"]])("sends %s to the spreadsheet reader, never to the PDF reader", async (name) => {
+    renderPage(<ImportPage />, { path: "/import" });
+    upload(name, "PK");
+    expect(await screen.findByText("Fixed deposits")).toBeInTheDocument();
+    expect(shell.called("sheet_rows")).toHaveLength(1);
+    expect(pdf.lines).not.toHaveBeenCalled();
+  });
+
+  it("reviews a deposit list, leaves out a wrong rate, and imports the rest", async () => {
+    renderPage(<ImportPage />, { path: "/import" });
+    upload("sbi.csv", FD_CSV);
+    expect(await screen.findByText("1 row left out")).toBeInTheDocument();
+    expect(screen.getByText(/Row 3, a rate of 25% doesn't look right/)).toBeInTheDocument();
+    expect(screen.getByPlaceholderText("e.g. HDFC Bank")).toHaveValue("State Bank of India");
+    fireEvent.click(screen.getByRole("button", { name: "Import 1 deposit" }));
+    expect(await screen.findByText("Fixed deposits imported")).toBeInTheDocument();
+    expect(screen.getByText("1 added.")).toBeInTheDocument();
+    expect(db.prepare("SELECT name, member_id FROM assets WHERE type = 'fd'").all()).toEqual([{ name: "State Bank of India FD 501", member_id: 1 }]);
+    await waitFor(() => expect(screen.getByText("Previous imports")).toBeInTheDocument());
+  });
+
+  it.each([
+    ["an HDFC Bank FD summary", HDFC_LINES, "Fixed deposits"],
+    ["an NPS statement", NPS_PDF_LINES, "NPS · Protean · Tier I"],
+    ["a depository statement", NSDL_LINES, "NSDL / CDSL"],
+  ])("recognises %s among PDFs", async (_, lines, badge) => {
+    pdf.lines.mockResolvedValue(lines);
+    renderPage(<ImportPage />, { path: "/import" });
+    upload("statement.pdf", "%PDF");
+    expect(await screen.findByText(badge)).toBeInTheDocument();
+  });
+
+  it("says what a file that is neither kind needs", async () => {
+    renderPage(<ImportPage />, { path: "/import" });
+    upload("notes.csv", "a,b\n1,2");
+    expect(await screen.findByText(/This file isn't an NPS statement or a list of fixed deposits/)).toBeInTheDocument();
+  });
+});
