@@ -1,7 +1,14 @@
 import { X } from "lucide-react";
-import { useEffect, useId, type ReactNode } from "react";
+import { useEffect, useId, useRef, type KeyboardEvent as ReactKeyboardEvent, type ReactNode } from "react";
 
-/** A dialog over the scrim; Escape, the close button and the backdrop call onClose. */
+const FOCUSABLE =
+  'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
+/**
+ * A dialog over the scrim; Escape, the close button and the backdrop call onClose. It takes
+ * focus when it opens (its first field, else the dialog itself), keeps Tab inside, and hands
+ * focus back to whatever had it when it closes.
+ */
 export function Modal({
   open,
   onClose,
@@ -18,17 +25,50 @@ export function Modal({
   width?: number;
 }) {
   const titleId = useId();
+  const dialog = useRef<HTMLDivElement>(null);
+  const closeRef = useRef(onClose);
+  closeRef.current = onClose;
+
   useEffect(() => {
     if (!open) return;
     const onKey = (e: KeyboardEvent) => {
       if (e.key === "Escape") {
         e.stopPropagation();
-        onClose();
+        closeRef.current();
       }
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [open, onClose]);
+  }, [open]);
+
+  useEffect(() => {
+    if (!open) return;
+    const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const box = dialog.current;
+    if (box && !box.contains(document.activeElement)) {
+      const body = box.querySelector<HTMLElement>("[data-modal-body]");
+      const first = body ? Array.from(body.querySelectorAll<HTMLElement>(FOCUSABLE))[0] : undefined;
+      (first ?? box).focus();
+    }
+    return () => {
+      if (before && document.contains(before)) before.focus();
+    };
+  }, [open]);
+
+  const keepFocusInside = (e: ReactKeyboardEvent) => {
+    if (e.key !== "Tab" || !dialog.current) return;
+    const items = Array.from(dialog.current.querySelectorAll<HTMLElement>(FOCUSABLE));
+    if (items.length === 0) return;
+    const first = items[0];
+    const last = items[items.length - 1];
+    if (e.shiftKey && (document.activeElement === first || document.activeElement === dialog.current)) {
+      e.preventDefault();
+      last.focus();
+    } else if (!e.shiftKey && document.activeElement === last) {
+      e.preventDefault();
+      first.focus();
+    }
+  };
 
   if (!open) return null;
   return (
@@ -42,6 +82,9 @@ export function Modal({
         role="dialog"
         aria-modal="true"
         aria-labelledby={titleId}
+        ref={dialog}
+        tabIndex={-1}
+        onKeyDown={keepFocusInside}
         className="enter w-full rounded-lg border border-border bg-surface shadow-xl"
         style={{ maxWidth: width }}
       >
@@ -53,7 +96,9 @@ export function Modal({
             <X className="size-4" aria-hidden />
           </button>
         </header>
-        <div className="px-5 py-4">{children}</div>
+        <div className="px-5 py-4" data-modal-body>
+          {children}
+        </div>
         {footer && (
           <footer className="flex justify-end gap-2 rounded-b-lg border-t border-line bg-sunken px-5 py-3">{footer}</footer>
         )}
