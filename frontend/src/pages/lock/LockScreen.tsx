@@ -22,6 +22,7 @@ import {
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
 import { api, errorText, type DriveFile } from "@/bridge";
 import { MEMBER_COLORS, writeFirstRunFamily } from "@/data/records";
+import { RELATIONS } from "@/engines/relations";
 import {
   Avatar,
   Button,
@@ -42,19 +43,6 @@ export const SETUP_STEPS: ReadonlyArray<{ mode: LockMode; label: string; line: s
   { mode: "recovery-key", label: "Recovery key", line: "The only way back if the password is lost" },
   { mode: "family", label: "Your family", line: "Whose money the ledger tracks" },
 ];
-
-export const RELATIONS = [
-  "Self",
-  "Spouse",
-  "Father",
-  "Mother",
-  "Son",
-  "Daughter",
-  "Brother",
-  "Sister",
-  "Grandparent",
-  "Other",
-] as const;
 
 export const MIN_PASSWORD = 8;
 const START_OVER = "START OVER";

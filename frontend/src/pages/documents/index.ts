@@ -1,0 +1,3 @@
+export { DocumentForm, type DocumentDraft } from "./DocumentForm";
+export { useDocumentFlow, draftFromRow, type NewDocumentDefaults } from "./useDocumentFlow";
+export { useDocumentActions } from "./useDocumentActions";
