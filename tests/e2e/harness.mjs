@@ -5,6 +5,8 @@ import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
+import { startFakeMarket } from "./fakeMarket.mjs";
+
 export const binary = process.env.BRISVALE_BINARY;
 export const artifacts = process.env.BRISVALE_E2E_ARTIFACTS ?? tmpdir();
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
@@ -20,6 +22,9 @@ export function freePort() {
     });
   });
 }
+
+// An XPath string literal of any text (a typographic apostrophe stands in for ').
+export const xq = (s) => `'${String(s).replace(/'/g, "\u2019")}'`;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -63,12 +68,15 @@ export function tempHome() {
 }
 
 // Starts the program under automation with its own data folder and WebDriver session.
-// env: extra environment for the program; home: a folder from tempHome() to reuse.
-export async function launch({ env = {}, home } = {}) {
+// env: extra environment for the program; home: a folder from tempHome() to reuse;
+// market: true starts a fake market service for this run (app.market, stopped on quit),
+// or a FakeMarket already running to share across restarts.
+export async function launch({ env = {}, home, market, size } = {}) {
   const own = home ?? tempHome();
+  const fake = market === true ? await startFakeMarket() : market || null;
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-    env: { ...process.env, XDG_DATA_HOME: join(own.dir, "data"), ...env },
+    env: { ...process.env, XDG_DATA_HOME: join(own.dir, "data"), ...(fake ? fake.env : {}), ...env },
     stdio: ["ignore", "ignore", "pipe"],
   });
   let driverLog = "";
@@ -76,6 +84,7 @@ export async function launch({ env = {}, home } = {}) {
   const base = `http://127.0.0.1:${port}`;
   const stop = async () => {
     driver.kill("SIGTERM");
+    if (market === true) await fake.close();
     if (!home) own.cleanup();
   };
   try {
@@ -88,9 +97,11 @@ export async function launch({ env = {}, home } = {}) {
       },
     });
     const app = new App(base, session.sessionId, own, stop, () => driverLog);
+    app.market = fake;
     await until("the page and its bridge", () =>
       app.exec("return document.readyState === 'complete' && !!window.__BRISVALE_IPC__"),
     );
+    if (size) await app.setWindowRect(size);
     return app;
   } catch (e) {
     await stop();
@@ -183,6 +194,59 @@ export class App {
 
   dismissAlert() {
     return this.send("POST", "/alert/dismiss", {});
+  }
+
+  // ---- working the page as a person does: by what it shows
+
+  // The first element an XPath finds, waiting for it to appear.
+  async findX(xpath, limitMs) {
+    const found = await until(
+      `element ${xpath}`,
+      async () => {
+        const r = await this.send("POST", "/elements", { using: "xpath", value: xpath });
+        return r.length ? r[0] : null;
+      },
+      limitMs,
+    );
+    return Object.values(found)[0];
+  }
+
+  async type(xpath, text) {
+    const el = await this.findX(xpath);
+    await this.send("POST", `/element/${el}/clear`, {});
+    await this.send("POST", `/element/${el}/value`, { text });
+  }
+
+  // Clicks the button (or link) whose visible text is exactly text.
+  async press(text) {
+    await this.click(await this.findX(`(//button|//a)[normalize-space()=${xq(text)}]`));
+  }
+
+  // Waits until the page's visible text contains text; gives the whole text.
+  waitText(text, limitMs) {
+    return until(`the text "${text}"`, async () => {
+      const body = await this.exec("return document.body.innerText");
+      return body.includes(text) ? body : null;
+    }, limitMs);
+  }
+
+  bodyText() {
+    return this.exec("return document.body.innerText");
+  }
+
+  // Paints the current screen in both themes: <name>-light.png and <name>-dark.png.
+  async shoot(name) {
+    const was = await this.exec("return document.documentElement.classList.contains('dark')");
+    for (const theme of ["light", "dark"]) {
+      await this.execAsync(
+        `const [dark, done] = arguments;
+         document.documentElement.classList.toggle("dark", dark);
+         requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 150)));`,
+        theme === "dark",
+      );
+      await this.screenshot(`${name}-${theme}.png`);
+    }
+    await this.exec("document.documentElement.classList.toggle('dark', arguments[0])", was);
   }
 
   async screenshot(name) {

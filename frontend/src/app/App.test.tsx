@@ -50,8 +50,9 @@ test("unlock, see the family, lock: the cache is emptied and the lock screen ret
   const user = userEvent.setup();
   const { client } = renderPage(<App />);
   await user.type(await screen.findByLabelText("Master password"), "whatever1{Enter}");
-  expect(await screen.findByTestId("family-name")).toHaveTextContent("Rao Family");
-  expect(client.getQueryData(["settings"])).toEqual({ family_name: "Rao Family" });
+  expect(await screen.findByRole("navigation", { name: "Main" })).toBeInTheDocument();
+  await waitFor(() => expect(client.getQueryData(["members"])).toEqual([]));
+  expect(screen.getByTestId("member-picker")).toHaveTextContent("Whole family");
 
   await user.click(screen.getByRole("button", { name: "Lock now" }));
   expect(await screen.findByRole("heading", { name: "Welcome back" })).toBeInTheDocument();
@@ -70,10 +71,10 @@ test("a failed lock still clears the cache and shows the lock screen", async () 
   );
   const user = userEvent.setup();
   const { client } = renderPage(<App />);
-  await screen.findByText("Rao Family");
+  await screen.findByRole("navigation", { name: "Main" });
   await user.click(screen.getByRole("button", { name: "Lock now" }));
   expect(await screen.findByRole("heading", { name: "Welcome back" })).toBeInTheDocument();
-  expect(screen.queryByText("Rao Family")).toBeNull();
+  expect(screen.queryByRole("navigation", { name: "Main" })).toBeNull();
   expect(client.getQueryCache().getAll()).toHaveLength(0);
   expect(screen.getByRole("alert")).toHaveTextContent("disk full");
 });

@@ -5,7 +5,7 @@ import { seedFamily } from "@/test/familyLedger";
 import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
 import { AppProvider } from "./AppContext";
 import { createQueryClient } from "./queryClient";
-import { periodMonths, useCashPeriodSummary, useCashYear, usePortfolio } from "./portfolioQueries";
+import { periodMonths, useCashPeriodSummary, useCashYear, useGrowthTracks, usePortfolio } from "./portfolioQueries";
 
 describe.skipIf(!haveSchema)("portfolio queries", () => {
   let shell: FakeShell;
@@ -34,6 +34,15 @@ describe.skipIf(!haveSchema)("portfolio queries", () => {
     const meera = renderHook(() => usePortfolio(2), { wrapper });
     await waitFor(() => expect(meera.result.current.data).toBeDefined());
     expect(meera.result.current.data!.p.positions.map((p) => p.key)).toEqual(["2:2"]);
+  });
+
+  it("gives the whole family's tracks when asked, whoever the sidebar has picked", async () => {
+    localStorage.setItem("brisvale.member", "2");
+    const { result } = renderHook(() => ({ view: useGrowthTracks(), family: useGrowthTracks(null) }), { wrapper });
+    await waitFor(() => expect(result.current.view.data && result.current.family.data).toBeDefined());
+    const keys = (r: typeof result.current.view) => r.data!.tracks.map((t) => t.key);
+    expect(keys(result.current.view)).not.toContain("1:1");
+    expect(keys(result.current.family)).toEqual(expect.arrayContaining(["1:1", "2:2"]));
   });
 
   it("gives a year's cash-flow ledger and period summaries once tracks and income are in", async () => {

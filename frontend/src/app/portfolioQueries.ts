@@ -17,9 +17,15 @@ export function usePortfolio(memberId?: number | null) {
   return useQuery({ queryKey: ["portfolio", member], queryFn: () => loadPortfolio(member) });
 }
 
-export function useGrowthTracks() {
-  const { memberId } = useApp();
-  return useQuery({ queryKey: ["portfolio", "tracks", memberId], queryFn: () => loadGrowthTracks(memberId) });
+/**
+ * The growth tracks of a member (null: the whole family); without an argument,
+ * the view's member. A holding's page asks for the whole family, so a holding
+ * of someone other than the member picked in the sidebar keeps its tracks.
+ */
+export function useGrowthTracks(memberId?: number | null) {
+  const app = useApp();
+  const member = memberId === undefined ? app.memberId : memberId;
+  return useQuery({ queryKey: ["portfolio", "tracks", member], queryFn: () => loadGrowthTracks(member) });
 }
 
 export function useCashSources() {

@@ -32,6 +32,20 @@ export interface DriveStatus {
   pending: boolean;
 }
 
+/** One instrument found by `market_search`; every value is a text. */
+export interface SearchHit {
+  symbol: string;
+  name: string;
+  exchange: string;
+  kind: string;
+}
+
+/** A dated value: a close, a high or a fund's NAV. */
+export interface DatedValue {
+  date: string;
+  nav: number;
+}
+
 export const api = {
   status: () => invoke<VaultStatus>("vault_status"),
   create: (password: string) => invoke<string>("vault_create", { password }),
@@ -47,13 +61,13 @@ export const api = {
   amfiSync: () => invoke<unknown>("market_amfi_sync"),
   mfHistory: (code: string) => invoke<unknown>("market_mf_history", { code }),
   priceOn: (symbol: string, date: string) => invoke<unknown>("market_price_on", { symbol, date }),
-  priceHighOn: (symbol: string, date: string) => invoke<unknown>("market_price_high_on", { symbol, date }),
+  priceHighOn: (symbol: string, date: string) => invoke<DatedValue | null>("market_price_high_on", { symbol, date }),
   history: (symbol: string) => invoke<unknown>("market_history", { symbol }),
   historyWeekly: (symbol: string) => invoke<unknown>("market_history_weekly", { symbol }),
   dividends: (symbol: string) => invoke<unknown>("market_dividends", { symbol }),
   fxHistory: (currency: string, start: string) => invoke<unknown>("market_fx_history", { currency, start }),
   quotes: (symbols: string[]) => invoke<unknown>("market_quotes", { symbols }),
-  search: (query: string) => invoke<unknown>("market_search", { query }),
+  search: (query: string) => invoke<SearchHit[]>("market_search", { query }),
   nseEquities: () => invoke<unknown>("nse_equities"),
   nseSymbolChanges: () => invoke<unknown>("nse_symbol_changes"),
   sheetRows: (bytes: Uint8Array | ArrayLike<number>) =>

@@ -2,7 +2,9 @@
  * Typed calls of the native market-data commands and the instrument row
  * they serve. Replies arrive as JSON; these wrappers only name their shape.
  */
-import { api } from "@/bridge";
+import { api, type SearchHit } from "@/bridge";
+
+export type { SearchHit };
 
 export interface Quote {
   symbol: string;
@@ -69,6 +71,10 @@ export const market = {
   historyWeekly: async (symbol: string) => list<NavPoint>(await api.historyWeekly(symbol)),
   fxHistory: async (currency: string, start: string) => list<NavPoint>(await api.fxHistory(currency, start)),
   priceOn: async (symbol: string, date: string) => ((await api.priceOn(symbol, date)) as NavPoint | null) ?? null,
+  /** The day's high on the last trading day on or before date, or null. */
+  priceHighOn: async (symbol: string, date: string): Promise<NavPoint | null> => (await api.priceHighOn(symbol, date)) ?? null,
+  /** Shares, ETFs, funds and crypto matching a name or symbol, at most 12. */
+  search: async (query: string) => list<SearchHit>(await api.search(query)),
   dividends: async (symbol: string): Promise<DividendHistory> => {
     const h = ((await api.dividends(symbol)) ?? {}) as Partial<DividendHistory>;
     return { dividends: list<NavPoint>(h.dividends), splits: list<NavPoint>(h.splits) };

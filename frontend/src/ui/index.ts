@@ -9,3 +9,4 @@ export { Logo } from "./Logo";
 export { DriveBackupsTable } from "./DriveBackupsTable";
 export { openFileDialog, saveFileDialog, type FileDialogOptions } from "./filePickers";
 export { useDateFormat } from "./useDateFormat";
+export { SortHeader, nextSort, type SortDir, type SortState } from "./SortHeader";

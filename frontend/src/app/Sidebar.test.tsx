@@ -1,0 +1,105 @@
+import { screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { Route, Routes } from "react-router";
+import { seedFamily } from "@/test/familyLedger";
+import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
+import { renderPage } from "@/test/render";
+import type { DriveStatus } from "@/bridge";
+import { AppProvider } from "./AppContext";
+import { pricesLine, Sidebar } from "./Sidebar";
+
+const NOT_CONNECTED: DriveStatus = {
+  connected: false,
+  built_in: true,
+  account: null,
+  auto: false,
+  busy: false,
+  last_ok_at: null,
+  last_error: null,
+  pending: false,
+};
+
+describe("pricesLine", () => {
+  const now = new Date("2026-03-10T12:00:00Z");
+  it.each([
+    [null, "Prices · not fetched"],
+    ["2026-03-10T11:48:00Z", "Prices · 12 min ago"],
+    ["2026-03-08T11:00:00Z", "Prices · 8 Mar 2026"],
+  ])("%s → %s", (t, line) => {
+    expect(pricesLine(t, now)).toBe(line);
+  });
+});
+
+describe.skipIf(!haveSchema)("the sidebar", () => {
+  let shell: FakeShell;
+  const lock = vi.fn(async () => {});
+  const show = (drive: DriveStatus = NOT_CONNECTED) => {
+    const db = openLedger();
+    seedFamily(db);
+    shell = installFakeShell({ ...sqlHandlers(db), drive_status: () => drive });
+    return renderPage(
+      <AppProvider lock={lock}>
+        <Sidebar />
+        <Routes>
+          <Route path="*" element={null} />
+        </Routes>
+      </AppProvider>,
+    );
+  };
+  beforeEach(() => localStorage.clear());
+  afterEach(() => shell.remove());
+
+  const count = (label: string) =>
+    within(screen.getByRole("link", { name: new RegExp(`^${label}`) })).queryByText(/^\d+$/)?.textContent ?? null;
+
+  it("counts the view's holdings and follows the member picker", async () => {
+    const user = userEvent.setup();
+    show();
+    await waitFor(() => expect(count("Investments")).toBe("2"));
+    expect([count("Fixed income"), count("Property & gold"), count("Insurance"), count("Loans")]).toEqual(["3", "1", "1", "1"]);
+    expect(count("Dashboard")).toBeNull();
+
+    const picker = screen.getByTestId("member-picker");
+    expect(picker).toHaveTextContent("Whole family");
+    expect(picker).toHaveTextContent("2 members");
+    await user.click(picker);
+    const menu = screen.getByRole("menu", { name: "Whose view" });
+    expect(within(menu).getByRole("menuitemradio", { name: /Whole family/ })).toHaveAttribute("aria-checked", "true");
+    await user.click(within(menu).getByRole("menuitemradio", { name: /Meera/ }));
+    expect(screen.queryByRole("menu")).toBeNull();
+    expect(localStorage.getItem("brisvale.member")).toBe("2");
+    expect(picker).toHaveTextContent("Meera");
+    expect(picker).toHaveTextContent("spouse");
+    await waitFor(() => expect(count("Investments")).toBe("1"));
+    expect(count("Property & gold")).toBeNull();
+
+    await user.click(picker);
+    await user.click(screen.getByRole("menuitemradio", { name: /Whole family/ }));
+    expect(localStorage.getItem("brisvale.member")).toBe("");
+  });
+
+  it("closes the menu on a click outside and on Escape", async () => {
+    const user = userEvent.setup();
+    show();
+    const picker = screen.getByTestId("member-picker");
+    await user.click(picker);
+    await user.click(document.body);
+    expect(screen.queryByRole("menu")).toBeNull();
+    await user.click(picker);
+    await user.keyboard("{Escape}");
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
+
+  it.each<[string, DriveStatus, string]>([
+    ["the local backup when the drive is not connected", NOT_CONNECTED, "Backup · 20 Jun 2025"],
+    ["a warning from the drive", { ...NOT_CONNECTED, connected: true, last_error: "You're offline" }, "Backup · ⚠ Backup waiting · offline"],
+  ])("shows %s, the encryption, the prices and the lock", async (_, drive, line) => {
+    show(drive);
+    const status = screen.getByTestId("sidebar-status");
+    await waitFor(() => expect(status).toHaveTextContent(line));
+    expect(status).toHaveTextContent("Encrypted on this device");
+    expect(status).toHaveTextContent("Prices · 30 Jun 2025");
+    await userEvent.click(within(status).getByRole("button", { name: "Lock now" }));
+    expect(lock).toHaveBeenCalled();
+  });
+});

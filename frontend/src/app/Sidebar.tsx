@@ -1,0 +1,161 @@
+/** The fixed column beside every page: whose view, where to go, and the ledger's state. */
+import {
+  ArrowLeftRight,
+  Calculator,
+  FileUp,
+  FolderLock,
+  Home,
+  Landmark,
+  LayoutDashboard,
+  LineChart,
+  Lock,
+  Settings,
+  ShieldCheck,
+  TrendingUp,
+  Users,
+  Wallet,
+  type LucideIcon,
+} from "lucide-react";
+import { useState } from "react";
+import { NavLink } from "react-router";
+import { timeAgo } from "@/engines/dates";
+import { backupStatusLine, fmtInstantDate, localBackupText } from "@/pages/shared/backupStatus";
+import { CATEGORY_PAGES } from "@/pages/shared/paths";
+import { Logo, cx } from "@/ui";
+import { useApp, useDriveStatus } from "./AppContext";
+import { MemberPicker } from "./MemberPicker";
+import { navCounts, type NavCounts } from "./navCounts";
+import { usePortfolio } from "./portfolioQueries";
+
+interface Entry {
+  label: string;
+  path: string;
+  icon: LucideIcon;
+  count?: keyof NavCounts;
+  end?: boolean;
+}
+
+const SECTIONS: ReadonlyArray<{ heading?: string; entries: ReadonlyArray<Entry> }> = [
+  {
+    heading: "Overview",
+    entries: [
+      { label: "Dashboard", path: "/", icon: LayoutDashboard, end: true },
+      { label: "Wealth growth", path: "/reports", icon: TrendingUp },
+      { label: "Cash flow", path: "/cashflow", icon: ArrowLeftRight },
+      { label: "Tax planner", path: "/tax", icon: Calculator },
+    ],
+  },
+  {
+    heading: "Assets",
+    entries: [
+      { label: "Investments", path: "/investments", icon: LineChart, count: "investments" },
+      { label: CATEGORY_PAGES.fixed.label, path: CATEGORY_PAGES.fixed.path, icon: Landmark, count: "fixed" },
+      { label: CATEGORY_PAGES.property.label, path: CATEGORY_PAGES.property.path, icon: Home, count: "property" },
+      { label: CATEGORY_PAGES.insurance.label, path: CATEGORY_PAGES.insurance.path, icon: ShieldCheck, count: "insurance" },
+    ],
+  },
+  {
+    heading: "Liabilities",
+    entries: [{ label: CATEGORY_PAGES.loan.label, path: CATEGORY_PAGES.loan.path, icon: Wallet, count: "loan" }],
+  },
+  {
+    heading: "Records",
+    entries: [
+      { label: "Documents vault", path: "/vault", icon: FolderLock },
+      { label: "Import statements", path: "/import", icon: FileUp },
+    ],
+  },
+  {
+    entries: [
+      { label: "Family members", path: "/members", icon: Users },
+      { label: "Settings", path: "/settings", icon: Settings },
+    ],
+  },
+];
+
+/** "Prices · 12 min ago", the local date when older than a day, or "not fetched". */
+export function pricesLine(updatedAt: string | null | undefined, now: Date | number = Date.now()): string {
+  if (!updatedAt) return "Prices · not fetched";
+  return `Prices · ${timeAgo(updatedAt, now) ?? fmtInstantDate(updatedAt)}`;
+}
+
+export function Sidebar() {
+  const { lock } = useApp();
+  const portfolio = usePortfolio();
+  const drive = useDriveStatus();
+  const [locking, setLocking] = useState(false);
+  const model = portfolio.data?.p;
+  const counts = model ? navCounts(model) : null;
+  const settings = portfolio.data?.raw.settings ?? {};
+  const driveLine = backupStatusLine(drive.data);
+
+  return (
+    <aside className="no-print flex h-full w-[224px] shrink-0 flex-col bg-side text-side-ink">
+      <div className="px-4 pt-5 pb-4">
+        <Logo tone="reverse" height={21} />
+      </div>
+      <div className="px-3">
+        <MemberPicker />
+      </div>
+      <nav aria-label="Main" className="mt-3 min-h-0 flex-1 overflow-y-auto px-3 pb-3">
+        {SECTIONS.map((s, i) => (
+          <div key={i} className={cx("mt-3", !s.heading && "border-t border-side-2 pt-3")}>
+            {s.heading && <div className="label-caps px-2.5 pb-1 !text-side-muted/80">{s.heading}</div>}
+            <ul>
+              {s.entries.map((e) => {
+                const n = e.count && counts ? counts[e.count] : 0;
+                return (
+                  <li key={e.path}>
+                    <NavLink
+                      to={e.path}
+                      end={e.end}
+                      className={({ isActive }) =>
+                        cx(
+                          "flex h-8 items-center gap-2.5 rounded-md px-2.5 text-[13.5px]",
+                          isActive ? "bg-side-active font-medium text-side-ink" : "text-side-muted hover:bg-side-2 hover:text-side-ink",
+                        )
+                      }
+                    >
+                      <e.icon aria-hidden className="size-4 shrink-0" />
+                      <span className="flex-1 truncate">{e.label}</span>
+                      {n > 0 && (
+                        <span className="num text-[12px] text-side-muted" aria-label={`${n} ${e.label}`}>
+                          {n}
+                        </span>
+                      )}
+                    </NavLink>
+                  </li>
+                );
+              })}
+            </ul>
+          </div>
+        ))}
+      </nav>
+      <footer className="border-t border-side-2 px-4 py-3 text-[12px] leading-5 text-side-muted" data-testid="sidebar-status">
+        <div className="flex items-center gap-1.5">
+          <Lock aria-hidden className="size-3" />
+          Encrypted on this device
+        </div>
+        <div className={cx("truncate", driveLine?.tone === "warn" && "font-semibold text-[var(--cat-debt)]")}>
+          {driveLine
+            ? `Backup · ${driveLine.tone === "warn" ? "⚠ " : ""}${driveLine.text}`
+            : `Backup · ${localBackupText(settings)}`}
+        </div>
+        <div className="truncate">{model ? pricesLine(model.pricesUpdatedAt) : "Prices · …"}</div>
+        <button
+          type="button"
+          disabled={locking}
+          onClick={() => {
+            setLocking(true);
+            void lock().finally(() => setLocking(false));
+          }}
+          className="mt-2 flex h-8 w-full items-center justify-center gap-1.5 rounded-md border border-side-2 text-[13px] font-medium text-side-ink hover:bg-side-2 disabled:opacity-60"
+        >
+          <Lock aria-hidden className="size-3.5" />
+          Lock now
+        </button>
+      </footer>
+    </aside>
+  );
+}
+
