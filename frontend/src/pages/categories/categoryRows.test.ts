@@ -61,8 +61,9 @@ describe("yearlyPremium", () => {
 });
 
 describe("monthlyEmi", () => {
-  const loan = { principal: 5_000_000, rate: 8.5, tenure_months: 240, first_emi_date: "2026-01-05", start_date: "2025-12-05" };
-  it("asks for nothing of a closed loan or another type", () => {
+  const loan = { principal: 5_000_000, rate: 8.5, months: 240, start: "2026-01-05" };
+  it("asks for this month's EMI of an open loan only", () => {
+    expect(monthlyEmi(holding("loan", loan), TODAY)).toBeCloseTo(43391, 0);
     expect(monthlyEmi(holding("loan", loan, {}, true), TODAY)).toBe(0);
     expect(monthlyEmi(holding("fd", loan), TODAY)).toBe(0);
   });
