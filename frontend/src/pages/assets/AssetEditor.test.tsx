@@ -1,0 +1,92 @@
+import { screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { withLedger } from "@/test/fakeShell";
+import { AssetEditor } from "./AssetEditor";
+import { renderInApp } from "./testPage";
+
+const ledger = withLedger();
+
+beforeEach(() => {
+  localStorage.clear();
+  ledger.db.exec("INSERT INTO members(id, name, relation, sort) VALUES (1, 'Ravi', 'self', 1), (2, 'Meera', 'spouse', 2)");
+});
+
+vi.setConfig({ testTimeout: 20_000 });
+
+const membersShown = () => screen.findByRole("option", { name: "Ravi" }, { timeout: 5000 });
+
+const labels = () => screen.getAllByText((_, el) => el?.tagName === "LABEL").map((l) => l.textContent?.replace(" (optional)", ""));
+
+test.each([
+  ["fd", ["Name", "Belongs to", "Bank / NBFC", "FD number", "Amount deposited (₹)", "Interest rate (% a year)", "Opened on", "Matures on", "Compounding", "Interest counted", "Interest", "Issuer type", "Tax-saver FD (5-year lock-in)", "Account type", "TDS on interest", "TDS deducted", "TDS rate (%)", "Nominee", "Notes"]],
+  ["ppf", ["Name", "Belongs to", "Bank or post office", "PPF account number", "Balance (₹)", "Balance on", "Total contributed (₹)", "Expected return (% a year)", "Opened on", "Nominee", "Notes"]],
+  ["savings", ["Name", "Belongs to", "Bank", "Account number (last 4)", "Balance (₹)", "Currency", "Balance on", "Account type", "Nominee", "Notes"]],
+  ["gold", ["Name", "Belongs to", "Form", "Weight (grams)", "Purity", "Purchase cost (₹)", "Notes"]],
+  ["loan", ["Name", "Loan type", "Belongs to", "Lender", "Loan account number", "Loan amount (₹)", "Interest rate (% a year)", "Rate is", "Linked to", "Paid out", "First EMI on", "Tenure (months)", "EMI (₹)", "Outstanding today (₹)", "For property", "Notes"]],
+])("the %s editor asks for its fields in order", async (type, expected) => {
+  renderInApp(<AssetEditor type={type} onClose={() => {}} onSaved={() => {}} />);
+  await membersShown();
+  expect(labels()).toEqual(expected);
+});
+
+async function fillFd(user: ReturnType<typeof userEvent.setup>, rate: string) {
+  await user.type(screen.getByLabelText("Name"), "HDFC FD 2026");
+  await user.type(screen.getByLabelText("Bank / NBFC"), "HDFC Bank");
+  expect(screen.getByText("HDFC Bank's published method ·", { exact: false })).toBeInTheDocument();
+  await user.type(screen.getByLabelText("Amount deposited (₹)"), "100000");
+  await user.type(screen.getByLabelText("Interest rate (% a year)"), rate);
+  await user.type(screen.getByLabelText("Opened on"), "01/01/2026");
+  await user.type(screen.getByLabelText("Matures on"), "01/01/2027");
+  await user.click(screen.getByRole("button", { name: "Add FD" }));
+}
+
+test.each([
+  ["0.07", "0.07% looks low. Enter the rate as a percent: 7 for 7%"],
+  ["71", "71% looks high. Enter the rate as a percent, like 7.1"],
+])("a rate of %s is refused and nothing is written", async (rate, message) => {
+  const user = userEvent.setup();
+  const onSaved = vi.fn();
+  renderInApp(<AssetEditor type="fd" onClose={() => {}} onSaved={onSaved} />);
+  await membersShown();
+  await fillFd(user, rate);
+  expect(await screen.findByText(message)).toBeInTheDocument();
+  expect(onSaved).not.toHaveBeenCalled();
+  expect(ledger.db.prepare("SELECT count(*) AS n FROM assets").get()).toEqual({ n: 0 });
+});
+
+test("a new FD is written with its typed numbers and the member chosen", async () => {
+  const user = userEvent.setup();
+  const onSaved = vi.fn();
+  renderInApp(<AssetEditor type="fd" onClose={() => {}} onSaved={onSaved} />);
+  await membersShown();
+  await user.selectOptions(screen.getByLabelText("Belongs to"), "Meera");
+  expect(screen.getByText("Not published for this bank. Check your FD advice; banks differ.")).toBeInTheDocument();
+  await fillFd(user, "7");
+  await waitFor(() => expect(onSaved).toHaveBeenCalledTimes(1));
+  const row = ledger.db.prepare("SELECT * FROM assets").get() as Record<string, unknown>;
+  expect(row).toMatchObject({ member_id: 2, type: "fd", name: "HDFC FD 2026", institution: "HDFC Bank", currency: "INR", is_closed: 0 });
+  const data = JSON.parse(String(row.data));
+  expect(data).toMatchObject({ principal: 100000, rate: 7, start: "2026-01-01", maturity: "2027-01-01", compounding: "quarterly", payout: "cumulative" });
+  expect(data).not.toHaveProperty("payout_freq");
+  expect(data).not.toHaveProperty("day_count");
+  expect(onSaved).toHaveBeenCalledWith(Number(row.id));
+});
+
+test("editing keeps what the form does not show and updates the row in place", async () => {
+  ledger.db
+    .prepare("INSERT INTO assets(id, member_id, type, name, institution, currency, data, nominee, is_closed) VALUES (5, 1, 'fd', 'Old FD', 'SBI', 'INR', ?, 'Priya', 0)")
+    .run(JSON.stringify({ principal: 50000, rate: 6.5, start: "2024-01-01", maturity: "2025-01-01", history: [{ principal: 45000 }] }));
+  const asset = ledger.db.prepare("SELECT * FROM assets WHERE id = 5").get() as never;
+  const user = userEvent.setup();
+  const onSaved = vi.fn();
+  renderInApp(<AssetEditor type="fd" row={asset} onClose={() => {}} onSaved={onSaved} />);
+  expect(screen.getByRole("dialog", { name: "Edit Old FD" })).toBeInTheDocument();
+  const rate = screen.getByLabelText("Interest rate (% a year)");
+  await user.clear(rate);
+  await user.type(rate, "6.75");
+  await user.click(screen.getByRole("button", { name: "Save changes" }));
+  await waitFor(() => expect(onSaved).toHaveBeenCalledWith(5));
+  const row = ledger.db.prepare("SELECT data, nominee FROM assets WHERE id = 5").get() as { data: string; nominee: string };
+  expect(JSON.parse(row.data)).toMatchObject({ rate: 6.75, history: [{ principal: 45000 }] });
+  expect(row.nominee).toBe("Priya");
+});

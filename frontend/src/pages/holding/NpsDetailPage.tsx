@@ -1,0 +1,4 @@
+import type { HoldingPageProps } from "./holdingContext";
+export function NpsDetailPage(_: HoldingPageProps) {
+  return null;
+}
