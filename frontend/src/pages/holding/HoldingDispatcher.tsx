@@ -13,13 +13,14 @@ import { Button, EmptyState, Loading } from "@/ui";
 import { AssetDetailPage } from "./AssetDetailPage";
 import { findHolding, holdingPageProps, type HoldingPageProps } from "./holdingContext";
 import { NpsDetailPage } from "./NpsDetailPage";
+import { PropertyPage } from "@/pages/property/PropertyPage";
 
 /** Nothing is drawn for a type whose own page has not arrived yet. */
 const NotYet: ComponentType<HoldingPageProps> = () => null;
 
 const PAGES: Readonly<Record<string, ComponentType<HoldingPageProps>>> = {
   nps: NpsDetailPage,
-  real_estate: NotYet,
+  real_estate: PropertyPage,
   loan: NotYet,
 };
 
