@@ -13,15 +13,13 @@ import { Button, EmptyState, Loading } from "@/ui";
 import { AssetDetailPage } from "./AssetDetailPage";
 import { findHolding, holdingPageProps, type HoldingPageProps } from "./holdingContext";
 import { NpsDetailPage } from "./NpsDetailPage";
+import { LoanPage } from "@/pages/loan/LoanPage";
 import { PropertyPage } from "@/pages/property/PropertyPage";
-
-/** Nothing is drawn for a type whose own page has not arrived yet. */
-const NotYet: ComponentType<HoldingPageProps> = () => null;
 
 const PAGES: Readonly<Record<string, ComponentType<HoldingPageProps>>> = {
   nps: NpsDetailPage,
   real_estate: PropertyPage,
-  loan: NotYet,
+  loan: LoanPage,
 };
 
 export function HoldingDispatcher() {
