@@ -181,7 +181,7 @@ export function PrepaymentForm({ assetId, data, entry, onClose, onSaved }: LoanD
       onClose={onClose}
     >
       <Field label="Paid on">
-        <DateInput value={date} min={first || undefined} onChange={setDate} />
+        <DateInput value={date} onChange={setDate} />
       </Field>
       <Field
         label="Amount (₹)"
@@ -276,7 +276,7 @@ export function RateChangeForm({ assetId, data, entry, onClose, onSaved }: LoanD
       onClose={onClose}
     >
       <Field label="From" hint="EMIs after this date use the new rate">
-        <DateInput value={from} min={first || undefined} onChange={setFrom} />
+        <DateInput value={from} onChange={setFrom} />
       </Field>
       <Field
         label="New rate (% a year)"
