@@ -1,0 +1,279 @@
+/**
+ * The table of manual holdings that the fixed-income page and the property,
+ * insurance and loan lists fill with their own columns: status, holder,
+ * grouping, month and search filters, sortable headers and a total row.
+ */
+import { ChevronDown, ChevronRight, ChevronUp } from "lucide-react";
+import { Fragment, useState, type KeyboardEvent, type ReactNode } from "react";
+import { addDays, todayIso } from "@/engines/dates";
+import { inr } from "@/engines/money";
+import { Avatar, Button, cx, FilterSegmented, LabeledSelect, TextInput } from "@/ui";
+import { filterHoldings, monthLabel, type HoldingStatus, type HoldingsTableRow } from "./holdingsRows";
+
+export interface HoldingsColumn<R extends HoldingsTableRow> {
+  key: string;
+  label: ReactNode;
+  r?: boolean;
+  hideBelow?: 1000 | 1100 | 1300 | 1400;
+  sort?: (row: R) => number | string;
+  render: (row: R) => ReactNode;
+  total?: (rows: R[]) => ReactNode;
+  className?: string;
+}
+
+// Written out whole so the stylesheet keeps them.
+const HIDE: Record<number, string> = {
+  1000: "max-[1000px]:hidden",
+  1100: "max-[1100px]:hidden",
+  1300: "max-[1300px]:hidden",
+  1400: "max-[1400px]:hidden",
+};
+
+export interface HoldingsTableProps<R extends HoldingsTableRow> {
+  rows: ReadonlyArray<R>;
+  columns: ReadonlyArray<HoldingsColumn<R>>;
+  members: ReadonlyArray<{ id: number; name: string; color?: string | null }>;
+  wholeFamily: boolean;
+  noun: [string, string];
+  nameCell: (row: R) => ReactNode;
+  onOpen: (row: R) => void;
+  defaultSort?: { key: string; desc: boolean };
+  groupOptions?: ReadonlyArray<{ value: string; label: string }>;
+  hasDue?: boolean;
+  closedLabel?: string;
+  month?: string | null;
+  onMonth?: (month: string | null) => void;
+}
+
+export function HoldingsTable<R extends HoldingsTableRow>({
+  rows,
+  columns,
+  members,
+  wholeFamily,
+  noun,
+  nameCell,
+  onOpen,
+  defaultSort = { key: "value", desc: true },
+  groupOptions = [],
+  hasDue = false,
+  closedLabel = "Closed",
+  month = null,
+  onMonth,
+}: HoldingsTableProps<R>) {
+  const today = todayIso();
+  const [chosen, setStatus] = useState<HoldingStatus>("active");
+  const [holder, setHolder] = useState("");
+  const [groupBy, setGroupBy] = useState("");
+  const [search, setSearch] = useState("");
+  const [sort, setSort] = useState(defaultSort);
+  const status: HoldingStatus = month ? "active" : chosen;
+  const [singular, plural] = noun;
+
+  const open = rows.filter((r) => !r.closed);
+  const closedCount = rows.length - open.length;
+  const soonEnd = addDays(today, 90);
+  const soonCount = open.filter((r) => r.due && r.due <= soonEnd).length;
+  const statusOptions = [
+    { value: "active" as const, label: "Active", count: open.length },
+    ...(hasDue ? [{ value: "soon" as const, label: "Due in 90 days", count: soonCount }] : []),
+    ...(closedCount ? [{ value: "closed" as const, label: closedLabel, count: closedCount }] : []),
+  ];
+  const holders = new Set(rows.map((r) => r.memberId));
+  const showHolder = wholeFamily && holders.size > 1;
+  const showGroup = (groupOptions.length > 0 || wholeFamily) && rows.length > 3;
+  const showBar = rows.length > 3 || closedCount > 0 || (hasDue && soonCount > 0);
+
+  const shown = filterHoldings(rows, { status, holder, month, search, sort, columns, asOf: today });
+  const ofStatus = filterHoldings(rows, { status, holder: "", month: null, search: "", sort, columns, asOf: today });
+  const memberOf = (id: number | null) => members.find((m) => m.id === id);
+
+  const clickSort = (key: string) =>
+    setSort((s) => (s.key === key ? { key, desc: !s.desc } : { key, desc: !(key === "name" || key === "due") }));
+
+  const groups: Array<{ key: string; rows: R[] }> = [];
+  if (groupBy) {
+    const byKey = new Map<string, R[]>();
+    for (const r of shown) {
+      const g = groupBy === "holder" ? (r.memberId === null ? "Joint" : (memberOf(r.memberId)?.name ?? "—")) : (r.groups[groupBy] ?? "—");
+      byKey.set(g, [...(byKey.get(g) ?? []), r]);
+    }
+    for (const [key, list] of byKey) groups.push({ key, rows: list });
+    const sum = (list: R[]) => list.reduce((s, r) => s + r.value, 0);
+    groups.sort((a, b) => (groupBy === "year" ? a.key.localeCompare(b.key) : sum(b.rows) - sum(a.rows)));
+  } else groups.push({ key: "", rows: shown });
+
+  const withTotal = shown.length > 1 && columns.some((c) => c.total);
+  const span = 2 + (wholeFamily ? 1 : 0) + columns.length;
+  const soon30 = addDays(today, 30);
+
+  const onKey = (e: KeyboardEvent, r: R) => {
+    if (e.key === "Enter" || e.key === " ") {
+      e.preventDefault();
+      onOpen(r);
+    }
+  };
+
+  const header = (key: string, label: ReactNode, sortable: boolean, right?: boolean) =>
+    sortable ? (
+      <button type="button" onClick={() => clickSort(key)} className={cx("inline-flex items-center gap-1 hover:text-ink", right && "flex-row-reverse")}>
+        {label}
+        {sort.key === key && (sort.desc ? <ChevronDown aria-hidden className="size-3.5" /> : <ChevronUp aria-hidden className="size-3.5" />)}
+      </button>
+    ) : (
+      label
+    );
+  const ariaSort = (key: string) => (sort.key === key ? (sort.desc ? "descending" : "ascending") : undefined);
+
+  return (
+    <div>
+      {showBar && (
+        <div className="flex flex-wrap items-center gap-3 border-b border-line px-5 py-2.5">
+          {statusOptions.length > 1 && (
+            <FilterSegmented
+              value={status}
+              onChange={(s) => {
+                setStatus(s);
+                onMonth?.(null);
+              }}
+              options={statusOptions}
+            />
+          )}
+          {showHolder && (
+            <LabeledSelect label="Holder" value={holder} onChange={setHolder}>
+              <option value="">All</option>
+              {members
+                .filter((m) => holders.has(m.id))
+                .map((m) => (
+                  <option key={m.id} value={String(m.id)}>
+                    {m.name}
+                  </option>
+                ))}
+              {holders.has(null) && <option value="joint">Joint</option>}
+            </LabeledSelect>
+          )}
+          {showGroup && (
+            <LabeledSelect label="Group by" value={groupBy} onChange={setGroupBy}>
+              <option value="">None</option>
+              {groupOptions.map((o) => (
+                <option key={o.value} value={o.value}>
+                  {o.label}
+                </option>
+              ))}
+              {wholeFamily && <option value="holder">Holder</option>}
+            </LabeledSelect>
+          )}
+          {month && (
+            <span className="inline-flex items-center gap-1 rounded-md bg-soft px-2 py-0.5 text-[13px] text-ink-2">
+              Maturing {monthLabel(month)}
+              <Button variant="ghost" aria-label="Clear month filter" onClick={() => onMonth?.(null)} className="h-5 px-1">
+                ×
+              </Button>
+            </span>
+          )}
+          {rows.length > 5 && (
+            <TextInput
+              aria-label={`Search ${plural}`}
+              placeholder={`Search ${plural}`}
+              value={search}
+              onChange={(e) => setSearch(e.target.value)}
+              className="ml-auto h-8 max-w-[220px]"
+            />
+          )}
+        </div>
+      )}
+      <div className="overflow-x-auto">
+        <table className="w-full text-[13px]">
+          <thead>
+            <tr className="text-left text-muted">
+              <th className="px-5 py-2 font-medium" aria-sort={ariaSort("name")}>
+                {header("name", singular.charAt(0).toUpperCase() + singular.slice(1), true)}
+              </th>
+              {wholeFamily && <th className={cx("px-3 py-2 font-medium", HIDE[1100])}>Holder</th>}
+              {columns.map((c) => (
+                <th key={c.key} className={cx("px-3 py-2 font-medium", c.r && "text-right", c.hideBelow && HIDE[c.hideBelow])} aria-sort={c.sort ? ariaSort(c.key) : undefined}>
+                  {header(c.key, c.label, !!c.sort, c.r)}
+                </th>
+              ))}
+              <th className="w-8 px-3 py-2">
+                <span className="sr-only">Open</span>
+              </th>
+            </tr>
+          </thead>
+          <tbody>
+            {shown.length === 0 && (
+              <tr>
+                <td colSpan={span} className="px-5 py-6 text-center text-muted">
+                  {rows.length ? `No ${plural} match these filters.` : `No ${plural} yet.`}
+                </td>
+              </tr>
+            )}
+            {groups.map((g) => (
+              <Fragment key={g.key}>
+                {groupBy && (
+                  <tr className="border-t border-line bg-sunken">
+                    <td colSpan={span - 1} className="px-5 py-1.5 font-medium text-ink-2">
+                      {g.key} <span className="font-normal text-muted">· {g.rows.length} {g.rows.length === 1 ? singular : plural}</span>
+                    </td>
+                    <td className="num px-3 py-1.5 text-right font-medium text-ink">{inr(g.rows.reduce((s, r) => s + r.value, 0))}</td>
+                  </tr>
+                )}
+                {g.rows.map((r) => {
+                  const m = memberOf(r.memberId);
+                  const edge = hasDue && !r.closed && r.due && r.due >= today && r.due <= soon30;
+                  return (
+                    <tr
+                      key={r.id}
+                      tabIndex={0}
+                      onClick={() => onOpen(r)}
+                      onKeyDown={(e) => onKey(e, r)}
+                      className="cursor-pointer border-t border-line hover:bg-soft focus:bg-soft focus:outline-none"
+                    >
+                      <td className={cx("px-5 py-2.5", edge && "shadow-[inset_3px_0_0_var(--primary)]")}>{nameCell(r)}</td>
+                      {wholeFamily && (
+                        <td className={cx("px-3 py-2.5", HIDE[1100])}>
+                          {m ? (
+                            <span className="inline-flex items-center gap-1.5">
+                              <Avatar name={m.name} color={m.color} size={20} />
+                              {m.name.split(" ")[0]}
+                            </span>
+                          ) : (
+                            "Joint"
+                          )}
+                        </td>
+                      )}
+                      {columns.map((c) => (
+                        <td key={c.key} className={cx("px-3 py-2.5", c.r && "num text-right", c.hideBelow && HIDE[c.hideBelow], c.className)}>
+                          {c.render(r)}
+                        </td>
+                      ))}
+                      <td className="px-3 py-2.5 text-muted">
+                        <ChevronRight aria-hidden className="size-4" />
+                      </td>
+                    </tr>
+                  );
+                })}
+              </Fragment>
+            ))}
+          </tbody>
+          {withTotal && (
+            <tfoot>
+              <tr className="border-t border-border font-medium text-ink">
+                <td className="px-5 py-2.5">
+                  {shown.length} {plural}
+                  {shown.length < ofStatus.length ? " shown" : ""}
+                </td>
+                {wholeFamily && <td className={HIDE[1100]} />}
+                {columns.map((c) => (
+                  <td key={c.key} className={cx("px-3 py-2.5", c.r && "num text-right", c.hideBelow && HIDE[c.hideBelow])}>
+                    {c.total?.(shown)}
+                  </td>
+                ))}
+                <td />
+              </tr>
+            </tfoot>
+          )}
+        </table>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,39 @@
+/** What the fixed-income page shows, worked out from the portfolio model as of a day. */
+import type { LoadedPortfolio } from "@/data/portfolio";
+import { ASSET_TYPE_BY_KEY } from "@/engines/catalog";
+import { maturityCalendar } from "@/engines/deposits";
+import { fxNow } from "@/engines/historyRebuild";
+import { settingRates } from "@/engines/portfolio";
+import { fixedRow, type FixedRow } from "./fixedRow";
+import { FIXED_BLOCKS } from "./fixedTypes";
+
+export const FIXED_TYPES = Object.keys(FIXED_BLOCKS);
+
+export function fixedModel(loaded: LoadedPortfolio, today: string) {
+  const { raw, p } = loaded;
+  const rates = settingRates(raw.settings);
+  const fx = fxNow(raw.fx);
+  const rows: FixedRow[] = [...p.manual, ...p.closedManual]
+    .filter((h) => ASSET_TYPE_BY_KEY[h.asset.type]?.category === "fixed" && FIXED_BLOCKS[h.asset.type])
+    .map((h) => fixedRow(h, today, rates, fx));
+  const open = rows.filter((r) => !r.closed);
+  const value = open.reduce((s, r) => s + r.value, 0);
+  const invested = open.reduce((s, r) => s + r.invested, 0);
+  const byType = new Map<string, number>();
+  for (const r of open) byType.set(r.type, (byType.get(r.type) ?? 0) + r.value);
+  const types = [...new Set(rows.map((r) => r.type))].sort((a, b) => (byType.get(b) ?? 0) - (byType.get(a) ?? 0));
+  const deposits = open.filter((r) => r.kind === "deposit" && r.due);
+  const next = deposits.filter((r) => r.due! >= today).sort((a, b) => (a.due! < b.due! ? -1 : a.due! > b.due! ? 1 : 0))[0] ?? null;
+  const ladder = deposits.length ? maturityCalendar(deposits.map((r) => ({ maturity: r.due, amount: r.atMaturity ?? r.value })), today) : null;
+  return {
+    rows,
+    open,
+    value,
+    invested,
+    types,
+    alloc: types.filter((t) => (byType.get(t) ?? 0) > 0).map((t) => ({ key: t, label: FIXED_BLOCKS[t].short, value: byType.get(t) ?? 0 })),
+    next,
+    ladder,
+    fxMissing: [...new Set(open.map((r) => r.fxMissing).filter((c): c is string => !!c))],
+  };
+}

@@ -1,0 +1,214 @@
+/**
+ * The page of one market holding: what it is worth and cost, how it has
+ * grown, its SIP plans or dividends, its capital gains, and every
+ * transaction, which the family adds, corrects and deletes here.
+ */
+import { useQueryClient } from "@tanstack/react-query";
+import { useState } from "react";
+import { useNavigate } from "react-router";
+import { useInvalidateAll } from "@/app/AppContext";
+import { errorText } from "@/bridge";
+import { deleteHolding, deleteTransaction, type TransactionRow } from "@/data/records";
+import { exchangeCode, lastSymbolSwitch } from "@/engines/corporateActions";
+import { fmtDate } from "@/engines/dates";
+import type { Position } from "@/engines/portfolio";
+import { Button, NoticeStrip, PageHeader, SectionCard, useConfirm, useToast } from "@/ui";
+import { BackLink } from "./HoldingLoader";
+import { HoldingSummary } from "./HoldingSummary";
+import { LinkSchemeDialog } from "./LinkSchemeDialog";
+import { SetPriceDialog } from "./SetPriceDialog";
+import { SipCard } from "./SipCard";
+import { TransactionDialog } from "./TransactionDialog";
+import { TransactionsTable } from "./TransactionsTable";
+import { KIND_LABELS, moneyFormat } from "./holdingText";
+import { shortName } from "./names";
+import { txnsKey, useHoldingTransactions } from "./holdingQueries";
+import { HoldingDividendsCard, HoldingGainsCard, HoldingGrowthCard, HoldingNotices, type HoldingPanelProps } from "./panels";
+
+type Dialog = { kind: "edit"; row: TransactionRow } | { kind: "add" } | { kind: "price" } | { kind: "link" } | null;
+
+export function HoldingPage({ position, memberName }: { position: Position; memberName: string }) {
+  const inst = position.instrument;
+  const txns = useHoldingTransactions(inst.id, position.memberId);
+  const transactions = txns.data ?? [];
+  const client = useQueryClient();
+  const invalidateAll = useInvalidateAll();
+  const toast = useToast();
+  const confirm = useConfirm();
+  const navigate = useNavigate();
+  const [dialog, setDialog] = useState<Dialog>(null);
+  const money = moneyFormat(inst.currency);
+  const name = shortName(inst.name);
+  const isFund = inst.kind === "mf";
+  const isShare = inst.kind === "stock" || inst.kind === "etf";
+
+  const changed = async () => {
+    await client.refetchQueries({ queryKey: txnsKey(inst.id, position.memberId) });
+    await invalidateAll();
+  };
+
+  const removeHolding = async () => {
+    const ok = await confirm({
+      title: "Delete this holding?",
+      body: `All ${transactions.length} transactions for ${name} (${memberName}) will be deleted. SIP plans for it are removed too.`,
+      confirm: "Delete",
+      danger: true,
+    });
+    if (!ok) return;
+    try {
+      await deleteHolding(inst.id, position.memberId);
+      await invalidateAll();
+      toast("Holding deleted");
+      navigate("/investments");
+    } catch (e) {
+      toast(errorText(e), "err");
+    }
+  };
+
+  const removeRow = async (row: TransactionRow) => {
+    try {
+      await deleteTransaction(row.id);
+      await changed();
+    } catch (e) {
+      toast(errorText(e), "err");
+    }
+  };
+
+  const since = transactions.length ? transactions[transactions.length - 1].date : null;
+  const switched = lastSymbolSwitch({ data: inst.data });
+  const codes = [
+    inst.symbol,
+    inst.isin,
+    inst.amfi_code ? `AMFI ${String(inst.amfi_code)}` : null,
+    position.folio ? `Folio ${position.folio}` : null,
+    switched ? `was ${exchangeCode(switched.symbol) ?? switched.symbol} until ${fmtDate(switched.until)}` : null,
+  ].filter(Boolean);
+  const panel: HoldingPanelProps = { position, transactions, memberName, money, onChanged: changed };
+
+  return (
+    <div className="flex flex-col gap-5">
+      <BackLink />
+      <div>
+        <PageHeader
+          eyebrow={`${KIND_LABELS[inst.kind] ?? inst.kind} · ${memberName}${since ? ` · since ${fmtDate(since)}` : ""}`}
+          title={inst.name}
+          actions={
+            <>
+              <Button variant="outline" onClick={() => setDialog({ kind: "price" })}>
+                Set price
+              </Button>
+              <Button variant="danger" onClick={() => void removeHolding()}>
+                Delete
+              </Button>
+              <Button variant="primary" onClick={() => setDialog({ kind: "add" })}>
+                Add transaction
+              </Button>
+            </>
+          }
+        />
+        <div className="-mt-4 flex flex-wrap items-center gap-3">
+          {codes.length > 0 && <span className="font-mono text-[12px] text-muted">{codes.join(" · ")}</span>}
+          {isFund && !!inst.amfi_code && (
+            <Button variant="link" size="sm" onClick={() => setDialog({ kind: "link" })}>
+              Change scheme
+            </Button>
+          )}
+        </div>
+      </div>
+
+      {isFund && !inst.amfi_code && (
+        <NoticeStrip
+          action={
+            <Button size="sm" variant="primary" onClick={() => setDialog({ kind: "link" })}>
+              Link to AMFI scheme
+            </Button>
+          }
+        >
+          No daily price for this fund: it isn't matched to an AMFI scheme, so its value stays at the last price entered.
+        </NoticeStrip>
+      )}
+      {isShare && <HoldingNotices {...panel} onSetPrice={() => setDialog({ kind: "price" })} />}
+
+      <HoldingSummary position={position} transactions={transactions} />
+      <HoldingGrowthCard {...panel} />
+
+      <div className="grid grid-cols-1 gap-5 lg:grid-cols-2">
+        {isFund ? (
+          <>
+            <SipCard position={position} transactions={transactions} onChanged={changed} />
+            <HoldingGainsCard {...panel} wide={false} />
+          </>
+        ) : isShare ? (
+          <>
+            <HoldingGainsCard {...panel} wide={false} />
+            <HoldingDividendsCard {...panel} />
+          </>
+        ) : (
+          <HoldingGainsCard {...panel} wide />
+        )}
+      </div>
+
+      <SectionCard
+        title="Transactions"
+        sub={`${transactions.length} in the ledger`}
+        action={
+          <Button size="sm" variant="outline" onClick={() => setDialog({ kind: "add" })}>
+            Add
+          </Button>
+        }
+      >
+        <TransactionsTable
+          transactions={transactions}
+          money={money}
+          onEdit={(row) => setDialog({ kind: "edit", row })}
+          onDelete={(row) => void removeRow(row)}
+        />
+      </SectionCard>
+
+      {dialog?.kind === "edit" && (
+        <TransactionDialog
+          instrumentId={inst.id}
+          memberId={position.memberId}
+          currency={inst.currency}
+          kind={inst.kind}
+          lastPrice={position.price}
+          edit={dialog.row}
+          onClose={() => setDialog(null)}
+          onSaved={async () => {
+            setDialog(null);
+            await changed();
+            toast("Transaction updated");
+          }}
+        />
+      )}
+      {dialog?.kind === "add" && (
+        <TransactionDialog
+          instrumentId={inst.id}
+          memberId={position.memberId}
+          currency={inst.currency}
+          kind={inst.kind}
+          lastPrice={position.price}
+          title="Add transaction"
+          allowSip={isFund}
+          onClose={() => setDialog(null)}
+          onSaved={async (what) => {
+            setDialog(null);
+            await changed();
+            if (what === "sip") toast("SIP set up");
+          }}
+        />
+      )}
+      {dialog?.kind === "price" && (
+        <SetPriceDialog
+          instrumentId={inst.id}
+          onClose={() => setDialog(null)}
+          onSaved={async () => {
+            setDialog(null);
+            await invalidateAll();
+          }}
+        />
+      )}
+      {dialog?.kind === "link" && <LinkSchemeDialog instrument={inst} onClose={() => setDialog(null)} onLinked={invalidateAll} />}
+    </div>
+  );
+}

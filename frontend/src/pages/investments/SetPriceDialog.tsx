@@ -1,0 +1,3 @@
+export function SetPriceDialog(_: { instrumentId: number; onClose: () => void; onSaved: () => void | Promise<void> }) {
+  return null;
+}
