@@ -81,7 +81,12 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
   const [uploading, setUploading] = useState(false);
-  const set = <K extends keyof TenancyDraft>(key: K, value: TenancyDraft[K]) => setDraft((d) => ({ ...d, [key]: value }));
+  // The agreement starts with the tenancy until someone sets its own date.
+  const [leaseSet, setLeaseSet] = useState(typeof stored.lease_start === "string" && stored.lease_start !== "");
+  const set = <K extends keyof TenancyDraft>(key: K, value: TenancyDraft[K]) => {
+    if (key === "leaseStart") setLeaseSet(true);
+    setDraft((d) => ({ ...d, [key]: value, ...(key === "moveIn" && !leaseSet ? { leaseStart: value as string } : {}) }));
+  };
   const setRaise = (i: number, change: Partial<RaiseDraft>) =>
     set(
       "raises",
