@@ -22,6 +22,9 @@ async function shootSizes(app, name) {
   await app.exec("document.querySelector('#main')?.scrollTo(0, 0)");
   await app.setWindowRect(WIDE);
   await app.shoot(name);
+  await app.exec("document.querySelector('#main')?.scrollTo(0, 1e6)");
+  await app.shoot(`${name}-end`);
+  await app.exec("document.querySelector('#main')?.scrollTo(0, 0)");
   await app.setWindowRect(SMALL);
   await app.shoot(`${name}-1024`);
   await app.setWindowRect(WIDE);

@@ -16,15 +16,15 @@ function FigureCell({ label, figure, loading, missing }: { label: string; figure
     );
   else
     body = (
-      <SignedValue value={figure.amount}>
-        {inrShort(Math.abs(figure.amount))}
-        {figure.pct !== null && Math.abs(figure.amount) >= 0.5 && <span className="font-normal"> {movePct(figure.pct)}</span>}
-      </SignedValue>
+      <>
+        <SignedValue value={figure.amount}>{inrShort(Math.abs(figure.amount))}</SignedValue>
+        {figure.pct !== null && Math.abs(figure.amount) >= 0.5 && <span className="num block text-[11.5px] text-muted">{movePct(figure.pct)}</span>}
+      </>
     );
   return (
     <div className="min-w-0">
       <div className="text-[11.5px] text-muted">{label}</div>
-      <div className="truncate text-[12.5px]">{body}</div>
+      <div className="truncate text-[12.5px] whitespace-nowrap">{body}</div>
     </div>
   );
 }
@@ -32,7 +32,7 @@ function FigureCell({ label, figure, loading, missing }: { label: string; figure
 export function ClassCards({ cards, ytdLabel, loading }: { cards: readonly ClassCard[]; ytdLabel: string; loading: boolean }) {
   if (!cards.length) return null;
   return (
-    <div className="grid grid-cols-2 gap-4 xl:grid-cols-4" data-testid="class-cards">
+    <div className="grid grid-cols-[repeat(auto-fit,minmax(210px,1fr))] gap-4" data-testid="class-cards">
       {cards.map((c) => {
         const ytdMissing = c.excluded ? "Left out of growth in Settings" : "No history yet";
         const realEstate = c.def.key === "real_estate";

@@ -106,7 +106,7 @@ export function OverviewPage() {
       {header}
       <div className="space-y-4" data-overview={tracks.data && sources.data ? "ready" : "loading"}>
         <MarketsStrip settings={settings} />
-        <div className="grid gap-4 lg:grid-cols-[minmax(0,1.35fr)_minmax(0,1fr)]">
+        <div className="grid gap-4 xl:grid-cols-[minmax(0,1.35fr)_minmax(0,1fr)]">
           <NetWorthCard p={p} />
           <WhereItSitsCard allocation={p.allocation} />
         </div>
