@@ -1,5 +1,5 @@
 import { haveSchema, withLedger } from "@/test/fakeShell";
-import { parseEntry, type PropertyEntryRow } from "@/engines/property";
+import { entryAmountOn, parseEntry, type PropertyEntryRow } from "@/engines/property";
 import {
   addEntryChange,
   deleteEntry,
@@ -71,6 +71,22 @@ describe.skipIf(!haveSchema)("the property ledger against the ledger schema", ()
     await expect(saveNewPropertyLedger(flat, "2025-01-01")).rejects.toBe("disk full");
     expect(count("SELECT count(*) AS n FROM assets")).toBe(0);
     expect(count("SELECT count(*) AS n FROM property_entries")).toBe(0);
+  });
+
+  test("two quick corrections made from one stale copy of an entry both survive", async () => {
+    const id = await saveNewPropertyLedger(flat, "2025-01-01");
+    await saveEntry({ asset_id: id, date: "2024-01-05", kind: "maintenance", amount: 3000, frequency: "monthly" });
+    const row = ledger.db.prepare("SELECT * FROM property_entries WHERE kind = 'maintenance'").get() as PropertyEntryRow;
+    const stale = parseEntry(row);
+    await setEntryOverride(stale, "2024-05", 4200);
+    await setEntryOverride(stale, "2024-06", 0);
+    await addEntryChange(stale, "2024-09-01", 3300);
+    await addEntryChange(stale, "2024-09-01", 3400);
+    await setEntryOverride(stale, "2024-05", null);
+    const data = JSON.parse((ledger.db.prepare("SELECT data FROM property_entries WHERE id = ?").get(row.id) as { data: string }).data);
+    expect(data.overrides).toEqual({ "2024-06": 0 });
+    const entry = parseEntry(ledger.db.prepare("SELECT * FROM property_entries WHERE id = ?").get(row.id) as PropertyEntryRow);
+    expect(entryAmountOn(entry, "2024-10-05")).toBe(3400);
   });
 
   test("each write re-derives the asset: entries, corrections, valuations and a sale", async () => {

@@ -12,14 +12,13 @@ import { parseIncome, type IncomeRowLike } from "@/engines/income";
 import {
   derivePropertyData,
   parseEntry,
-  withChange,
-  withOverride,
   type LinkedLoan,
   type PropertyEntry,
   type PropertyEntryRow,
   type PropertyParts,
   type PropertyValueRow,
 } from "@/engines/property";
+import { jsonPath, jsonRemove, jsonSet } from "./jsonEdit";
 import { ASSET_INSERT_SQL, ASSET_UPDATE_SQL, assetParams, readJsonObject, type AssetInput, type AssetRow } from "./records";
 
 // A row whose data is not valid JSON would make json_extract fail the whole query; CASE
@@ -117,7 +116,6 @@ export interface EntryInput {
 }
 
 const recurring = (frequency: string | null | undefined) => !!frequency && frequency !== "once";
-const ENTRY_DATA_SQL = "UPDATE property_entries SET data = ? WHERE id = ?";
 
 export async function saveEntry(entry: EntryInput): Promise<void> {
   const params = [
@@ -140,15 +138,23 @@ export async function saveEntry(entry: EntryInput): Promise<void> {
   await syncPropertyAsset(entry.asset_id);
 }
 
-/** Corrects one month ("YYYY-MM") of a recurring entry; 0 skips it, null removes the correction. */
-export async function setEntryOverride(entry: PropertyEntry, month: string, amount: number | null): Promise<void> {
-  await dbExecute(ENTRY_DATA_SQL, [JSON.stringify(withOverride(entry.data, month, amount)), entry.id]);
+/**
+ * Corrects one month ("YYYY-MM") of a recurring entry; 0 skips it, null removes the correction.
+ * The month is changed where it is stored, so a second quick correction never undoes the first.
+ */
+export async function setEntryOverride(entry: Pick<PropertyEntry, "id" | "asset_id">, month: string, amount: number | null): Promise<void> {
+  const target = { table: "property_entries", id: entry.id } as const;
+  const path = jsonPath("overrides", month);
+  await (amount === null ? jsonRemove(target, path) : jsonSet(target, path, amount));
   await syncPropertyAsset(entry.asset_id);
 }
 
-/** A new amount each time from a date on. */
-export async function addEntryChange(entry: PropertyEntry, from: string, amount: number): Promise<void> {
-  await dbExecute(ENTRY_DATA_SQL, [JSON.stringify(withChange(entry.data, from, amount)), entry.id]);
+/**
+ * A new amount each time from a date on, appended where it is stored. A later change of the same
+ * date wins when amounts are read, so appending replaces it without rewriting the list.
+ */
+export async function addEntryChange(entry: Pick<PropertyEntry, "id" | "asset_id">, from: string, amount: number): Promise<void> {
+  await jsonSet({ table: "property_entries", id: entry.id }, jsonPath("changes", "#"), { from, amount });
   await syncPropertyAsset(entry.asset_id);
 }
 

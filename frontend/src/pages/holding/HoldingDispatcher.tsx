@@ -13,14 +13,13 @@ import { Button, EmptyState, Loading } from "@/ui";
 import { AssetDetailPage } from "./AssetDetailPage";
 import { findHolding, holdingPageProps, type HoldingPageProps } from "./holdingContext";
 import { NpsDetailPage } from "./NpsDetailPage";
-
-/** Nothing is drawn for a type whose own page has not arrived yet. */
-const NotYet: ComponentType<HoldingPageProps> = () => null;
+import { LoanPage } from "@/pages/loan/LoanPage";
+import { PropertyPage } from "@/pages/property/PropertyPage";
 
 const PAGES: Readonly<Record<string, ComponentType<HoldingPageProps>>> = {
   nps: NpsDetailPage,
-  real_estate: NotYet,
-  loan: NotYet,
+  real_estate: PropertyPage,
+  loan: LoanPage,
 };
 
 export function HoldingDispatcher() {

@@ -1,0 +1,397 @@
+/** Adding or editing a cost, correcting one month of a recurring cost, and changing or stopping it. */
+import { Plus, X } from "lucide-react";
+import { useState, type ReactNode } from "react";
+import { errorText } from "@/bridge";
+import { addEntryChange, deleteEntry, saveEntry, setEntryOverride, stopEntry } from "@/data/property";
+import { fmtDate, fmtMonth, todayIso } from "@/engines/dates";
+import { inr, parseAmount } from "@/engines/money";
+import { entryAmountOn, expandEntries, propertyEntryKinds, type PropertyEntry } from "@/engines/property";
+import { Button, DateInput, Field, Modal, Select, TextInput, useConfirm } from "@/ui";
+import { changesToSave, costSavedText, entriesNote, kindLabel, type ChangeDraft } from "./costLedger";
+import { amountHint, COST_FREQUENCIES, COST_FREQUENCY_WORDS, signedPct } from "./propertyText";
+
+export interface CostPreset {
+  kind: string;
+  date: string;
+  frequency: string;
+}
+
+function Dialog({
+  title,
+  error,
+  onClose,
+  footer,
+  children,
+}: {
+  title: string;
+  error: string | null;
+  onClose: () => void;
+  footer: ReactNode;
+  children: ReactNode;
+}) {
+  return (
+    <Modal open onClose={onClose} title={title} footer={footer}>
+      <div className="flex flex-col gap-4">
+        {children}
+        {error && (
+          <p role="alert" className="text-[13px] text-loss">
+            {error}
+          </p>
+        )}
+      </div>
+    </Modal>
+  );
+}
+
+const capitalKinds = propertyEntryKinds.filter((k) => k.group === "capital");
+const runningKinds = propertyEntryKinds.filter((k) => k.group === "running");
+const isRunning = (kind: string) => runningKinds.some((k) => k.value === kind);
+
+export function CostForm({
+  assetId,
+  entry,
+  preset,
+  onClose,
+  onSaved,
+}: {
+  assetId: number;
+  entry: PropertyEntry | null;
+  preset?: CostPreset;
+  onClose: () => void;
+  onSaved: (message: string) => void;
+}) {
+  const confirm = useConfirm();
+  const today = todayIso();
+  const [kind, setKind] = useState(entry?.kind ?? preset?.kind ?? "maintenance");
+  const [frequency, setFrequency] = useState(entry ? (entry.frequency ?? "") : (preset?.frequency ?? ""));
+  const [date, setDate] = useState(entry?.date ?? preset?.date ?? today);
+  const [amount, setAmount] = useState(entry ? String(entry.amount) : "");
+  const [until, setUntil] = useState(entry?.end_date ?? "");
+  const [note, setNote] = useState(entry?.note ?? "");
+  const [changes, setChanges] = useState<ChangeDraft[]>(
+    entry?.data.changes.map((c) => ({ from: c.from, amount: String(c.amount) })) ?? [],
+  );
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  const upkeep = isRunning(kind);
+  const recurring = upkeep && !!frequency;
+  const hint = propertyEntryKinds.find((k) => k.value === kind && "hint" in k) as { hint?: string } | undefined;
+  const parsed = parseAmount(amount);
+  const count =
+    recurring && parsed && parsed > 0 && date
+      ? expandEntries(
+          [
+            {
+              id: 0,
+              asset_id: assetId,
+              date,
+              kind,
+              amount: parsed,
+              frequency,
+              end_date: until || null,
+              note: null,
+              data: { changes: changesToSave(changes), overrides: entry?.data.overrides ?? {} },
+            },
+          ],
+          today,
+        ).length
+      : null;
+
+  const save = async () => {
+    if (parsed === null || !(parsed > 0)) return setError("Enter the amount");
+    if (!date) return setError("Enter the date");
+    setBusy(true);
+    setError(null);
+    try {
+      await saveEntry({
+        id: entry?.id ?? null,
+        asset_id: assetId,
+        date,
+        kind,
+        amount: parsed,
+        frequency: upkeep ? frequency || null : null,
+        end_date: recurring ? until || null : null,
+        note: note.trim() || null,
+        data: recurring ? { changes: changesToSave(changes), overrides: entry?.data.overrides ?? {} } : undefined,
+      });
+      onSaved(costSavedText(!!entry, recurring, date, today));
+    } catch (e) {
+      setError(errorText(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const remove = async () => {
+    if (!entry) return;
+    const ok = await confirm({
+      title: "Delete this cost?",
+      body: entry.frequency ? "Every month it filled in goes too." : undefined,
+      confirm: "Delete",
+      danger: true,
+    });
+    if (!ok) return;
+    try {
+      await deleteEntry(entry.id, entry.asset_id);
+      onSaved("Cost deleted");
+    } catch (e) {
+      setError(errorText(e));
+    }
+  };
+
+  return (
+    <Dialog
+      title={entry ? "Edit cost" : "Add cost"}
+      error={error}
+      onClose={onClose}
+      footer={
+        <>
+          {entry && (
+            <Button variant="ghost" className="mr-auto text-loss" onClick={remove}>
+              Delete
+            </Button>
+          )}
+          <Button variant="ghost" onClick={onClose}>
+            Cancel
+          </Button>
+          <Button variant="primary" loading={busy} onClick={save}>
+            {entry ? "Save changes" : recurring ? "Set up" : "Add cost"}
+          </Button>
+        </>
+      }
+    >
+      <Field label="What" hint={hint?.hint}>
+        <Select value={kind} onChange={(e) => setKind(e.target.value)}>
+          <optgroup label="Buying & building (adds to the cost for capital gains)">
+            {capitalKinds.map((k) => (
+              <option key={k.value} value={k.value}>
+                {k.label}
+              </option>
+            ))}
+          </optgroup>
+          <optgroup label="Upkeep">
+            {runningKinds.map((k) => (
+              <option key={k.value} value={k.value}>
+                {k.label}
+              </option>
+            ))}
+          </optgroup>
+        </Select>
+      </Field>
+      {upkeep && (
+        <Field label="How often">
+          <Select value={frequency} onChange={(e) => setFrequency(e.target.value)}>
+            {COST_FREQUENCIES.map((f) => (
+              <option key={f.value} value={f.value}>
+                {f.label}
+              </option>
+            ))}
+          </Select>
+        </Field>
+      )}
+      <Field label={recurring ? "First due on" : "Date"}>
+        <DateInput value={date} onChange={setDate} />
+      </Field>
+      <Field label={recurring ? "Amount each time (₹)" : "Amount (₹)"} hint={amountHint(amount, "For the whole property")}>
+        <TextInput inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} />
+      </Field>
+      {recurring && (
+        <>
+          <Field label="Until" optional hint="Leave blank while it continues">
+            <DateInput value={until} min={date || undefined} onChange={setUntil} />
+          </Field>
+          <div className="flex flex-col gap-2">
+            <div className="text-[13px] font-medium text-ink-2">Amount changes</div>
+            {changes.length === 0 && (
+              <p className="text-[13px] text-muted">The amount stays the same until you add a change (the society raised maintenance, say).</p>
+            )}
+            {changes.map((c, i) => (
+              <div key={i} className="grid grid-cols-[1fr_1fr_auto] items-end gap-2">
+                <Field label="Changes from">
+                  <DateInput
+                    value={c.from}
+                    min={date || undefined}
+                    onChange={(v) => setChanges(changes.map((x, j) => (j === i ? { ...x, from: v } : x)))}
+                  />
+                </Field>
+                <Field label="New amount">
+                  <TextInput
+                    inputMode="decimal"
+                    value={c.amount}
+                    onChange={(e) => setChanges(changes.map((x, j) => (j === i ? { ...x, amount: e.target.value } : x)))}
+                  />
+                </Field>
+                <Button size="sm" variant="ghost" aria-label="Remove change" className="mb-1" onClick={() => setChanges(changes.filter((_, j) => j !== i))}>
+                  <X className="size-3.5" aria-hidden />
+                </Button>
+              </div>
+            ))}
+            <div>
+              <Button size="sm" variant="outline" onClick={() => setChanges([...changes, { from: "", amount: "" }])}>
+                <Plus className="size-3.5" aria-hidden />
+                Add change
+              </Button>
+            </div>
+            {count !== null && <p className="text-[13px] text-muted">{entriesNote(count)}</p>}
+          </div>
+        </>
+      )}
+      <Field label="Note" optional>
+        <TextInput
+          value={note}
+          placeholder={kind === "construction" ? "Foundation, slab, finishing…" : kind === "maintenance" ? "Society name" : undefined}
+          onChange={(e) => setNote(e.target.value)}
+        />
+      </Field>
+    </Dialog>
+  );
+}
+
+export function MonthCorrection({
+  entry,
+  date,
+  onClose,
+  onSaved,
+}: {
+  entry: PropertyEntry;
+  date: string;
+  onClose: () => void;
+  onSaved: (message: string) => void;
+}) {
+  const month = date.slice(0, 7);
+  const regular = entryAmountOn(entry, date);
+  const hasOverride = Object.prototype.hasOwnProperty.call(entry.data.overrides, month);
+  const override = hasOverride ? entry.data.overrides[month] : null;
+  const [amount, setAmount] = useState(String(override !== null && override !== 0 ? override : regular));
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+
+  const run = async (value: number | null, message: string) => {
+    setBusy(true);
+    setError(null);
+    try {
+      await setEntryOverride(entry, month, value);
+      onSaved(message);
+    } catch (e) {
+      setError(errorText(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const save = () => {
+    const parsed = parseAmount(amount);
+    if (parsed === null || !(parsed > 0)) return setError("Enter the amount");
+    void run(parsed, "Month corrected");
+  };
+
+  return (
+    <Dialog
+      title={`${kindLabel(entry.kind)} · ${fmtMonth(month)}`}
+      error={error}
+      onClose={onClose}
+      footer={
+        <>
+          {hasOverride && (
+            <Button variant="ghost" disabled={busy} onClick={() => run(null, "Back to the regular amount")}>
+              Use regular {inr(regular)}
+            </Button>
+          )}
+          {override !== 0 && (
+            <Button variant="ghost" disabled={busy} onClick={() => run(0, "Month skipped")}>
+              Skip this month
+            </Button>
+          )}
+          <Button variant="primary" loading={busy} onClick={save}>
+            Save
+          </Button>
+        </>
+      }
+    >
+      <Field label="Paid this time (₹)" hint={`Regular amount: ${inr(regular)}`}>
+        <TextInput inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} />
+      </Field>
+      <p className="text-[13px] text-muted">Changes only {fmtMonth(month)}. To change it from now on, use Change amount instead.</p>
+    </Dialog>
+  );
+}
+
+export function ChangeOrStop({
+  entry,
+  mode,
+  today,
+  onClose,
+  onSaved,
+}: {
+  entry: PropertyEntry;
+  mode: "change" | "stop";
+  today: string;
+  onClose: () => void;
+  onSaved: (message: string) => void;
+}) {
+  const label = kindLabel(entry.kind);
+  const [date, setDate] = useState(today);
+  const [amount, setAmount] = useState("");
+  const [error, setError] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const now = entryAmountOn(entry, today);
+  const words = COST_FREQUENCY_WORDS[entry.frequency ?? ""] ?? "";
+  const parsed = parseAmount(amount);
+  const first = entry.date ?? "";
+
+  const save = async () => {
+    if (!date || date < first) return setError(`Pick a date after ${fmtDate(first)}`);
+    if (mode === "change" && (parsed === null || !(parsed > 0))) return setError("Enter the new amount");
+    setBusy(true);
+    setError(null);
+    try {
+      if (mode === "stop") {
+        await stopEntry(entry, date);
+        onSaved(`${label} stopped`);
+      } else {
+        await addEntryChange(entry, date, parsed!);
+        onSaved(date < today ? "Changed: past months updated" : "Change saved");
+      }
+    } catch (e) {
+      setError(errorText(e));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <Dialog
+      title={`${mode === "change" ? "Change" : "Stop"} ${label.toLowerCase()}`}
+      error={error}
+      onClose={onClose}
+      footer={
+        <>
+          <Button variant="ghost" onClick={onClose}>
+            Cancel
+          </Button>
+          <Button variant="primary" loading={busy} onClick={save}>
+            Save
+          </Button>
+        </>
+      }
+    >
+      <Field label={mode === "change" ? "From" : "Last paid on or before"}>
+        <DateInput value={date} min={first || undefined} onChange={setDate} />
+      </Field>
+      {mode === "change" && (
+        <Field
+          label="New amount (₹)"
+          hint={parsed !== null && parsed > 0 && now > 0 ? `${signedPct(parsed / now - 1)} on ${inr(now)}` : `Now ${inr(now)} ${words}`}
+        >
+          <TextInput inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} />
+        </Field>
+      )}
+      <p className="text-[13px] text-muted">
+        {mode === "change"
+          ? "Every due date from then on uses the new amount, including past ones."
+          : "Nothing is added after this date. The months already paid stay."}
+      </p>
+    </Dialog>
+  );
+}
