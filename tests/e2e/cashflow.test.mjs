@@ -143,6 +143,9 @@ describe("cash flow, reports and the tax planner", () => {
     assert.ok(offered.includes(fyLabel(2026)) && offered.includes(fyLabel(2025)), `both year labels offered: ${offered}`);
     assert.equal(await app.exec("return document.querySelector(arguments[0]).value", `[aria-label="Amount for PPF · SBI"]`), "");
     await app.shoot("tax-next-act");
+    await app.press("Capital gains");
+    await app.waitText("Sold in");
+    await app.shoot("tax-gains");
     assert.equal(offered[1], fyLabel(fy), "the current year second, after next year");
   });
 
@@ -152,6 +155,10 @@ describe("cash flow, reports and the tax planner", () => {
     const text = await app.waitText("Net worth today");
     for (let y = fyOf(FD_START); y <= fyOf(TODAY); y++) assert.ok(text.includes(fyLabel(y)), `row for ${fyLabel(y)}`);
     await app.shoot("reports");
+    await app.click(await app.findX(`//tr[@aria-expanded]//div[normalize-space()=${xq(fyLabel(fyOf(TODAY) - 1))}]`));
+    await app.waitText(`By asset class · ${fyLabel(fyOf(TODAY) - 1)}`);
+    await app.exec("[...document.querySelectorAll('h2')].find((h) => h.textContent === 'The numbers').scrollIntoView()");
+    await app.shoot("reports-years");
     await setSettings(app, { growth_exclude: "real_estate" });
     await reload(app);
     await appShown(app);
