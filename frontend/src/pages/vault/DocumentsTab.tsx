@@ -84,6 +84,7 @@ export function DocumentsTab() {
           })}
         </nav>
         <Card
+          className="self-start"
           title={filter}
           right={
             <Button size="sm" loading={flow.adding} onClick={addHere}>
