@@ -1,3 +1,4 @@
+import { execFileSync } from "node:child_process";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { dbBatch, getSetting } from "@/bridge";
 import { jsonPath, jsonRemove, jsonRemoveStatement, jsonSet, jsonSetStatement } from "./jsonEdit";
@@ -73,4 +74,27 @@ describe.skipIf(!haveSchema)("JSON edits in place against the ledger schema", ()
   it("refuses a table it does not know", () => {
     expect(() => jsonSetStatement({ table: "members; DROP TABLE x" as "assets", id: 1 }, "$.a", 1)).toThrow();
   });
+
+  it("appends to a list that is not there yet, on the SQLite the program itself runs on", () => {
+    // The page's tests run a newer SQLite than the program; python3 links the system's library.
+    const statements = [
+      jsonSetStatement({ table: "property_entries", id: 1 }, jsonPath("changes", "#"), { from: "2025-04-01", amount: 3500 }),
+      jsonSetStatement({ table: "property_entries", id: 1 }, jsonPath("changes", "#"), { from: "2025-09-01", amount: 3800 }),
+      jsonSetStatement({ setting: "fd_import_maps" }, jsonPath("hdfc", "#"), "Deposit No"),
+    ];
+    const script = [
+      "import json, sqlite3, sys",
+      "s = json.loads(sys.stdin.read())",
+      "db = sqlite3.connect(':memory:')",
+      "db.execute(\"CREATE TABLE property_entries(id INTEGER PRIMARY KEY, data TEXT)\")",
+      "db.execute(\"CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT)\")",
+      "db.execute(\"INSERT INTO property_entries VALUES(1, '{\\\"overrides\\\":{}}')\")",
+      "[db.execute(x['sql'], x['params']) for x in s]",
+      "print(json.dumps([db.execute('SELECT data FROM property_entries').fetchone()[0], db.execute('SELECT value FROM settings').fetchone()[0]]))",
+    ].join("\n");
+    const out = execFileSync("python3", ["-c", script], { input: JSON.stringify(statements) }).toString();
+    const [entry, maps] = JSON.parse(out).map((t: string) => JSON.parse(t));
+    expect(entry).toEqual({ overrides: {}, changes: [{ from: "2025-04-01", amount: 3500 }, { from: "2025-09-01", amount: 3800 }] });
+    expect(maps).toEqual({ hdfc: ["Deposit No"] });
+  }, 60_000);
 });

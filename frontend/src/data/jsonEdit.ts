@@ -56,21 +56,43 @@ function tableOf(target: { table: JsonTable }): string {
   return target.table;
 }
 
+interface Doc {
+  sql: string;
+  params: unknown[];
+}
+
+// Appending to a list inside the document ("$.changes[#]") needs the list to exist first: the
+// SQLite the program runs on leaves the whole document unchanged, without an error, otherwise.
+function withList(doc: Doc, path: string): Doc {
+  const m = /^(\$.+)\[#\]$/.exec(path);
+  if (!m) return doc;
+  const parent = m[1];
+  return {
+    sql:
+      `json_set(${doc.sql}, ?, json(CASE WHEN json_type(${doc.sql}, ?) = 'array' ` +
+      `THEN json_extract(${doc.sql}, ?) ELSE '[]' END))`,
+    params: [...doc.params, parent, ...doc.params, parent, ...doc.params, parent],
+  };
+}
+
 /** The statement that sets the value at path (creating a setting that does not exist yet). */
 export function jsonSetStatement(target: JsonTarget, path: string, value: unknown): Statement {
   const json = jsonText(value);
   if ("setting" in target) {
+    const fresh = withList({ sql: "?", params: [emptyFor(path)] }, path);
+    const stored = withList({ sql: base("settings.value"), params: [emptyFor(path)] }, path);
     return {
       sql:
-        "INSERT INTO settings(key, value) VALUES(?, json_set(?, ?, json(?))) " +
-        `ON CONFLICT(key) DO UPDATE SET value = json_set(${base("settings.value")}, ?, json(?))`,
-      params: [target.setting, emptyFor(path), path, json, emptyFor(path), path, json],
+        `INSERT INTO settings(key, value) VALUES(?, json_set(${fresh.sql}, ?, json(?))) ` +
+        `ON CONFLICT(key) DO UPDATE SET value = json_set(${stored.sql}, ?, json(?))`,
+      params: [target.setting, ...fresh.params, path, json, ...stored.params, path, json] as Statement["params"],
     };
   }
   const t = tableOf(target);
+  const doc = withList({ sql: base("data"), params: [emptyFor(path)] }, path);
   return {
-    sql: `UPDATE ${t} SET data = json_set(${base("data")}, ?, json(?)) WHERE id = ?`,
-    params: [emptyFor(path), path, json, target.id],
+    sql: `UPDATE ${t} SET data = json_set(${doc.sql}, ?, json(?)) WHERE id = ?`,
+    params: [...doc.params, path, json, target.id] as Statement["params"],
   };
 }
 
