@@ -38,12 +38,15 @@ function sharedLedger(client: QueryClient, signal: AbortSignal): Promise<LedgerS
   return read;
 }
 
+// The day's snapshots wait until the screen that asked for the portfolio is drawn.
+const SNAPSHOTS_AFTER_MS = 2_000;
+
 /** The portfolio of a member (null: the whole family); without an argument, the view's member. */
 export function usePortfolio(memberId?: number | null) {
   const app = useApp();
   const client = useQueryClient();
   const member = memberId === undefined ? app.memberId : memberId;
-  return useQuery({ queryKey: ["portfolio", member], queryFn: ({ signal }) => loadPortfolio(member, undefined, sharedLedger(client, signal)) });
+  return useQuery({ queryKey: ["portfolio", member], queryFn: ({ signal }) => loadPortfolio(member, undefined, { ledger: sharedLedger(client, signal), snapshotsAfterMs: SNAPSHOTS_AFTER_MS }) });
 }
 
 /**

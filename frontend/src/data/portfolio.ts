@@ -105,19 +105,28 @@ export async function loadLedgerForModel(asOf: string = todayIso()): Promise<Led
   return loadLedgerSnapshot();
 }
 
+export interface PortfolioLoad {
+  /** The ledger when the caller has its read under way already. */
+  ledger?: Promise<LedgerSnapshot>;
+  /**
+   * Write the day's snapshots this long after the model is handed back, so a
+   * screen is drawn first (they need a model of every member); absent: before.
+   */
+  snapshotsAfterMs?: number;
+}
+
 /**
  * The model of a member (null: the family) from the ledger, read here unless
  * the caller already has it; the family's load also writes the day's snapshots.
  */
-export async function loadPortfolio(memberId: number | null, asOf: string = todayIso(), ledger?: Promise<LedgerSnapshot>): Promise<LoadedPortfolio> {
-  const raw = await (ledger ?? loadLedgerForModel(asOf));
+export async function loadPortfolio(memberId: number | null, asOf: string = todayIso(), load: PortfolioLoad = {}): Promise<LoadedPortfolio> {
+  const raw = await (load.ledger ?? loadLedgerForModel(asOf));
   const p = buildPortfolio(raw, memberId, asOf);
   if (memberId === null) {
-    try {
-      await writeSnapshots(raw, p);
-    } catch {
-      // A snapshot missed today is written by the next load.
-    }
+    // A snapshot missed today is written by the next load.
+    const write = () => writeSnapshots(raw, p).catch(() => undefined);
+    if (load.snapshotsAfterMs === undefined) await write();
+    else setTimeout(() => void write(), load.snapshotsAfterMs);
   }
   return { raw, p };
 }
