@@ -118,7 +118,7 @@ function FamilyAvatars({ members, small }: { members: ReadonlyArray<MemberRow>; 
   return (
     <span className="flex shrink-0">
       {shown.map((m, i) => (
-        <span key={m.id} className={cx("rounded-full ring-2 ring-side-2", i > 0 && (small ? "-ml-2" : "-ml-2.5"))}>
+        <span key={m.id} className={cx("rounded-full ring-2 ring-side-muted/60", i > 0 && (small ? "-ml-2" : "-ml-2.5"))}>
           <Avatar name={m.name} color={m.color} size={size} />
         </span>
       ))}

@@ -97,7 +97,10 @@ export function Sidebar() {
       <div className="px-3">
         <MemberPicker />
       </div>
-      <nav aria-label="Main" className="mt-3 min-h-0 flex-1 overflow-y-auto px-3 pb-3">
+      <nav
+        aria-label="Main"
+        className="mt-3 min-h-0 flex-1 overflow-y-auto px-3 pb-3 [&::-webkit-scrollbar]:w-1.5 [&::-webkit-scrollbar-thumb]:rounded-full [&::-webkit-scrollbar-thumb]:bg-side-2"
+      >
         {SECTIONS.map((s, i) => (
           <div key={i} className={cx("mt-3", !s.heading && "border-t border-side-2 pt-3")}>
             {s.heading && <div className="label-caps px-2.5 pb-1 !text-side-muted/80">{s.heading}</div>}

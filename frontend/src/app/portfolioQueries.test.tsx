@@ -1,5 +1,6 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { renderHook, waitFor } from "@testing-library/react";
+import { act, configure, renderHook, waitFor } from "@testing-library/react";
+import type Database from "better-sqlite3";
 import type { ReactNode } from "react";
 import { seedFamily } from "@/test/familyLedger";
 import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
@@ -7,8 +8,12 @@ import { AppProvider } from "./AppContext";
 import { createQueryClient } from "./queryClient";
 import { periodMonths, useCashPeriodSummary, useCashYear, useGrowthTracks, usePortfolio } from "./portfolioQueries";
 
-describe.skipIf(!haveSchema)("portfolio queries", () => {
+// These load a real ledger; a busy machine needs more than a second.
+configure({ asyncUtilTimeout: 10_000 });
+
+describe.skipIf(!haveSchema)("portfolio queries", { timeout: 30_000 }, () => {
   let shell: FakeShell;
+  let db: Database.Database;
   const client = createQueryClient();
   const wrapper = ({ children }: { children: ReactNode }) => (
     <QueryClientProvider client={client}>
@@ -19,7 +24,7 @@ describe.skipIf(!haveSchema)("portfolio queries", () => {
   beforeEach(() => {
     localStorage.clear();
     client.clear();
-    const db = openLedger();
+    db = openLedger();
     seedFamily(db);
     shell = installFakeShell(sqlHandlers(db));
   });
@@ -43,6 +48,33 @@ describe.skipIf(!haveSchema)("portfolio queries", () => {
     const keys = (r: typeof result.current.view) => r.data!.tracks.map((t) => t.key);
     expect(keys(result.current.view)).not.toContain("1:1");
     expect(keys(result.current.family)).toEqual(expect.arrayContaining(["1:1", "2:2"]));
+  });
+
+  it("reads the ledger once for the portfolio and the tracks shown together, and again after a write", async () => {
+    const reads = () => shell.called("db_query").filter((a) => a.sql === "SELECT * FROM transactions ORDER BY date, id").length;
+    const { result } = renderHook(() => ({ p: usePortfolio(), t: useGrowthTracks() }), { wrapper });
+    await waitFor(() => expect(result.current.p.data && result.current.t.data).toBeTruthy());
+    expect(reads()).toBe(1);
+
+    // A refresh whose read of the members is held back ...
+    const query = shell.handlers.db_query;
+    let hold: (() => void) | null = null;
+    shell.handlers.db_query = async (args) => {
+      if (args.sql === "SELECT * FROM members ORDER BY sort, id" && hold === null) await new Promise<void>((r) => (hold = r));
+      return query(args);
+    };
+    void client.invalidateQueries({ queryKey: ["portfolio"] });
+    await waitFor(() => expect(hold).not.toBeNull());
+    expect(reads()).toBe(2);
+    // ... overtaken by a write and its invalidation: the loads start again on a read of their own.
+    db.prepare("INSERT INTO members(id, name, sort) VALUES (9, 'Kavya', 9)").run();
+    const again = client.invalidateQueries({ queryKey: ["portfolio"] });
+    await waitFor(() => expect(reads()).toBe(3));
+    hold!();
+    await act(() => again);
+    expect(result.current.p.data?.raw.members.map((m) => m.name)).toContain("Kavya");
+    expect(result.current.t.data?.members.map((m) => m.name)).toContain("Kavya");
+    expect(reads()).toBe(3);
   });
 
   it("gives a year's cash-flow ledger and period summaries once tracks and income are in", async () => {

@@ -3,18 +3,50 @@
  * the cash-flow ledger of the current view. Every key begins with
  * "portfolio", so invalidating that prefix refreshes them all.
  */
-import { useQuery } from "@tanstack/react-query";
+import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import type { LedgerSnapshot } from "@/engines/portfolio";
 import { useMemo } from "react";
-import { loadCashSources, loadGrowthTracks, loadPortfolio } from "@/data/portfolio";
+import { loadCashSources, loadGrowthTracks, loadLedgerForModel, loadPortfolio } from "@/data/portfolio";
 import { cashLedger, summarizeLedger, yearMonths, type LedgerMonth, type LedgerSummary } from "@/engines/cashLedger";
 import { addMonths, todayIso } from "@/engines/dates";
 import { useApp, type Basis } from "./AppContext";
 
+/**
+ * The whole ledger, read once for the portfolio and the growth tracks that a
+ * screen asks for together: loads that start while a read is under way share
+ * it; a load that starts later reads again. A load cancelled to start over
+ * (an invalidation after a write) drops the read it was waiting for, so what
+ * starts over never sees rows from before the write.
+ */
+const reads = new WeakMap<QueryClient, Promise<LedgerSnapshot>>();
+
+function sharedLedger(client: QueryClient, signal: AbortSignal): Promise<LedgerSnapshot> {
+  let read = reads.get(client);
+  if (!read) {
+    const mine = loadLedgerForModel();
+    read = mine;
+    reads.set(client, mine);
+    const done = () => {
+      if (reads.get(client) === mine) reads.delete(client);
+    };
+    mine.then(done, done);
+  }
+  const used = read;
+  signal.addEventListener("abort", () => {
+    if (reads.get(client) === used) reads.delete(client);
+  });
+  return read;
+}
+
+// The day's snapshots wait until the screen that asked for the portfolio is drawn.
+const SNAPSHOTS_AFTER_MS = 2_000;
+
 /** The portfolio of a member (null: the whole family); without an argument, the view's member. */
 export function usePortfolio(memberId?: number | null) {
   const app = useApp();
+  const client = useQueryClient();
   const member = memberId === undefined ? app.memberId : memberId;
-  return useQuery({ queryKey: ["portfolio", member], queryFn: () => loadPortfolio(member) });
+  return useQuery({ queryKey: ["portfolio", member], queryFn: ({ signal }) => loadPortfolio(member, undefined, { ledger: sharedLedger(client, signal), snapshotsAfterMs: SNAPSHOTS_AFTER_MS }) });
 }
 
 /**
@@ -24,8 +56,9 @@ export function usePortfolio(memberId?: number | null) {
  */
 export function useGrowthTracks(memberId?: number | null) {
   const app = useApp();
+  const client = useQueryClient();
   const member = memberId === undefined ? app.memberId : memberId;
-  return useQuery({ queryKey: ["portfolio", "tracks", member], queryFn: () => loadGrowthTracks(member) });
+  return useQuery({ queryKey: ["portfolio", "tracks", member], queryFn: ({ signal }) => loadGrowthTracks(member, undefined, sharedLedger(client, signal)) });
 }
 
 export function useCashSources() {

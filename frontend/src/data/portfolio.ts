@@ -95,21 +95,38 @@ export interface LoadedPortfolio {
   p: PortfolioModel;
 }
 
-/** Due SIP instalments first, then the model; the family's load also writes the day's snapshots. */
-export async function loadPortfolio(memberId: number | null, asOf: string = todayIso()): Promise<LoadedPortfolio> {
+/** Due SIP instalments first, then the whole ledger as the model reads it. */
+export async function loadLedgerForModel(asOf: string = todayIso()): Promise<LedgerSnapshot> {
   try {
     await generateSipInstalments(asOf);
   } catch {
     // The model is still worth showing without this round's instalments.
   }
-  const raw = await loadLedgerSnapshot();
+  return loadLedgerSnapshot();
+}
+
+export interface PortfolioLoad {
+  /** The ledger when the caller has its read under way already. */
+  ledger?: Promise<LedgerSnapshot>;
+  /**
+   * Write the day's snapshots this long after the model is handed back, so a
+   * screen is drawn first (they need a model of every member); absent: before.
+   */
+  snapshotsAfterMs?: number;
+}
+
+/**
+ * The model of a member (null: the family) from the ledger, read here unless
+ * the caller already has it; the family's load also writes the day's snapshots.
+ */
+export async function loadPortfolio(memberId: number | null, asOf: string = todayIso(), load: PortfolioLoad = {}): Promise<LoadedPortfolio> {
+  const raw = await (load.ledger ?? loadLedgerForModel(asOf));
   const p = buildPortfolio(raw, memberId, asOf);
   if (memberId === null) {
-    try {
-      await writeSnapshots(raw, p);
-    } catch {
-      // A snapshot missed today is written by the next load.
-    }
+    // A snapshot missed today is written by the next load.
+    const write = () => writeSnapshots(raw, p).catch(() => undefined);
+    if (load.snapshotsAfterMs === undefined) await write();
+    else setTimeout(() => void write(), load.snapshotsAfterMs);
   }
   return { raw, p };
 }
@@ -125,9 +142,14 @@ export interface GrowthTracksResult {
   excluded: string[];
 }
 
-export async function loadGrowthTracks(memberId: number | null, asOf: string = todayIso()): Promise<GrowthTracksResult> {
+/** The growth tracks of a member (null: the family); the ledger is read here unless the caller has it. */
+export async function loadGrowthTracks(
+  memberId: number | null,
+  asOf: string = todayIso(),
+  ledger?: Promise<LedgerSnapshot>,
+): Promise<GrowthTracksResult> {
   const [raw, history, properties, incomplete] = await Promise.all([
-    loadLedgerSnapshot(),
+    ledger ?? loadLedgerSnapshot(),
     readHistory(),
     loadPropertyParts(),
     getSetting("history_incomplete"),

@@ -206,6 +206,17 @@ describe.skipIf(!haveSchema)("the price refresh against the ledger schema", () =
     expect(JSON.parse(setting("prices_refresh_failed")!)).toEqual({ holdings: 0, sources: 2 });
   });
 
+  test("a quote service that answers no price at all is a failure in its own words, not an update", async () => {
+    instrument("stock", "Example Industries", { symbol: "EXAMPLE.NS" });
+    shell.handlers.market_quotes = ({ symbols }) =>
+      (symbols as string[]).map((symbol) => ({ symbol, price: null, prev_close: null, currency: null, date: null, error: "Couldn't connect to server" }));
+    shell.handlers.market_fx = () => [];
+    const r = await refreshPrices();
+    expect(r.errors).toEqual(["Quotes: Couldn't connect to server"]);
+    expect(r.failed).toEqual(["Example Industries"]);
+    expect(setting("prices_updated_at")).toBeUndefined();
+  });
+
   test("quotes that cannot be written count as a failed source, not as an update", async () => {
     run("INSERT INTO settings(key, value) VALUES ('prices_updated_at', '2025-01-01T00:00:00.000Z')");
     const batch = shell.handlers.db_batch;

@@ -121,6 +121,8 @@ interface QuotePass {
   updated: number;
   unpriced: InstrumentRow[];
   warnings: string[];
+  /** Why no quote came back at all (the service's own words), or null when some did. */
+  error: string | null;
 }
 
 /** Statements that turn one instrument's stored data from minor units into the quote's currency, once. */
@@ -145,7 +147,11 @@ function rescaleStatements(id: number, scale: number, price: number): Statement[
 async function refreshQuotes(quoted: InstrumentRow[], today: string): Promise<QuotePass> {
   const symbols = [...new Set(quoted.map((i) => String(i.symbol)))];
   const quotes = await market.quotes([...symbols, GOLD]);
-  const pass: QuotePass = { anyPrice: quotes.some((q) => q.price !== null && q.price !== undefined), updated: 0, unpriced: [], warnings: [] };
+  const anyPrice = quotes.some((q) => q.price !== null && q.price !== undefined);
+  // The service answers a refused connection per symbol, not as a failed call: with no
+  // price at all the refresh failed and says why, instead of reporting an update.
+  const error = anyPrice ? null : (quotes.find((q) => q.error)?.error ?? "No prices came back");
+  const pass: QuotePass = { anyPrice, updated: 0, unpriced: [], warnings: [], error };
   const settings = new Map(
     (await dbQuery<{ key: string; value: string | null }>(
       "SELECT key, value FROM settings WHERE key LIKE 'quote_scale_%' OR key LIKE 'currency_warned_%'",
@@ -259,7 +265,10 @@ async function runRefresh(forceAmfi: boolean): Promise<RefreshResult> {
   try {
     const pass = await refreshQuotes(quoted, today);
     if (pass.anyPrice) ok += 1;
-    else bad += 1;
+    else {
+      bad += 1;
+      if (pass.error) result.errors.push(`Quotes: ${pass.error}`);
+    }
     result.updated += pass.updated;
     result.errors.push(...pass.warnings);
     unpriced = pass.unpriced;

@@ -1,0 +1,29 @@
+/** Net worth per person; a row picks that member's view. */
+import { useApp } from "@/app/AppContext";
+import { inrShort, pct } from "@/engines/money";
+import type { PortfolioModel } from "@/engines/portfolio";
+import { Avatar, Card } from "@/ui";
+import { BarList } from "@/ui/charts/BarList";
+
+export function ByMemberCard({ byMember }: { byMember: PortfolioModel["byMember"] }) {
+  const { setMemberId } = useApp();
+  return (
+    <Card title="By member" sub="Net worth per person">
+      <BarList
+        items={byMember.map((m) => ({
+          key: String(m.member.id),
+          label: (
+            <span className="inline-flex items-center gap-2">
+              <Avatar name={m.member.name} color={typeof m.member.color === "string" ? m.member.color : null} size={18} />
+              {m.member.name}
+            </span>
+          ),
+          sub: `${pct(m.pct, 0)} of family`,
+          value: Math.max(0, m.net),
+          right: inrShort(m.net),
+          onClick: () => setMemberId(m.member.id),
+        }))}
+      />
+    </Card>
+  );
+}

@@ -1,0 +1,40 @@
+/** The last six years: new money in against investment growth. */
+import { ArrowRight } from "lucide-react";
+import { useMemo } from "react";
+import { Link } from "react-router";
+import { todayIso } from "@/engines/dates";
+import { yearRows, type Basis, type Track } from "@/engines/growth";
+import { inrShort } from "@/engines/money";
+import { Card, SignedValue } from "@/ui";
+import { GrowthByYearChart } from "@/ui/charts/GrowthByYearChart";
+import { ChartLegend, GROWTH_LEGEND } from "@/ui/charts/parts";
+
+export function GrowthByYearCard({ tracks, excluded, basis }: { tracks: readonly Track[]; excluded: readonly string[]; basis: Basis }) {
+  const rows = useMemo(
+    () => yearRows(tracks.filter((t) => !t.liability && !excluded.includes(t.bucket)), basis, todayIso()).slice(-6),
+    [tracks, excluded, basis],
+  );
+  const complete = [...rows].reverse().find((r) => !r.partial);
+  const sub = complete ? (
+    <>
+      {complete.label}: {inrShort(complete.netIn)} put in, <SignedValue value={complete.growth}>{inrShort(Math.abs(complete.growth))}</SignedValue> growth
+    </>
+  ) : (
+    "New money in vs investment growth"
+  );
+  return (
+    <Card
+      title="Growth by year"
+      sub={sub}
+      right={
+        <Link to="/reports" className="inline-flex items-center gap-1 text-[13px] whitespace-nowrap text-primary hover:underline">
+          Wealth growth <ArrowRight aria-hidden className="size-3.5" />
+        </Link>
+      }
+      pad
+    >
+      <GrowthByYearChart rows={rows} height={196} />
+      <ChartLegend items={GROWTH_LEGEND} className="mt-2" />
+    </Card>
+  );
+}

@@ -1,0 +1,64 @@
+/** This month's income, where it went and what was left over. */
+import { ArrowRight } from "lucide-react";
+import { Link } from "react-router";
+import { useCashYear } from "@/app/portfolioQueries";
+import { leftOverText, thisMonthSplit } from "@/engines/cashLedger";
+import { fyOf, todayIso } from "@/engines/dates";
+import { inrShort, MINUS } from "@/engines/money";
+import { Card, cx } from "@/ui";
+
+const amount = (v: number) => (v < 0 ? `${MINUS}${inrShort(-v)}` : inrShort(v));
+
+export function ThisMonthCard({ link = true }: { link?: boolean }) {
+  const today = todayIso();
+  const year = useCashYear(fyOf(today), "fy");
+  const month = year.data?.months.find((m) => m.key === today.slice(0, 7));
+  if (!year.data || !month) return null;
+  const hasIncome = year.data.hasIncome;
+  const split = thisMonthSplit(month);
+  const lines: Array<[string, number]> = [
+    ...(hasIncome ? ([["Spent", split.spent]] as Array<[string, number]>) : []),
+    ["Invested", split.invested],
+    ["EMIs", split.emis],
+    ["Premiums", split.premiums],
+  ];
+  const left = leftOverText(split.left, inrShort);
+  return (
+    <Card
+      title="This month"
+      sub={new Date(`${month.key}-01T00:00:00`).toLocaleString("en-IN", { month: "long", year: "numeric" })}
+      right={
+        link && (
+          <Link to="/cashflow" className="inline-flex items-center gap-1 text-[13px] whitespace-nowrap text-primary hover:underline">
+            Cash flow <ArrowRight aria-hidden className="size-3.5" />
+          </Link>
+        )
+      }
+      pad
+    >
+      <dl className="space-y-1.5 text-[13.5px]">
+        <div className="flex justify-between">
+          <dt className="text-ink-2">Income</dt>
+          <dd className="num font-semibold text-ink">{hasIncome ? inrShort(month.income) : "—"}</dd>
+        </div>
+        {lines
+          .filter(([, v]) => Math.abs(v) > 0.5)
+          .map(([label, v]) => (
+            <div key={label} className="flex justify-between">
+              <dt className="text-muted">{label}</dt>
+              <dd className="num text-ink">{amount(v)}</dd>
+            </div>
+          ))}
+      </dl>
+      {hasIncome ? (
+        <div className={cx("mt-3 rounded-md px-3 py-2 text-[13px]", split.left >= 0 ? "bg-soft text-ink-2" : "bg-warning-soft text-warning")}>
+          <b className="num">{left.amount}</b> {left.tail}
+        </div>
+      ) : (
+        <Link to="/cashflow" className="mt-3 inline-block text-[13px] text-primary hover:underline">
+          Add your income to see what's left over
+        </Link>
+      )}
+    </Card>
+  );
+}

@@ -1,0 +1,15 @@
+export * from "./parts";
+export * from "./scales";
+export { loanMarks, type LoanMark } from "./netWorthMarks";
+export { WealthChart } from "./WealthChart";
+export { GrowthByYearChart, type GrowthYear } from "./GrowthByYearChart";
+export { NetWorthChart } from "./NetWorthChart";
+export { NetWorthByYearChart, type NetWorthYear } from "./NetWorthByYearChart";
+export { BarList, type BarItem } from "./BarList";
+export { CashFlowMonthsChart, type CashFlowMonth } from "./CashFlowMonthsChart";
+export { PathsChart, type ValuePath } from "./PathsChart";
+export { HoldingChart, type HoldingPoint } from "./HoldingChart";
+export { LoanBalanceChart, type LoanPoint } from "./LoanBalanceChart";
+export { LoanYearsChart, type LoanYear } from "./LoanYearsChart";
+export { DotAllocation, type AllocationItem } from "./DotAllocation";
+export { Treemap, type TreemapItem } from "./Treemap";
