@@ -14,5 +14,8 @@ export default defineConfig({
     globals: true,
     setupFiles: ["./vitest.setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
+    // A loaded machine (the build and the window flows run beside this suite) must not fail a
+    // correct test; speed is measured by the benchmarks, not here.
+    testTimeout: 30_000,
   },
 });
