@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "app/command_error.h"
+#include "app/setup.h"
 #include "backup/restore_job.h"
 #include "ledger/open_ledger_db.h"
 #include "vault/ledger_files.h"
@@ -245,7 +246,15 @@ TEST_F(SwapCrash, ARestoreWhoseStagedPartsAreGoneIsRolledBack) {
   ASSERT_FALSE(staging.empty());
   fs::remove(staging / "brisvale.json");
 
-  EXPECT_EQ(vault::finish_interrupted_swap(app_->data_dir), std::nullopt);
+  // The next start, through the real setup step.
+  {
+    auto env = [&](const char* name) -> std::optional<std::string> {
+      if (std::string(name) == "XDG_DATA_HOME") return app_->temp.path().string();
+      return std::nullopt;
+    };
+    auto restarted = Application::setup(env, app_->opener, ServiceUrls::defaults());
+    EXPECT_EQ(restarted->state().data_dir, app_->data_dir);
+  }
   const Opened opened = open_with_either(*app_);
   EXPECT_EQ(opened.password, kHomePassword);
   EXPECT_EQ(opened.rows, kHomeMembers);
