@@ -9,9 +9,11 @@ import { Card, SignedValue } from "@/ui";
 import { GrowthByYearChart } from "@/ui/charts/GrowthByYearChart";
 import { ChartLegend, GROWTH_LEGEND } from "@/ui/charts/parts";
 
+const YEARS = 6;
+
 export function GrowthByYearCard({ tracks, excluded, basis }: { tracks: readonly Track[]; excluded: readonly string[]; basis: Basis }) {
   const rows = useMemo(
-    () => yearRows(tracks.filter((t) => !t.liability && !excluded.includes(t.bucket)), basis, todayIso()).slice(-6),
+    () => yearRows(tracks.filter((t) => !t.liability && !excluded.includes(t.bucket)), basis, todayIso(), YEARS),
     [tracks, excluded, basis],
   );
   const complete = [...rows].reverse().find((r) => !r.partial);

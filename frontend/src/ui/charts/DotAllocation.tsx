@@ -37,7 +37,7 @@ export function DotAllocation({ items, onPick }: { items: ReadonlyArray<Allocati
         </div>
         <figcaption className="mt-2 text-[12px] text-muted">1 dot = 1% · {inrShort(total / 100)}</figcaption>
       </figure>
-      <ul className="min-w-[180px] flex-1 space-y-0.5">
+      <ul className="max-w-[420px] min-w-[180px] flex-1 space-y-0.5">
         {listed.map((i) => (
           <li key={i.key}>
             <button
