@@ -76,8 +76,17 @@ if(BRISVALE_BUILD_TESTS)
   add_test(NAME page COMMAND ${NPM} test --silent WORKING_DIRECTORY ${frontend_dir})
   set_tests_properties(page PROPERTIES LABELS page)
 
-  # Flows through the real window under a virtual display.
-  add_test(NAME e2e
-    COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/run.sh $<TARGET_FILE:brisvale> ${CMAKE_BINARY_DIR}/e2e-artifacts)
-  set_tests_properties(e2e PROPERTIES LABELS e2e TIMEOUT 600)
+  # The suite shares the machine with the window flows; give it room on a small one.
+  set_tests_properties(page PROPERTIES TIMEOUT 1800)
+
+  # Flows through the real window, each file under a virtual display of its own, so CTest can
+  # run them beside each other and the page's tests.
+  file(GLOB e2e_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.test.mjs)
+  foreach(e2e_file ${e2e_files})
+    get_filename_component(e2e_name ${e2e_file} NAME_WE)
+    add_test(NAME e2e_${e2e_name}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/run.sh $<TARGET_FILE:brisvale>
+              ${CMAKE_BINARY_DIR}/e2e-artifacts ${e2e_file})
+    set_tests_properties(e2e_${e2e_name} PROPERTIES LABELS e2e TIMEOUT 1200)
+  endforeach()
 endif()
