@@ -8,6 +8,12 @@ test.each<[string | null, string | null, number]>([
   ["usd", "USD", 1],
   ["GBP", "GBP", 1],
   [null, null, 1],
+  ["", null, 1],
+  ["US DOLLAR", null, 1],
+  ["ÉUR", null, 1],
+  ["EU", null, 1],
+  ["<b>", null, 1],
+  ["US1", null, 1],
 ])("a quote in %j is %j at scale %d", (code, currency, scale) => {
   expect(quoteUnit(code)).toEqual({ currency, scale });
 });

@@ -12,10 +12,17 @@ export const QUOTE_UNITS: Readonly<Record<string, { currency: string; scale: num
   ILA: { currency: "ILS", scale: 0.01 },
 };
 
-/** The currency a quote is really in and the factor that turns its price into that currency. */
+/**
+ * The currency a quote is really in and the factor that turns its price into that currency.
+ * Only a three-letter code names a currency: anything else in a reply is no currency, so it
+ * never becomes the one an instrument's every value is read in.
+ */
 export function quoteUnit(code: string | null | undefined): { currency: string | null; scale: number } {
   if (!code) return { currency: null, scale: 1 };
-  return QUOTE_UNITS[code] ?? { currency: code.toUpperCase(), scale: 1 };
+  const known = QUOTE_UNITS[code];
+  if (known) return known;
+  const upper = code.toUpperCase();
+  return { currency: /^[A-Z]{3}$/.test(upper) ? upper : null, scale: 1 };
 }
 
 /** A stored `quote_scale_<id>` when it is a positive number, else 1. */

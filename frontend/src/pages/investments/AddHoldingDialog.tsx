@@ -14,7 +14,7 @@ import { findOrCreateInstrument } from "@/data/records";
 import { shortDisplayName } from "@/engines/displayNames";
 import { Field, Loading, Modal, OptionPicker, Select, TextInput, useToast } from "@/ui";
 import { TransactionDialog } from "./TransactionDialog";
-import { ADD_KINDS, marketCandidates, schemeCandidate, storedCurrency, type AddKind, type Candidate } from "./addCandidates";
+import { ADD_KINDS, marketCandidates, schemeCandidate, type AddKind, type Candidate } from "./addCandidates";
 
 const SEARCH_DELAY_MS = 300;
 
@@ -75,7 +75,8 @@ export function AddHoldingDialog({ onClose }: { onClose: () => void }) {
     setError("");
     try {
       let currency = c.currency || "INR";
-      if (c.symbol && currency !== "INR") currency = storedCurrency(currency, await quoteCurrency(c.symbol));
+      // The quote's own currency wins; a reply without a proper code keeps the search's.
+      if (c.symbol && currency !== "INR") currency = (await quoteCurrency(c.symbol)) ?? currency;
       const candidate = { ...c, currency };
       const instrumentId = await findOrCreateInstrument(candidate);
       void refreshPrices()

@@ -11,7 +11,8 @@ import { todayIso } from "@/engines/dates";
 import { parseAmount } from "@/engines/money";
 import { Button, DateInput, Field, Modal, Select, Switch, TextInput } from "@/ui";
 import { PriceHint, usePriceOnDate } from "./PriceHint";
-import { currencyMark, shortTypeLabel, TRANSACTION_TYPES, transactionType, type TransactionType } from "./holdingText";
+import { currencyMark, TRANSACTION_TYPES, transactionType, type TransactionType } from "./holdingText";
+import { editedType, initial, product, round, unreadable } from "./transactionForm";
 
 export interface TransactionDialogProps {
   instrumentId: number;
@@ -26,41 +27,6 @@ export interface TransactionDialogProps {
   onClose: () => void;
   onSaved: (what: "txn" | "sip") => void | Promise<void>;
 }
-
-const round = (n: number, digits: number) => Math.round(n * 10 ** digits) / 10 ** digits;
-const text = (n: number | null | undefined) => (typeof n === "number" && Number.isFinite(n) ? String(n) : "");
-const product = new Intl.NumberFormat("en-IN", { maximumFractionDigits: 2 });
-
-/**
- * The type a row is edited as. A stored type outside the editor's list
- * (a demerger or split written by the program) is kept as it is, with the
- * signs its row already has, so correcting a date never turns it into
- * something else.
- */
-export function editedType(row: Pick<TransactionRow, "type" | "units" | "amount_minor">): TransactionType & { kept?: boolean; amountSign: 1 | -1 | 0 } {
-  const known = transactionType(row.type);
-  if (known) return { ...known, amountSign: known.value === "bonus" ? 0 : known.sign === 1 ? 1 : -1 };
-  const units = row.units ?? 0;
-  return {
-    value: row.type,
-    label: shortTypeLabel(row.type),
-    sign: units > 0 ? 1 : units < 0 ? -1 : 0,
-    amountSign: row.amount_minor > 0 ? 1 : row.amount_minor < 0 ? -1 : 0,
-    kept: true,
-  };
-}
-
-function initial(edit: TransactionRow | undefined, lastPrice: number | null) {
-  if (!edit) return { units: "", price: text(lastPrice), amount: "", account: "" };
-  const units = Math.abs(edit.units ?? 0);
-  const price = edit.price ?? null;
-  const amount = Math.abs(edit.amount_minor) / 100;
-  const follows = price !== null && Math.abs(amount - units * price) <= 0.01;
-  return { units: units ? String(units) : "", price: text(price), amount: follows ? "" : String(amount), account: edit.folio ?? "" };
-}
-
-/** Typed text that is not empty and cannot be read as a number. */
-const unreadable = (s: string) => s.trim() !== "" && parseAmount(s) === null;
 
 export function TransactionDialog(props: TransactionDialogProps) {
   const { instrumentId, memberId, currency, kind, lastPrice, allowSip, edit, onClose, onSaved } = props;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { marketCandidates, storedCurrency } from "./addCandidates";
+import { marketCandidates } from "./addCandidates";
 
 const hits = [
   { symbol: "ABB.NS", name: "ABB India Limited", exchange: "NSI", kind: "EQUITY" },
@@ -23,21 +23,5 @@ describe("marketCandidates", () => {
 
   it("names a hit without a name by its symbol", () => {
     expect(marketCandidates("intl", hits).find((c) => c.symbol === "ABNB")?.name).toBe("ABNB");
-  });
-});
-
-describe("storedCurrency", () => {
-  it.each([
-    ["USD", "EUR", "EUR"],
-    ["USD", "GBP", "GBP"],
-    ["USD", null, "USD"],
-    ["USD", "", "USD"],
-    ["USD", "US DOLLAR", "USD"],
-    ["USD", "usd", "USD"],
-    ["USD", "ÉUR", "USD"],
-    ["USD", "EU", "USD"],
-    ["USD", "<b>", "USD"],
-  ])("suggested %s, quote says %j → %s", (suggested, quote, want) => {
-    expect(storedCurrency(suggested, quote)).toBe(want);
   });
 });

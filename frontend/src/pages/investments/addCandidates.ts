@@ -47,12 +47,3 @@ export function marketCandidates(kind: Exclude<AddKind, "mf">, hits: ReadonlyArr
     price: null,
   }));
 }
-
-/**
- * The currency to store for a picked result: the quote's own when it
- * names one as a three-letter code, else what the search suggested. A
- * malformed reply never becomes the currency every later value is read in.
- */
-export function storedCurrency(suggested: string, fromQuote: string | null | undefined): string {
-  return fromQuote && /^[A-Z]{3}$/.test(fromQuote) ? fromQuote : suggested;
-}
