@@ -190,8 +190,10 @@ flow("dividends come from the service, and an amount corrected by hand stays on 
     return r && r.amount_minor === -10800 && r.note === "Edited for 100 units" && r.source === "yahoo-dividend";
   });
 
-  // Away and back: the sync runs again on the card and leaves the corrected amount.
+  // Away and back: the sync runs again on the card and leaves the corrected amount. The list
+  // must be on screen in between, or the two address changes meet as one and nothing unmounts.
   await go(app, "/investments");
+  await app.waitText("Add investment");
   await go(app, holding(ids.infy));
   await app.waitText("Expand all 2 years", 30000);
   await app.press("Expand all 2 years");
