@@ -2,6 +2,7 @@ export * from "./controls";
 export * from "./layout";
 export * from "./colors";
 export { Modal } from "./Modal";
+export { FormDialog } from "./FormDialog";
 export { FeedbackProvider, useToast, useConfirm, TOAST_MS, type ToastTone, type ConfirmOptions } from "./feedback";
 export { DateInput, type DateInputProps } from "./DateInput";
 export { Calendar } from "./Calendar";

@@ -5,7 +5,7 @@ import { errorText } from "@/bridge";
 import { deleteIncome, saveIncome, type MemberRow } from "@/data/records";
 import { INCOME_FREQUENCIES, INCOME_KINDS } from "@/engines/income";
 import { PropertyPicker } from "@/pages/assets/PropertyPicker";
-import { Button, DateInput, Field, Modal, Select, TextInput, useConfirm, useToast } from "@/ui";
+import { Button, DateInput, Field, FormDialog, Select, TextInput, useConfirm, useToast } from "@/ui";
 import { draftOf, incomeToSave, type IncomeDraft, type IncomeSource, type IncomeTemplate } from "./incomeForm";
 
 export type { IncomeSource, IncomeTemplate };
@@ -71,27 +71,14 @@ export function IncomeEditor({
     set({ raises: d.raises.map((r, j) => (j === i ? { ...r, ...patch } : r)) });
 
   return (
-    <Modal
-      open
-      onClose={onClose}
+    <FormDialog
       title={editing ? `Edit ${d.name}` : "Add income"}
-      width={560}
-      footer={
-        <div className="flex w-full items-center gap-2">
-          {editing && (
-            <Button variant="danger" onClick={remove} disabled={busy}>
-              Delete
-            </Button>
-          )}
-          <span className="flex-1" />
-          <Button variant="ghost" onClick={onClose}>
-            Cancel
-          </Button>
-          <Button onClick={save} disabled={busy}>
-            {editing ? "Save changes" : "Add income"}
-          </Button>
-        </div>
-      }
+      busy={busy}
+      error={error}
+      saveLabel={editing ? "Save changes" : "Add income"}
+      onSave={save}
+      onDelete={editing ? remove : undefined}
+      onClose={onClose}
     >
       <form
         className="flex flex-col gap-4"
@@ -180,13 +167,8 @@ export function IncomeEditor({
             ))}
           </section>
         )}
-        {error && (
-          <p role="alert" className="text-[13px] text-loss">
-            {error}
-          </p>
-        )}
         <button type="submit" hidden />
       </form>
-    </Modal>
+    </FormDialog>
   );
 }

@@ -7,7 +7,7 @@ import { readNumber } from "@/engines/catalog";
 import { fmtDate } from "@/engines/dates";
 import { inr, parseAmount } from "@/engines/money";
 import type { ManualRow } from "@/engines/portfolio";
-import { Button, DateInput, Field, Modal, TextInput, useConfirm } from "@/ui";
+import { Button, DateInput, Field, FormDialog, TextInput, useConfirm } from "@/ui";
 import { storedData, writeAssetData } from "@/pages/assets/writeAsset";
 
 const str = (v: unknown) => (typeof v === "string" ? v : "");
@@ -95,32 +95,23 @@ export function CorrectTermDialog({
 
   const canUndo = index === pastCount - 1 && !closed;
   return (
-    <Modal
-      open
-      onClose={onClose}
+    <FormDialog
       title={`Correct term ${index + 1}`}
+      busy={busy}
+      error={failure}
+      saveLabel="Save"
+      onSave={save}
+      onClose={onClose}
       width={520}
-      footer={
-        <div className="flex w-full justify-between gap-2">
-          <span>
-            {canUndo && (
-              <Button variant="danger" onClick={undo} disabled={busy}>
-                Undo renewal
-              </Button>
-            )}
-          </span>
-          <span className="flex gap-2">
-            <Button variant="ghost" onClick={onClose}>
-              Cancel
-            </Button>
-            <Button variant="primary" onClick={save} disabled={busy}>
-              Save
-            </Button>
-          </span>
-        </div>
+      actions={
+        canUndo && (
+          <Button variant="danger" className="mr-auto" onClick={undo} disabled={busy}>
+            Undo renewal
+          </Button>
+        )
       }
     >
-      <p className="mb-4 text-ink-2">
+      <p className="text-ink-2">
         Fix what was entered for this term. The renewal date is also the next term's start, so both change together. Returns are recalculated.
       </p>
       <div className="grid grid-cols-1 gap-4 sm:grid-cols-2">
@@ -146,11 +137,6 @@ export function CorrectTermDialog({
           <TextInput value={v.tds} onChange={(e) => set("tds")(e.target.value)} className="num" inputMode="decimal" />
         </Field>
       </div>
-      {failure && (
-        <p role="alert" className="mt-4 text-[13px] text-loss">
-          {failure}
-        </p>
-      )}
-    </Modal>
+    </FormDialog>
   );
 }

@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { errorText } from "@/bridge";
 import type { ManualRow } from "@/engines/portfolio";
-import { Button, DateInput, Field, Modal, TextInput } from "@/ui";
+import { Button, DateInput, Field, FormDialog, TextInput } from "@/ui";
 import { storedData, writeAssetData } from "@/pages/assets/writeAsset";
 import { proposedRedeemDate, redeemAmount, redeemedData, redeemHint, validateRedeem } from "./depositDialogs";
 
@@ -40,52 +40,45 @@ export function RedeemDialog({
   };
 
   return (
-    <Modal
-      open
-      onClose={onClose}
+    <FormDialog
       title={`Redeem ${asset.name}`}
+      busy={busy}
+      error={null}
+      saveLabel="Mark redeemed"
+      onSave={save}
+      onClose={onClose}
       width={460}
-      footer={
-        <>
-          {onCompare && (
-            <Button variant="ghost" onClick={() => onCompare(String(data.start ?? ""))}>
-              Compare paths first
-            </Button>
-          )}
-          <Button variant="ghost" onClick={onClose}>
-            Cancel
+      actions={
+        onCompare && (
+          <Button variant="ghost" onClick={() => onCompare(String(data.start ?? ""))}>
+            Compare paths first
           </Button>
-          <Button variant="primary" onClick={save} disabled={busy}>
-            Mark redeemed
-          </Button>
-        </>
+        )
       }
     >
-      <div className="flex flex-col gap-4">
-        <p className="text-ink-2">It leaves your net worth but keeps its history and final return.</p>
-        <Field label="Redeemed on" error={errors.date}>
-          <DateInput
-            value={date}
-            onChange={(d) => {
-              setDate(d);
-              if (!typed && d) setAmount(String(redeemAmount(data, d)));
-            }}
-            invalid={!!errors.date}
-          />
-        </Field>
-        <Field label="Amount received (₹)" hint={redeemHint(asset.type, data, date) || undefined} error={errors.amount}>
-          <TextInput
-            value={amount}
-            onChange={(e) => {
-              setTyped(true);
-              setAmount(e.target.value);
-            }}
-            className="num"
-            inputMode="decimal"
-            invalid={!!errors.amount}
-          />
-        </Field>
-      </div>
-    </Modal>
+      <p className="text-ink-2">It leaves your net worth but keeps its history and final return.</p>
+      <Field label="Redeemed on" error={errors.date}>
+        <DateInput
+          value={date}
+          onChange={(d) => {
+            setDate(d);
+            if (!typed && d) setAmount(String(redeemAmount(data, d)));
+          }}
+          invalid={!!errors.date}
+        />
+      </Field>
+      <Field label="Amount received (₹)" hint={redeemHint(asset.type, data, date) || undefined} error={errors.amount}>
+        <TextInput
+          value={amount}
+          onChange={(e) => {
+            setTyped(true);
+            setAmount(e.target.value);
+          }}
+          className="num"
+          inputMode="decimal"
+          invalid={!!errors.amount}
+        />
+      </Field>
+    </FormDialog>
   );
 }

@@ -2,7 +2,7 @@
 import { useState } from "react";
 import { errorText } from "@/bridge";
 import type { ManualRow } from "@/engines/portfolio";
-import { Button, DateInput, Field, Modal, TextInput } from "@/ui";
+import { Button, DateInput, Field, FormDialog, TextInput } from "@/ui";
 import { storedData, writeAssetData } from "@/pages/assets/writeAsset";
 import {
   newMaturity,
@@ -70,25 +70,20 @@ export function RenewDialog({
   };
 
   return (
-    <Modal
-      open
-      onClose={onClose}
+    <FormDialog
       title={`Renew ${asset.name}`}
+      busy={busy}
+      error={null}
+      saveLabel="Renew"
+      onSave={save}
+      onClose={onClose}
       width={520}
-      footer={
-        <>
-          {onCompare && (
-            <Button variant="ghost" onClick={() => onCompare(String(data.start ?? ""))}>
-              Compare paths first
-            </Button>
-          )}
-          <Button variant="ghost" onClick={onClose}>
-            Cancel
+      actions={
+        onCompare && (
+          <Button variant="ghost" onClick={() => onCompare(String(data.start ?? ""))}>
+            Compare paths first
           </Button>
-          <Button variant="primary" onClick={save} disabled={busy}>
-            Renew
-          </Button>
-        </>
+        )
       }
     >
       <div className="grid grid-cols-1 gap-4 sm:grid-cols-2">
@@ -111,6 +106,6 @@ export function RenewDialog({
           <DateInput value={v.maturity} onChange={(d) => type("maturity", d)} invalid={!!errors.maturity} />
         </Field>
       </div>
-    </Modal>
+    </FormDialog>
   );
 }

@@ -4,7 +4,7 @@ import { useState } from "react";
 import { errorText } from "@/bridge";
 import { todayIso } from "@/engines/dates";
 import { cardFromEditor, type Bank, type CardScheme, type EditorRow, type UserCard } from "@/engines/rateCards";
-import { Button, DateInput, Field, Modal, Segmented, Select, TextInput } from "@/ui";
+import { Button, DateInput, Field, FormDialog, Segmented, Select, TextInput } from "@/ui";
 
 const OTHER = "__other";
 
@@ -57,23 +57,8 @@ export function RateCardEditor({
   };
 
   return (
-    <Modal
-      open
-      onClose={onClose}
-      title="Add a rate card"
-      width={720}
-      footer={
-        <>
-          <Button variant="ghost" onClick={onClose}>
-            Cancel
-          </Button>
-          <Button variant="primary" onClick={save} disabled={busy}>
-            Save card
-          </Button>
-        </>
-      }
-    >
-      <p className="mb-4 text-[13px] text-ink-2">
+    <FormDialog title="Add a rate card" busy={busy} error={error} saveLabel="Save card" onSave={save} onClose={onClose} width={720}>
+      <p className="text-[13px] text-ink-2">
         Copy the general (not senior-citizen) rates for the smallest amount band from the bank's site. Lengths: 1y, 15m, 2y1d, 400d. A bank that
         already has cards starts from its newest one, so you only change what moved.
       </p>
@@ -101,7 +86,7 @@ export function RateCardEditor({
           <Segmented value={scheme} onChange={setScheme} options={SCHEME_OPTIONS} />
         </div>
       </div>
-      <div className="mt-4 overflow-x-auto">
+      <div className="overflow-x-auto">
         <table className="w-full text-[13px]">
           <thead>
             <tr className="text-left text-muted">
@@ -154,11 +139,6 @@ export function RateCardEditor({
           Add a length
         </Button>
       </div>
-      {error && (
-        <p role="alert" className="mt-3 text-[13px] text-loss">
-          {error}
-        </p>
-      )}
-    </Modal>
+    </FormDialog>
   );
 }

@@ -2,7 +2,7 @@
  * Recording what happened to a loan after it was set up: a prepayment, a change of rate, a fee or
  * charge, a payout. Each previews its effect on the schedule before it is saved.
  */
-import { useState, type ReactNode } from "react";
+import { useState } from "react";
 import { errorText } from "@/bridge";
 import { saveLoanList, type LoanList } from "@/data/loanLists";
 import { addDays, fmtDate, todayIso } from "@/engines/dates";
@@ -10,7 +10,7 @@ import { loanChargeKinds } from "@/engines/loans/kinds";
 import { loanSummary } from "@/engines/loans/cost";
 import { loanPlan, loanSchedule, outstandingOn, rateOn, type LoanData, type ScheduleRow } from "@/engines/loans/schedule";
 import { inr, parseAmount } from "@/engines/money";
-import { Button, DateInput, Field, Modal, Segmented, Select, TextInput, useConfirm } from "@/ui";
+import { DateInput, Field, FormDialog, Segmented, Select, TextInput, useConfirm } from "@/ui";
 
 type Entry = Record<string, unknown>;
 
@@ -59,58 +59,6 @@ function useSave(assetId: number, list: LoanList, entry: Entry | null | undefine
     await run(null, message, fallback, patch);
   };
   return { busy, error, setError, run, remove };
-}
-
-function Dialog({
-  title,
-  busy,
-  error,
-  saveLabel,
-  onSave,
-  onDelete,
-  onClose,
-  children,
-}: {
-  title: string;
-  busy: boolean;
-  error: string | null;
-  saveLabel: string;
-  onSave: () => void;
-  onDelete?: () => void;
-  onClose: () => void;
-  children: ReactNode;
-}) {
-  return (
-    <Modal
-      open
-      onClose={onClose}
-      title={title}
-      footer={
-        <>
-          {onDelete && (
-            <Button variant="danger" className="mr-auto" disabled={busy} onClick={onDelete}>
-              Delete
-            </Button>
-          )}
-          <Button variant="ghost" onClick={onClose}>
-            Cancel
-          </Button>
-          <Button variant="primary" loading={busy} onClick={onSave}>
-            {saveLabel}
-          </Button>
-        </>
-      }
-    >
-      <div className="flex flex-col gap-4">
-        {children}
-        {error && (
-          <p role="alert" className="text-[13px] text-loss">
-            {error}
-          </p>
-        )}
-      </div>
-    </Modal>
-  );
 }
 
 function Preview({ lines }: { lines: ReadonlyArray<string | null | false> }) {
@@ -171,7 +119,7 @@ export function PrepaymentForm({ assetId, data, entry, onClose, onSaved }: LoanD
   };
 
   return (
-    <Dialog
+    <FormDialog
       title={entry ? "Edit prepayment" : "Record a prepayment"}
       busy={save.busy}
       error={save.error}
@@ -209,7 +157,7 @@ export function PrepaymentForm({ assetId, data, entry, onClose, onSaved }: LoanD
         <TextInput inputMode="decimal" value={charge} onChange={(e) => setCharge(e.target.value)} />
       </Field>
       <Preview lines={preview} />
-    </Dialog>
+    </FormDialog>
   );
 }
 
@@ -266,7 +214,7 @@ export function RateChangeForm({ assetId, data, entry, onClose, onSaved }: LoanD
 
   const points = before !== null && Number.isFinite(typedRate) ? typedRate - before : null;
   return (
-    <Dialog
+    <FormDialog
       title={entry ? "Edit rate change" : "The rate changed"}
       busy={save.busy}
       error={save.error}
@@ -306,7 +254,7 @@ export function RateChangeForm({ assetId, data, entry, onClose, onSaved }: LoanD
         </Field>
       )}
       <Preview lines={preview} />
-    </Dialog>
+    </FormDialog>
   );
 }
 
@@ -335,7 +283,7 @@ export function ChargeForm({ assetId, data, entry, onClose, onSaved }: LoanDialo
   };
 
   return (
-    <Dialog
+    <FormDialog
       title={entry ? "Edit charge" : "Add a fee or charge"}
       busy={save.busy}
       error={save.error}
@@ -375,7 +323,7 @@ export function ChargeForm({ assetId, data, entry, onClose, onSaved }: LoanDialo
       <Field label="Note" optional>
         <TextInput value={note} onChange={(e) => setNote(e.target.value)} />
       </Field>
-    </Dialog>
+    </FormDialog>
   );
 }
 
@@ -416,7 +364,7 @@ export function PayoutForm({ assetId, data, entry, onClose, onSaved }: LoanDialo
   };
 
   return (
-    <Dialog
+    <FormDialog
       title={entry ? "Edit payout" : "Record a payout"}
       busy={save.busy}
       error={save.error}
@@ -434,6 +382,6 @@ export function PayoutForm({ assetId, data, entry, onClose, onSaved }: LoanDialo
       <p className="text-[13px] text-muted">
         The fees paid to the college or the builder straight from the loan count too. A payout dated later can be entered now as expected.
       </p>
-    </Dialog>
+    </FormDialog>
   );
 }

@@ -6,7 +6,7 @@ import { MEMBER_COLORS, saveMember, type MemberRow } from "@/data/records";
 import { todayIso } from "@/engines/dates";
 import { panInput, panValid } from "@/engines/members";
 import { RELATIONS } from "@/engines/relations";
-import { Button, cx, DateInput, Field, Modal, Select, TextInput } from "@/ui";
+import { cx, DateInput, Field, FormDialog, Select, TextInput } from "@/ui";
 
 export const RESIDENCY_OPTIONS = [
   { value: "resident", label: "Resident Indian" },
@@ -64,19 +64,13 @@ export function MemberForm({
   };
 
   return (
-    <Modal
-      open
-      onClose={onClose}
-      width={560}
+    <FormDialog
       title={member ? `Edit ${member.name}` : "Add family member"}
-      footer={
-        <>
-          <Button onClick={onClose}>Cancel</Button>
-          <Button variant="primary" loading={saving} onClick={() => void save()}>
-            {member ? "Save changes" : "Add member"}
-          </Button>
-        </>
-      }
+      busy={saving}
+      error={errors.form}
+      saveLabel={member ? "Save changes" : "Add member"}
+      onSave={() => void save()}
+      onClose={onClose}
     >
       <form
         className="grid gap-4"
@@ -150,13 +144,8 @@ export function MemberForm({
             ))}
           </div>
         </div>
-        {errors.form && (
-          <p role="alert" className="text-[13px] text-loss">
-            {errors.form}
-          </p>
-        )}
         <button type="submit" hidden />
       </form>
-    </Modal>
+    </FormDialog>
   );
 }

@@ -1,12 +1,12 @@
 /** Adding or editing a cost, correcting one month of a recurring cost, and changing or stopping it. */
 import { Plus, X } from "lucide-react";
-import { useState, type ReactNode } from "react";
+import { useState } from "react";
 import { errorText } from "@/bridge";
 import { addEntryChange, deleteEntry, saveEntry, setEntryOverride, stopEntry } from "@/data/property";
 import { fmtDate, fmtMonth, todayIso } from "@/engines/dates";
 import { inr, parseAmount } from "@/engines/money";
 import { entryAmountOn, expandEntries, propertyEntryKinds, type PropertyEntry } from "@/engines/property";
-import { Button, DateInput, Field, Modal, Select, TextInput, useConfirm } from "@/ui";
+import { Button, DateInput, Field, FormDialog, Select, TextInput, useConfirm } from "@/ui";
 import { changesToSave, costSavedText, entriesNote, kindLabel, type ChangeDraft } from "./costLedger";
 import { amountHint, COST_FREQUENCIES, COST_FREQUENCY_WORDS, signedPct } from "./propertyText";
 
@@ -14,33 +14,6 @@ export interface CostPreset {
   kind: string;
   date: string;
   frequency: string;
-}
-
-function Dialog({
-  title,
-  error,
-  onClose,
-  footer,
-  children,
-}: {
-  title: string;
-  error: string | null;
-  onClose: () => void;
-  footer: ReactNode;
-  children: ReactNode;
-}) {
-  return (
-    <Modal open onClose={onClose} title={title} footer={footer}>
-      <div className="flex flex-col gap-4">
-        {children}
-        {error && (
-          <p role="alert" className="text-[13px] text-loss">
-            {error}
-          </p>
-        )}
-      </div>
-    </Modal>
-  );
 }
 
 const capitalKinds = propertyEntryKinds.filter((k) => k.group === "capital");
@@ -141,24 +114,19 @@ export function CostForm({
   };
 
   return (
-    <Dialog
+    <FormDialog
       title={entry ? "Edit cost" : "Add cost"}
+      busy={busy}
       error={error}
+      saveLabel={entry ? "Save changes" : recurring ? "Set up" : "Add cost"}
+      onSave={save}
       onClose={onClose}
-      footer={
-        <>
-          {entry && (
-            <Button variant="ghost" className="mr-auto text-loss" onClick={remove}>
-              Delete
-            </Button>
-          )}
-          <Button variant="ghost" onClick={onClose}>
-            Cancel
+      actions={
+        entry && (
+          <Button variant="ghost" className="mr-auto text-loss" onClick={remove}>
+            Delete
           </Button>
-          <Button variant="primary" loading={busy} onClick={save}>
-            {entry ? "Save changes" : recurring ? "Set up" : "Add cost"}
-          </Button>
-        </>
+        )
       }
     >
       <Field label="What" hint={hint?.hint}>
@@ -244,7 +212,7 @@ export function CostForm({
           onChange={(e) => setNote(e.target.value)}
         />
       </Field>
-    </Dialog>
+    </FormDialog>
   );
 }
 
@@ -287,11 +255,15 @@ export function MonthCorrection({
   };
 
   return (
-    <Dialog
+    <FormDialog
       title={`${kindLabel(entry.kind)} · ${fmtMonth(month)}`}
+      busy={busy}
       error={error}
+      saveLabel="Save"
+      onSave={save}
       onClose={onClose}
-      footer={
+      cancel={false}
+      actions={
         <>
           {hasOverride && (
             <Button variant="ghost" disabled={busy} onClick={() => run(null, "Back to the regular amount")}>
@@ -303,9 +275,6 @@ export function MonthCorrection({
               Skip this month
             </Button>
           )}
-          <Button variant="primary" loading={busy} onClick={save}>
-            Save
-          </Button>
         </>
       }
     >
@@ -313,7 +282,7 @@ export function MonthCorrection({
         <TextInput inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} />
       </Field>
       <p className="text-[13px] text-muted">Changes only {fmtMonth(month)}. To change it from now on, use Change amount instead.</p>
-    </Dialog>
+    </FormDialog>
   );
 }
 
@@ -361,20 +330,13 @@ export function ChangeOrStop({
   };
 
   return (
-    <Dialog
+    <FormDialog
       title={`${mode === "change" ? "Change" : "Stop"} ${label.toLowerCase()}`}
+      busy={busy}
       error={error}
+      saveLabel="Save"
+      onSave={save}
       onClose={onClose}
-      footer={
-        <>
-          <Button variant="ghost" onClick={onClose}>
-            Cancel
-          </Button>
-          <Button variant="primary" loading={busy} onClick={save}>
-            Save
-          </Button>
-        </>
-      }
     >
       <Field label={mode === "change" ? "From" : "Last paid on or before"}>
         <DateInput value={date} min={first || undefined} onChange={setDate} />
@@ -392,6 +354,6 @@ export function ChangeOrStop({
           ? "Every due date from then on uses the new amount, including past ones."
           : "Nothing is added after this date. The months already paid stay."}
       </p>
-    </Dialog>
+    </FormDialog>
   );
 }

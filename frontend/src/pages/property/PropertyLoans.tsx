@@ -11,7 +11,7 @@ import { isPaymentRow, loanPlan, loanSchedule, num } from "@/engines/loans/sched
 import { inr } from "@/engines/money";
 import { linkedLoanOutstanding, loanStart, type LinkedLoan } from "@/engines/property";
 import type { PropertySummary } from "@/engines/propertyReturns";
-import { Button, Field, Loading, Modal, SectionCard, Select, useToast } from "@/ui";
+import { Button, Field, FormDialog, Loading, SectionCard, Select, useToast } from "@/ui";
 
 function interestPaid(loan: LinkedLoan, today: string): number {
   const start = loanStart(loan.data);
@@ -174,21 +174,7 @@ export function LinkDialog({
 
   const rows = options.data ?? [];
   return (
-    <Modal
-      open
-      onClose={onClose}
-      title={text.title}
-      footer={
-        <>
-          <Button variant="ghost" onClick={onClose}>
-            Cancel
-          </Button>
-          <Button variant="primary" disabled={!chosen} loading={busy} onClick={link}>
-            Link
-          </Button>
-        </>
-      }
-    >
+    <FormDialog title={text.title} busy={busy} error={null} saveLabel="Link" saveDisabled={!chosen} onSave={link} onClose={onClose}>
       {options.isPending ? (
         <Loading />
       ) : options.isError ? (
@@ -209,6 +195,6 @@ export function LinkDialog({
           </Select>
         </Field>
       )}
-    </Modal>
+    </FormDialog>
   );
 }

@@ -6,7 +6,7 @@ import { propertyGain, type PropertyGain } from "@/engines/propertyReturns";
 import type { PropertyModel } from "@/engines/property";
 import { recordSale, undoSale } from "@/data/property";
 import { errorText } from "@/bridge";
-import { Button, DateInput, Field, Modal, SectionCard, SignedValue, TextInput, cx, useToast } from "@/ui";
+import { Button, DateInput, Field, FormDialog, SectionCard, SignedValue, TextInput, cx, useToast } from "@/ui";
 
 function Line({ label, value, bold, signed }: { label: string; value: number | null; bold?: boolean; signed?: boolean }) {
   return (
@@ -138,41 +138,27 @@ export function SaleForm({
   };
 
   return (
-    <Modal
-      open
-      onClose={onClose}
+    <FormDialog
       title="Record sale"
-      footer={
-        <>
-          <Button variant="ghost" onClick={onClose}>
-            Cancel
-          </Button>
-          <Button variant="primary" loading={busy} onClick={save}>
-            Record sale
-          </Button>
-        </>
-      }
+      busy={busy}
+      error={error}
+      saveLabel="Record sale"
+      onSave={save}
+      onClose={onClose}
     >
-      <div className="flex flex-col gap-4">
-        <Field label="Sold on">
-          <DateInput value={date} onChange={setDate} max={today} />
-        </Field>
-        <Field label="Sale price (₹)" hint="For the whole property">
-          <TextInput inputMode="decimal" value={price} onChange={(e) => setPrice(e.target.value)} />
-        </Field>
-        <Field label="Selling costs (₹)" optional hint="Brokerage, legal">
-          <TextInput inputMode="decimal" value={costs} onChange={(e) => setCosts(e.target.value)} />
-        </Field>
-        <p className="text-[13px] text-muted">
-          Linked loans should be closed separately (mark them repaid on the Loans page). The property moves to Closed and leaves
-          your net worth.
-        </p>
-        {error && (
-          <p role="alert" className="text-[13px] text-loss">
-            {error}
-          </p>
-        )}
-      </div>
-    </Modal>
+      <Field label="Sold on">
+        <DateInput value={date} onChange={setDate} max={today} />
+      </Field>
+      <Field label="Sale price (₹)" hint="For the whole property">
+        <TextInput inputMode="decimal" value={price} onChange={(e) => setPrice(e.target.value)} />
+      </Field>
+      <Field label="Selling costs (₹)" optional hint="Brokerage, legal">
+        <TextInput inputMode="decimal" value={costs} onChange={(e) => setCosts(e.target.value)} />
+      </Field>
+      <p className="text-[13px] text-muted">
+        Linked loans should be closed separately (mark them repaid on the Loans page). The property moves to Closed and leaves
+        your net worth.
+      </p>
+    </FormDialog>
   );
 }

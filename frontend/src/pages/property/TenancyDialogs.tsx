@@ -1,58 +1,15 @@
 /** Recording a rent raise and a move-out on one tenancy. */
-import { useState, type ReactNode } from "react";
+import { useState } from "react";
 import { errorText } from "@/bridge";
 import { addRaise, endIncome } from "@/data/incomeWrites";
 import { addDays, todayIso } from "@/engines/dates";
 import { amountOn, type Income } from "@/engines/income";
 import { inr, parseAmount } from "@/engines/money";
-import { Button, DateInput, Field, Modal, TextInput } from "@/ui";
+import { DateInput, Field, FormDialog, TextInput } from "@/ui";
 import { signedPct } from "./propertyText";
 import { proposedRaise } from "./tenancy";
 
 const tenantOf = (rent: Income) => (typeof rent.meta.tenant === "string" && rent.meta.tenant.trim()) || "";
-
-function FormModal({
-  title,
-  busy,
-  error,
-  onClose,
-  onSave,
-  children,
-}: {
-  title: string;
-  busy: boolean;
-  error: string | null;
-  onClose: () => void;
-  onSave: () => void;
-  children: ReactNode;
-}) {
-  return (
-    <Modal
-      open
-      onClose={onClose}
-      title={title}
-      footer={
-        <>
-          <Button variant="ghost" onClick={onClose}>
-            Cancel
-          </Button>
-          <Button variant="primary" loading={busy} onClick={onSave}>
-            Save
-          </Button>
-        </>
-      }
-    >
-      <div className="flex flex-col gap-4">
-        {children}
-        {error && (
-          <p role="alert" className="text-[13px] text-loss">
-            {error}
-          </p>
-        )}
-      </div>
-    </Modal>
-  );
-}
 
 export function RaiseForm({ rent, onClose, onSaved }: { rent: Income; onClose: () => void; onSaved: (message: string) => void }) {
   const today = todayIso();
@@ -80,7 +37,7 @@ export function RaiseForm({ rent, onClose, onSaved }: { rent: Income; onClose: (
   };
 
   return (
-    <FormModal title={`Raise for ${tenantOf(rent) || "the tenant"}`} busy={busy} error={error} onClose={onClose} onSave={save}>
+    <FormDialog saveLabel="Save" title={`Raise for ${tenantOf(rent) || "the tenant"}`} busy={busy} error={error} onClose={onClose} onSave={save}>
       <Field label="From">
         <DateInput value={from} min={rent.start ?? undefined} onChange={setFrom} />
       </Field>
@@ -92,7 +49,7 @@ export function RaiseForm({ rent, onClose, onSaved }: { rent: Income; onClose: (
           ? `From ${inr(before)} to ${inr(typed)}: ${signedPct(typed / before - 1)}`
           : `Rent before this: ${inr(before)}`}
       </p>
-    </FormModal>
+    </FormDialog>
   );
 }
 
@@ -118,7 +75,7 @@ export function MoveOutForm({ rent, onClose, onSaved }: { rent: Income; onClose:
   };
 
   return (
-    <FormModal title={`${tenantOf(rent) || "Tenant"} moved out`} busy={busy} error={error} onClose={onClose} onSave={save}>
+    <FormDialog saveLabel="Save" title={`${tenantOf(rent) || "Tenant"} moved out`} busy={busy} error={error} onClose={onClose} onSave={save}>
       <Field label="Moved out on">
         <DateInput value={date} min={rent.start ?? undefined} onChange={setDate} />
       </Field>
@@ -126,6 +83,6 @@ export function MoveOutForm({ rent, onClose, onSaved }: { rent: Income; onClose:
         Rent stops after this date. The months until the next tenant count as empty.
         {deposit > 0 && ` Return the ${inr(deposit)} deposit, less any deductions.`}
       </p>
-    </FormModal>
+    </FormDialog>
   );
 }

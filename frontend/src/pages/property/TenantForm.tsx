@@ -8,7 +8,7 @@ import { deleteIncome, readJsonObject, saveDocument, saveIncome, type IncomeRow 
 import { todayIso } from "@/engines/dates";
 import type { StoredDoc } from "@/engines/documents";
 import { parseAmount } from "@/engines/money";
-import { Button, DateInput, Field, Loading, Modal, Select, TextInput, openFileDialog, useConfirm, useToast } from "@/ui";
+import { Button, DateInput, Field, FormDialog, Loading, Modal, Select, TextInput, openFileDialog, useConfirm, useToast } from "@/ui";
 import { amountHint, signedPct } from "./propertyText";
 import { agreementRaises, raisesToSave, tenancyData, tenancyError, tenancyName, type RaiseDraft, type TenancyDraft } from "./tenancy";
 
@@ -188,25 +188,20 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
       : "The rent stays the same until you add a raise.";
 
   return (
-    <Modal
-      open
+    <FormDialog
+      title={row ? `Edit ${text(stored.tenant) || "tenant"}` : "Add tenant"}
+      busy={busy}
+      error={error}
+      saveLabel={row ? "Save changes" : "Add tenant"}
+      onSave={save}
       onClose={onClose}
       width={640}
-      title={row ? `Edit ${text(stored.tenant) || "tenant"}` : "Add tenant"}
-      footer={
-        <>
-          {row && (
-            <Button variant="ghost" className="mr-auto text-loss" onClick={remove}>
-              Delete
-            </Button>
-          )}
-          <Button variant="ghost" onClick={onClose}>
-            Cancel
+      actions={
+        row && (
+          <Button variant="ghost" className="mr-auto text-loss" onClick={remove}>
+            Delete
           </Button>
-          <Button variant="primary" loading={busy} onClick={save}>
-            {row ? "Save changes" : "Add tenant"}
-          </Button>
-        </>
+        )
       }
     >
       <div className="grid gap-4 sm:grid-cols-2">
@@ -300,12 +295,7 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
             )}
           </div>
         </div>
-        {error && (
-          <p role="alert" className="text-[13px] text-loss sm:col-span-2">
-            {error}
-          </p>
-        )}
       </div>
-    </Modal>
+    </FormDialog>
   );
 }

@@ -6,7 +6,7 @@ import { deleteValuation, saveValuation } from "@/data/property";
 import { daysBetween, fmtDate, todayIso } from "@/engines/dates";
 import { inr, parseAmount } from "@/engines/money";
 import { capitalCost, expandEntries, valuationSources, type PropertyModel, type PropertyValueRow } from "@/engines/property";
-import { Button, DateInput, Field, Modal, NoticeStrip, SectionCard, Select, SignedValue, TextInput, useToast } from "@/ui";
+import { Button, DateInput, Field, FormDialog, NoticeStrip, SectionCard, Select, SignedValue, TextInput, useToast } from "@/ui";
 import { signedPct } from "./propertyText";
 
 /** "= ₹85,00,000 for the whole property" once the typed value reads as an amount. */
@@ -148,44 +148,30 @@ export function ValuationForm({
   };
 
   return (
-    <Modal
-      open
-      onClose={onClose}
+    <FormDialog
       title={valuation ? "Edit valuation" : "Update value"}
-      footer={
-        <>
-          <Button variant="ghost" onClick={onClose}>
-            Cancel
-          </Button>
-          <Button variant="primary" loading={busy} onClick={save}>
-            {valuation ? "Save changes" : "Save value"}
-          </Button>
-        </>
-      }
+      busy={busy}
+      error={error}
+      saveLabel={valuation ? "Save changes" : "Save value"}
+      onSave={save}
+      onClose={onClose}
     >
-      <div className="flex flex-col gap-4">
-        <Field
-          label="Value (₹)"
-          hint={wholeHint(value)}
-        >
-          <TextInput inputMode="decimal" value={value} onChange={(e) => setValue(e.target.value)} />
-        </Field>
-        <Field label="Valued on">
-          <DateInput value={date} onChange={setDate} max={today} />
-        </Field>
-        <Field label="Source">
-          <Select value={source} onChange={(e) => setSource(e.target.value)}>
-            {valuationSources.map((s) => (
-              <option key={s}>{s}</option>
-            ))}
-          </Select>
-        </Field>
-        {error && (
-          <p role="alert" className="text-[13px] text-loss">
-            {error}
-          </p>
-        )}
-      </div>
-    </Modal>
+      <Field
+        label="Value (₹)"
+        hint={wholeHint(value)}
+      >
+        <TextInput inputMode="decimal" value={value} onChange={(e) => setValue(e.target.value)} />
+      </Field>
+      <Field label="Valued on">
+        <DateInput value={date} onChange={setDate} max={today} />
+      </Field>
+      <Field label="Source">
+        <Select value={source} onChange={(e) => setSource(e.target.value)}>
+          {valuationSources.map((s) => (
+            <option key={s}>{s}</option>
+          ))}
+        </Select>
+      </Field>
+    </FormDialog>
   );
 }

@@ -5,7 +5,7 @@ import { setSymbolManually } from "@/data/corporateActions";
 import { market } from "@/data/market";
 import { refreshPrices } from "@/data/priceRefresh";
 import { quoteCode } from "@/engines/holdingNotices";
-import { Button, Field, Modal, TextInput, useToast } from "@/ui";
+import { Field, FormDialog, TextInput, useToast } from "@/ui";
 
 /** Where a family can check an exchange code; shown as text, never opened from data. */
 const EXCHANGE_SITE = "nseindia.com";
@@ -49,21 +49,15 @@ export function NewCodeDialog({
   };
 
   return (
-    <Modal
-      open
+    <FormDialog
+      title={`New trading code for ${instrument.name}`}
+      busy={busy}
+      error={null}
+      saveLabel={`Use ${code || "code"}`}
+      saveDisabled={!valid}
+      onSave={() => void submit()}
       onClose={onClose}
       width={460}
-      title={`New trading code for ${instrument.name}`}
-      footer={
-        <>
-          <Button variant="outline" onClick={onClose}>
-            Cancel
-          </Button>
-          <Button variant="primary" disabled={!valid} loading={busy} onClick={() => void submit()}>
-            Use {code || "code"}
-          </Button>
-        </>
-      }
     >
       <form
         onSubmit={(e) => {
@@ -79,6 +73,6 @@ export function NewCodeDialog({
           <TextInput autoFocus placeholder="TMPV" value={text} onChange={(e) => { setText(e.target.value); setError(null); }} />
         </Field>
       </form>
-    </Modal>
+    </FormDialog>
   );
 }

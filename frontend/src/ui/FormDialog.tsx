@@ -1,0 +1,72 @@
+import type { ReactNode } from "react";
+import { Button } from "./controls";
+import { Modal } from "./Modal";
+
+/**
+ * The dialog most forms open in: the fields, the last error under them, and a footer with
+ * an optional Delete on the left, Cancel, and the save button that spins while busy.
+ * `actions` go between Delete and Cancel for the few forms that offer another way out.
+ */
+export function FormDialog({
+  title,
+  busy,
+  error,
+  saveLabel,
+  saveDisabled = false,
+  onSave,
+  onDelete,
+  onClose,
+  actions,
+  cancel = true,
+  width,
+  children,
+}: {
+  title: ReactNode;
+  busy: boolean;
+  error: string | null | undefined;
+  saveLabel: ReactNode;
+  saveDisabled?: boolean;
+  onSave: () => void;
+  onDelete?: () => void;
+  onClose: () => void;
+  actions?: ReactNode;
+  cancel?: boolean;
+  width?: number;
+  children: ReactNode;
+}) {
+  return (
+    <Modal
+      open
+      onClose={onClose}
+      title={title}
+      width={width}
+      footer={
+        <>
+          {onDelete && (
+            <Button variant="danger" className="mr-auto" disabled={busy} onClick={onDelete}>
+              Delete
+            </Button>
+          )}
+          {actions}
+          {cancel && (
+            <Button variant="ghost" onClick={onClose}>
+              Cancel
+            </Button>
+          )}
+          <Button variant="primary" loading={busy} disabled={saveDisabled} onClick={onSave}>
+            {saveLabel}
+          </Button>
+        </>
+      }
+    >
+      <div className="flex flex-col gap-4">
+        {children}
+        {error && (
+          <p role="alert" className="text-[13px] text-loss">
+            {error}
+          </p>
+        )}
+      </div>
+    </Modal>
+  );
+}
