@@ -8,6 +8,7 @@
 #include "shell/bridge_script.h"
 #include "shell/main_thread.h"
 #include "shell/navigation.h"
+#include "shell/startup_probe.h"
 
 namespace brisvale::shell {
 namespace {
@@ -100,6 +101,20 @@ MainWindow::MainWindow(const AppContext& app, Context& ctx, WindowOptions option
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  if (g_getenv(kStartupProbeEnv) != nullptr) {
+    WebKitUserScript* probe = webkit_user_script_new(
+        kStartupProbeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, probe);
+    webkit_user_script_unref(probe);
+    webkit_user_content_manager_register_script_message_handler(content, kStartupProbeHandler);
+    g_signal_connect(content,
+                     (std::string("script-message-received::") + kStartupProbeHandler).c_str(),
+                     G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
+                       std::cerr << kStartupProbeLine << std::endl;
+                     }),
+                     nullptr);
+  }
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kIpcHandlerName,
                                                                          nullptr);
   g_signal_connect(content,
