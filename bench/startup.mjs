@@ -89,3 +89,6 @@ console.log(`exec -> lock screen settled, ${runs} interleaved runs each (ms)`);
 console.log(`  brisvale   median ${s.toFixed(1).padStart(7)}   runs ${list(times.subject)}`);
 console.log(`  anchor     median ${a.toFixed(1).padStart(7)}   runs ${list(times.anchor)}`);
 console.log(`  ratio ${(s / a).toFixed(2)}x  (brisvale / bare WebKitGTK window loading a small page)`);
+// Each run's pair started back to back, so its ratio is steadier when the machine's load drifts.
+const paired = median(times.subject.map((x, i) => x / times.anchor[i]));
+console.log(`  paired ratio median ${paired.toFixed(2)}x  (each run's brisvale / the anchor started beside it)`);
