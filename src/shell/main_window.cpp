@@ -9,6 +9,7 @@
 #include "shell/main_thread.h"
 #include "shell/navigation.h"
 #include "shell/print.h"
+#include "shell/startup_probe.h"
 
 namespace brisvale::shell {
 namespace {
@@ -101,6 +102,20 @@ MainWindow::MainWindow(const AppContext& app, Context& ctx, WindowOptions option
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  if (g_getenv(kStartupProbeEnv) != nullptr) {
+    WebKitUserScript* probe = webkit_user_script_new(
+        kStartupProbeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, probe);
+    webkit_user_script_unref(probe);
+    webkit_user_content_manager_register_script_message_handler(content, kStartupProbeHandler);
+    g_signal_connect(content,
+                     (std::string("script-message-received::") + kStartupProbeHandler).c_str(),
+                     G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) {
+                       std::cerr << kStartupProbeLine << std::endl;
+                     }),
+                     nullptr);
+  }
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kIpcHandlerName,
                                                                          nullptr);
   g_signal_connect(content,
@@ -131,11 +146,6 @@ MainWindow::MainWindow(const AppContext& app, Context& ctx, WindowOptions option
   gtk_window_set_title(GTK_WINDOW(window_), app_.window.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window_), app_.window.width, app_.window.height);
   gtk_widget_set_size_request(GTK_WIDGET(view_), app_.window.min_width, app_.window.min_height);
-  if (GdkPixbuf* icon = load_icon(app_.icon_svg)) {
-    gtk_window_set_default_icon(icon);
-    gtk_window_set_icon(GTK_WINDOW(window_), icon);
-    g_object_unref(icon);
-  }
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   // window.close() from the page, or WebDriver closing its browsing context.
   g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
@@ -155,6 +165,26 @@ void MainWindow::show() {
   webkit_web_view_load_uri(view_, (std::string(kPageRoot) + app_.window.url).c_str());
   gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
+  set_icon_later();
+}
+
+// Rendering the 256 px icon from its SVG takes tens of milliseconds; done on a worker, it no
+// longer holds back the window and the page, and the icon arrives a moment after the window.
+void MainWindow::set_icon_later() {
+  GTask* task = g_task_new(window_, nullptr, +[](GObject* window, GAsyncResult* result, gpointer) {
+    auto* icon = static_cast<GdkPixbuf*>(g_task_propagate_pointer(G_TASK(result), nullptr));
+    if (icon == nullptr) return;
+    gtk_window_set_default_icon(icon);
+    gtk_window_set_icon(GTK_WINDOW(window), icon);
+    g_object_unref(icon);
+  }, nullptr);
+  // The SVG lives in the program image for its whole run.
+  g_task_set_task_data(task, const_cast<std::string_view*>(&app_.icon_svg), nullptr);
+  g_task_run_in_thread(task, +[](GTask* task, gpointer, gpointer data, GCancellable*) {
+    GdkPixbuf* icon = load_icon(*static_cast<const std::string_view*>(data));
+    g_task_return_pointer(task, icon, icon != nullptr ? g_object_unref : nullptr);
+  });
+  g_object_unref(task);
 }
 
 void MainWindow::serve_asset(WebKitURISchemeRequest* request, gpointer data) {

@@ -36,6 +36,7 @@ class MainWindow {
   void show();
 
  private:
+  void set_icon_later();
   static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer self);

@@ -29,37 +29,50 @@ constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 }
 
 // Reading the configuration and indexing the page runs on a thread with a large stack of its
-// own, joined before anything else starts.
-AppContext build_context_on_own_thread() {
-  struct Job {
-    std::optional<AppContext> context;
-    std::string error;
-  } job;
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kContextStack);
-  pthread_t thread;
-  const int started = pthread_create(
-      &thread, &attr,
-      [](void* data) -> void* {
-        auto* job = static_cast<Job*>(data);
-        try {
-          job->context.emplace(build_app_context(embedded_config(), embedded_page_assets()));
-        } catch (const std::exception& e) {
-          job->error = e.what();
-        }
-        return nullptr;
-      },
-      &job);
-  pthread_attr_destroy(&attr);
-  if (started != 0) stop("unable to create thread with 8MiB stack", 101);
-  pthread_setname_np(thread, "context-create");
-  pthread_join(thread, nullptr);
-  if (!job.context) {
-    stop("the generated application context failed during creation: " + job.error, 101);
+// own, alongside the data folder's setup, and is joined before the display is opened.
+class ContextBuild {
+ public:
+  ContextBuild() {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kContextStack);
+    const int started = pthread_create(
+        &thread_, &attr,
+        [](void* data) -> void* {
+          auto* self = static_cast<ContextBuild*>(data);
+          try {
+            self->context_.emplace(build_app_context(embedded_config(), embedded_page_assets()));
+          } catch (const std::exception& e) {
+            self->error_ = e.what();
+          }
+          return nullptr;
+        },
+        this);
+    pthread_attr_destroy(&attr);
+    if (started != 0) stop("unable to create thread with 8MiB stack", 101);
+    pthread_setname_np(thread_, "context-create");
   }
-  return std::move(*job.context);
-}
+  ContextBuild(const ContextBuild&) = delete;
+  ContextBuild& operator=(const ContextBuild&) = delete;
+  ~ContextBuild() {
+    if (!joined_) pthread_join(thread_, nullptr);
+  }
+
+  AppContext take() {
+    pthread_join(thread_, nullptr);
+    joined_ = true;
+    if (!context_) {
+      stop("the generated application context failed during creation: " + error_, 101);
+    }
+    return std::move(*context_);
+  }
+
+ private:
+  pthread_t thread_{};
+  bool joined_ = false;
+  std::optional<AppContext> context_;
+  std::string error_;
+};
 
 bool has_flag(int argc, char** argv, const char* flag) {
   for (int i = 1; i < argc; ++i) {
@@ -82,14 +95,9 @@ void run(int argc, char** argv) {
   options.invoke_key = make_invoke_key();
   options.automation = automation;
 
-  const AppContext app = build_context_on_own_thread();
+  ContextBuild context_build;
 
-  g_set_prgname(app.identifier.c_str());
-  g_set_application_name(app.product_name.c_str());
-  if (!gtk_init_check(&argc, &argv)) {
-    stop("error while running Brisvale: cannot open the display", 1);
-  }
-
+  // The data folder's setup touches no toolkit, so it overlaps the context build.
   GioOpener opener;
   std::unique_ptr<Application> application;
   try {
@@ -99,6 +107,14 @@ void run(int argc, char** argv) {
     stop(std::string("Failed to setup app: error encountered during setup hook: ") + e.what(), 1);
   }
   options.data_dir = application->state().data_dir;
+
+  const AppContext app = context_build.take();
+  // The program name must be known before the display opens: it names the window's class.
+  g_set_prgname(app.identifier.c_str());
+  g_set_application_name(app.product_name.c_str());
+  if (!gtk_init_check(&argc, &argv)) {
+    stop("error while running Brisvale: cannot open the display", 1);
+  }
 
   std::optional<MainWindow> window;
   try {
