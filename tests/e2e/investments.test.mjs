@@ -32,6 +32,21 @@ async function choose(app, label, option) {
   );
 }
 
+/**
+ * The chosen option, still chosen right before saving: on a busy machine the dialog can be drawn
+ * afresh while the unlock's price refresh lands, and a flow must save what a person chose.
+ */
+async function stillChosen(app, label, option) {
+  const shown = () =>
+    app.exec(
+      `const s = document.evaluate(arguments[0], document, null, 9, null).singleNodeValue;
+       return s ? s.options[s.selectedIndex].textContent.trim() : null;`,
+      field(label),
+    );
+  if ((await shown()) !== option) await choose(app, label, option);
+  assert.equal(await shown(), option);
+}
+
 /** Clicks what an XPath finds, finding it again when a re-render replaced it between the two steps. */
 function tap(app, xpath) {
   return until(`a click on ${xpath}`, async () => {
@@ -128,6 +143,7 @@ describe("investments", () => {
     await choose(app, "Type", "Sell / redeem");
     await fill(app, field("Units"), "20");
     await fill(app, field("Total amount"), "1200");
+    await stillChosen(app, "Type", "Sell / redeem");
     await tap(app, inDialog("//button[normalize-space()='Add transaction']"));
     await dialogGone(app);
     await app.waitText("2 in the ledger");
@@ -135,6 +151,7 @@ describe("investments", () => {
     await press(app, "Add transaction");
     await choose(app, "Type", "Dividend received");
     await fill(app, field("Total amount"), "250");
+    await stillChosen(app, "Type", "Dividend received");
     await tap(app, inDialog("//button[normalize-space()='Add transaction']"));
     await dialogGone(app);
     await app.waitText("3 in the ledger");
