@@ -4,28 +4,11 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { launch, until, xq } from "./harness.mjs";
+import { dialog, field, fill, fillDate, pressIn, shift, textOf } from "./forms.mjs";
+import { launch, until } from "./harness.mjs";
 import { createLedger, go, query } from "./seed.mjs";
 
 const WIDE = { width: 1380, height: 900 };
-const pad = (n) => String(n).padStart(2, "0");
-const iso = (d) => `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-const shift = ({ days = 0, months = 0 }) => {
-  const d = new Date();
-  d.setMonth(d.getMonth() + months, d.getDate() + days);
-  return iso(d);
-};
-const typed = (date) => `${date.slice(8, 10)}/${date.slice(5, 7)}/${date.slice(0, 4)}`;
-const TAB = "\uE004";
-
-const field = (label) => `//*[@id=string(//label[starts-with(normalize-space(), ${xq(label)})]/@for)]`;
-const dialog = (title) => `//*[@role='dialog'][.//h2[normalize-space()=${xq(title)}]]`;
-const fill = (app, label, text) => app.type(field(label), text);
-const fillDate = (app, label, date) => app.type(field(label), `${typed(date)}${TAB}`);
-async function pressIn(app, scope, text) {
-  await app.click(await app.findX(`${scope}//button[normalize-space()=${xq(text)}]`));
-}
-const textOf = (app, css) => app.exec("return document.querySelector(arguments[0])?.innerText ?? ''", css);
 const loanData = async (app, id) => JSON.parse((await query(app, "SELECT data FROM assets WHERE id = ?", [id]))[0].data);
 
 describe("the loan page", () => {
