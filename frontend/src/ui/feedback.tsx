@@ -72,13 +72,14 @@ export function FeedbackProvider({ children }: { children: ReactNode }) {
   return (
     <FeedbackContext.Provider value={{ toast, confirm }}>
       {children}
+      {/* Toasts only speak: clicks go through them to whatever lies beneath. */}
       <div aria-live="polite" className="no-print pointer-events-none fixed right-5 bottom-5 z-[60] flex flex-col items-end gap-2">
         {toasts.map((t) => (
           <div
             key={t.id}
             role={t.tone === "err" ? "alert" : "status"}
             className={
-              "enter pointer-events-auto max-w-sm rounded-md px-4 py-2.5 text-sm shadow-lg " +
+              "enter max-w-sm rounded-md px-4 py-2.5 text-sm shadow-lg " +
               (t.tone === "err" ? "bg-loss-soft text-loss" : "bg-ink text-bg")
             }
           >
