@@ -11,3 +11,4 @@ export { DriveBackupsTable } from "./DriveBackupsTable";
 export { openFileDialog, saveFileDialog, type FileDialogOptions } from "./filePickers";
 export { useDateFormat } from "./useDateFormat";
 export { SortHeader, nextSort, type SortDir, type SortState } from "./SortHeader";
+export { useSaving } from "./useSaving";

@@ -4,7 +4,7 @@
  * balances, gold, other assets and insurance policies.
  */
 import { useState } from "react";
-import { Link, useNavigate } from "react-router";
+import { Link } from "react-router";
 import { useInvalidateAll, useMembers } from "@/app/AppContext";
 import { errorText } from "@/bridge";
 import { deleteAsset } from "@/data/records";
@@ -12,7 +12,7 @@ import { ASSET_TYPE_BY_KEY, institutionField, readNumber, SCREEN_CATEGORIES } fr
 import { fmtDate, todayIso } from "@/engines/dates";
 import { inrShort } from "@/engines/money";
 import { PathNotTakenDialog } from "@/pages/investments/panels";
-import { Button, NoticeStrip, PageHeader, SummaryBlock, useConfirm, useToast } from "@/ui";
+import { Button, NoticeStrip, PageHeader, SummaryBlock, useToast } from "@/ui";
 import { AssetEditor } from "@/pages/assets/AssetEditor";
 import { CloseDialog } from "@/pages/assets/CloseDialog";
 import { storedData, writeAssetData } from "@/pages/assets/writeAsset";
@@ -24,6 +24,7 @@ import { DepositTermsCard } from "./DepositTermsCard";
 import type { HoldingPageProps } from "./holdingContext";
 import { RateCheck } from "./RateCheck";
 import { ValueOverTime } from "./ValueOverTime";
+import { useDeleteAndLeave } from "./useDeleteAndLeave";
 
 const INSURANCE = new Set(["term", "health", "life"]);
 
@@ -37,9 +38,8 @@ export function AssetDetailPage({ holding, rates, fx, names }: HoldingPageProps)
   const t = ASSET_TYPE_BY_KEY[asset.type];
   const today = todayIso();
   const members = useMembers().data ?? [];
-  const navigate = useNavigate();
-  const confirm = useConfirm();
   const toast = useToast();
+  const deleteAndLeave = useDeleteAndLeave();
   const refresh = useInvalidateAll();
   const [dialog, setDialog] = useState<Dialog>(null);
   const category = SCREEN_CATEGORIES[t.category];
@@ -69,23 +69,14 @@ export function AssetDetailPage({ holding, rates, fx, names }: HoldingPageProps)
     toast(message);
   };
 
-  const remove = async () => {
-    const ok = await confirm({
+  const remove = () =>
+    deleteAndLeave({
       title: `Delete ${asset.name}?`,
       body: "Its history is deleted too. This can't be undone.",
-      confirm: "Delete",
-      danger: true,
+      remove: () => deleteAsset(asset.id),
+      done: `${asset.name} deleted`,
+      to: category.path,
     });
-    if (!ok) return;
-    try {
-      await deleteAsset(asset.id);
-      await refresh();
-      toast(`${asset.name} deleted`);
-      navigate(category.path);
-    } catch (e) {
-      toast(errorText(e), "err");
-    }
-  };
 
   const reopen = async () => {
     const { closed: _gone, ...rest } = storedData(asset);

@@ -9,11 +9,12 @@ import { readNumber } from "@/engines/catalog";
 import { EM_DASH, fmtDate, todayIso } from "@/engines/dates";
 import { tracksXirr } from "@/engines/growth";
 import { inr, pct } from "@/engines/money";
-import { Button, Card, Loading, NoticeStrip, PageHeader, SummaryBlock, useConfirm, useToast } from "@/ui";
+import { Button, Card, Loading, NoticeStrip, PageHeader, SummaryBlock, useToast } from "@/ui";
 import { ChartLegend, WealthChart } from "@/ui/charts";
 import { AssetEditor } from "@/pages/assets/AssetEditor";
 import type { HoldingPageProps } from "./holdingContext";
 import { NpsContributions, NpsStatements, WhereInvested } from "./NpsSections";
+import { useDeleteAndLeave } from "./useDeleteAndLeave";
 
 const str = (v: unknown) => (typeof v === "string" ? v : "");
 const LEGEND = [
@@ -25,8 +26,8 @@ export function NpsDetailPage({ holding, npsRate }: HoldingPageProps) {
   const { asset, data } = holding;
   const today = todayIso();
   const navigate = useNavigate();
-  const confirm = useConfirm();
   const toast = useToast();
+  const deleteAndLeave = useDeleteAndLeave();
   const refresh = useInvalidateAll();
   const members = useMembers().data ?? [];
   const tracks = useGrowthTracks(null);
@@ -44,23 +45,14 @@ export function NpsDetailPage({ holding, npsRate }: HoldingPageProps) {
   const statementXirr = typeof data.statement_xirr === "number" ? data.statement_xirr : null;
   const estimatedXirr = track ? tracksXirr([track], today) : null;
 
-  const remove = async () => {
-    const ok = await confirm({
+  const remove = () =>
+    deleteAndLeave({
       title: `Delete ${asset.name}?`,
       body: "The balance, statements and contributions recorded for it are deleted. Your statement files aren't touched.",
-      confirm: "Delete",
-      danger: true,
+      remove: () => deleteAsset(asset.id),
+      done: "NPS account deleted",
+      to: "/fixed",
     });
-    if (!ok) return;
-    try {
-      await deleteAsset(asset.id);
-      await refresh();
-      toast("NPS account deleted");
-      navigate("/fixed");
-    } catch (e) {
-      toast(errorText(e), "err");
-    }
-  };
 
   const valueSub = !asOf ? "no balance yet" : holding.estimated ? `${inr(balance)} on ${fmtDate(asOf)}, then ${Math.round(rate * 100)}% a year assumed` : `as of ${fmtDate(asOf)}`;
   const kpis = [

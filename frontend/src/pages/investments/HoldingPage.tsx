@@ -5,14 +5,13 @@
  */
 import { useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
-import { useNavigate } from "react-router";
 import { useInvalidateAll } from "@/app/AppContext";
 import { errorText } from "@/bridge";
 import { deleteHolding, deleteTransaction, type TransactionRow } from "@/data/records";
 import { exchangeCode, lastSymbolSwitch } from "@/engines/corporateActions";
 import { fmtDate } from "@/engines/dates";
 import type { Position } from "@/engines/portfolio";
-import { Button, NoticeStrip, PageHeader, SectionCard, useConfirm, useToast } from "@/ui";
+import { Button, NoticeStrip, PageHeader, SectionCard, useToast } from "@/ui";
 import { BackLink } from "./HoldingLoader";
 import { HoldingSummary } from "./HoldingSummary";
 import { LinkSchemeDialog } from "./LinkSchemeDialog";
@@ -24,6 +23,7 @@ import { KIND_LABELS, moneyFormat } from "./holdingText";
 import { shortDisplayName as shortName } from "@/engines/displayNames";
 import { txnsKey, useHoldingTransactions } from "./holdingQueries";
 import { HoldingDividendsCard, HoldingGainsCard, HoldingGrowthCard, HoldingNotices, type HoldingPanelProps } from "./panels";
+import { useDeleteAndLeave } from "@/pages/holding/useDeleteAndLeave";
 
 type Dialog = { kind: "edit"; row: TransactionRow } | { kind: "add" } | { kind: "price" } | { kind: "link" } | null;
 
@@ -34,8 +34,7 @@ export function HoldingPage({ position, memberName }: { position: Position; memb
   const client = useQueryClient();
   const invalidateAll = useInvalidateAll();
   const toast = useToast();
-  const confirm = useConfirm();
-  const navigate = useNavigate();
+  const deleteAndLeave = useDeleteAndLeave();
   const [dialog, setDialog] = useState<Dialog>(null);
   const money = moneyFormat(inst.currency);
   const name = shortName(inst.name);
@@ -47,23 +46,14 @@ export function HoldingPage({ position, memberName }: { position: Position; memb
     await invalidateAll();
   };
 
-  const removeHolding = async () => {
-    const ok = await confirm({
+  const removeHolding = () =>
+    deleteAndLeave({
       title: "Delete this holding?",
       body: `All ${transactions.length} transactions for ${name} (${memberName}) will be deleted. SIP plans for it are removed too.`,
-      confirm: "Delete",
-      danger: true,
+      remove: () => deleteHolding(inst.id, position.memberId),
+      done: "Holding deleted",
+      to: "/investments",
     });
-    if (!ok) return;
-    try {
-      await deleteHolding(inst.id, position.memberId);
-      await invalidateAll();
-      toast("Holding deleted");
-      navigate("/investments");
-    } catch (e) {
-      toast(errorText(e), "err");
-    }
-  };
 
   const removeRow = async (row: TransactionRow) => {
     try {

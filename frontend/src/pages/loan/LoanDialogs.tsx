@@ -3,14 +3,13 @@
  * charge, a payout. Each previews its effect on the schedule before it is saved.
  */
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import { saveLoanList, type LoanList } from "@/data/loanLists";
 import { addDays, fmtDate, todayIso } from "@/engines/dates";
 import { loanChargeKinds } from "@/engines/loans/kinds";
 import { loanSummary } from "@/engines/loans/cost";
 import { loanPlan, loanSchedule, outstandingOn, rateOn, type LoanData, type ScheduleRow } from "@/engines/loans/schedule";
 import { inr, parseAmount } from "@/engines/money";
-import { DateInput, Field, FormDialog, Segmented, Select, TextInput, useConfirm } from "@/ui";
+import { DateInput, Field, FormDialog, Segmented, Select, TextInput, useConfirm, useSaving } from "@/ui";
 
 type Entry = Record<string, unknown>;
 
@@ -40,20 +39,12 @@ function without(data: LoanData, list: LoanList, entry: Entry | null | undefined
 
 function useSave(assetId: number, list: LoanList, entry: Entry | null | undefined, onSaved: (m: string) => void) {
   const confirm = useConfirm();
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const run = async (next: Entry | null, message: string, fallback?: Entry[], patch?: (d: Entry, l: Entry[]) => Entry) => {
-    setBusy(true);
-    setError(null);
-    try {
+  const { busy, error, setError, run: saving } = useSaving();
+  const run = (next: Entry | null, message: string, fallback?: Entry[], patch?: (d: Entry, l: Entry[]) => Entry) =>
+    saving(async () => {
       await saveLoanList(assetId, { list, was: entry ?? null, next, patch }, fallback);
       onSaved(message);
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
   const remove = async (title: string, message: string, fallback?: Entry[], patch?: (d: Entry, l: Entry[]) => Entry) => {
     if (!(await confirm({ title, confirm: "Delete", danger: true }))) return;
     await run(null, message, fallback, patch);

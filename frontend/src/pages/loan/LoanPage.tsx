@@ -3,7 +3,7 @@
  * recorded data looks out of step, its balance and schedule, and the panels of its kind.
  */
 import { useState } from "react";
-import { Link, useNavigate } from "react-router";
+import { Link } from "react-router";
 import { useInvalidateAll, useMembers } from "@/app/AppContext";
 import { errorText } from "@/bridge";
 import { deleteAsset } from "@/data/records";
@@ -33,12 +33,13 @@ import { fieldText } from "@/pages/assets/fieldText";
 import { storedData, writeAssetData } from "@/pages/assets/writeAsset";
 import type { HoldingPageProps } from "@/pages/holding/holdingContext";
 import { LoanBalanceChart, LoanYearsChart } from "@/ui/charts";
-import { Button, NoticeStrip, PageHeader, SectionCard, SummaryBlock, useConfirm, useToast, type Kpi } from "@/ui";
+import { Button, NoticeStrip, PageHeader, SectionCard, SummaryBlock, useToast, type Kpi } from "@/ui";
 import { GoldPanel, PurchaseCost, StudyPanel, VehiclePanel } from "./KindPanels";
 import { ChargeForm, PayoutForm, PrepaymentForm, RateChangeForm } from "./LoanDialogs";
 import { CloseToday, LoanCost, LoanProperty, LoanTaxYear, LoanWhatIf, PrepaymentList, RateHistory } from "./LoanPanels";
 import { LoanDetails, LoanSchedule } from "./LoanSchedule";
 import { BENCHMARK_WORDS, durationText, outstandingGap, QUARTER_LABELS, repoMoved } from "./loanText";
+import { useDeleteAndLeave } from "@/pages/holding/useDeleteAndLeave";
 
 type Entry = Record<string, unknown>;
 type Dialog =
@@ -50,10 +51,9 @@ export function LoanPage({ holding, goldPerGram, names }: HoldingPageProps) {
   const asset = holding.asset;
   const data = holding.data as LoanData;
   const today = todayIso();
-  const navigate = useNavigate();
   const invalidate = useInvalidateAll();
   const toast = useToast();
-  const confirm = useConfirm();
+  const deleteAndLeave = useDeleteAndLeave();
   const members = useMembers();
   const [dialog, setDialog] = useState<Dialog>(null);
 
@@ -70,23 +70,14 @@ export function LoanPage({ holding, goldPerGram, names }: HoldingPageProps) {
     toast(message);
   };
 
-  const remove = async () => {
-    const ok = await confirm({
+  const remove = () =>
+    deleteAndLeave({
       title: `Delete ${asset.name}?`,
       body: "Its prepayments, rate changes and charges are deleted too. This can't be undone.",
-      confirm: "Delete",
-      danger: true,
+      remove: () => deleteAsset(asset.id),
+      done: `${asset.name} deleted`,
+      to: "/loans",
     });
-    if (!ok) return;
-    try {
-      await deleteAsset(asset.id);
-      await invalidate();
-      toast(`${asset.name} deleted`);
-      navigate("/loans");
-    } catch (e) {
-      toast(errorText(e), "err");
-    }
-  };
 
   const reopen = async () => {
     try {

@@ -6,7 +6,7 @@ import { addEntryChange, deleteEntry, saveEntry, setEntryOverride, stopEntry } f
 import { fmtDate, fmtMonth, todayIso } from "@/engines/dates";
 import { inr, parseAmount } from "@/engines/money";
 import { entryAmountOn, expandEntries, propertyEntryKinds, type PropertyEntry } from "@/engines/property";
-import { Button, DateInput, Field, FormDialog, Select, TextInput, useConfirm } from "@/ui";
+import { Button, DateInput, Field, FormDialog, Select, TextInput, useConfirm, useSaving } from "@/ui";
 import { changesToSave, costSavedText, entriesNote, kindLabel, type ChangeDraft } from "./costLedger";
 import { amountHint, COST_FREQUENCIES, COST_FREQUENCY_WORDS, signedPct } from "./propertyText";
 
@@ -44,8 +44,7 @@ export function CostForm({
   const [changes, setChanges] = useState<ChangeDraft[]>(
     entry?.data.changes.map((c) => ({ from: c.from, amount: String(c.amount) })) ?? [],
   );
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { busy, error, setError, run } = useSaving();
 
   const upkeep = isRunning(kind);
   const recurring = upkeep && !!frequency;
@@ -74,9 +73,7 @@ export function CostForm({
   const save = async () => {
     if (parsed === null || !(parsed > 0)) return setError("Enter the amount");
     if (!date) return setError("Enter the date");
-    setBusy(true);
-    setError(null);
-    try {
+    await run(async () => {
       await saveEntry({
         id: entry?.id ?? null,
         asset_id: assetId,
@@ -89,11 +86,7 @@ export function CostForm({
         data: recurring ? { changes: changesToSave(changes), overrides: entry?.data.overrides ?? {} } : undefined,
       });
       onSaved(costSavedText(!!entry, recurring, date, today));
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   const remove = async () => {
@@ -232,21 +225,13 @@ export function MonthCorrection({
   const hasOverride = Object.prototype.hasOwnProperty.call(entry.data.overrides, month);
   const override = hasOverride ? entry.data.overrides[month] : null;
   const [amount, setAmount] = useState(String(override !== null && override !== 0 ? override : regular));
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { busy, error, setError, run: saving } = useSaving();
 
-  const run = async (value: number | null, message: string) => {
-    setBusy(true);
-    setError(null);
-    try {
+  const run = (value: number | null, message: string) =>
+    saving(async () => {
       await setEntryOverride(entry, month, value);
       onSaved(message);
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
 
   const save = () => {
     const parsed = parseAmount(amount);
@@ -302,8 +287,7 @@ export function ChangeOrStop({
   const label = kindLabel(entry.kind);
   const [date, setDate] = useState(today);
   const [amount, setAmount] = useState("");
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { busy, error, setError, run } = useSaving();
   const now = entryAmountOn(entry, today);
   const words = COST_FREQUENCY_WORDS[entry.frequency ?? ""] ?? "";
   const parsed = parseAmount(amount);
@@ -312,9 +296,7 @@ export function ChangeOrStop({
   const save = async () => {
     if (!date || date < first) return setError(`Pick a date after ${fmtDate(first)}`);
     if (mode === "change" && (parsed === null || !(parsed > 0))) return setError("Enter the new amount");
-    setBusy(true);
-    setError(null);
-    try {
+    await run(async () => {
       if (mode === "stop") {
         await stopEntry(entry, date);
         onSaved(`${label} stopped`);
@@ -322,11 +304,7 @@ export function ChangeOrStop({
         await addEntryChange(entry, date, parsed!);
         onSaved(date < today ? "Changed: past months updated" : "Change saved");
       }
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   return (

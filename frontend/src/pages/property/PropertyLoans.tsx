@@ -11,7 +11,7 @@ import { isPaymentRow, loanPlan, loanSchedule, num } from "@/engines/loans/sched
 import { inr } from "@/engines/money";
 import { linkedLoanOutstanding, loanStart, type LinkedLoan } from "@/engines/property";
 import type { PropertySummary } from "@/engines/propertyReturns";
-import { Button, Field, FormDialog, Loading, SectionCard, Select, useToast } from "@/ui";
+import { Button, Field, FormDialog, Loading, SectionCard, Select, useToast, useSaving } from "@/ui";
 
 function interestPaid(loan: LinkedLoan, today: string): number {
   const start = loanStart(loan.data);
@@ -156,20 +156,13 @@ export function LinkDialog({
   const text = LINK_TEXT[kind];
   const options = useQuery({ queryKey: ["link-options", kind], queryFn: () => listLinkOptions(kind) });
   const [chosen, setChosen] = useState("");
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { busy, error, setError, run } = useSaving();
 
   const link = async () => {
-    setBusy(true);
-    setError(null);
-    try {
+    await run(async () => {
       await linkProperty(text.table, Number(chosen), propertyId);
       onLinked(text.done);
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   const rows = options.data ?? [];

@@ -3,7 +3,7 @@
  * Reached through the holding dispatcher; everything it shows is built from the property's own ledger.
  */
 import { useState } from "react";
-import { Link, useNavigate } from "react-router";
+import { Link } from "react-router";
 import { useInvalidateAll, useMembers } from "@/app/AppContext";
 import { errorText } from "@/bridge";
 import { deleteProperty } from "@/data/property";
@@ -17,7 +17,7 @@ import { occupancy, monthlyRent, rentReceipts } from "@/engines/income";
 import { AssetDocuments } from "@/pages/assets/AssetDocuments";
 import { AssetEditor } from "@/pages/assets/AssetEditor";
 import type { HoldingPageProps } from "@/pages/holding/holdingContext";
-import { Button, EmptyState, Loading, PageHeader, SignedValue, SummaryBlock, useConfirm, useToast, type Kpi } from "@/ui";
+import { Button, EmptyState, Loading, PageHeader, SignedValue, SummaryBlock, useToast, type Kpi } from "@/ui";
 import { CostsPanel } from "./CostsPanel";
 import type { CostPreset } from "./CostDialogs";
 import { HousePropertyTaxPanel } from "./HousePropertyTaxPanel";
@@ -28,6 +28,7 @@ import { IfSoldToday, SaleForm, SalePanel } from "./SalePanels";
 import { TenantsPanel } from "./TenantsPanel";
 import { ValuationList } from "./ValuationList";
 import { signedPct } from "./propertyText";
+import { useDeleteAndLeave } from "@/pages/holding/useDeleteAndLeave";
 
 const DEFAULT_SLAB = 0.3;
 
@@ -59,10 +60,9 @@ export function PropertyPage({ holding }: HoldingPageProps) {
 function PropertyView({ view, today }: { view: NonNullable<ReturnType<typeof useProperty>["data"]>; today: string }) {
   const { asset, data, parts } = view;
   const docs = view.docs as unknown as DocumentRow[];
-  const navigate = useNavigate();
   const invalidate = useInvalidateAll();
   const toast = useToast();
-  const confirm = useConfirm();
+  const deleteAndLeave = useDeleteAndLeave();
   const members = useMembers();
   const [dialog, setDialog] = useState<Dialog>(null);
   const [addingCost, setAddingCost] = useState(false);
@@ -90,23 +90,14 @@ function PropertyView({ view, today }: { view: NonNullable<ReturnType<typeof use
     toast(message);
   };
 
-  const remove = async () => {
-    const ok = await confirm({
+  const remove = () =>
+    deleteAndLeave({
       title: `Delete ${asset.name}?`,
       body: "Its costs and valuations are deleted too. Linked loans and rent stay, unlinked.",
-      confirm: "Delete",
-      danger: true,
+      remove: () => deleteProperty(asset.id),
+      done: "Property deleted",
+      to: "/property",
     });
-    if (!ok) return;
-    try {
-      await deleteProperty(asset.id);
-      await invalidate();
-      toast("Property deleted");
-      navigate("/property");
-    } catch (e) {
-      toast(errorText(e), "err");
-    }
-  };
 
   const costPreset: CostPreset =
     useValue === "under_construction"

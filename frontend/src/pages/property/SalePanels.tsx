@@ -6,7 +6,7 @@ import { propertyGain, type PropertyGain } from "@/engines/propertyReturns";
 import type { PropertyModel } from "@/engines/property";
 import { recordSale, undoSale } from "@/data/property";
 import { errorText } from "@/bridge";
-import { Button, DateInput, Field, FormDialog, SectionCard, SignedValue, TextInput, cx, useToast } from "@/ui";
+import { Button, DateInput, Field, FormDialog, SectionCard, SignedValue, TextInput, cx, useToast, useSaving } from "@/ui";
 
 function Line({ label, value, bold, signed }: { label: string; value: number | null; bold?: boolean; signed?: boolean }) {
   return (
@@ -116,8 +116,7 @@ export function SaleForm({
   const [date, setDate] = useState(today);
   const [price, setPrice] = useState(wholeValue > 0 ? String(Math.round(wholeValue)) : "");
   const [costs, setCosts] = useState("");
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { busy, error, setError, run } = useSaving();
 
   const save = async () => {
     const amount = parseAmount(price);
@@ -125,16 +124,10 @@ export function SaleForm({
     const costAmount = costs.trim() === "" ? 0 : parseAmount(costs);
     if (costAmount === null || costAmount < 0) return setError("Enter the selling costs as an amount");
     if (!date || date > today) return setError("Enter the date");
-    setBusy(true);
-    setError(null);
-    try {
+    await run(async () => {
       await recordSale(assetId, { date, price: amount, costs: costAmount });
       onSaved("Sale recorded");
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   return (

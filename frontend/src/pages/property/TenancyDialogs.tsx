@@ -1,11 +1,10 @@
 /** Recording a rent raise and a move-out on one tenancy. */
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import { addRaise, endIncome } from "@/data/incomeWrites";
 import { addDays, todayIso } from "@/engines/dates";
 import { amountOn, type Income } from "@/engines/income";
 import { inr, parseAmount } from "@/engines/money";
-import { DateInput, Field, FormDialog, TextInput } from "@/ui";
+import { DateInput, Field, FormDialog, TextInput, useSaving } from "@/ui";
 import { signedPct } from "./propertyText";
 import { proposedRaise } from "./tenancy";
 
@@ -16,24 +15,17 @@ export function RaiseForm({ rent, onClose, onSaved }: { rent: Income; onClose: (
   const proposal = proposedRaise(rent, today);
   const [from, setFrom] = useState(proposal?.from ?? today);
   const [amount, setAmount] = useState(proposal ? String(proposal.amount) : "");
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { busy, error, setError, run } = useSaving();
   const before = amountOn(rent, addDays(from || today, -1));
   const typed = parseAmount(amount);
 
   const save = async () => {
     if (typed === null || !(typed > 0)) return setError("Enter the new rent");
     if (!from || (rent.start && from <= rent.start)) return setError("The raise starts after they moved in");
-    setBusy(true);
-    setError(null);
-    try {
+    await run(async () => {
       await addRaise(rent.id, from, typed);
       onSaved("Raise recorded");
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   return (
@@ -56,22 +48,15 @@ export function RaiseForm({ rent, onClose, onSaved }: { rent: Income; onClose: (
 export function MoveOutForm({ rent, onClose, onSaved }: { rent: Income; onClose: () => void; onSaved: (message: string) => void }) {
   const today = todayIso();
   const [date, setDate] = useState(today);
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { busy, error, setError, run } = useSaving();
   const deposit = Number(rent.meta.deposit) || 0;
 
   const save = async () => {
     if (!date || (rent.start && date < rent.start)) return setError("They can't move out before moving in");
-    setBusy(true);
-    setError(null);
-    try {
+    await run(async () => {
       await endIncome(rent.id, date);
       onSaved("Move-out recorded");
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   return (

@@ -8,7 +8,7 @@ import { deleteIncome, readJsonObject, saveDocument, saveIncome, type IncomeRow 
 import { todayIso } from "@/engines/dates";
 import type { StoredDoc } from "@/engines/documents";
 import { parseAmount } from "@/engines/money";
-import { Button, DateInput, Field, FormDialog, Loading, Modal, Select, TextInput, openFileDialog, useConfirm, useToast } from "@/ui";
+import { Button, DateInput, Field, FormDialog, Loading, Modal, Select, TextInput, openFileDialog, useConfirm, useToast, useSaving } from "@/ui";
 import { amountHint, signedPct } from "./propertyText";
 import { agreementRaises, raisesToSave, tenancyData, tenancyError, tenancyName, type RaiseDraft, type TenancyDraft } from "./tenancy";
 
@@ -78,8 +78,7 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
   const [agreement, setAgreement] = useState<{ id: number; name: string } | null>(
     typeof stored.agreement_doc_id === "number" ? { id: stored.agreement_doc_id, name: agreementName ?? "" } : null,
   );
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { busy, error, setError, run } = useSaving();
   const [uploading, setUploading] = useState(false);
   // The agreement starts with the tenancy until someone sets its own date.
   const [leaseSet, setLeaseSet] = useState(typeof stored.lease_start === "string" && stored.lease_start !== "");
@@ -140,9 +139,7 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
   const save = async () => {
     const problem = tenancyError(draft);
     if (problem) return setError(problem);
-    setBusy(true);
-    setError(null);
-    try {
+    await run(async () => {
       const raises = raisesToSave(draft, today);
       await saveIncome({
         id: rowId,
@@ -156,11 +153,7 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
         data: tenancyData(stored, draft, assetId, agreement?.id ?? null, raises),
       });
       onSaved(row ? "Tenant updated" : "Tenant added");
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   const remove = async () => {

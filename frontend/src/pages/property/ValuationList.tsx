@@ -6,7 +6,7 @@ import { deleteValuation, saveValuation } from "@/data/property";
 import { daysBetween, fmtDate, todayIso } from "@/engines/dates";
 import { inr, parseAmount } from "@/engines/money";
 import { capitalCost, expandEntries, valuationSources, type PropertyModel, type PropertyValueRow } from "@/engines/property";
-import { Button, DateInput, Field, FormDialog, NoticeStrip, SectionCard, Select, SignedValue, TextInput, useToast } from "@/ui";
+import { Button, DateInput, Field, FormDialog, NoticeStrip, SectionCard, Select, SignedValue, TextInput, useToast, useSaving } from "@/ui";
 import { signedPct } from "./propertyText";
 
 /** "= ₹85,00,000 for the whole property" once the typed value reads as an amount. */
@@ -128,23 +128,16 @@ export function ValuationForm({
   const [value, setValue] = useState(valuation ? String(valuation.value) : "");
   const [date, setDate] = useState(valuation?.date ?? today);
   const [source, setSource] = useState(valuation?.source ?? "Own estimate");
-  const [error, setError] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const { busy, error, setError, run } = useSaving();
 
   const save = async () => {
     const amount = parseAmount(value);
     if (amount === null || !(amount > 0)) return setError("Enter what the whole property is worth");
     if (!date || date > today) return setError("Enter the date");
-    setBusy(true);
-    setError(null);
-    try {
+    await run(async () => {
       await saveValuation({ asset_id: assetId, date, value: amount, source, was: valuation?.date ?? null });
       onSaved("Value updated");
-    } catch (e) {
-      setError(errorText(e));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   return (
