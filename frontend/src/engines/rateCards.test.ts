@@ -151,7 +151,7 @@ describe("the built-in cards", () => {
   test("ship the three banks' files with their extra aliases", () => {
     expect(BUILTIN_BANKS.map((b) => [b.bank, b.name, b.cards.length])).toEqual([
       ["hdfc", "HDFC Bank", 23],
-      ["kotak", "Kotak Mahindra Bank", 27],
+      ["kotak", "Kotak Mahindra Bank", 28],
       ["sbi", "State Bank of India", 32],
     ]);
     expect(bank("sbi").aliases).toEqual(expect.arrayContaining(["state bank", "state bank of india"]));
