@@ -150,7 +150,7 @@ describe("the card in force", () => {
 describe("the built-in cards", () => {
   test("ship the three banks' files with their extra aliases", () => {
     expect(BUILTIN_BANKS.map((b) => [b.bank, b.name, b.cards.length])).toEqual([
-      ["hdfc", "HDFC Bank", 23],
+      ["hdfc", "HDFC Bank", 24],
       ["kotak", "Kotak Mahindra Bank", 28],
       ["sbi", "State Bank of India", 32],
     ]);
