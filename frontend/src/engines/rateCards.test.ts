@@ -21,8 +21,10 @@ import {
   type Bank,
   type EditorRow,
   type RateCard,
+  type RateSlab,
   type UserCard,
 } from "./rateCards";
+import { addDays } from "./dates";
 
 const bank = (key: string) => BUILTIN_BANKS.find((b) => b.bank === key)!;
 
@@ -148,9 +150,9 @@ describe("the card in force", () => {
 describe("the built-in cards", () => {
   test("ship the three banks' files with their extra aliases", () => {
     expect(BUILTIN_BANKS.map((b) => [b.bank, b.name, b.cards.length])).toEqual([
-      ["hdfc", "HDFC Bank", 22],
-      ["kotak", "Kotak Mahindra Bank", 15],
-      ["sbi", "State Bank of India", 30],
+      ["hdfc", "HDFC Bank", 24],
+      ["kotak", "Kotak Mahindra Bank", 28],
+      ["sbi", "State Bank of India", 32],
     ]);
     expect(bank("sbi").aliases).toEqual(expect.arrayContaining(["state bank", "state bank of india"]));
   });
@@ -164,6 +166,41 @@ describe("the built-in cards", () => {
           expect(s.rate).toBeGreaterThan(0);
           expect(s.rate).toBeLessThan(20);
         }
+      }
+    }
+  });
+
+  // A deposit must fall into exactly one regular band whatever day it starts, so the bands of
+  // every card follow each other without a gap or an overlap (special tenors lie on top).
+  test.each(["2023-01-01", "2024-01-31", "2024-02-29", "2025-03-31"])("regular bands join end to start for a deposit from %s", (start) => {
+    const faults: string[] = [];
+    for (const b of BUILTIN_BANKS) {
+      for (const card of b.cards) {
+        const regular = card.slabs.filter((s) => !s.special);
+        const where = (s: RateSlab) => `${b.bank} ${card.scheme} ${card.effective} ${s.from}-${s.to}`;
+        regular.forEach((s, i) => {
+          if (addTenor(start, s.from) > addTenor(start, s.to)) faults.push(`${where(s)} ends before it starts`);
+          const next = regular[i + 1];
+          if (!next) return;
+          const end = addTenor(start, s.to);
+          const nextStart = s.to_exclusive ? end : addDays(end, 1);
+          if (addTenor(start, next.from) !== nextStart) faults.push(`${where(s)} then ${next.from}`);
+        });
+      }
+    }
+    expect(faults).toEqual([]);
+  });
+
+  test("cards are dated, oldest first within a scheme, one per day", () => {
+    for (const b of BUILTIN_BANKS) {
+      for (const scheme of ["domestic", "nre"] as const) {
+        const days = b.cards.filter((c) => c.scheme === scheme).map((c) => c.effective);
+        for (const day of days) expect(day, `${b.bank} ${scheme}`).toMatch(/^\d{4}-\d{2}-\d{2}$/);
+        expect(days, `${b.bank} ${scheme}`).toEqual([...new Set(days)].sort());
+      }
+      for (const card of b.cards) {
+        expect(["stated", "snapshot"], `${b.bank} ${card.effective}`).toContain(card.effective_basis);
+        if (card.seen_until) expect(card.seen_until > card.effective, `${b.bank} ${card.effective} seen until`).toBe(true);
       }
     }
   });
