@@ -63,7 +63,7 @@ test.each<[string, Track["money"], string]>([
     </MemoryRouter>,
   ).container;
 
-  const cashRow = within(cash).getByText("Saved from income").closest("div.flex")!;
+  const cashRow = within(cash).getByText("Saved from income").closest<HTMLElement>("div.flex")!;
   const cashFigure = cashRow.querySelector(".num")!.textContent!;
   expect(cashFigure).toBe(shown);
   const reportsText = within(reports).getByText(/^Saved from income/).textContent!;
