@@ -392,10 +392,13 @@ export async function refreshIndicators(today: string): Promise<void> {
   if ((await getSetting("market_strip_hidden")) === "1") return;
   const cache: IndicatorCache | null = readIndicatorCache(await getSetting("market_indicators"));
   const symbols = MARKET_INDICATORS.map((m) => m.symbol);
-  const quotes: Record<string, StripQuote> = {};
+  // A symbol the service does not answer (no network, a bad day) keeps its last good quote and that quote's date.
+  const quotes: Record<string, StripQuote> = { ...(cache?.quotes ?? {}) };
+  let fresh = 0;
   for (const q of await market.quotes(symbols)) {
     if (typeof q.price === "number" && q.price > 0) {
       quotes[q.symbol] = { price: q.price, prev: typeof q.prev_close === "number" ? q.prev_close : null, date: q.date ?? null };
+      fresh += 1;
     }
   }
   const baseMonth = today.slice(0, 7);
@@ -416,6 +419,6 @@ export async function refreshIndicators(today: string): Promise<void> {
       return [s, { month, year }];
     }),
   );
-  const next: IndicatorCache = { fetchedAt: new Date().toISOString(), quotes, baseMonth, bases: Object.fromEntries(entries) };
+  const next: IndicatorCache = { fetchedAt: fresh || !cache ? new Date().toISOString() : cache.fetchedAt, quotes, baseMonth, bases: Object.fromEntries(entries) };
   await setSetting("market_indicators", JSON.stringify(next));
 }
