@@ -27,6 +27,8 @@ export interface RefreshResult {
   errors: string[];
   switched?: SwitchMade[];
   dividends: number;
+  /** When prices were last updated after this run (an instant), or null when never. */
+  lastUpdated?: string | null;
 }
 
 const GOLD = "GC=F";
@@ -309,7 +311,10 @@ async function runRefresh(forceAmfi: boolean): Promise<RefreshResult> {
     /* the strip keeps its last figures */
   }
 
-  if (ok > 0) await setSetting("prices_updated_at", new Date().toISOString());
+  if (ok > 0) {
+    result.lastUpdated = new Date().toISOString();
+    await setSetting("prices_updated_at", result.lastUpdated);
+  } else result.lastUpdated = (await getSetting("prices_updated_at")) || null;
   await setSetting("prices_refresh_failed", JSON.stringify({ holdings: result.failed.length, sources: bad }));
   return result;
 }
