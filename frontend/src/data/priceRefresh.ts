@@ -29,6 +29,8 @@ export interface RefreshResult {
   dividends: number;
   /** When prices were last updated after this run (an instant), or null when never. */
   lastUpdated?: string | null;
+  /** Some source delivered in this run. */
+  someUpdated?: boolean;
 }
 
 const GOLD = "GC=F";
@@ -311,6 +313,7 @@ async function runRefresh(forceAmfi: boolean): Promise<RefreshResult> {
     /* the strip keeps its last figures */
   }
 
+  result.someUpdated = ok > 0;
   if (ok > 0) {
     result.lastUpdated = new Date().toISOString();
     await setSetting("prices_updated_at", result.lastUpdated);

@@ -63,9 +63,10 @@ describe("refreshToast", () => {
       "AMFI: Couldn't reach AMFI: timed out · FX: failed · Quotes: offline",
     ],
     ["never fetched", ["Quotes: connection refused", "FX"], null, "Prices couldn't be refreshed: share prices didn't answer. Prices haven't been fetched yet. Check the internet connection and try again.", "Quotes: connection refused · FX"],
-    ["other sources worked just now", ["Quotes: offline"], hoursAgo(0), "Some prices couldn't be refreshed: share prices didn't answer. Try again later.", "Quotes: offline"],
-  ])("a source that fails: %s", (_, errors, lastUpdated, text, detail) => {
-    const t = refreshToast({ updated: 0, failed: [], errors, dividends: 0, lastUpdated }, NOW_MS);
+    ["every source failing a minute after a good refresh", ["Quotes: offline"], hoursAgo(1 / 60), "Prices couldn't be refreshed: share prices didn't answer. Prices were last updated 1 min ago. Check the internet connection and try again.", "Quotes: offline"],
+    ["other sources worked in the same run", ["Quotes: offline"], hoursAgo(0), "Some prices couldn't be refreshed: share prices didn't answer. Try again later.", "Quotes: offline", true],
+  ])("a source that fails: %s", (_, errors, lastUpdated, text, detail, someUpdated = false) => {
+    const t = refreshToast({ updated: 0, failed: [], errors, dividends: 0, lastUpdated, someUpdated }, NOW_MS);
     expect(t).toEqual({ text, tone: "err", detail });
     expect(`${t.text} ${t.detail}`).not.toMatch(/https?:|\/\//);
   });

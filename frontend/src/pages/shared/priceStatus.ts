@@ -87,9 +87,8 @@ export function refreshToast(r: RefreshResult, now: Date = new Date()): { text: 
   if (failed.length) {
     const what = `${joinAnd(failed.map((k) => SOURCE_WORDS[k]))} didn't answer`;
     const t = r.lastUpdated ?? null;
-    const time = t ? new Date(t).getTime() : NaN;
     let text: string;
-    if (!Number.isNaN(time) && now.getTime() - time < 60_000) text = `Some prices couldn't be refreshed: ${what}. Try again later.`;
+    if (r.someUpdated) text = `Some prices couldn't be refreshed: ${what}. Try again later.`;
     else {
       const when = t ? `Prices were last updated ${timeAgo(t, now) ?? fmtDateTime(t)}.` : "Prices haven't been fetched yet.";
       text = `Prices couldn't be refreshed: ${what}. ${when} Check the internet connection and try again.`;
