@@ -60,7 +60,15 @@ describe("screens that tell the whole truth", () => {
       institution: "HDFC Bank",
       data: { principal: 100000, rate: 7, start: shift({ months: -6 }), maturity: shift({ months: 6 }), compounding: "quarterly", tds_from: "none" },
     });
+    await addAsset(app, {
+      member: vikram,
+      type: "fd",
+      name: "SBI FD 2027",
+      institution: "State Bank of India",
+      data: { principal: 50000, rate: 6.5, start: shift({ months: -3 }), maturity: shift({ months: 9 }), compounding: "quarterly", tds_from: "none" },
+    });
     ids.epf = await addAsset(app, { member: vikram, type: "epf", name: "EPF · Infosys", data: { balance: 120000, contributed: 100000, as_of: shift({ days: -20 }) } });
+    await addAsset(app, { member: asha, type: "epf", name: "EPF · Wipro", data: { balance: 45000, contributed: 50000, as_of: shift({ days: -20 }) } });
     [ids.sgd] = await insert(app, "assets", [
       { member_id: asha, type: "savings", name: "DBS Singapore", institution: "DBS Bank", currency: "SGD", data: { balance: 10000, as_of: shift({ days: -2 }) } },
     ]);
@@ -81,23 +89,27 @@ describe("screens that tell the whole truth", () => {
 
   test("the fixed-income tables show the interest and gain amounts, totals included", async () => {
     await go(app, "/fixed");
-    await app.waitText("Interest");
+    await app.waitText("HDFC FD 2027");
+    await app.waitText("EPF · Infosys");
     for (const block of ["#fixed-fd", "#fixed-epf"]) {
-      const cells = await until(`${block}'s signed cells`, async () => {
-        const got = await app.exec("return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)", `${block} .up, ${block} .dn`);
-        return got.length >= 2 ? got : null;
-      });
+      const cells = await app.exec("return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)", `${block} .up, ${block} .dn`);
+      // Two rows and their total.
+      assert.equal(cells.length, 3, `${block}: ${JSON.stringify(cells)} in ${await text(block)}`);
       for (const c of cells) assert.match(c, /^₹[\d,]+$/, `${block}: ${JSON.stringify(cells)}`);
     }
-    assert.match(await text("#fixed-epf"), /₹20,\d{3}/);
+    // One account up, one down: the total carries both signs.
+    const epf = await app.exec("return [...document.querySelectorAll('#fixed-epf .up, #fixed-epf .dn')].map((e) => [e.className.includes('dn') ? -1 : 1, e.textContent])");
+    const amount = ([sign, t]) => sign * Number(t.replace(/[₹,]/g, ""));
+    assert.ok(Math.abs(amount(epf[2]) - amount(epf[0]) - amount(epf[1])) <= 1, JSON.stringify(epf));
+    assert.deepEqual(epf.map(([sign]) => sign).sort(), [-1, 1, 1], JSON.stringify(epf));
     await app.shoot("truth-fixed");
   });
 
   test("a Singapore dollar account without a rate shows dollars and says its rupee value is missing", async () => {
     await go(app, `/fixed/${ids.sgd}`);
     const body = await app.waitText("No SGD exchange rate yet, so this bank account's value in rupees is missing and is left out of your totals.");
-    assert.doesNotMatch(body, /Value today\s*₹0/);
-    assert.match(body, /Balance\s*S\$10,000/);
+    assert.doesNotMatch(body, /Value today\s*₹0/i);
+    assert.match(body, /Balance\s*S\$10,000/i);
     assert.match(body, /Balance \(SGD\)\s*S\$10,000/);
     await app.shoot("truth-foreign");
     await app.press("Edit");
