@@ -134,7 +134,8 @@ describe("the frame and the Overview", () => {
     try {
       await app.press("Refresh prices");
       const alert = await until("the error toast", () => app.exec("return document.querySelector('[role=alert]')?.innerText ?? ''"), 60000);
-      assert.match(alert, /^Quotes: /);
+      assert.match(alert, /^Prices couldn.t be refreshed: .*didn.t answer\. Prices were last updated /);
+      assert.doesNotMatch(alert, /https?:|127\.0\.0\.1/);
       await until("the refresh to end", () => app.exec("return !document.querySelector('[data-testid=price-status]')?.disabled"));
       assert.equal(await updatedAt(), before);
       assert.match(await text(app, "[data-testid=price-status]"), /^Prices updated/);

@@ -9,10 +9,28 @@ import { parseCas, type ParsedCas } from "@/engines/imports/cas";
 import { findHeadingRow, guessBank, hdfcFdRows, isHdfcFdSummary, type Mapping } from "@/engines/imports/deposits";
 import { isNpsStatement, parseCsv, parseNpsPdf, parseNpsRows, type ParsedNps } from "@/engines/imports/nps";
 import { savedMapping } from "./importsDeposits";
-import { pdfLines } from "./pdfLines";
+import { pdfLines, PdfPasswordError } from "./pdfLines";
 
 export const NOT_A_LIST =
   "This file isn't an NPS statement or a list of fixed deposits. An FD list needs a row of headings with the amount, rate, opening date and maturity date. CAS statements are PDFs.";
+
+export const NOT_A_READABLE_PDF =
+  "This file isn't a readable statement PDF. Choose the statement PDF as you downloaded it, not a copy that was renamed, printed or saved again.";
+
+/** The reader's own names for a file it cannot make sense of, as opposed to a failure of the reader itself. */
+const UNREADABLE = new Set(["InvalidPDFException", "FormatError", "UnknownErrorException", "MissingPDFException"]);
+
+/** A PDF's lines; a file that is no readable PDF (text renamed .pdf, an empty file) fails in a person's words. */
+async function statementLines(bytes: Uint8Array, password?: string): Promise<string[]> {
+  try {
+    return await pdfLines(bytes, password);
+  } catch (e) {
+    if (e instanceof PdfPasswordError) throw e;
+    const name = e && typeof e === "object" ? (e as { name?: unknown }).name : undefined;
+    if (bytes.length === 0 || (typeof name === "string" && UNREADABLE.has(name))) throw new Error(NOT_A_READABLE_PDF, { cause: e });
+    throw e;
+  }
+}
 
 export interface DepositList {
   rows: string[][];
@@ -58,7 +76,7 @@ export async function readStatement(fileName: string, bytes: Uint8Array, passwor
     if (!list) throw new Error(NOT_A_LIST);
     return { kind: "fd", list };
   }
-  const lines = await pdfLines(bytes, password);
+  const lines = await statementLines(bytes, password);
   if (isHdfcFdSummary(lines)) {
     const list = await depositList(hdfcFdRows(lines), fileName);
     if (list) return { kind: "fd", list };

@@ -277,6 +277,25 @@ describe.skipIf(!haveSchema)("the price refresh against the ledger schema", () =
       expect(shell.called("market_price_on").at(-1)).toEqual({ symbol: "USDINR=X", date: "2024-12-31" });
     });
 
+    test.each([
+      ["no symbol answers", [] as string[]],
+      ["only some symbols answer", ["^NSEI", "USDINR=X"]],
+    ])("when %s, the others keep their last good quote and its date", async (_, answering) => {
+      await refreshIndicators("2025-03-15");
+      const before = cache();
+      for (const [s, q] of Object.entries(quotes)) {
+        if (s === "GC=F") continue;
+        quotes[s] = answering.includes(s) ? { ...q, price: (q.price as number) + 1, date: "2025-03-17" } : { price: null, prev_close: null, date: null, error: "error sending request" };
+      }
+      await refreshIndicators("2025-03-17");
+      const after = cache();
+      for (const s of ["^NSEI", "^BSESN", "^GSPC", "^IXIC", "USDINR=X"]) {
+        if (answering.includes(s)) expect(after.quotes[s]).toEqual({ ...before.quotes[s], price: before.quotes[s].price + 1, date: "2025-03-17" });
+        else expect(after.quotes[s]).toEqual(before.quotes[s]);
+      }
+      if (!answering.length) expect(after.fetchedAt).toBe(before.fetchedAt);
+    });
+
     test("a hidden strip is not refreshed", async () => {
       run("INSERT INTO settings(key, value) VALUES ('market_strip_hidden', '1')");
       await refreshIndicators("2025-03-15");

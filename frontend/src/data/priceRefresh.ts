@@ -27,6 +27,10 @@ export interface RefreshResult {
   errors: string[];
   switched?: SwitchMade[];
   dividends: number;
+  /** When prices were last updated after this run (an instant), or null when never. */
+  lastUpdated?: string | null;
+  /** Some source delivered in this run. */
+  someUpdated?: boolean;
 }
 
 const GOLD = "GC=F";
@@ -309,7 +313,11 @@ async function runRefresh(forceAmfi: boolean): Promise<RefreshResult> {
     /* the strip keeps its last figures */
   }
 
-  if (ok > 0) await setSetting("prices_updated_at", new Date().toISOString());
+  result.someUpdated = ok > 0;
+  if (ok > 0) {
+    result.lastUpdated = new Date().toISOString();
+    await setSetting("prices_updated_at", result.lastUpdated);
+  } else result.lastUpdated = (await getSetting("prices_updated_at")) || null;
   await setSetting("prices_refresh_failed", JSON.stringify({ holdings: result.failed.length, sources: bad }));
   return result;
 }
@@ -392,10 +400,13 @@ export async function refreshIndicators(today: string): Promise<void> {
   if ((await getSetting("market_strip_hidden")) === "1") return;
   const cache: IndicatorCache | null = readIndicatorCache(await getSetting("market_indicators"));
   const symbols = MARKET_INDICATORS.map((m) => m.symbol);
-  const quotes: Record<string, StripQuote> = {};
+  // A symbol the service does not answer (no network, a bad day) keeps its last good quote and that quote's date.
+  const quotes: Record<string, StripQuote> = { ...(cache?.quotes ?? {}) };
+  let fresh = 0;
   for (const q of await market.quotes(symbols)) {
     if (typeof q.price === "number" && q.price > 0) {
       quotes[q.symbol] = { price: q.price, prev: typeof q.prev_close === "number" ? q.prev_close : null, date: q.date ?? null };
+      fresh += 1;
     }
   }
   const baseMonth = today.slice(0, 7);
@@ -416,6 +427,6 @@ export async function refreshIndicators(today: string): Promise<void> {
       return [s, { month, year }];
     }),
   );
-  const next: IndicatorCache = { fetchedAt: new Date().toISOString(), quotes, baseMonth, bases: Object.fromEntries(entries) };
+  const next: IndicatorCache = { fetchedAt: fresh || !cache ? new Date().toISOString() : cache.fetchedAt, quotes, baseMonth, bases: Object.fromEntries(entries) };
   await setSetting("market_indicators", JSON.stringify(next));
 }

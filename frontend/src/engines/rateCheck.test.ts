@@ -1,6 +1,6 @@
 import { depositTerms } from "./deposits";
 import type { Bank, RateCard } from "./rateCards";
-import { checkTerm, compareHolding, renewalAdvice, renewalOptions, rollDeposit } from "./rateCheck";
+import { cardOutdated, checkTerm, compareHolding, renewalAdvice, renewalOptions, rollDeposit } from "./rateCheck";
 
 const card = (effective: string, slabs: RateCard["slabs"], over: Partial<RateCard> = {}): RateCard => ({
   scheme: "domestic",
@@ -26,7 +26,7 @@ describe("checkTerm", () => {
     ["7.05 against a card of 7.10 is within the margin; the longer slab paid more", term(7.05), [home], "longer_paid_more", { cardRate: 7.1 }],
     ["7.0 against 7.10 is below the card", term(7.0), [home], "below_card", { cardRate: 7.1 }],
     ["7.5 for a year beats the card", term(7.5), [home, other], "best", {}],
-    ["another bank paid more", term(7.1), [bank("flat", [card("2020-01-01", [{ ...ONE_TWO, rate: 7.1 }])]), other], "elsewhere_more", { elsewhere: expect.objectContaining({ rate: 7.4 }) }],
+    ["another bank paid more", term(7.1), [bank("flat", [card("2020-01-01", [{ ...ONE_TWO, rate: 7.1 }])]), bank("other", [card("2023-06-01", [{ ...ONE_TWO, rate: 7.4 }])])], "elsewhere_more", { elsewhere: expect.objectContaining({ rate: 7.4 }) }],
     ["a term before any card", term(7, "2019-03-15", "2020-03-15"), [home], "no_card", { card: null }],
     ["a term without maturity", { start: "2024-03-15", maturity: "", rate: 7 }, [home], "no_card", {}],
   ])("%s", (_, t, banks, verdict, extra) => {
@@ -44,6 +44,39 @@ describe("checkTerm", () => {
   test("a card last seen before the term started is unconfirmed", () => {
     const seen = bank("seen", [card("2020-01-01", [{ ...ONE_TWO, rate: 7 }], { seen_until: "2023-12-31" })]);
     expect(checkTerm(0, term(7), seen, "domestic", [seen]).unconfirmed).toBe(true);
+  });
+});
+
+describe("cards that may be out of date", () => {
+  test.each<[string, Partial<RateCard>, string, boolean]>([
+    ["started 11 months before", { effective: "2025-01-15" }, "2025-12-15", false],
+    ["started 12 months before to the day", { effective: "2024-12-15" }, "2025-12-15", false],
+    ["started 12 months and a day before", { effective: "2024-12-14" }, "2025-12-15", true],
+    ["a June 2024 card for a 2026 renewal", { effective: "2024-06-05" }, "2026-12-16", true],
+    ["past its last sighting, however new", { effective: "2025-10-01", seen_until: "2025-11-30" }, "2025-12-15", true],
+    ["old but seen in force since", { effective: "2022-04-01", seen_until: "2026-01-31" }, "2025-12-15", false],
+  ])("a card %s: %s", (_, over, date, outdated) => {
+    expect(cardOutdated(card("2000-01-01", [{ ...ONE_TWO, rate: 7 }], over), date)).toBe(outdated);
+  });
+
+  test("a past term compared with a card two years older says so, and an outdated bank pays no more elsewhere", () => {
+    const homeOld = bank("home", [card("2022-01-01", [{ ...ONE_TWO, rate: 7.2 }])]);
+    const stale = bank("stale", [card("2022-01-01", [{ ...ONE_TWO, rate: 8 }])]);
+    const current = bank("current", [card("2023-12-01", [{ ...ONE_TWO, rate: 7.3 }])]);
+    const c = checkTerm(0, term(7.0), homeOld, "domestic", [homeOld, stale, current]);
+    expect(c).toMatchObject({ verdict: "below_card", outdated: true, elsewhere: expect.objectContaining({ rate: 7.3 }) });
+    expect(c.elsewhere!.bank.bank).toBe("current");
+    expect(checkTerm(0, term(7.0), homeOld, "domestic", [homeOld, stale]).elsewhere).toBeNull();
+  });
+
+  test("at a renewal, banks without a card within the year are left out and an old card is marked", () => {
+    const june2024 = bank("kotak", [card("2024-06-05", [{ from: "1y", to: "1y", rate: 7.4 }])]);
+    const fresh = bank("fresh", [card("2026-09-01", [{ from: "1y", to: "1y", rate: 7.1 }])]);
+    const own = bank("own", [card("2026-10-01", [{ from: "1y", to: "1y", rate: 6.9 }])]);
+    const a = renewalAdvice("2026-12-16", 1000, own, "domestic", [own, june2024, fresh])!;
+    expect(a.elsewhere.map((e) => e.bank.bank)).toEqual(["fresh"]);
+    expect(a.outdated).toBe(false);
+    expect(renewalAdvice("2026-12-16", 1000, june2024, "domestic", [june2024, fresh])!.outdated).toBe(true);
   });
 });
 
@@ -87,8 +120,8 @@ describe("renewalAdvice", () => {
 
   test("ties go to the earlier maturity; other banks are listed by rate for the best length", () => {
     const tie = bank("tie", [card("2020-01-01", [{ from: "1y", to: "1y", rate: 7 }, { from: "2y", to: "2y", rate: 7 }])]);
-    const b = bank("b", [card("2020-01-01", [{ from: "1y", to: "1y", rate: 7.2 }])]);
-    const c = bank("c", [card("2020-01-01", [{ from: "1y", to: "1y", rate: 7.4 }])]);
+    const b = bank("b", [card("2025-06-01", [{ from: "1y", to: "1y", rate: 7.2 }])]);
+    const c = bank("c", [card("2025-06-01", [{ from: "1y", to: "1y", rate: 7.4 }])]);
     const a = renewalAdvice("2026-01-01", 1000, tie, "domestic", [tie, b, c])!;
     expect(a.best!.length).toBe("1y");
     expect(a.breakeven).toBeNull();

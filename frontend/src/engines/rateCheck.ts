@@ -5,7 +5,7 @@
  * pays the most at the coming renewal. General rates for the smallest
  * amount band; interest reinvested; tax and penalties left out.
  */
-import { daysBetween, yearsBetween } from "./dates";
+import { addMonths, daysBetween, yearsBetween } from "./dates";
 import { growthFactor, type TermRecord } from "./deposits";
 import {
   addTenor,
@@ -32,6 +32,23 @@ export const ROLL_LENGTHS = ["1y", "2y", "3y", "5y"] as const;
 /** A card older than this on the day it is used may have been revised. */
 export const STALE_DAYS = 120;
 
+/** A card this much older than the day it is compared on may no longer be what the bank pays. */
+export const CARD_CURRENT_MONTHS = 12;
+
+/** The last day a card is known to have been in force: its `seen_until` when later than its start. */
+export const cardSeen = (card: RateCard) => (card.seen_until && card.seen_until > card.effective ? card.seen_until : card.effective);
+
+/**
+ * A card that cannot stand for the bank's rates on `date`: past the day it
+ * was last seen in force, or, never seen again, started more than a year
+ * before. A card seen in force on or after the date is current however old.
+ */
+export function cardOutdated(card: RateCard, date: string): boolean {
+  if (cardUnconfirmed(card, date)) return true;
+  if (card.seen_until && card.seen_until >= date) return false;
+  return addMonths(card.effective, CARD_CURRENT_MONTHS) < date;
+}
+
 export type Verdict = "no_card" | "below_card" | "longer_paid_more" | "elsewhere_more" | "best";
 
 export interface TermCheck {
@@ -44,6 +61,8 @@ export interface TermCheck {
   bestOnCard: { slab: RateSlab; rate: number } | null;
   elsewhere: { bank: Bank; card: RateCard; rate: number; unconfirmed: boolean } | null;
   unconfirmed: boolean;
+  /** The bank's own card may no longer have been what it paid on the start (`cardOutdated`). */
+  outdated: boolean;
   verdict: Verdict;
 }
 
@@ -72,7 +91,7 @@ export function checkTerm(
   const maturity = str(term.maturity);
   const rate = num(term.rate);
   const card = start ? cardInForce(bank, scheme, start) : null;
-  const none: TermCheck = { index, start, maturity, rate, card, cardRate: null, bestOnCard: null, elsewhere: null, unconfirmed: false, verdict: "no_card" };
+  const none: TermCheck = { index, start, maturity, rate, card, cardRate: null, bestOnCard: null, elsewhere: null, unconfirmed: false, outdated: false, verdict: "no_card" };
   if (!card || !maturity) return { ...none, card: null };
   const cardRate = bestSlab(card, start, maturity)?.rate ?? null;
   const longest = bestYearOrLonger(card, start);
@@ -81,14 +100,15 @@ export function checkTerm(
   for (const other of banks) {
     if (other.bank === bank.bank) continue;
     const c = cardInForce(other, scheme, start);
-    const s = c ? bestSlab(c, start, maturity) : null;
+    // A bank whose card may have changed by then says nothing about what it paid that day.
+    const s = c && !cardOutdated(c, start) ? bestSlab(c, start, maturity) : null;
     if (c && s && (!elsewhere || s.rate > elsewhere.rate)) elsewhere = { bank: other, card: c, rate: s.rate, unconfirmed: cardUnconfirmed(c, start) };
   }
   let verdict: Verdict = "best";
   if (cardRate !== null && cardRate - rate > RATE_MARGIN + EPS) verdict = "below_card";
   else if (bestOnCard && bestOnCard.rate - Math.max(rate, cardRate ?? 0) > RATE_MARGIN + EPS) verdict = "longer_paid_more";
   else if (elsewhere && elsewhere.rate - rate > RATE_MARGIN + EPS) verdict = "elsewhere_more";
-  return { index, start, maturity, rate, card, cardRate, bestOnCard, elsewhere, unconfirmed: cardUnconfirmed(card, start), verdict };
+  return { index, start, maturity, rate, card, cardRate, bestOnCard, elsewhere, unconfirmed: cardUnconfirmed(card, start), outdated: cardOutdated(card, start), verdict };
 }
 
 /** The amount rolled at one length from `from` until `until` on the bank's cards; null when a roll finds no card or slab. */
@@ -210,6 +230,8 @@ export interface RenewalAdvice {
   card: RateCard;
   seen: string;
   stale: boolean;
+  /** The card compared may no longer be the bank's on the renewal date (`cardOutdated`). */
+  outdated: boolean;
   options: RenewalOption[];
   best: RenewalOption | null;
   oneYear: RenewalOption | null;
@@ -244,11 +266,11 @@ export function renewalAdvice(
     for (const other of banks) {
       if (other.bank === bank.bank) continue;
       const c = cardInForce(other, scheme, date) ?? newestCard(other, scheme);
-      const s = c ? bestSlab(c, date, best.maturity) : null;
+      const s = c && !cardOutdated(c, date) ? bestSlab(c, date, best.maturity) : null;
       if (c && s) elsewhere.push({ bank: other, card: c, slab: s, rate: s.rate });
     }
     elsewhere.sort((a, b) => b.rate - a.rate);
   }
-  const seen = card.seen_until && card.seen_until > card.effective ? card.seen_until : card.effective;
-  return { date, amount, card, seen, stale: daysBetween(seen, date) > STALE_DAYS, options, best, oneYear, breakeven, elsewhere };
+  const seen = cardSeen(card);
+  return { date, amount, card, seen, stale: daysBetween(seen, date) > STALE_DAYS, outdated: cardOutdated(card, date), options, best, oneYear, breakeven, elsewhere };
 }

@@ -8,6 +8,7 @@ function Probe({ onAnswer, options }: { onAnswer?: (ok: boolean) => void; option
     <>
       <button onClick={() => toast("Saved")}>ok toast</button>
       <button onClick={() => toast("It failed", "err")}>err toast</button>
+      <button onClick={() => toast("Prices couldn't be refreshed", "err", "Quotes: error sending request")}>detail toast</button>
       <button onClick={() => confirm(options ?? { title: "Delete it?", body: "It goes for good." }).then(onAnswer)}>ask</button>
     </>
   );
@@ -16,6 +17,26 @@ function Probe({ onAnswer, options }: { onAnswer?: (ok: boolean) => void; option
 describe("toasts", () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());
+
+  test("a toast's detail waits behind Details, the one part that takes clicks, and stays twice as long", () => {
+    render(
+      <FeedbackProvider>
+        <Probe />
+      </FeedbackProvider>,
+    );
+    fireEvent.click(screen.getByText("detail toast"));
+    const alert = screen.getByRole("alert");
+    const details = alert.querySelector("details")!;
+    expect(details.open).toBe(false);
+    expect(details.className).toContain("pointer-events-auto");
+    expect(alert.firstChild?.textContent).toBe("Prices couldn't be refreshed");
+    fireEvent.click(screen.getByText("Details"));
+    expect(screen.getByText("Quotes: error sending request")).toBeInTheDocument();
+    act(() => vi.advanceTimersByTime(13_999));
+    expect(screen.getByRole("alert")).toBeInTheDocument();
+    act(() => vi.advanceTimersByTime(1));
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
 
   test("an ok toast lasts 3.5 s and an error toast 7 s, each on its own clock", () => {
     render(

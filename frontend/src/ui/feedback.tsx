@@ -12,6 +12,7 @@ interface Toast {
   id: number;
   text: string;
   tone: ToastTone;
+  detail?: string;
 }
 
 export interface ConfirmOptions {
@@ -23,7 +24,7 @@ export interface ConfirmOptions {
 }
 
 interface Feedback {
-  toast: (text: string, tone?: ToastTone) => void;
+  toast: (text: string, tone?: ToastTone, detail?: string) => void;
   confirm: (options: ConfirmOptions) => Promise<boolean>;
 }
 
@@ -42,13 +43,13 @@ export function FeedbackProvider({ children }: { children: ReactNode }) {
     return () => all.forEach(clearTimeout);
   }, []);
 
-  const toast = useCallback((text: string, tone: ToastTone = "ok") => {
+  const toast = useCallback((text: string, tone: ToastTone = "ok", detail?: string) => {
     const id = ++counter.current;
-    setToasts((list) => [...list, { id, text, tone }]);
+    setToasts((list) => [...list, { id, text, tone, detail }]);
     const timer = setTimeout(() => {
       timers.current.delete(timer);
       setToasts((list) => list.filter((t) => t.id !== id));
-    }, TOAST_MS[tone] ?? TOAST_MS.ok);
+    }, (TOAST_MS[tone] ?? TOAST_MS.ok) * (detail ? 2 : 1));
     timers.current.add(timer);
   }, []);
 
@@ -84,6 +85,13 @@ export function FeedbackProvider({ children }: { children: ReactNode }) {
             }
           >
             {t.text}
+            {t.detail && (
+              // The one part of a toast that takes clicks: the technical detail, kept out of the message.
+              <details className="pointer-events-auto mt-1 text-[12px]">
+                <summary className="cursor-pointer select-none">Details</summary>
+                <span className="mt-1 block break-words">{t.detail}</span>
+              </details>
+            )}
           </div>
         ))}
       </div>
@@ -113,7 +121,7 @@ function useFeedback(): Feedback {
   return f;
 }
 
-/** toast(text, tone): "ok" (3.5 s) or "err" (7 s). */
+/** toast(text, tone, detail): "ok" (3.5 s) or "err" (7 s); with a detail behind "Details", twice as long. */
 export const useToast = () => useFeedback().toast;
 
 /** confirm({title, body, confirm, danger}) → true only when the user confirms. */

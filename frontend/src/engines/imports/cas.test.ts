@@ -1,4 +1,5 @@
 import {
+  cancelReversals,
   casSourceRef,
   casTxnType,
   detectCasFormat,
@@ -122,5 +123,50 @@ describe("opening rows", () => {
   it("takes the cost beyond the period's purchases when nothing was sold", () => {
     const s = { ...cas.schemes[0], txns: cas.schemes[0].txns.filter((t) => t.units > 0 && t.amount > 0) };
     expect(openingRow(s, cas.period)?.amount).toBeCloseTo(20000 - 10000 - 120.5, 2);
+  });
+});
+
+describe("bounced instalments", () => {
+  const tx = (date: string, description: string, amount: number, units: number) => ({
+    date,
+    description,
+    type: units < 0 ? "sell" : "sip",
+    amount,
+    units,
+    price: 52,
+    balance: null,
+  });
+  const sip = (date: string, amount = 5000, units = 96.154) => tx(date, "Systematic Investment Purchase", amount, units);
+  const reversal = (date: string, amount = -5000, units = -96.154) => tx(date, "*** Reversal *** Systematic Investment Purchase", amount, units);
+
+  it.each([
+    ["a reversal a week later cancels its instalment", [sip("2024-05-05"), reversal("2024-05-12")], [], []],
+    ["a reversal on the same day", [sip("2024-05-05"), reversal("2024-05-05")], [], []],
+    ["of two equal instalments only the latest before it goes", [sip("2024-04-05"), sip("2024-05-05"), reversal("2024-05-12")], ["2024-04-05"], []],
+    ["40 days later it is no bounce of that instalment", [sip("2024-04-02"), reversal("2024-05-12")], ["2024-04-02", "2024-05-12"], ["2024-05-12"]],
+    ["another amount is another instalment", [sip("2024-05-05", 4000, 76.923), reversal("2024-05-12")], ["2024-05-05", "2024-05-12"], ["2024-05-12"]],
+    ["a reversal before the purchase cancels nothing", [reversal("2024-05-01"), sip("2024-05-05")], ["2024-05-01", "2024-05-05"], ["2024-05-01"]],
+    ["a redemption of the same units is a sale", [sip("2024-05-05"), tx("2024-05-12", "Redemption", -5000, -96.154)], ["2024-05-05", "2024-05-12"], []],
+  ])("%s", (_, rows, kept, unmatched) => {
+    const out = cancelReversals(rows);
+    expect(out.txns.map((t) => t.date)).toEqual(kept);
+    expect(out.unmatched.map((t) => t.date)).toEqual(unmatched);
+  });
+
+  it("imports neither the bounced instalment nor its reversal, and the units match the statement", () => {
+    const lines = [
+      ...CAMS_LINES.slice(0, 6),
+      "Folio No: 5551234 PAN: ABCPR1234K",
+      "Gamma Flexi Cap Fund - Direct Growth - ISIN: INF179K01BB8 Registrar : CAMS",
+      "Opening Unit Balance: 0.000",
+      "05-Apr-2024 Systematic Investment Purchase 5,000.00 98.039 51.00 98.039",
+      "05-May-2024 Systematic Investment Purchase 5,000.00 96.154 52.00 194.193",
+      "12-May-2024 *** Reversal *** Systematic Investment Purchase (5,000.00) (96.154) 52.00 98.039",
+      "Closing Unit Balance: 98.039 NAV on 31-Mar-2025: INR 55.00 Cost Value: 5,000.00 Market Value on 31-Mar-2025: INR 5,392.15",
+    ];
+    const cas = parseCas(lines);
+    const [gamma] = cas.schemes;
+    expect(gamma.txns.map((t) => [t.date, t.type, t.amount, t.units])).toEqual([["2024-04-05", "sip", 5000, 98.039]]);
+    expect(cas.warnings).toEqual([]);
   });
 });

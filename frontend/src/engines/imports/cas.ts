@@ -3,7 +3,7 @@
  * registrars' statements (every transaction of every folio) and the
  * depositories' monthly snapshots. Pure: lines in, records out.
  */
-import { parseStatementDate, todayIso } from "../dates";
+import { daysBetween, fmtDate, parseStatementDate, todayIso } from "../dates";
 import { cyrb53Ref } from "./refs";
 
 export type CasFormat = "CAMS_KFIN" | "NSDL_CDSL";
@@ -83,6 +83,37 @@ export function casTxnType(description: string, units: number): string {
   return "buy";
 }
 
+// ------------------------------------------------------------ reversals
+
+const REVERSAL = /revers/i;
+/** How long after an instalment its reversal may come. */
+const REVERSAL_DAYS = 31;
+
+/**
+ * A bounced instalment shows as the purchase and, a few days later, a
+ * negative row that reverses it. Neither happened: both are dropped, so no
+ * screen sees a sale, and the units still add up as the statement's do.
+ * A reversal with no purchase to cancel stays as units out.
+ */
+export function cancelReversals(txns: readonly CasTxn[]): { txns: CasTxn[]; unmatched: CasTxn[] } {
+  const gone = new Set<number>();
+  const unmatched: CasTxn[] = [];
+  txns.forEach((r, i) => {
+    if (!(r.units < 0 && REVERSAL.test(r.description))) return;
+    let match = -1;
+    txns.forEach((p, j) => {
+      if (gone.has(j) || j === i || !(p.units > 0 && p.amount > 0) || (p.type !== "buy" && p.type !== "sip")) return;
+      const days = daysBetween(p.date, r.date);
+      if (days < 0 || days > REVERSAL_DAYS) return;
+      if (Math.abs(p.amount - Math.abs(r.amount)) > 0.005 || Math.abs(p.units + r.units) > 0.0005) return;
+      if (match < 0 || p.date >= txns[match].date) match = j;
+    });
+    if (match < 0) unmatched.push(r);
+    else gone.add(i).add(match);
+  });
+  return { txns: txns.filter((_, i) => !gone.has(i)), unmatched };
+}
+
 // ------------------------------------------------------------ detection
 
 export function detectCasFormat(lines: readonly string[]): CasFormat | null {
@@ -157,6 +188,10 @@ function parseRegistrar(lines: readonly string[]): { schemes: CasScheme[]; warni
   const close = () => {
     if (!current) return;
     const s = current;
+    const { txns, unmatched } = cancelReversals(s.txns);
+    s.txns = txns;
+    for (const r of unmatched)
+      warnings.push(`${s.name} (${s.folio ?? ""}): the reversal of ${fmtDate(r.date)} matches no purchase in this statement, so it is kept as units taken out.`);
     const opening = s.openingUnits ?? 0;
     const sum = opening + s.txns.reduce((t, x) => t + x.units, 0);
     if (s.closingUnits && Math.abs(sum - s.closingUnits) > 0.01)

@@ -85,6 +85,39 @@ describe("NPS statements", () => {
     expect(new Set(csv.contributions.map((c) => c.ref)).size).toBe(3);
   });
 
+  it.each([
+    [
+      "csv",
+      () =>
+        parseNpsRows(
+          parseCsv(
+            NPS_CSV.replace(
+              "Employer Contribution,Total\r\n",
+              'Employer Contribution,Total\r\n01-Apr-2024,Opening Balance,,"0.00","0.00","0.00"\r\n',
+            ).replace("\r\nTransaction Details", '\r\n31-Mar-2025,Closing Balance,,,,"4,00,000.00"\r\nTransaction Details'),
+          ),
+          "csv",
+        ),
+    ],
+    [
+      "pdf",
+      () =>
+        parseNpsPdf(
+          NPS_PDF_LINES.flatMap((l) =>
+            l === "By Voluntary" ? ["01-Apr-2024 Opening Balance 0.00 0.00 0.00", l] : l === "Transaction Details" ? ["31-Mar-2025 Closing Balance 0.00 0.00 4,00,000.00", l] : [l],
+          ),
+        ),
+    ],
+  ])("%s: dated opening and closing balances are no contributions", (_, read) => {
+    const s = read();
+    expect(s.contributions.map((c) => [c.date, c.total])).toEqual([
+      ["2024-04-15", 10000],
+      ["2024-05-15", 10000],
+      ["2024-05-15", 10000],
+    ]);
+    expect(s.warnings).toEqual([]);
+  });
+
   it("warns when the schemes disagree with the summary", () => {
     const off = NPS_CSV.replace('"3,00,000.00"', '"2,00,000.00"');
     expect(parseNpsRows(parseCsv(off), "csv").warnings).toEqual([

@@ -90,3 +90,16 @@ test("editing keeps what the form does not show and updates the row in place", a
   expect(JSON.parse(row.data)).toMatchObject({ rate: 6.75, history: [{ principal: 45000 }] });
   expect(row.nominee).toBe("Priya");
 });
+
+test.each([
+  ["INR", "₹10,000"],
+  ["USD", "$10,000"],
+])("the footer shows a %s bank balance in its own currency", async (currency, shown) => {
+  ledger.db
+    .prepare("INSERT INTO assets(id, member_id, type, name, institution, currency, data, is_closed) VALUES (7, 1, 'savings', 'Savings', 'Citi', ?, ?, 0)")
+    .run(currency, JSON.stringify({ balance: 10000, as_of: "2026-01-01" }));
+  const row = ledger.db.prepare("SELECT * FROM assets WHERE id = 7").get() as Parameters<typeof AssetEditor>[0]["row"];
+  renderInApp(<AssetEditor type="savings" row={row} onClose={() => {}} onSaved={() => {}} />);
+  await membersShown();
+  expect(screen.getByText("Value today", { exact: false }).querySelector("b")?.textContent).toBe(shown);
+});

@@ -12,7 +12,7 @@ import { saveAsset, type AssetInput } from "@/data/records";
 import { ASSET_TYPE_BY_KEY, institutionField, SAVINGS_CURRENCIES, visibleFields, type AssetType } from "@/engines/catalog";
 import { todayIso } from "@/engines/dates";
 import { readJsonObject } from "@/engines/json";
-import { inr } from "@/engines/money";
+import { fmtForeign, inr } from "@/engines/money";
 import { withPublishedDayCount } from "@/engines/rateCards";
 import { Button, Field, Modal, Select, TextArea, TextInput } from "@/ui";
 import { AssetField } from "./AssetField";
@@ -155,7 +155,7 @@ export function AssetEditor({ type, row, presets, defaultMember, onClose, onSave
           <span className="num text-[13px] text-muted">
             {preview !== null && (
               <>
-                {t.liability ? "Outstanding today" : "Value today"} ≈ <b className="text-ink">{inr(preview)}</b>
+                {t.liability ? "Outstanding today" : "Value today"} ≈ <b className="text-ink">{unit === "₹" ? inr(preview) : fmtForeign(preview, unit)}</b>
               </>
             )}
           </span>

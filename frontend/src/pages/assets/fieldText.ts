@@ -5,14 +5,15 @@
  */
 import type { AssetField } from "@/engines/catalog";
 import { fmtDate } from "@/engines/dates";
-import { inr } from "@/engines/money";
+import { fmtForeign, inr } from "@/engines/money";
 import { readNumber } from "@/engines/catalog";
 
-export function fieldText(field: Pick<AssetField, "kind" | "options">, value: unknown): string {
+/** `currency`: the holding's own currency when its amounts are kept in it (a foreign bank balance). */
+export function fieldText(field: Pick<AssetField, "kind" | "options">, value: unknown, currency = "INR"): string {
   if (value === undefined || value === null) return "";
   switch (field.kind) {
     case "money":
-      return inr(readNumber(value));
+      return currency === "INR" ? inr(readNumber(value)) : fmtForeign(readNumber(value), currency);
     case "date":
       return typeof value === "string" ? fmtDate(value) : String(value);
     case "percent":

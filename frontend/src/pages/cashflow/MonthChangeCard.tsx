@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import { inrChange, inrShort } from "@/engines/money";
 import { Badge, Card, SignedValue } from "@/ui";
-import { biggestLumpSum, dayMonth, lastTwoMonths, monthHeadline, monthLong, monthMovers, shortLabel } from "./monthText";
+import { biggestLumpSum, dayMonth, fromIncomeSub, lastTwoMonths, monthHeadline, monthLong, monthMovers, shortLabel } from "./monthText";
 import { SplitBar } from "./SplitBar";
 import { useMonthChanges } from "./useMonthChanges";
 import { Signed } from "./Signed";
@@ -31,13 +31,7 @@ export function MonthChangeCard({ onShowMonths }: { onShowMonths?: () => void })
   const lump = biggestLumpSum(f);
   const soFar = cur.partial ? " so far" : "";
 
-  let incomeSub: string | undefined;
-  if (!data.hasIncome) incomeSub = "add income below to split this";
-  else if (cur.fromIncome < 0.5 && cur.partial && (f?.income ?? 0) > 0) incomeSub = "this month's income isn't all in yet";
-  else {
-    const words = [(f?.sip ?? 0) > 0.5 && "SIPs", (f?.emiPrincipal ?? 0) > 0.5 && "loan principal"].filter(Boolean);
-    incomeSub = words.length ? words.join(" and ") : undefined;
-  }
+  const incomeSub = fromIncomeSub(cur, f, data.hasIncome, data.incomeDue);
   let otherSub: string;
   if (cur.notFromIncome > 0.5 && lump) otherSub = `${shortLabel(lump.label)} · ${dayMonth(lump.date)}`;
   else if (cur.notFromIncome < -0.5) otherSub = "more taken out than put in";

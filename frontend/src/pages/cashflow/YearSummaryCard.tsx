@@ -1,6 +1,6 @@
 import type { LedgerSummary } from "@/engines/cashLedger";
 import type { MonthRow } from "@/engines/growth";
-import { inrChange, inrShort } from "@/engines/money";
+import { inrChange, inrShort, pct } from "@/engines/money";
 import { Card } from "@/ui";
 import { SplitBar } from "./SplitBar";
 import { Signed } from "./Signed";
@@ -55,7 +55,7 @@ export function YearSummaryCard({ label, lastMonth, rows, summary, hasIncome }: 
       <SplitBar className="my-3" earned={earned} fromIncome={fromIncome} notFromIncome={other} />
       <div className="divide-y divide-line">
         <Row label="Investments earned" value={inrChange(earned)} />
-        <Row label="Saved from income" value={inrShort(fromIncome)} sub={hasIncome ? share : "add income to see this"} />
+        <Row label="From income" value={inrShort(fromIncome)} sub={hasIncome ? share : "add income to see this"} />
         <Row
           label="Not from income"
           value={other < -0.5 ? `−${inrShort(-other)}` : inrShort(other)}
@@ -71,6 +71,12 @@ export function YearSummaryCard({ label, lastMonth, rows, summary, hasIncome }: 
             .map(([k, v]) => (
               <Row key={k} label={k} value={inrShort(v)} />
             ))}
+          {/* The ledger summary's figure, the one every screen shows under this label. */}
+          <Row
+            label="Saved from income"
+            value={inrShort(S.savedFromIncome)}
+            sub={S.savingsRate !== null ? `${pct(S.savingsRate, 0)} of income` : undefined}
+          />
           {S.fromOther > 0.5 && <p className="text-[12px] text-muted">Plus {inrShort(S.fromOther)} in lump sums paid from money that isn&apos;t income.</p>}
         </div>
       )}

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { LedgerItem } from "@/engines/cashLedger";
 import type { Track } from "@/engines/growth";
 import { parseIncome } from "@/engines/income";
-import { biggestLumpSum, incomeTotals, lastTwoMonths, monthHeadline, monthMovers } from "./monthText";
+import { biggestLumpSum, fromIncomeSub, incomeStillDue, incomeTotals, lastTwoMonths, monthHeadline, monthMovers } from "./monthText";
 
 const row = (key: string, partial: boolean, change: number, earned: number, fromIncome: number, notFromIncome: number) => ({
   key,
@@ -100,5 +100,33 @@ describe("incomeTotals", () => {
     const t = incomeTotals(incomes, TODAY);
     expect(t.month).toBeCloseTo(month, 6);
     expect(t.yearly).toBeCloseTo(yearly, 6);
+  });
+});
+
+describe("income still due this month", () => {
+  const monthly = (id: number, amount: number, start: string) =>
+    parseIncome({ id, member_id: 1, kind: "salary", name: `i${id}`, amount, frequency: "monthly", start, end_date: null, data: "{}" });
+  it.each([
+    ["salary on the 1st and rent on the 5th, both in by the 16th", [monthly(1, 150000, "2025-01-01"), monthly(2, 25000, "2025-01-05")], "2026-12-16", 0],
+    ["salary on the 28th, not in yet on the 16th", [monthly(1, 150000, "2025-01-28"), monthly(2, 25000, "2025-01-05")], "2026-12-16", 150000],
+    ["salary due on the day itself counts as in", [monthly(1, 150000, "2025-01-16")], "2026-12-16", 0],
+    ["no income at all", [], "2026-12-16", 0],
+  ])("%s", (_name, incomes, today, due) => {
+    expect(incomeStillDue(incomes, today.slice(0, 7), today)).toBeCloseTo(due, 6);
+  });
+});
+
+describe("the line under this month's From income", () => {
+  const m = (sip: number, emiPrincipal: number) => ({ sip, emiPrincipal });
+  it.each<[string, { fromIncome: number; partial: boolean }, ReturnType<typeof m> | undefined, boolean, number, string | undefined]>([
+    ["no income sources", { fromIncome: 0, partial: true }, m(0, 0), false, 0, "add income below to split this"],
+    ["salary not in yet", { fromIncome: 0, partial: true }, m(0, 0), true, 150000, "this month's income isn't all in yet"],
+    // Salary and rent are in; a sale took out more than went in.
+    ["income in, money taken out", { fromIncome: 0, partial: true }, m(0, 0), true, 0, undefined],
+    ["income in, money taken out, SIPs paid", { fromIncome: 0, partial: true }, m(10000, 0), true, 0, "SIPs"],
+    ["a month that is over", { fromIncome: 0, partial: false }, m(0, 0), true, 0, undefined],
+    ["income went into SIPs and a loan", { fromIncome: 40000, partial: true }, m(10000, 30000), true, 150000, "SIPs and loan principal"],
+  ])("%s", (_name, row, month, hasIncome, due, text) => {
+    expect(fromIncomeSub(row, month, hasIncome, due)).toBe(text);
   });
 });

@@ -6,7 +6,7 @@
 import type { LedgerItem, LedgerMonth } from "@/engines/cashLedger";
 import { addMonths, addDays, MONTHS_LONG, MONTHS_SHORT, todayIso } from "@/engines/dates";
 import type { MonthRow, Track } from "@/engines/growth";
-import { amountOn, type Income } from "@/engines/income";
+import { amountOn, incomeByMonth, type Income } from "@/engines/income";
 import { periodReturn, type PeriodReturn } from "@/engines/xirr";
 import { pct } from "@/engines/money";
 
@@ -48,6 +48,27 @@ export function monthHeadline(row: HeadlineRow): string {
   const [top, second] = sorted;
   if (top[0] >= row.change - 0.5 && second[0] < 0.5) return `All of ${long}'s growth${soFar} is from ${top[1]}`;
   return `${m}: mostly from ${top[1]}`;
+}
+
+/** What the income sources should still bring in the month after `today` (0 for a month already over). */
+export function incomeStillDue(incomes: ReadonlyArray<Income>, month: string, today: string): number {
+  const expected = incomeByMonth(incomes, [month]).get(month)!.total;
+  const inSoFar = incomeByMonth(incomes, [month], today).get(month)!.total;
+  return Math.max(0, expected - inSoFar);
+}
+
+/** The line under a month's "From income": why it is what it is, or where it went. */
+export function fromIncomeSub(
+  row: Pick<MonthRow, "fromIncome" | "partial">,
+  month: Pick<LedgerMonth, "sip" | "emiPrincipal"> | undefined,
+  hasIncome: boolean,
+  stillDue: number,
+): string | undefined {
+  if (!hasIncome) return "add income below to split this";
+  // Little from income is explained by income still to come only when some is; money taken out explains it otherwise.
+  if (row.fromIncome < 0.5 && row.partial && stillDue > 0.5) return "this month's income isn't all in yet";
+  const words = [(month?.sip ?? 0) > 0.5 && "SIPs", (month?.emiPrincipal ?? 0) > 0.5 && "loan principal"].filter(Boolean);
+  return words.length ? words.join(" and ") : undefined;
 }
 
 export interface Mover extends PeriodReturn {

@@ -3,12 +3,15 @@ import { useCashSources, useGrowthTracks } from "@/app/portfolioQueries";
 import { cashLedger, type LedgerMonth } from "@/engines/cashLedger";
 import { todayIso } from "@/engines/dates";
 import { monthRows, type MonthRow, type Track } from "@/engines/growth";
+import { incomeStillDue } from "./monthText";
 
 export interface MonthChanges {
   rows: MonthRow[];
   flows: Map<string, LedgerMonth>;
   assets: Track[];
   hasIncome: boolean;
+  /** Income the sources should still bring in the current month. */
+  incomeDue: number;
   historyFailed: string[];
 }
 
@@ -39,7 +42,7 @@ export function useMonthChanges(keys: ReadonlyArray<string>, options: { leaveOut
     const income = hasIncome ? new Map(ledger.map((m) => [m.key, m.fromOther])) : null;
     const wantedSet = new Set(months);
     const rows = back > 0 ? monthRows(assets, loans, back, today, income).filter((r) => wantedSet.has(r.key)) : [];
-    return { rows, flows, assets, hasIncome, historyFailed: tracks.data.historyFailed };
+    return { rows, flows, assets, hasIncome, incomeDue: incomeStillDue(s.incomes, now, today), historyFailed: tracks.data.historyFailed };
   }, [tracks.data, sources.data, wanted, leaveOut]);
   return { data, isLoading: tracks.isLoading || sources.isLoading };
 }

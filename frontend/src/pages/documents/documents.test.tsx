@@ -20,6 +20,7 @@ function Harness({ doc }: { doc?: DocumentRow }) {
     <>
       <Button onClick={() => void flow.add({ category: "Insurance" })}>Pick</Button>
       {doc && <Button onClick={() => void actions.remove(doc)}>Remove</Button>}
+      {doc && <Button onClick={() => void actions.open(doc)}>Open</Button>}
       {flow.form}
     </>
   );
@@ -122,5 +123,25 @@ describe.runIf(haveSchema)("the store-then-form document flow", () => {
     await user.click(await screen.findByRole("button", { name: "Delete" }));
     expect(await screen.findByText("database is locked")).toBeInTheDocument();
     expect(ledger.shell.called("doc_delete")).toEqual([]);
+  });
+});
+
+describe("opening a stored document", () => {
+  const ledger = withLedger();
+  const doc = { id: 1, title: "Term policy 2024", file_name: "Term policy.2024.pdf", blob_id: STORED.blob_id } as DocumentRow;
+
+  test.each([
+    ["its file is gone", "No such file or directory (os error 2)", "Term policy 2024: its encrypted file is missing from this device. Restore it from a backup, or delete this entry.", true],
+    ["the vault is locked", "locked", "locked", false],
+  ])("when %s, the toast says so", async (_, failure, text, detail) => {
+    ledger.shell.handlers.doc_open = () => {
+      throw failure;
+    };
+    const user = userEvent.setup();
+    renderPage(<Harness doc={doc} />);
+    await user.click(screen.getByRole("button", { name: "Open" }));
+    const alert = await screen.findByRole("alert");
+    expect(alert.firstChild?.textContent).toBe(text);
+    expect(alert.querySelector("details")?.textContent ?? null).toBe(detail ? `Details${failure}` : null);
   });
 });

@@ -4,6 +4,7 @@ import { api, errorText } from "@/bridge";
 import { useInvalidateAll } from "@/app/AppContext";
 import { deleteDocument, type DocumentRow } from "@/data/records";
 import { saveFileDialog, useConfirm, useToast } from "@/ui";
+import { documentFailure } from "./documentError";
 
 type Doc = Pick<DocumentRow, "id" | "title" | "file_name" | "blob_id">;
 
@@ -17,7 +18,8 @@ export function useDocumentActions() {
       try {
         await api.docOpen(doc.blob_id, doc.file_name);
       } catch (e) {
-        toast(errorText(e), "err");
+        const f = documentFailure(doc.title, e);
+        toast(f.text, "err", f.detail);
       }
     },
     [toast],
@@ -31,7 +33,8 @@ export function useDocumentActions() {
         await api.docExport(doc.blob_id, dest);
         toast("Decrypted copy saved");
       } catch (e) {
-        toast(errorText(e), "err");
+        const f = documentFailure(doc.title, e);
+        toast(f.text, "err", f.detail);
       }
     },
     [toast],

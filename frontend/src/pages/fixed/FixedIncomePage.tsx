@@ -156,7 +156,7 @@ export function FixedIncomePage() {
       <SummaryBlock kpis={kpis} alloc={model.alloc} onJump={scrollTo} />
       {model.fxMissing.length > 0 && (
         <NoticeStrip>
-          No exchange rate yet for {model.fxMissing.join(", ")}: deposits in {model.fxMissing.length > 1 ? "these currencies" : "it"} are missing a rate, so their value is left out of the totals until prices refresh.
+          No exchange rate yet for {model.fxMissing.join(", ")}: holdings in {model.fxMissing.length > 1 ? "these currencies" : "it"} are missing a rate, so their value is left out of the totals until prices refresh.
         </NoticeStrip>
       )}
       {model.ladder && (

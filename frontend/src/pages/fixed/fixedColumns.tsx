@@ -12,6 +12,8 @@ const str = (v: unknown) => (typeof v === "string" ? v : "");
 const cap = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
 const sum = (rows: FixedRow[], f: (r: FixedRow) => number | null) => inr(rows.reduce((s, r) => s + (f(r) ?? 0), 0));
 const dateOr = (d: string | null) => (d ? fmtDate(d) : EM_DASH);
+/** A gain or interest figure: the amount itself, its sign carried by the arrow and the colour. */
+const signedInr = (v: number) => <SignedValue value={v}>{inr(Math.abs(v))}</SignedValue>;
 
 export function FixedNameCell({ row }: { row: FixedRow }) {
   const d = row.h.data;
@@ -158,11 +160,11 @@ export function fixedColumns(kind: RowKind, type: string): Col[] {
           sort: (r) => r.gain,
           render: (r) => (
             <>
-              <SignedValue value={r.gain} />
+              {signedInr(r.gain)}
               {!r.closed && r.h.data.payout === "payout" && <div className="text-[12px] text-muted">paid out</div>}
             </>
           ),
-          total: (rows) => <SignedValue value={rows.reduce((s, r) => s + r.gain, 0)} />,
+          total: (rows) => signedInr(rows.reduce((s, r) => s + r.gain, 0)),
         },
         term,
         matures(),
@@ -174,7 +176,7 @@ export function fixedColumns(kind: RowKind, type: string): Col[] {
         rateCol("Expected"),
         money("invested", "Contributed", (r) => r.invested, 1000),
         money("value", "Value today", (r) => r.value),
-        { key: "gain", label: "Gain", r: true, hideBelow: 1400, sort: (r) => r.gain, render: (r) => <SignedValue value={r.gain} />, total: (rows) => <SignedValue value={rows.reduce((s, r) => s + r.gain, 0)} /> },
+        { key: "gain", label: "Gain", r: true, hideBelow: 1400, sort: (r) => r.gain, render: (r) => signedInr(r.gain), total: (rows) => signedInr(rows.reduce((s, r) => s + r.gain, 0)) },
       ];
       return type === "ppf" || type === "ssy" ? [...cols, term, matures()] : cols;
     }

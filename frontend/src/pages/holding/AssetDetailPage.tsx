@@ -19,7 +19,7 @@ import { storedData, writeAssetData } from "@/pages/assets/writeAsset";
 import { RedeemDialog } from "@/pages/fixed/RedeemDialog";
 import { RenewDialog } from "@/pages/fixed/RenewDialog";
 import { AssetDetails } from "./AssetDetails";
-import { depositView, headlineFigures, isDepositType, staleBalanceText } from "./assetFigures";
+import { depositView, headlineFigures, isDepositType, missingRate, staleBalanceText } from "./assetFigures";
 import { DepositTermsCard } from "./DepositTermsCard";
 import type { HoldingPageProps } from "./holdingContext";
 import { RateCheck } from "./RateCheck";
@@ -46,6 +46,7 @@ export function AssetDetailPage({ holding, rates, fx, names }: HoldingPageProps)
   const closed = Number(asset.is_closed) === 1 || asset.is_closed === true;
   const deposit = isDepositType(asset.type);
   const dv = depositView(holding, today, fx);
+  const noRate = missingRate(holding, today, fx);
   const member = asset.member_id === null ? "Joint" : (members.find((m) => m.id === asset.member_id)?.name ?? "");
   const inst = institutionField(asset.type, data);
   const idField = t.idField ? t.fields.find((f) => f.key === t.idField) : undefined;
@@ -128,10 +129,11 @@ export function AssetDetailPage({ holding, rates, fx, names }: HoldingPageProps)
         {inst && !asset.institution && <span className="block">{inst.label} not recorded</span>}
       </PageHeader>
 
-      <SummaryBlock kpis={headlineFigures(holding, today, dv, rates)} />
-      {dv && dv.rate === null && (
+      <SummaryBlock kpis={headlineFigures(holding, today, dv, rates, noRate)} />
+      {noRate && (
         <NoticeStrip>
-          No {asset.currency} exchange rate yet, so this deposit's value in rupees is missing a rate and is left out of your totals.
+          No {noRate} exchange rate yet, so this {deposit ? "deposit" : t.noun}'s value in rupees is missing and is left out of your totals. Refresh prices to fetch
+          the rate.
         </NoticeStrip>
       )}
       {stale && <NoticeStrip action={<Button onClick={() => setDialog("edit")}>Update balance</Button>}>{stale}</NoticeStrip>}

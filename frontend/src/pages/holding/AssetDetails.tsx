@@ -27,7 +27,7 @@ export function AssetDetails({ asset, names }: { asset: AssetRow; names: Readonl
                   {names.get(Number(data[f.key])) ?? "A property"}
                 </Link>
               ) : (
-                fieldText(f, data[f.key])
+                fieldText(f, data[f.key], unit === "₹" ? "INR" : unit)
               )}
             </dd>
           </div>

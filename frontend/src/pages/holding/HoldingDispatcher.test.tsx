@@ -42,3 +42,31 @@ test("a term policy has no value chart and no path not taken", async () => {
   expect(screen.queryByRole("button", { name: "Path not taken" })).toBeNull();
   expect(screen.getByRole("button", { name: "End policy" })).toBeInTheDocument();
 });
+
+describe("a US dollar bank account", () => {
+  beforeEach(() => {
+    ledger.db
+      .prepare("INSERT INTO assets(id, member_id, type, name, institution, currency, data, is_closed) VALUES (4, 1, 'savings', 'Citi USD', 'Citibank', 'USD', ?, 0)")
+      .run(JSON.stringify({ balance: 10000, as_of: "2026-01-01" }));
+  });
+
+  const figure = (label: string) => screen.getByText(label, { selector: "div,span,dt,p" }).parentElement!.textContent;
+
+  test("without a rate says the rate is missing and shows the balance in dollars", async () => {
+    at("/fixed/4");
+    expect(await screen.findByText(/No USD exchange rate yet, so this bank account's value in rupees is missing/, {}, { timeout: 15_000 })).toBeInTheDocument();
+    expect(figure("Value today")).toContain("—");
+    expect(figure("Value today")).not.toContain("₹0");
+    expect(figure("Balance")).toContain("$10,000");
+    expect(screen.getByText("Balance (USD)").nextElementSibling?.textContent).toBe("$10,000");
+  });
+
+  test("with a rate shows its rupee value and no notice", async () => {
+    ledger.db.exec("INSERT INTO fx_rates(currency, date, rate_to_inr, source) VALUES ('USD', date('now'), 85, 'test')");
+    at("/fixed/4");
+    await screen.findByText("Balance (USD)", {}, { timeout: 15_000 });
+    expect(figure("Value today")).toContain("₹8,50,000");
+    expect(figure("Balance")).toContain("$10,000");
+    expect(screen.queryByText(/exchange rate yet/)).toBeNull();
+  });
+});

@@ -24,7 +24,7 @@ export function RateCheckDetails({
   maturity: string;
 }) {
   const schemeWord = scheme === "nre" ? "NRE" : "domestic";
-  const unconfirmed = checks.some((c) => c.unconfirmed || c.elsewhere?.unconfirmed);
+  const unconfirmed = checks.some((c) => c.outdated || c.elsewhere?.unconfirmed);
   const better = betterStrategy(comparison);
   const first = checks[0]?.start;
   return (
@@ -96,7 +96,7 @@ export function RateCheckDetails({
               </thead>
               <tbody>
                 {checks.map((c) => {
-                  const star = (on: boolean) => (on ? <span title="The card was last seen in force before this date">*</span> : null);
+                  const star = (on: boolean) => (on ? <span title="The card may have changed by this date">*</span> : null);
                   return (
                     <tr key={c.index} className="border-t border-line">
                       <td className="num py-1.5 pr-3">{c.index + 1}</td>
@@ -104,7 +104,7 @@ export function RateCheckDetails({
                       <td className="num py-1.5 pr-3 text-right">{rateText(c.rate)}</td>
                       <td className="num py-1.5 pr-3 text-right">
                         {c.cardRate === null ? "—" : rateText(c.cardRate)}
-                        {star(c.unconfirmed)}
+                        {star(c.outdated)}
                       </td>
                       <td className="py-1.5 pr-3">{c.bestOnCard ? `${rateText(c.bestOnCard.rate)} · ${slabLabel(c.bestOnCard.slab)}` : "—"}</td>
                       <td className="py-1.5 pr-3">
@@ -127,8 +127,8 @@ export function RateCheckDetails({
             </table>
             {unconfirmed && (
               <p className="mt-1 text-[12px] text-muted">
-                * From a card last seen in force before this term started, so the bank may have revised it by then. Add that day's card under Rate cards to
-                be sure.
+                * From a card last seen in force before this term started, or from more than a year before it, so the bank may have revised it by then.
+                Add that day's card under Rate cards to be sure.
               </p>
             )}
           </div>

@@ -6,7 +6,7 @@
 import { ASSET_TYPE_BY_KEY, readNumber, type ValueContext } from "@/engines/catalog";
 import { daysBetween, EM_DASH, fmtDate } from "@/engines/dates";
 import { DEFAULT_RATES, depositSummary, type DepositSummary } from "@/engines/deposits";
-import { inr, pct } from "@/engines/money";
+import { fmtForeign, inr, pct } from "@/engines/money";
 import type { ManualRow } from "@/engines/portfolio";
 
 type Data = Record<string, unknown>;
@@ -66,7 +66,15 @@ export function rateInUse(type: string, data: Data, rates: ValueContext["rates"]
   return { rate: rates[key] ?? DEFAULT_RATES[key] ?? 0, own: false };
 }
 
-export function headlineFigures(holding: ManualRow, today: string, dv: DepositView | null, rates: ValueContext["rates"]): Figure[] {
+/** The currency of a foreign-currency holding whose rate today is unknown, so its rupee value is missing; else null. */
+export function missingRate(holding: ManualRow, today: string, fx: (currency: string, date: string) => number): string | null {
+  const currency = holding.asset.currency || "INR";
+  if (currency === "INR") return null;
+  const r = fx(currency, today);
+  return Number.isFinite(r) && r > 0 ? null : currency;
+}
+
+export function headlineFigures(holding: ManualRow, today: string, dv: DepositView | null, rates: ValueContext["rates"], noRate: string | null = null): Figure[] {
   const { asset, data } = holding;
   const type = asset.type;
   const t = ASSET_TYPE_BY_KEY[type];
@@ -83,10 +91,15 @@ export function headlineFigures(holding: ManualRow, today: string, dv: DepositVi
   else if (balanceDate && holding.estimated) sub = `estimated from the ${fmtDate(balanceDate)} balance`;
   else if (maturity && maturity > today) sub = `matures ${fmtDate(maturity)}`;
   else if (balanceDate) sub = `as of ${fmtDate(balanceDate)}`;
+  // Without a rate the rupee figures are unknown, not 0; a bank balance is its own currency's amount either way.
+  const rupees = (n: number) => (noRate ? EM_DASH : inr(n));
+  const currency = asset.currency || "INR";
+  const foreignBalance = type === "savings" && currency !== "INR";
+  if (noRate && !closed) sub = `No ${noRate} exchange rate yet`;
   const out: Figure[] = [
-    { label: closed ? "Closed at" : "Value today", value: inr(value), sub },
-    { label: INVESTED_LABEL[type] ?? "Invested", value: inr(invested) },
-    { label: "Gain", value: inr(gain), sub: invested > 0 ? `${pct(gain / invested)} on what went in` : undefined },
+    { label: closed ? "Closed at" : "Value today", value: rupees(value), sub },
+    { label: INVESTED_LABEL[type] ?? "Invested", value: foreignBalance ? fmtForeign(readNumber(data.balance), currency) : rupees(invested) },
+    { label: "Gain", value: rupees(gain), sub: invested > 0 && !noRate ? `${pct(gain / invested)} on what went in` : undefined },
   ];
   const xirr = holding.xirr ?? dv?.s.xirr ?? null;
   if (xirr !== null && Number.isFinite(xirr)) {

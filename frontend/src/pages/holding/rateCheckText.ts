@@ -2,11 +2,18 @@
 import { daysBetween, fmtDate } from "@/engines/dates";
 import { inr } from "@/engines/money";
 import { slabLabel, tenorLabel, type Bank } from "@/engines/rateCards";
-import { RATE_MARGIN, STALE_DAYS, type HoldingComparison, type RenewalAdvice, type TermCheck } from "@/engines/rateCheck";
+import { cardSeen, RATE_MARGIN, STALE_DAYS, type HoldingComparison, type RenewalAdvice, type TermCheck } from "@/engines/rateCheck";
 
 export const rateText = (r: number) => `${r.toFixed(2)}%`;
 
+/** " (card of 5 Jun 2024; rates may have changed since)" after a finding that rests on an outdated card, else "". */
+const cardAge = (c: TermCheck) => (c.outdated && c.card ? ` (card of ${fmtDate(cardSeen(c.card))}; rates may have changed since)` : "");
+
 export function verdictText(c: TermCheck): string {
+  return c.verdict === "no_card" ? verdictWords(c) : verdictWords(c) + cardAge(c);
+}
+
+function verdictWords(c: TermCheck): string {
   switch (c.verdict) {
     case "best":
       return "Best on offer";
@@ -27,7 +34,8 @@ export function renewalLine(a: RenewalAdvice, bank: Bank, today: string): { lead
   let rest = ` pays the most at ${bank.name}`;
   if (other && other.rate - a.best.rate > RATE_MARGIN + 1e-9) rest += `; ${other.bank.name} pays ${rateText(other.rate)} for the same length`;
   rest += ".";
-  if (daysBetween(a.seen, today) > STALE_DAYS) rest += ` Card last checked ${fmtDate(a.seen)}.`;
+  if (a.outdated) rest += ` From the card of ${fmtDate(a.seen)}; rates may have changed since.`;
+  else if (daysBetween(a.seen, today) > STALE_DAYS) rest += ` Card last checked ${fmtDate(a.seen)}.`;
   return { lead: `${tenorLabel(a.best.length)} at ${rateText(a.best.rate)}`, rest };
 }
 

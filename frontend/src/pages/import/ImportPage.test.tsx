@@ -1,6 +1,7 @@
 import { fireEvent, screen, waitFor } from "@testing-library/react";
 import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
+import { NOT_A_READABLE_PDF } from "@/data/importsRead";
 import { PdfPasswordError } from "@/data/pdfLines";
 import { NPS_CSV, NPS_PDF_LINES, NSDL_LINES } from "@/engines/imports/testLines";
 import { ImportPage, WRONG_PASSWORD } from "./ImportPage";
@@ -58,6 +59,21 @@ describe.skipIf(!haveSchema)("the import page", { timeout: 20_000 }, () => {
     fireEvent.click(screen.getByRole("button", { name: "Open" }));
     expect(await screen.findByText("This doesn't look like a CAMS, KFintech, NSDL or CDSL consolidated account statement.")).toBeInTheDocument();
     expect(pdf.lines).toHaveBeenLastCalledWith(expect.any(Uint8Array), "ABCDE1234F");
+  });
+
+  const readerError = (message: string, name = "InvalidPDFException") => Object.assign(new Error(message), { name });
+  it.each([
+    ["a text file named .pdf", "hello, I am text", readerError("Invalid PDF structure."), NOT_A_READABLE_PDF],
+    ["an empty file", "", readerError("The PDF file is empty, i.e. its size is zero bytes."), NOT_A_READABLE_PDF],
+    ["a damaged file", "%PDF-1.7 ...", readerError("Bad FCHECK in flate stream", "FormatError"), NOT_A_READABLE_PDF],
+    // A failure of the reader itself is no fault of the file: its own words stay.
+    ["a reader that fails to start", "%PDF", new Error("Worker failed to load"), "Worker failed to load"],
+  ])("%s says in a person's words what to do", async (_, text, failure, shown) => {
+    pdf.lines.mockRejectedValue(failure);
+    renderPage(<ImportPage />, { path: "/import" });
+    upload("statement.pdf", text);
+    expect(await screen.findByText(shown)).toBeInTheDocument();
+    expect(screen.queryByText(failure.message, { exact: false, ignore: "script" })).toBe(shown === failure.message ? screen.getByText(shown) : null);
   });
 
   it("reads an NPS CSV before looking for deposits, and prompts for NPS when asked to", async () => {

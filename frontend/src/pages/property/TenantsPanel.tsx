@@ -1,13 +1,14 @@
 /** Who lives in the property: current and coming tenants, empty spells, past tenancies and rent by year. */
 import { ChevronDown, ChevronRight, Pencil } from "lucide-react";
 import { useState, type ReactNode } from "react";
-import { api, errorText } from "@/bridge";
+import { api } from "@/bridge";
 import type { DocumentRow } from "@/data/records";
 import { daysBetween, fmtDate, fmtMonth, fyLabel, fyOf } from "@/engines/dates";
 import { nextRaise, occupancy, rentReceipts, rentSteps, type Income } from "@/engines/income";
 import { inr } from "@/engines/money";
 import { Badge, Button, NoticeStrip, SectionCard, SignedValue, cx, useToast } from "@/ui";
 import { LEASE_NOTICE_DAYS, monthsText, rentNow, rentRange, rentWords, signedPct, vacancyText } from "./propertyText";
+import { documentFailure } from "@/pages/documents/documentError";
 import { MoveOutForm, RaiseForm } from "./TenancyDialogs";
 import { TenantForm } from "./TenantForm";
 
@@ -199,7 +200,8 @@ export function TenantCard({
     try {
       await api.docOpen(agreement.blob_id, agreement.file_name);
     } catch (e) {
-      toast(errorText(e), "err");
+      const f = documentFailure(agreement.title, e);
+      toast(f.text, "err", f.detail);
     }
   };
 

@@ -7,6 +7,7 @@ import { refreshIndicators, refreshPrices } from "@/data/priceRefresh";
 import { fmtDate, todayIso } from "@/engines/dates";
 import { DEFAULT_RATES } from "@/engines/deposits";
 import { Button, Card, Field, Segmented, TextInput, useToast } from "@/ui";
+import { refreshToast } from "@/pages/shared/priceStatus";
 import type { SettingsCopy } from "./useSettings";
 
 const RATES = [
@@ -28,7 +29,9 @@ export function PricesCard({ s }: { s: SettingsCopy }) {
     try {
       const r = await refreshPrices({ forceAmfi: true });
       void invalidateAll();
-      if (r.errors.length) toast(r.errors.join(" · "), "err");
+      const failure = refreshToast(r);
+      if (failure.detail) toast(failure.text, "err", failure.detail);
+      else if (r.errors.length) toast(r.errors.join(" · "), "err");
       else toast("Prices updated");
     } catch (e) {
       toast(errorText(e), "err");

@@ -24,7 +24,7 @@ export function useRefreshPrices(): PriceRefresh {
       const result = await refreshPrices({ forceAmfi: true });
       await invalidate();
       const t = refreshToast(result);
-      toast(t.text, t.tone);
+      toast(t.text, t.tone, t.detail);
     } catch (e) {
       toast(errorText(e), "err");
     } finally {

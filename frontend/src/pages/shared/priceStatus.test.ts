@@ -40,8 +40,34 @@ describe("refreshToast", () => {
     [{ updated: 3, failed: [], errors: [], dividends: 0 }, "Prices updated", "ok"],
     [{ updated: 3, failed: [], errors: [], dividends: 1 }, "Prices updated · 1 dividend added", "ok"],
     [{ updated: 3, failed: ["A", "B"], errors: [], dividends: 2 }, "Prices updated · 2 dividends added · 2 couldn't be priced", "ok"],
-    [{ updated: 0, failed: ["A"], errors: ["Quotes: connection refused", "FX"], dividends: 0 }, "Quotes: connection refused", "err"],
+    [{ updated: 3, failed: [], errors: ["Microsoft trades in USD, but its transactions were entered in INR. Check them."], dividends: 0 }, "Microsoft trades in USD, but its transactions were entered in INR. Check them.", "err"],
   ])("%j", (result, text, tone) => {
     expect(refreshToast(result)).toEqual({ text, tone });
+  });
+
+  const NOW_MS = new Date(2026, 2, 15, 12, 0);
+  const hoursAgo = (h: number) => new Date(NOW_MS.getTime() - h * 3_600_000).toISOString();
+  it.each([
+    [
+      "offline, the service's address left out",
+      ["Quotes: error sending request for url (http://127.0.0.1:9/v7/finance/quote?symbols=TCS.NS)"],
+      hoursAgo(3),
+      "Prices couldn't be refreshed: share prices didn't answer. Prices were last updated 3 h ago. Check the internet connection and try again.",
+      "Quotes: error sending request",
+    ],
+    [
+      "several sources, updated days ago",
+      ["AMFI: Couldn't reach AMFI: timed out", "FX: https://rates.example/latest?from=USD failed", "Quotes: offline"],
+      new Date(2026, 2, 10, 14, 30).toISOString(),
+      "Prices couldn't be refreshed: fund values, exchange rates and share prices didn't answer. Prices were last updated 10 Mar 2026, 2:30 pm. Check the internet connection and try again.",
+      "AMFI: Couldn't reach AMFI: timed out · FX: failed · Quotes: offline",
+    ],
+    ["never fetched", ["Quotes: connection refused", "FX"], null, "Prices couldn't be refreshed: share prices didn't answer. Prices haven't been fetched yet. Check the internet connection and try again.", "Quotes: connection refused · FX"],
+    ["every source failing a minute after a good refresh", ["Quotes: offline"], hoursAgo(1 / 60), "Prices couldn't be refreshed: share prices didn't answer. Prices were last updated 1 min ago. Check the internet connection and try again.", "Quotes: offline"],
+    ["other sources worked in the same run", ["Quotes: offline"], hoursAgo(0), "Some prices couldn't be refreshed: share prices didn't answer. Try again later.", "Quotes: offline", true],
+  ])("a source that fails: %s", (_, errors, lastUpdated, text, detail, someUpdated = false) => {
+    const t = refreshToast({ updated: 0, failed: [], errors, dividends: 0, lastUpdated, someUpdated }, NOW_MS);
+    expect(t).toEqual({ text, tone: "err", detail });
+    expect(`${t.text} ${t.detail}`).not.toMatch(/https?:|\/\//);
   });
 });

@@ -62,8 +62,39 @@ export function priceStatusText(s: PriceStatusInput, now: Date = new Date(), tod
   };
 }
 
-/** What the refresh's toast says, and in which tone. */
-export function refreshToast(r: RefreshResult): { text: string; tone: "ok" | "err" } {
+/** The sources a refresh reports by name, in a person's words. */
+const SOURCE_WORDS: Readonly<Record<string, string>> = {
+  AMFI: "fund values",
+  Quotes: "share prices",
+  FX: "exchange rates",
+  Dividends: "dividends",
+  "Code changes": "code changes",
+};
+
+/** A service's error text without the addresses it names ("error sending request for url (http://…)"). */
+export function withoutAddresses(text: string): string {
+  return text
+    .replace(/\s*(?:for url\s*)?\(?\b[a-z][a-z0-9+.-]*:\/\/[^\s)]*\)?/gi, "")
+    .replace(/\s{2,}/g, " ")
+    .trim();
+}
+
+const joinAnd = (words: string[]) => (words.length < 2 ? words.join("") : `${words.slice(0, -1).join(", ")} and ${words[words.length - 1]}`);
+
+/** What the refresh's toast says, in which tone, and the detail behind it (never an address). */
+export function refreshToast(r: RefreshResult, now: Date = new Date()): { text: string; tone: "ok" | "err"; detail?: string } {
+  const failed = [...new Set(r.errors.map((e) => /^([A-Za-z ]+): /.exec(e)?.[1] ?? "").filter((k) => k in SOURCE_WORDS))];
+  if (failed.length) {
+    const what = `${joinAnd(failed.map((k) => SOURCE_WORDS[k]))} didn't answer`;
+    const t = r.lastUpdated ?? null;
+    let text: string;
+    if (r.someUpdated) text = `Some prices couldn't be refreshed: ${what}. Try again later.`;
+    else {
+      const when = t ? `Prices were last updated ${timeAgo(t, now) ?? fmtDateTime(t)}.` : "Prices haven't been fetched yet.";
+      text = `Prices couldn't be refreshed: ${what}. ${when} Check the internet connection and try again.`;
+    }
+    return { text, tone: "err", detail: r.errors.map(withoutAddresses).join(" · ") };
+  }
   if (r.errors.length) return { text: r.errors[0], tone: "err" };
   let text = "Prices updated";
   if (r.dividends > 0) text += ` · ${plural(r.dividends, "dividend", "dividends")} added`;
