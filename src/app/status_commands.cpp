@@ -1,6 +1,7 @@
 #include "app/status_commands.h"
 
 #include "vault/commands.h"
+#include "vault/ledger_swap.h"
 
 namespace brisvale::app {
 
@@ -12,7 +13,8 @@ Json vault_status(Context& ctx, const Args&) {
   const auto dir = ctx.state.data_dir.u8string();
   return Json{{"exists", exists},
               {"unlocked", unlocked},
-              {"data_dir", std::string(dir.begin(), dir.end())}};
+              {"data_dir", std::string(dir.begin(), dir.end())},
+              {"interrupted_swap", vault::read_swap_notice(ctx.state.data_dir)}};
 }
 
 Json dev_route(Context&, const Args&) { return nullptr; }
