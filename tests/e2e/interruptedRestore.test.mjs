@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { after, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
 import { launch, tempHome, until, xq } from "./harness.mjs";
@@ -101,7 +101,7 @@ test("a restore killed between two renames is finished at the next start, and th
 
     // Told once: the next lock screen is the usual one.
     await app.ok("vault_lock");
-    assert.equal((await app.ok("vault_status")).interrupted_swap, null);
+    assert.equal((await app.ok("vault_status")).interrupted_swap, undefined);
   } finally {
     await app.quit();
   }

@@ -5,8 +5,8 @@ export interface VaultStatus {
   exists: boolean;
   unlocked: boolean;
   data_dir: string;
-  /** What this start did with a restore, reset or start over that was cut short; kept until a ledger opens. */
-  interrupted_swap?: InterruptedSwap | null;
+  /** Present only when a start finished (or undid) a restore, reset or start over that was cut short; kept until a ledger opens. */
+  interrupted_swap?: InterruptedSwap;
 }
 
 export interface InterruptedSwap {
