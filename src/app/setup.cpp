@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backup/commands.h"
+#include "documents/blob_writer.h"
 #include "documents/decrypted_copies.h"
 #include "vault/ledger_swap.h"
 
@@ -130,6 +131,9 @@ Application::Application(fs::path data_dir, Opener& opener, ServiceUrls urls)
 
 std::unique_ptr<Application> Application::setup(const EnvLookup& env, Opener& opener,
                                                 ServiceUrls urls) {
+  // Whatever interrupted work left behind is older than this; anything newer is another
+  // running copy's.
+  const auto started = fs::file_time_type::clock::now();
   fs::path dir = resolve_data_dir(env);
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -137,6 +141,8 @@ std::unique_ptr<Application> Application::setup(const EnvLookup& env, Opener& op
   // Before anything looks for ledger files: a swap a crash cut short would otherwise show
   // no ledger here (and invite the former data in), or a key file without its database.
   if (auto error = vault::finish_interrupted_swap(dir)) std::cerr << *error << std::endl;
+  vault::remove_swap_litter(dir, started);
+  documents::remove_partial_blobs(dir, started);
   if (auto error = migrate_former_data(dir)) std::cerr << *error << std::endl;
   // A window closed while unlocked leaves decrypted copies behind; nothing is open now.
   documents::remove_decrypted_copies(dir);

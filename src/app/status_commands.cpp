@@ -1,6 +1,7 @@
 #include "app/status_commands.h"
 
 #include "vault/commands.h"
+#include "vault/ledger_swap.h"
 
 namespace brisvale::app {
 
@@ -10,9 +11,14 @@ Json vault_status(Context& ctx, const Args&) {
       ctx.state.db.try_with([](const auto& conn) { return conn.has_value(); }).value_or(false);
   // u8string keeps the bytes; invalid UTF-8 is replaced when the reply is serialised.
   const auto dir = ctx.state.data_dir.u8string();
-  return Json{{"exists", exists},
+  Json status{{"exists", exists},
               {"unlocked", unlocked},
               {"data_dir", std::string(dir.begin(), dir.end())}};
+  // Only when a start has something to tell about a swap a crash interrupted.
+  if (Json notice = vault::read_swap_notice(ctx.state.data_dir); !notice.is_null()) {
+    status["interrupted_swap"] = std::move(notice);
+  }
+  return status;
 }
 
 Json dev_route(Context&, const Args&) { return nullptr; }

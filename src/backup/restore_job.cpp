@@ -17,6 +17,7 @@
 #include "backup/archive_reader.h"
 #include "crypto/random.h"
 #include "app/utf8.h"
+#include "vault/file_io.h"
 #include "vault/ledger_files.h"
 #include "vault/ledger_swap.h"
 
@@ -102,6 +103,8 @@ void unpack_entry(zip_file_t* entry, std::uint64_t declared, const fs::path& tar
     }
     write_all(out.get(), buffer.data(), static_cast<std::size_t>(n));
   }
+  // On the disk before the swap can give it the ledger's name.
+  if (::fsync(out.get()) != 0 && errno != EINVAL) throw CommandError(os_error_text(errno));
   out.close();
 }
 
@@ -140,6 +143,9 @@ void unpack(const fs::path& archive, const fs::path& staging) {
     }
     unpack_entry(entry.get(), st.size, staging / *accepted);
   }
+  // The staged names as well as their contents.
+  vault::flush_path(staging / kDocsFolder);
+  vault::flush_path(staging);
 }
 
 // Removes the staging folder on every way out.
@@ -171,6 +177,8 @@ fs::path run_restore(AppState& state, const fs::path& archive, const MoveFn& mov
   std::error_code ec;
   fs::create_directories(staging.path / kDocsFolder, ec);
   if (ec) throw CommandError(ec.message());
+  vault::flush_path(staging.path.parent_path());
+  vault::flush_path(data_dir);
   unpack(archive, staging.path);
 
   RestoringFlag restoring(state);

@@ -10,6 +10,7 @@
 #include "crypto/seal.h"
 #include "crypto/seal_stream.h"
 #include "documents/blob_store.h"
+#include "documents/blob_writer.h"
 #include "documents/commands.h"
 #include "vault/file_io.h"
 
@@ -30,19 +31,14 @@ Json store_document(AppState& state, const std::string& path) {
   const SecretKey key = crypto::documents_key(state);
   const fs::path docs = state.data_dir / "docs";
   std::error_code ec;
-  fs::create_directories(docs, ec);
+  const bool made = fs::create_directories(docs, ec);
   if (ec) throw CommandError(ec.message());
+  if (made) vault::flush_path(state.data_dir);
   const std::string blob_id = crypto::uuid_v4();
   const fs::path target = blob_path(state.data_dir, blob_id);
-  try {
-    // Read, sealed and written a few megabytes at a time through one buffer.
-    const vault::FileHandle out =
-        vault::open_file(target, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
-    crypto::seal_fd(key, file.get(), size, out.get());
-  } catch (...) {
-    ::unlink(target.c_str());  // a torn blob is no use to anyone
-    throw;
-  }
+  // Read, sealed and written a few megabytes at a time through one buffer. The page records
+  // the document once this answers, so the blob must be on the disk by then.
+  write_blob_durably(target, [&](int out) { crypto::seal_fd(key, file.get(), size, out); });
 
   const std::string file_name = name_of_path(path).value_or("document");
   return Json{{"blob_id", blob_id},

@@ -10,6 +10,7 @@
 #include "vault/file_io.h"
 #include "vault/key_file.h"
 #include "vault/ledger_files.h"
+#include "vault/ledger_swap.h"
 #include "vault/new_ledger_kdf.h"
 #include "vault/secrets.h"
 
@@ -78,6 +79,7 @@ std::string create_ledger(AppState& state, crypto::SecretBytes password) {
     undo_create(state);
     throw;
   }
+  clear_swap_notice(state.data_dir);
   return recovery_key;
 }
 

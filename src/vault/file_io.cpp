@@ -52,6 +52,21 @@ std::size_t read_up_to(const FileHandle& file, std::span<std::uint8_t> out) {
   return total;
 }
 
+void flush(const FileHandle& file) {
+  if (::fsync(file.get()) != 0 && errno != EINVAL) throw_os_error(errno);
+}
+
+void flush_path(const std::filesystem::path& path) {
+  // Non-blocking, so a FIFO at the name cannot hold the caller.
+  const int fd =
+      ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ELOOP) return;
+    throw_os_error(errno);
+  }
+  flush(FileHandle(fd));
+}
+
 void replace_file_durably(const std::filesystem::path& target,
                           std::span<const std::uint8_t> bytes) {
   std::filesystem::path tmp = target;
@@ -59,13 +74,12 @@ void replace_file_durably(const std::filesystem::path& target,
   {
     FileHandle file = open_file(tmp, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     write_all(file, bytes);
-    if (::fsync(file.get()) != 0) throw_os_error(errno);
+    flush(file);
   }
+  flush_path(target.parent_path());
   if (::rename(tmp.c_str(), target.c_str()) != 0) throw_os_error(errno);
   // The rename itself must reach the disk before the caller relies on the new file.
-  FileHandle dir =
-      open_file(target.parent_path().empty() ? "." : target.parent_path(), O_RDONLY | O_DIRECTORY);
-  if (::fsync(dir.get()) != 0) throw_os_error(errno);
+  flush_path(target.parent_path());
 }
 
 }  // namespace brisvale::vault

@@ -35,8 +35,16 @@ void write_all(const FileHandle& file, std::span<const std::uint8_t> bytes);
 // Reads up to out.size() bytes; answers how many there were.
 std::size_t read_up_to(const FileHandle& file, std::span<std::uint8_t> out);
 
-// Writes `bytes` to "<target>.tmp", flushes it to disk, renames it over the target and
-// flushes the folder, so a crash leaves either the old file or the new one, never a torn one.
+// fsync(2): what was written to the file (or a folder's list of names) is on the disk when it
+// returns. A file system that cannot flush at all (EINVAL) is taken as it is.
+void flush(const FileHandle& file);
+// Opens a file or folder by its path and flushes it; a symbolic link, which holds nothing to
+// flush, is left alone.
+void flush_path(const std::filesystem::path& path);
+
+// Writes `bytes` to "<target>.tmp", flushes it and its folder, renames it over the target and
+// flushes the folder again, so a crash leaves either the old file or the new one, never a
+// torn one.
 void replace_file_durably(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
 }  // namespace brisvale::vault

@@ -51,7 +51,12 @@ fs::path set_aside_dir(const fs::path& data_dir, std::string_view prefix) {
   const std::string base = std::string(prefix) + "-" + stamp;
   for (int n = 1;; ++n) {
     const fs::path dir = backups / (n == 1 ? base : base + "-" + std::to_string(n));
-    if (::mkdir(dir.c_str(), 0755) == 0) return dir;
+    if (::mkdir(dir.c_str(), 0755) == 0) {
+      // The ledger is about to be moved into it: its name must outlast a power cut first.
+      flush_path(backups);
+      flush_path(data_dir);
+      return dir;
+    }
     if (errno != EEXIST) throw_os_error(errno);
   }
 }

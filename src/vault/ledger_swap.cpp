@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <ctime>
 #include <cerrno>
 #include <fstream>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_error.h"
 #include "app/json.h"
 #include "app/setup.h"
 #include "vault/file_io.h"
@@ -33,13 +35,6 @@ std::mutex hook_mutex;
 MoveStep& move_hook() {
   static MoveStep hook;
   return hook;
-}
-
-void flush_folder(const fs::path& dir) {
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // the rename happened; flushing is the best we can add
-  ::fsync(fd);
-  ::close(fd);
 }
 
 struct Plan {
@@ -74,9 +69,14 @@ void write_record(const Plan& plan) {
                                        text.size()});
 }
 
+// Everything the record describes is on the disk by now; should its removal not be, the next
+// start finds the swap already done and only removes it again.
 void remove_record(const Plan& plan) {
   ::unlink(plan.record().c_str());
-  flush_folder(plan.data_dir);
+  try {
+    flush_path(plan.data_dir);
+  } catch (const CommandError&) {
+  }
 }
 
 std::optional<Plan> read_record(const fs::path& data_dir) {
@@ -155,6 +155,32 @@ void roll_back(const Plan& plan) {
   fs::remove(plan.aside, ec);  // only when it is empty again
 }
 
+// Which operation a record belongs to: only a restore brings a ledger in; a reset's folder
+// is named for it.
+std::string operation_of(const Plan& plan) {
+  if (plan.staging) return "restore";
+  return plan.aside.filename().string().starts_with("pre-reset") ? "reset" : "start_over";
+}
+
+void write_notice(const Plan& plan, bool finished) {
+  Json notice = Json::object();
+  notice["op"] = operation_of(plan);
+  notice["finished"] = finished;
+  notice["at"] = static_cast<std::int64_t>(std::time(nullptr));
+  // Put back, or nothing was there to set aside: no folder holds a previous ledger.
+  notice["aside"] = finished && !plan.had.empty() ? Json(plan.aside.filename().string())
+                                                  : Json(nullptr);
+  const std::string text = notice.dump();
+  replace_file_durably(plan.data_dir / kSwapNoticeName,
+                       {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+bool older_than(const fs::path& path, fs::file_time_type before) {
+  std::error_code ec;
+  const auto when = fs::last_write_time(path, ec);
+  return !ec && when < before;
+}
+
 void write_marker(const fs::path& data_dir) {
   // Tells the start-up step never to bring the former product's data back.
   std::ofstream marker(data_dir / kFormerDataMarker, std::ios::trunc);
@@ -168,14 +194,18 @@ void set_move_step_for_tests(MoveStep step) {
 }
 
 void durable_move(const fs::path& from, const fs::path& to) {
+  // What moves, and its name where it is, reach the disk before the new name can point at it:
+  // after a power cut the new name never leads to an empty or short file.
+  flush_path(from);
+  flush_path(from.parent_path());
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno != EINVAL && errno != ENOSYS) throw_os_error(errno);
     // A file system without the flag: the target folder is ours, so checking first is enough.
     if (path_present(to)) throw_os_error(EEXIST);
     if (::rename(from.c_str(), to.c_str()) != 0) throw_os_error(errno);
   }
-  flush_folder(to.parent_path());
-  if (from.parent_path() != to.parent_path()) flush_folder(from.parent_path());
+  flush_path(to.parent_path());
+  if (from.parent_path() != to.parent_path()) flush_path(from.parent_path());
 }
 
 void swap_ledger(AppState& state, const fs::path& aside, const std::optional<fs::path>& staging,
@@ -186,6 +216,7 @@ void swap_ledger(AppState& state, const fs::path& aside, const std::optional<fs:
     step = move_hook() ? move_hook() : MoveStep(durable_move);
   }
   lock_vault(state);
+  clear_swap_notice(state.data_dir);  // about an earlier swap; this one speaks for itself
   Plan plan{state.data_dir, aside, staging, {}};
   for (auto item : kOutgoing) {
     if (path_present(plan.data_dir / item)) plan.had.emplace_back(item);
@@ -215,7 +246,8 @@ std::optional<std::string> finish_interrupted_swap(const fs::path& data_dir) {
   }
   if (!plan) return std::nullopt;
   try {
-    if (incoming_complete(*plan)) {
+    const bool finish = incoming_complete(*plan);
+    if (finish) {
       roll_forward(*plan, durable_move, true);
       write_marker(data_dir);
     } else {
@@ -225,11 +257,86 @@ std::optional<std::string> finish_interrupted_swap(const fs::path& data_dir) {
       std::error_code ec;
       fs::remove_all(*plan->staging, ec);
     }
+    // Before the record goes: a crash in between repeats the (idempotent) finish and the notice.
+    write_notice(*plan, finish);
     remove_record(*plan);
   } catch (const std::exception& e) {
     return std::string("Couldn't finish an interrupted ledger move: ") + e.what();
   }
   return std::nullopt;
+}
+
+}  // namespace brisvale::vault
+
+namespace brisvale::vault {
+
+Json read_swap_notice(const fs::path& data_dir) {
+  std::ifstream in(data_dir / kSwapNoticeName, std::ios::binary);
+  if (!in) return nullptr;
+  std::stringstream text;
+  text << in.rdbuf();
+  try {
+    const Json notice = Json::parse(text.str());
+    const auto op = notice.at("op").get<std::string>();
+    if (op != "restore" && op != "reset" && op != "start_over") return nullptr;
+    Json aside = nullptr;
+    if (!notice.at("aside").is_null()) {
+      const auto name = notice.at("aside").get<std::string>();
+      if (!plain_name(name)) return nullptr;
+      // u8string keeps the bytes; invalid UTF-8 is replaced when the reply is serialised.
+      const auto path = (data_dir / "backups" / name).u8string();
+      aside = std::string(path.begin(), path.end());
+    }
+    return Json{{"op", op},
+                {"finished", notice.at("finished").get<bool>()},
+                {"at", notice.at("at").get<std::int64_t>()},
+                {"aside", aside}};
+  } catch (const Json::exception&) {
+    return nullptr;
+  }
+}
+
+void clear_swap_notice(const fs::path& data_dir) {
+  if (::unlink((data_dir / kSwapNoticeName).c_str()) == 0) {
+    try {
+      flush_path(data_dir);
+    } catch (const CommandError&) {
+      // At worst the notice is shown once more.
+    }
+  }
+}
+
+void remove_swap_litter(const fs::path& data_dir, fs::file_time_type before) {
+  for (const char* name : {kSwapRecordName, kSwapNoticeName, "brisvale.json"}) {
+    const fs::path tmp = data_dir / (std::string(name) + ".tmp");
+    std::error_code ec;
+    if (older_than(tmp, before)) fs::remove(tmp, ec);
+  }
+
+  // A staging folder is still needed only by a swap record that names it.
+  std::optional<std::string> live;
+  if (path_present(data_dir / kSwapRecordName)) {
+    try {
+      const auto plan = read_record(data_dir);
+      if (plan && plan->staging) live = plan->staging->filename().string();
+    } catch (const std::exception&) {
+      return;  // unreadable: which folder it needs is unknown, so every one stays
+    }
+  }
+  std::error_code ec;
+  fs::directory_iterator backups(data_dir / "backups", ec);
+  for (; !ec && backups != fs::directory_iterator(); backups.increment(ec)) {
+    const fs::path& path = backups->path();
+    const std::string name = path.filename().string();
+    std::error_code kind_ec;
+    if (!name.starts_with("staging-") || (live && name == *live) ||
+        !backups->is_directory(kind_ec) || backups->is_symlink(kind_ec) ||
+        !older_than(path, before)) {
+      continue;
+    }
+    std::error_code remove_ec;
+    fs::remove_all(path, remove_ec);
+  }
 }
 
 }  // namespace brisvale::vault

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/json.h"
 #include "state/app_state.h"
 
 namespace brisvale::vault {
@@ -34,7 +35,26 @@ void swap_ledger(AppState& state, const std::filesystem::path& aside,
 
 // Run by the setup step. When a swap record is present: completes the swap when every part
 // of the incoming ledger is still there (for a set-aside alone, always), otherwise puts the
-// previous ledger back; then removes the record. Answers a text to report, if any.
+// previous ledger back; records what it did (see read_swap_notice), then removes the swap
+// record. Answers a text to report, if any.
 std::optional<std::string> finish_interrupted_swap(const std::filesystem::path& data_dir);
+
+// What a start did with an interrupted swap, kept in the data directory until a ledger is
+// next opened (or another swap begins), so the person is told which ledger is here now.
+inline constexpr const char* kSwapNoticeName = ".ledger-swap-done.json";
+// The notice as the page reads it: {"op": "restore" | "reset" | "start_over", "finished":
+// true when the swap was completed, false when the previous ledger was put back, "at": Unix
+// seconds, "aside": the full path of the folder that holds the previous ledger, or null when
+// there is none}; null when there is no notice (or it cannot be read).
+Json read_swap_notice(const std::filesystem::path& data_dir);
+void clear_swap_notice(const std::filesystem::path& data_dir);
+
+// Run by the setup step after finish_interrupted_swap: removes what interrupted work left
+// behind and nothing refers to, last changed before `before`: staging folders under
+// `backups` other than the one a remaining swap record names (all of them are kept while a
+// record cannot be read), and the temporary files of the swap record, the notice and the key
+// file.
+void remove_swap_litter(const std::filesystem::path& data_dir,
+                        std::filesystem::file_time_type before);
 
 }  // namespace brisvale::vault

@@ -4,6 +4,7 @@
 #include "vault/commands.h"
 #include "vault/file_io.h"
 #include "vault/key_file.h"
+#include "vault/ledger_swap.h"
 #include "vault/secrets.h"
 
 namespace brisvale::vault {
@@ -34,6 +35,7 @@ Json recover(Context& ctx, const Args& args) {
     seal_for_password(meta, db_key, new_password);
     write_key_file(ctx.state.data_dir, meta);
     ledger::open_ledger_db(ctx.state, std::move(db_key), ledger::Create::kNo);
+    clear_swap_notice(ctx.state.data_dir);
     return Json(nullptr);
   });
 }

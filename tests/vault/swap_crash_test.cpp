@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -185,6 +186,14 @@ TEST_F(SwapCrash, AKillAtAnyRenameLeavesOneWholeLedgerAfterTheNextStart) {
       // The next start.
       EXPECT_EQ(vault::finish_interrupted_swap(app_->data_dir), std::nullopt);
       EXPECT_FALSE(fs::exists(app_->data_dir / vault::kSwapRecordName));
+      // What the lock screen is told: which operation was finished, and where the previous
+      // ledger is.
+      const Json notice = app_->ok("vault_status")["interrupted_swap"];
+      EXPECT_EQ(notice.value("op", ""), op == Op::kRestore ? "restore"
+                                        : op == Op::kReset ? "reset"
+                                                           : "start_over");
+      EXPECT_EQ(notice.value("finished", false), true);
+      EXPECT_EQ(notice.value("aside", ""), set_aside().string());
       if (op == Op::kRestore) {
         const Opened opened = open_with_either(*app_);
         EXPECT_EQ(opened.password, kRestoredPassword);
@@ -255,11 +264,113 @@ TEST_F(SwapCrash, ARestoreWhoseStagedPartsAreGoneIsRolledBack) {
     auto restarted = Application::setup(env, app_->opener, ServiceUrls::defaults());
     EXPECT_EQ(restarted->state().data_dir, app_->data_dir);
   }
+  const Json notice = app_->ok("vault_status")["interrupted_swap"];
+  EXPECT_EQ(notice["op"], "restore");
+  EXPECT_EQ(notice["finished"], false);
+  EXPECT_TRUE(notice["aside"].is_null());
   const Opened opened = open_with_either(*app_);
   EXPECT_EQ(opened.password, kHomePassword);
   EXPECT_EQ(opened.rows, kHomeMembers);
   EXPECT_FALSE(fs::exists(staging));
   EXPECT_FALSE(fs::exists(app_->data_dir / vault::kSwapRecordName));
+}
+
+// The next start, through the real setup step.
+void restart(TestApp& app) {
+  auto env = [&](const char* name) -> std::optional<std::string> {
+    if (std::string(name) == "XDG_DATA_HOME") return app.temp.path().string();
+    return std::nullopt;
+  };
+  auto restarted = Application::setup(env, app.opener, ServiceUrls::defaults());
+  EXPECT_EQ(restarted->state().data_dir, app.data_dir);
+}
+
+// Ends a restore of `archive` in a child process at rename `stop`, leaving its record live.
+void kill_restore_at(TestApp& app, const fs::path& archive, int stop) {
+  vault::set_move_step_for_tests(crash_at(stop, renames_of(Op::kRestore)));
+  const pid_t child = fork();
+  if (child == 0) {
+    backup::run_restore(*app.state, archive);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  vault::set_move_step_for_tests({});
+  ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+TEST_F(SwapCrash, TheNoticeStaysUntilALedgerOpensAndAFreshSwapReplacesIt) {
+  kill_restore_at(*app_, archive_, 2);
+  restart(*app_);
+  EXPECT_EQ(app_->ok("vault_status")["interrupted_swap"]["op"], "restore");
+  // A wrong password leaves the notice for the next try.
+  EXPECT_EQ(app_->error("vault_unlock", {{"password", kHomePassword}}), "Wrong password");
+  restart(*app_);
+  EXPECT_FALSE(app_->ok("vault_status")["interrupted_swap"].is_null());
+  app_->ok("vault_unlock", {{"password", kRestoredPassword}});
+  app_->ok("vault_lock");
+  EXPECT_TRUE(app_->ok("vault_status")["interrupted_swap"].is_null());
+
+  // A swap that completes speaks for itself: an earlier notice goes.
+  kill_restore_at(*app_, archive_, 1);
+  restart(*app_);
+  ASSERT_FALSE(app_->ok("vault_status")["interrupted_swap"].is_null());
+  vault::move_ledger_files(*app_->state, vault::set_aside_dir(app_->data_dir, "locked-ledger"));
+  EXPECT_TRUE(app_->ok("vault_status")["interrupted_swap"].is_null());
+}
+
+TEST_F(SwapCrash, AStartRemovesLeftoversOfInterruptedWorkAndHonoursALiveRecord) {
+  const fs::path backups = app_->data_dir / "backups";
+  // Left by a kill while unpacking, and at the writes of the swap record, the key file and a
+  // document.
+  fs::create_directories(backups / "staging-unpacking" / "docs");
+  write_text(backups / "staging-unpacking" / "brisvale.db", "half a database");
+  write_text(backups / "staging-unpacking" / "docs" / "a1.bin", "half a document");
+  const std::vector<fs::path> litter = {
+      backups / "staging-unpacking",
+      app_->data_dir / (std::string(vault::kSwapRecordName) + ".tmp"),
+      app_->data_dir / "brisvale.json.tmp",
+      app_->data_dir / "docs" / "0f1e.bin.part",
+  };
+  for (const auto& file : std::vector<fs::path>(litter.begin() + 1, litter.end())) {
+    write_text(file, "torn");
+  }
+  // Another copy of the program, started since, is unpacking into this one.
+  fs::create_directories(backups / "staging-running");
+  fs::last_write_time(backups / "staging-running",
+                      fs::file_time_type::clock::now() + std::chrono::hours(1));
+  // And a restore killed part-way, whose record names its own staging folder.
+  kill_restore_at(*app_, archive_, 4);
+
+  restart(*app_);
+
+  for (const auto& path : litter) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::exists(backups / "staging-running"));
+  EXPECT_FALSE(fs::exists(app_->data_dir / vault::kSwapRecordName));
+  const Opened opened = open_with_either(*app_);
+  EXPECT_EQ(opened.password, kRestoredPassword);
+  EXPECT_EQ(opened.rows, kRestoredMembers);
+  EXPECT_TRUE(fs::exists(app_->data_dir / "docs"));
+}
+
+TEST_F(SwapCrash, AStagingFolderIsKeptWhileAnUnfinishedRecordNamesIt) {
+  kill_restore_at(*app_, archive_, 4);
+  fs::path staging;
+  for (const auto& e : fs::directory_iterator(app_->data_dir / "backups")) {
+    if (e.path().filename().string().starts_with("staging-")) staging = e.path();
+  }
+  ASSERT_FALSE(staging.empty());
+  // The swap cannot be finished at this start (something has taken the key file's name), so
+  // the record stays, and with it the restored ledger's remaining staged parts.
+  write_text(app_->data_dir / "brisvale.json", "in the way");
+  restart(*app_);
+  EXPECT_TRUE(fs::exists(app_->data_dir / vault::kSwapRecordName));
+  EXPECT_TRUE(fs::exists(staging / "brisvale.json"));
+
+  // A record that cannot even be read keeps every staging folder.
+  write_text(app_->data_dir / vault::kSwapRecordName, "{damaged");
+  restart(*app_);
+  EXPECT_TRUE(fs::exists(staging / "brisvale.json"));
 }
 
 TEST(SwapRecord, ARecordNamingFoldersOutsideTheSetAsidesMovesNothing) {

@@ -79,5 +79,5 @@ export function App() {
       </AppProvider>
     );
   }
-  return <LockScreen exists={status.exists} onUnlocked={refreshStatus} />;
+  return <LockScreen exists={status.exists} interrupted={status.interrupted_swap} onUnlocked={refreshStatus} />;
 }

@@ -5,6 +5,18 @@ export interface VaultStatus {
   exists: boolean;
   unlocked: boolean;
   data_dir: string;
+  /** Present only when a start finished (or undid) a restore, reset or start over that was cut short; kept until a ledger opens. */
+  interrupted_swap?: InterruptedSwap;
+}
+
+export interface InterruptedSwap {
+  op: "restore" | "reset" | "start_over";
+  /** false: the earlier ledger was put back instead. */
+  finished: boolean;
+  /** Unix seconds. */
+  at: number;
+  /** The folder that holds the earlier ledger, or null when there is none. */
+  aside: string | null;
 }
 
 export interface ExecResult {

@@ -1,5 +1,5 @@
 export { invoke, inShell, errorText, type Json } from "./ipc";
-export { api, type VaultStatus, type ExecResult, type DriveFile, type DriveStatus, type SearchHit, type DatedValue } from "./api";
+export { api, type VaultStatus, type InterruptedSwap, type ExecResult, type DriveFile, type DriveStatus, type SearchHit, type DatedValue } from "./api";
 export {
   dbQuery,
   dbQueryOne,

@@ -3,11 +3,12 @@ import userEvent from "@testing-library/user-event";
 import type Database from "better-sqlite3";
 import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
+import type { InterruptedSwap } from "@/bridge";
 import { LockScreen } from "./LockScreen";
 
 const KEY = "0A1B-2C3D-4E5F-6071-8293-A4B5-C6D7-E8F9";
 
-function setup(exists: boolean, handlers: FakeShell["handlers"] = {}) {
+function setup(exists: boolean, handlers: FakeShell["handlers"] = {}, interrupted: InterruptedSwap | null = null) {
   const shell = installFakeShell({
     vault_create: () => KEY,
     vault_unlock: ({ password }) => {
@@ -24,7 +25,7 @@ function setup(exists: boolean, handlers: FakeShell["handlers"] = {}) {
   });
   const onUnlocked = vi.fn();
   const user = userEvent.setup();
-  renderPage(<LockScreen exists={exists} onUnlocked={onUnlocked} />);
+  renderPage(<LockScreen exists={exists} interrupted={interrupted} onUnlocked={onUnlocked} />);
   return { shell, onUnlocked, user };
 }
 
@@ -48,6 +49,55 @@ describe("unlock", () => {
     await user.click(screen.getByRole("button", { name: "Unlock" }));
     await waitFor(() => expect(onUnlocked).toHaveBeenCalledTimes(1));
     expect(shell.called("vault_unlock")).toEqual([{ password: "correct horse" }]);
+  });
+});
+
+describe("after a restore, reset or start over that was cut short", () => {
+  const at = 1765900000;
+  const aside = (name: string) => `/data/backups/${name}`;
+  test.each<[string, boolean, InterruptedSwap, string]>([
+    [
+      "a finished restore names the password and the earlier ledger's folder",
+      true,
+      { op: "restore", finished: true, at, aside: aside("pre-restore-20251216-160000") },
+      "Restoring a backup was cut short the last time Brisvale ran. It has now been finished. This is the restored backup: use the password it was made with. The ledger it replaced is kept, still locked, in /data/backups/pre-restore-20251216-160000",
+    ],
+    [
+      "a finished restore onto an empty computer names no folder",
+      true,
+      { op: "restore", finished: true, at, aside: null },
+      "Restoring a backup was cut short the last time Brisvale ran. It has now been finished. This is the restored backup: use the password it was made with.",
+    ],
+    [
+      "a restore that was undone sends the person to their own password",
+      true,
+      { op: "restore", finished: false, at, aside: null },
+      "Restoring a backup was cut short the last time Brisvale ran, and it couldn't be finished. Your ledger is as it was before: use its own password.",
+    ],
+    [
+      "a finished reset says where the old ledger is",
+      false,
+      { op: "reset", finished: true, at, aside: aside("pre-reset-20251216-160000") },
+      "Resetting your ledger was cut short the last time Brisvale ran. It has now been finished. Your old ledger is kept, still locked, in /data/backups/pre-reset-20251216-160000",
+    ],
+    [
+      "a finished start over says where the old ledger is",
+      false,
+      { op: "start_over", finished: true, at, aside: aside("locked-ledger-20251216-160000") },
+      "Setting your ledger aside was cut short the last time Brisvale ran. It has now been finished. Your old ledger is kept, still locked, in /data/backups/locked-ledger-20251216-160000",
+    ],
+  ])("%s", (_name, exists, swap, text) => {
+    setup(exists, {}, swap);
+    expect(screen.getByText(/cut short the last time/)).toHaveTextContent(text, { normalizeWhitespace: true });
+  });
+
+  test("the notice gives way to what the person does next", async () => {
+    const { user } = setup(true, {}, { op: "restore", finished: true, at: 1, aside: "/data/backups/pre-restore-1" });
+    await user.click(screen.getByRole("button", { name: "No password or key? Start a new ledger" }));
+    await user.type(screen.getByLabelText("Type START OVER to confirm"), "START OVER");
+    await user.click(screen.getByRole("button", { name: "Set it aside and start new" }));
+    expect(await screen.findByText(/Your old ledger is kept/)).toHaveTextContent("locked-ledger-20250101-101010");
+    expect(screen.queryByText(/cut short/)).not.toBeInTheDocument();
   });
 });
 

@@ -20,7 +20,7 @@ import {
   X,
 } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
-import { api, errorText, type DriveFile } from "@/bridge";
+import { api, errorText, type DriveFile, type InterruptedSwap } from "@/bridge";
 import { MEMBER_COLORS, writeFirstRunFamily } from "@/data/records";
 import { RELATIONS } from "@/engines/relations";
 import {
@@ -55,9 +55,19 @@ interface Person {
 
 const lastWord = (name: string) => name.trim().split(/\s+/).pop() ?? "";
 
-export function LockScreen({ exists, onUnlocked }: { exists: boolean; onUnlocked: () => unknown }) {
+export function LockScreen({
+  exists,
+  interrupted = null,
+  onUnlocked,
+}: {
+  exists: boolean;
+  /** Told once: a restore, reset or start over that this start finished (or undid). */
+  interrupted?: InterruptedSwap | null;
+  onUnlocked: () => unknown;
+}) {
   const toast = useToast();
   const [existedAtOpen] = useState(exists);
+  const [interruptedNotice, setInterruptedNotice] = useState(interrupted);
   const [mode, setModeState] = useState<LockMode>(exists ? "unlock" : "create");
   const [password, setPassword] = useState("");
   const [repeat, setRepeat] = useState("");
@@ -94,6 +104,7 @@ export function LockScreen({ exists, onUnlocked }: { exists: boolean; onUnlocked
   // A restore keeps an earlier remembered folder; otherwise it shows the
   // replaced ledger's folder only when there was a ledger to replace.
   const afterRestore = (folder: string) => {
+    setInterruptedNotice(null);
     setSetAsideFolder((earlier) => earlier || (existedAtOpen ? folder : ""));
     setPassword("");
     toast(RESTORED_TOAST);
@@ -161,6 +172,7 @@ export function LockScreen({ exists, onUnlocked }: { exists: boolean; onUnlocked
         if (confirmText.trim().toUpperCase() !== START_OVER) return setError("Type START OVER to confirm");
         return run(async () => {
           setSetAsideFolder(await api.startOver());
+          setInterruptedNotice(null);
           setPassword("");
           setRepeat("");
           setMode("create");
@@ -189,6 +201,7 @@ export function LockScreen({ exists, onUnlocked }: { exists: boolean; onUnlocked
     case "unlock":
       card = (
         <Screen heading="Welcome back" lead="Enter your master password to unlock the family ledger.">
+          {interruptedNotice && <InterruptedNote swap={interruptedNotice} />}
           {setAsideFolder && (
             <Note>
               Backup restored. Use the password it was made with. The ledger it replaced is kept, still locked, in{" "}
@@ -393,6 +406,7 @@ export function LockScreen({ exists, onUnlocked }: { exists: boolean; onUnlocked
           heading="Set up your family ledger"
           lead="Everything is encrypted on this computer with your master password. Nobody, including us, can read it without the password."
         >
+          {interruptedNotice && <InterruptedNote swap={interruptedNotice} />}
           {setAsideFolder && (
             <Note>
               Your old ledger is kept, still locked, in <Folder path={setAsideFolder} />
@@ -587,6 +601,33 @@ function Screen({ heading, lead, children }: { heading: string; lead?: string; c
 
 function Note({ children }: { children: ReactNode }) {
   return <p className="rounded-md bg-soft px-3.5 py-2.5 text-[13px] text-ink-2">{children}</p>;
+}
+
+const CUT_SHORT: Record<InterruptedSwap["op"], string> = {
+  restore: "Restoring a backup was cut short the last time Brisvale ran",
+  reset: "Resetting your ledger was cut short the last time Brisvale ran",
+  start_over: "Setting your ledger aside was cut short the last time Brisvale ran",
+};
+
+/** What became of a restore, reset or start over that a crash or power cut interrupted. */
+function InterruptedNote({ swap }: { swap: InterruptedSwap }) {
+  if (!swap.finished) {
+    return (
+      <Note>
+        {CUT_SHORT[swap.op]}, and it couldn't be finished. Your ledger is as it was before: use its own password.
+      </Note>
+    );
+  }
+  const restored = swap.op === "restore";
+  return (
+    <Note>
+      {CUT_SHORT[swap.op]}. It has now been finished.
+      {restored && " This is the restored backup: use the password it was made with."}
+      {swap.aside &&
+        (restored ? " The ledger it replaced is kept, still locked, in " : " Your old ledger is kept, still locked, in ")}
+      {swap.aside && <Folder path={swap.aside} />}
+    </Note>
+  );
 }
 
 function Folder({ path }: { path: string }) {
