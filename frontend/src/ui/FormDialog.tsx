@@ -62,7 +62,16 @@ export function FormDialog({
         </>
       }
     >
-      <div ref={checked.root} className="flex flex-col gap-4">
+      <div
+        ref={checked.root}
+        className="flex flex-col gap-4"
+        // Enter in a form inside saves through the same checks as the button.
+        onSubmitCapture={(e) => {
+          e.preventDefault();
+          e.stopPropagation();
+          checked.save();
+        }}
+      >
         <FormCheckScope scope={checked.scope}>{children}</FormCheckScope>
         {error && (
           <p role="alert" className="text-[13px] text-loss">
