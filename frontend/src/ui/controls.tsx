@@ -259,7 +259,7 @@ export const TextInput = forwardRef<HTMLInputElement, TextInputProps>(function T
   ref,
 ) {
   const [own, setRef] = useRefs(ref);
-  const limit = rest.type === "password" ? undefined : (maxChars ?? NAME_MAX);
+  const limit = rest.type === "password" || rest.readOnly ? undefined : (maxChars ?? NAME_MAX);
   const long = useLength(rest.value, limit, () => own.current);
   const noteId = useId();
   const field = useFieldControl(id, invalid || !!long);
