@@ -194,3 +194,29 @@ describe("text length", () => {
     expect(onSave).toHaveBeenCalledWith("a".repeat(max));
   });
 });
+
+test("Enter in a form inside the dialog saves through the same checks as the button", async () => {
+  const user = userEvent.setup();
+  const onSave = vi.fn();
+  function Inner() {
+    const [name, setName] = useState("");
+    return (
+      <FormDialog title="Inner" busy={false} error={null} saveLabel="Save" onSave={() => onSave(name)} onClose={() => {}}>
+        <form onSubmit={() => onSave("bypassed")}>
+          <Field label="Name">
+            <TextInput value={name} onChange={(e) => setName(e.target.value)} />
+          </Field>
+          <Field label="On">
+            <DateInput value="" onChange={() => {}} required />
+          </Field>
+          <button type="submit" hidden />
+        </form>
+      </FormDialog>
+    );
+  }
+  render(<Inner />);
+  await user.type(screen.getByLabelText("Name"), "Asha{Enter}");
+  expect(onSave).not.toHaveBeenCalled();
+  expect(screen.getByRole("alert")).toHaveTextContent("Enter the date");
+  expect(screen.getByLabelText("On")).toHaveFocus();
+});
