@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { dialog, pressIn, shift, TAB, typed } from "./forms.mjs";
-import { launch, xq } from "./harness.mjs";
+import { launch, until, xq } from "./harness.mjs";
 import { addAsset, appShown, createLedger, go, insert, query, reload } from "./seed.mjs";
 
 const MOVE_IN = "2023-01-10";
@@ -119,6 +119,7 @@ describe("forms refuse what they cannot store as typed", () => {
     const { members } = await createLedger(app);
     ids.flat = await addAsset(app, { member: members[0].id, type: "real_estate", name: "Whitefield flat", data: { kind: "Apartment", use: "let_out" } });
     await insert(app, "property_entries", [{ asset_id: ids.flat, date: "2022-10-01", kind: "purchase", amount: 6000000 }]);
+    await addAsset(app, { member: members[0].id, type: "ppf", name: "PPF · SBI" });
     await insert(app, "income", [
       {
         member_id: members[0].id,
@@ -153,6 +154,22 @@ describe("forms refuse what they cannot store as typed", () => {
       await pressIn(app, dialog(c.title), "Cancel");
     });
   }
+
+  test("a tax planner deduction of -50000 is refused under its box and nothing is stored", async () => {
+    await go(app, "/tax");
+    const box = `//*[@aria-label=${xq("Amount for PPF · SBI")}]`;
+    await app.type(box, `-50000${TAB}`);
+    await app.waitText("PPF · SBI can't be negative");
+    const [entries] = await query(app, "SELECT value FROM settings WHERE key = 'tax_entries'");
+    const stored = entries ? Object.values(JSON.parse(entries.value)).flatMap((own) => Object.values(own)) : [];
+    assert.deepEqual(stored, [], "no deduction is stored");
+    await app.type(box, `50000${TAB}`);
+    await until("the corrected amount stored", async () => {
+      const [s] = await query(app, "SELECT value FROM settings WHERE key = 'tax_entries'");
+      return s && Object.values(JSON.parse(s.value)).some((own) => Object.values(own).includes(50000)) ? true : null;
+    });
+    assert.ok(!(await app.bodyText()).includes("can't be negative"), "the message is gone");
+  });
 
   test("the screens with the refusals, light and dark", async () => {
     await go(app, `/property/${ids.flat}`);
