@@ -6,7 +6,7 @@ import { after, before, describe, test } from "node:test";
 
 import { dialog, pressIn, shift, TAB, typed } from "./forms.mjs";
 import { launch, until, xq } from "./harness.mjs";
-import { addAsset, appShown, createLedger, go, insert, query, reload } from "./seed.mjs";
+import { addAsset, addShare, appShown, createLedger, go, insert, query, reload } from "./seed.mjs";
 
 const MOVE_IN = "2023-01-10";
 const inDialog = (title, xpath) => `${dialog(title)}${xpath}`;
@@ -109,6 +109,21 @@ const CASES = [
     message: "Use DD/MM/YYYY",
     stored: async (app) => assert.deepEqual(await query(app, "SELECT id FROM income WHERE name = 'Consulting'"), []),
   },
+  {
+    name: "a transaction dated tomorrow",
+    at: (ids) => `/investments/${ids.share}-${ids.asha}`,
+    open: "Add transaction",
+    title: "Add transaction",
+    type: async (app) => {
+      await fillDate(app, "Date", shift({ days: 1 }));
+      await fill(app, "Units", "10");
+      await fill(app, "Price per unit", "100");
+    },
+    save: "Add transaction",
+    message: `On or before ${typed(shift({}))}`,
+    stored: async (app, ids) =>
+      assert.deepEqual(await query(app, "SELECT count(*) AS n FROM transactions WHERE instrument_id = ?", [ids.share]), [{ n: 1 }]),
+  },
 ];
 
 describe("forms refuse what they cannot store as typed", () => {
@@ -120,6 +135,8 @@ describe("forms refuse what they cannot store as typed", () => {
     ids.flat = await addAsset(app, { member: members[0].id, type: "real_estate", name: "Whitefield flat", data: { kind: "Apartment", use: "let_out" } });
     await insert(app, "property_entries", [{ asset_id: ids.flat, date: "2022-10-01", kind: "purchase", amount: 6000000 }]);
     await addAsset(app, { member: members[0].id, type: "ppf", name: "PPF · SBI" });
+    ids.asha = members[0].id;
+    ids.share = await addShare(app, { member: members[0].id, name: "Infosys Ltd", symbol: "INFY.NS", units: 5, price: 1500 });
     await insert(app, "income", [
       {
         member_id: members[0].id,
