@@ -75,7 +75,9 @@ export function MemberPicker() {
           {members.map((m) => (
             <Choice key={m.id} checked={memberId === m.id} onPick={() => choose(m.id)}>
               <Avatar name={m.name} color={m.color} size={20} />
-              <span className="truncate">{m.name}</span>
+              <span className="truncate" title={m.name}>
+                {m.name}
+              </span>
             </Choice>
           ))}
           <div role="separator" className="my-1 border-t border-line" />

@@ -7,6 +7,7 @@ import { useEffect, useId, useRef, useState } from "react";
 import { dateFormatLabel, formatDateInput, parseDateInput } from "@/engines/dates";
 import { Calendar } from "./Calendar";
 import { cx, useFieldControl } from "./controls";
+import { useFieldCheck } from "./formCheck";
 import { useDateFormat } from "./useDateFormat";
 
 export interface DateInputProps {
@@ -18,12 +19,35 @@ export interface DateInputProps {
   autoFocus?: boolean;
   id?: string;
   "aria-label"?: string;
+  /** The field's own words for a date before `min` / after `max` (else "On or after …"). */
+  minError?: string;
+  maxError?: string;
+  /** Empty is an error; a text gives the words ("Enter the date" otherwise). */
+  required?: boolean | string;
 }
 
-export function DateInput({ value, onChange, min, max, invalid, autoFocus, id, "aria-label": ariaLabel }: DateInputProps) {
+export function DateInput({
+  value,
+  onChange,
+  min,
+  max,
+  invalid,
+  autoFocus,
+  id,
+  "aria-label": ariaLabel,
+  minError,
+  maxError,
+  required,
+}: DateInputProps) {
   const format = useDateFormat();
-  const [text, setText] = useState(() => formatDateInput(value, format));
+  const [text, setTextState] = useState(() => formatDateInput(value, format));
   const [error, setError] = useState("");
+  const textRef = useRef(text);
+  const input = useRef<HTMLInputElement>(null);
+  const setText = (t: string) => {
+    textRef.current = t;
+    setTextState(t);
+  };
   const [open, setOpen] = useState(false);
   const focused = useRef(false);
   const wrapper = useRef<HTMLDivElement>(null);
@@ -32,7 +56,9 @@ export function DateInput({ value, onChange, min, max, invalid, autoFocus, id, "
 
   // Follow the value and the format, but never overwrite what is being typed.
   useEffect(() => {
-    if (!focused.current) setText(formatDateInput(value, format));
+    if (focused.current) return;
+    setText(formatDateInput(value, format));
+    setError("");
   }, [value, format]);
 
   useEffect(() => {
@@ -44,21 +70,35 @@ export function DateInput({ value, onChange, min, max, invalid, autoFocus, id, "
     return () => document.removeEventListener("mousedown", onDown);
   }, [open]);
 
-  const commit = () => {
-    const t = text.trim();
-    if (!t) {
-      setError("");
-      if (value) onChange("");
-      return;
-    }
+  // What the typed text means: a date (or "" for empty) or the error the field shows.
+  const read = (raw: string): { date: string; error: string } => {
+    const t = raw.trim();
+    if (!t) return { date: "", error: required ? (typeof required === "string" ? required : "Enter the date") : "" };
     const date = parseDateInput(t, format);
-    if (!date) return setError(`Use ${dateFormatLabel(format)}`);
-    if (min && date < min) return setError(`On or after ${formatDateInput(min, format)}`);
-    if (max && date > max) return setError(`On or before ${formatDateInput(max, format)}`);
-    setError("");
-    setText(formatDateInput(date, format));
-    if (date !== value) onChange(date);
+    if (!date) return { date: "", error: `Use ${dateFormatLabel(format)}` };
+    if (min && date < min) return { date: "", error: minError ?? `On or after ${formatDateInput(min, format)}` };
+    if (max && date > max) return { date: "", error: maxError ?? `On or before ${formatDateInput(max, format)}` };
+    return { date, error: "" };
   };
+
+  // Hands the form the typed date; true when that changed its value.
+  const commit = (showEmpty = false) => {
+    const r = read(textRef.current);
+    if (r.error && (r.date || textRef.current.trim() || showEmpty)) {
+      setError(r.error);
+      return { error: r.error, committed: false };
+    }
+    setError("");
+    if (!r.date) {
+      if (value) onChange("");
+      return { error: "", committed: !!value };
+    }
+    setText(formatDateInput(r.date, format));
+    if (r.date !== value) onChange(r.date);
+    return { error: "", committed: r.date !== value };
+  };
+
+  useFieldCheck({ element: () => input.current, check: () => commit(true) });
 
   const pick = (date: string) => {
     setError("");
@@ -71,6 +111,7 @@ export function DateInput({ value, onChange, min, max, invalid, autoFocus, id, "
     <div ref={wrapper} className="relative">
       <div className="relative">
         <input
+          ref={input}
           id={field.id}
           type="text"
           inputMode="numeric"
@@ -81,7 +122,11 @@ export function DateInput({ value, onChange, min, max, invalid, autoFocus, id, "
           aria-describedby={error ? errorId : field["aria-describedby"]}
           placeholder={dateFormatLabel(format)}
           value={text}
-          onChange={(e) => setText(e.target.value)}
+          onChange={(e) => {
+            setText(e.target.value);
+            // The message goes as soon as the text is right; the value follows on blur.
+            if (error && !read(e.target.value).error) setError("");
+          }}
           onFocus={() => {
             focused.current = true;
           }}

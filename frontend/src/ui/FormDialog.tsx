@@ -1,11 +1,13 @@
 import type { ReactNode } from "react";
 import { Button } from "./controls";
+import { FormCheckScope, useCheckedSave } from "./formCheck";
 import { Modal } from "./Modal";
 
 /**
  * The dialog most forms open in: the fields, the last error under them, and a footer with
  * an optional Delete on the left, Cancel, and the save button that spins while busy.
  * `actions` go between Delete and Cancel for the few forms that offer another way out.
+ * Save runs only while no field shows an error (see `useCheckedSave`); the dialog stays open.
  */
 export function FormDialog({
   title,
@@ -34,6 +36,7 @@ export function FormDialog({
   width?: number;
   children: ReactNode;
 }) {
+  const checked = useCheckedSave(onSave);
   return (
     <Modal
       open
@@ -53,14 +56,23 @@ export function FormDialog({
               Cancel
             </Button>
           )}
-          <Button variant="primary" loading={busy} disabled={saveDisabled} onClick={onSave}>
+          <Button variant="primary" loading={busy} disabled={saveDisabled} onClick={checked.save}>
             {saveLabel}
           </Button>
         </>
       }
     >
-      <div className="flex flex-col gap-4">
-        {children}
+      <div
+        ref={checked.root}
+        className="flex flex-col gap-4"
+        // Enter in a form inside saves through the same checks as the button.
+        onSubmitCapture={(e) => {
+          e.preventDefault();
+          e.stopPropagation();
+          checked.save();
+        }}
+      >
+        <FormCheckScope scope={checked.scope}>{children}</FormCheckScope>
         {error && (
           <p role="alert" className="text-[13px] text-loss">
             {error}

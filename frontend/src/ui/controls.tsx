@@ -7,7 +7,8 @@ import type {
   SelectHTMLAttributes,
   TextareaHTMLAttributes,
 } from "react";
-import { createContext, forwardRef, useContext, useId } from "react";
+import { createContext, forwardRef, useContext, useId, useRef, type ForwardedRef } from "react";
+import { NAME_MAX, NOTE_MAX, tooLongText, useFieldCheck } from "./formCheck";
 
 export const cx = (...parts: Array<string | false | null | undefined>) => parts.filter(Boolean).join(" ");
 
@@ -228,28 +229,86 @@ const CONTROL =
 
 export interface TextInputProps extends InputHTMLAttributes<HTMLInputElement> {
   invalid?: boolean;
+  /** Longest text the field takes; more shows a message and holds the form's save (names: 200). */
+  maxChars?: number;
+}
+
+function useRefs<T>(outer: ForwardedRef<T>) {
+  const own = useRef<T | null>(null);
+  const set = (el: T | null) => {
+    own.current = el;
+    if (typeof outer === "function") outer(el);
+    else if (outer) outer.current = el;
+  };
+  return [own, set] as const;
+}
+
+/**
+ * Text past the limit is kept as typed (a paste is never cut silently) and refused with a
+ * message under the field; the form will not save it.
+ */
+function useLength(value: unknown, max: number | undefined, element: () => HTMLElement | null) {
+  const long = max !== undefined && typeof value === "string" && value.length > max;
+  const message = long ? tooLongText(max) : "";
+  useFieldCheck({ element, check: () => ({ error: message, committed: false }) });
+  return message;
 }
 
 export const TextInput = forwardRef<HTMLInputElement, TextInputProps>(function TextInput(
-  { invalid, className, id, ...rest },
+  { invalid, className, id, maxChars, ...rest },
   ref,
 ) {
-  const field = useFieldControl(id, invalid);
-  return (
+  const [own, setRef] = useRefs(ref);
+  const limit = rest.type === "password" || rest.readOnly ? undefined : (maxChars ?? NAME_MAX);
+  const long = useLength(rest.value, limit, () => own.current);
+  const noteId = useId();
+  const field = useFieldControl(id, invalid || !!long);
+  const input = (
     <input
-      ref={ref}
+      ref={setRef}
       {...field}
-      className={cx(CONTROL, "h-9", invalid ? "border-loss" : "border-control/60", className)}
+      aria-describedby={long ? noteId : field["aria-describedby"]}
+      className={cx(CONTROL, "h-9", invalid || long ? "border-loss" : "border-control/60", className)}
       {...rest}
     />
   );
+  if (!long) return input;
+  return (
+    <>
+      {input}
+      <span id={noteId} role="alert" className="text-[13px] text-loss">
+        {long}
+      </span>
+    </>
+  );
 });
 
-export const TextArea = forwardRef<HTMLTextAreaElement, TextareaHTMLAttributes<HTMLTextAreaElement>>(function TextArea(
-  { className, id, ...rest },
-  ref,
-) {
-  return <textarea ref={ref} {...useFieldControl(id)} className={cx(CONTROL, "min-h-[90px] border-control/60 py-2", className)} {...rest} />;
+export const TextArea = forwardRef<
+  HTMLTextAreaElement,
+  TextareaHTMLAttributes<HTMLTextAreaElement> & { maxChars?: number }
+>(function TextArea({ className, id, maxChars = NOTE_MAX, ...rest }, ref) {
+  const [own, setRef] = useRefs(ref);
+  const long = useLength(rest.value, maxChars, () => own.current);
+  const noteId = useId();
+  const field = useFieldControl(id, !!long);
+  const area = (
+    <textarea
+      ref={setRef}
+      {...field}
+      aria-describedby={long ? noteId : field["aria-describedby"]}
+      className={cx(CONTROL, "min-h-[90px] py-2", long ? "border-loss" : "border-control/60", className)}
+      {...rest}
+    />
+  );
+  if (!long) return area;
+  return (
+    <>
+      {area}
+      <span id={noteId} role="alert" className="text-[13px] text-loss">
+        {long}
+      </span>
+    </>
+  );
 });
 
 export const Select = forwardRef<HTMLSelectElement, SelectHTMLAttributes<HTMLSelectElement>>(function Select(

@@ -12,3 +12,4 @@ export { openFileDialog, saveFileDialog, type FileDialogOptions } from "./filePi
 export { useDateFormat } from "./useDateFormat";
 export { SortHeader, nextSort, type SortDir, type SortState } from "./SortHeader";
 export { useSaving } from "./useSaving";
+export { useCheckedSave, FormCheckScope, useFieldCheck, negativeError, tooLongText, NAME_MAX, NOTE_MAX, type FieldCheck } from "./formCheck";

@@ -4,6 +4,9 @@ import { pct } from "@/engines/money";
 import { paletteColor } from "./colors";
 import { cx } from "./controls";
 
+/** The full text as a tooltip when a title is plain text (a cut name still reads whole on hover). */
+const tip = (node: ReactNode) => (typeof node === "string" || typeof node === "number" ? String(node) : undefined);
+
 export function Card({
   title,
   sub,
@@ -24,8 +27,12 @@ export function Card({
     <section className={cx("rounded-lg border border-border bg-surface", className)}>
       {header && (
         <header className="flex items-start justify-between gap-4 border-b border-line px-5 py-3.5">
-          <div>
-            {title !== undefined && <h2 className="text-[15px] font-semibold text-ink">{title}</h2>}
+          <div className="min-w-0">
+            {title !== undefined && (
+              <h2 className="truncate text-[15px] font-semibold text-ink" title={tip(title)}>
+                {title}
+              </h2>
+            )}
             {sub !== undefined && <div className="text-[13px] text-muted">{sub}</div>}
           </div>
           {right}
@@ -49,9 +56,15 @@ export function PageHeader({
 }) {
   return (
     <header className="mb-6 flex flex-wrap items-end justify-between gap-4">
-      <div className="min-w-0">
-        {eyebrow && <div className="label-caps mb-1">{eyebrow}</div>}
-        <h1 className="text-2xl font-semibold tracking-tight text-ink">{title}</h1>
+      <div className="max-w-full min-w-0">
+        {eyebrow && (
+          <div className="label-caps mb-1 truncate" title={tip(eyebrow)}>
+            {eyebrow}
+          </div>
+        )}
+        <h1 className="truncate text-2xl font-semibold tracking-tight text-ink" title={tip(title)}>
+          {title}
+        </h1>
         {children && <p className="mt-1 max-w-2xl text-muted">{children}</p>}
       </div>
       {actions && <div className="no-print flex items-center gap-2">{actions}</div>}
@@ -183,8 +196,10 @@ export function SectionCard({
   return (
     <section id={id} className={cx("rounded-lg border border-border bg-surface", wide && "lg:col-span-2")}>
       <header className="flex flex-wrap items-start justify-between gap-4 border-b border-line px-5 py-3.5">
-        <div>
-          <h2 className="text-[15px] font-semibold text-ink">{title}</h2>
+        <div className="max-w-full min-w-0">
+          <h2 className="truncate text-[15px] font-semibold text-ink" title={tip(title)}>
+            {title}
+          </h2>
           {sub && <div className="text-[13px] text-muted">{sub}</div>}
         </div>
         <div className="flex items-start gap-6">

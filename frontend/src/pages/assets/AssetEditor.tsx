@@ -4,7 +4,7 @@
  * data keys it does not show (renewal history, closing, statement data)
  * are carried through a save untouched.
  */
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useState, type ReactNode, type RefObject } from "react";
 import { errorText } from "@/bridge";
 import { useApp, useMembers } from "@/app/AppContext";
 import { saveNewPropertyLedger } from "@/data/property";
@@ -14,7 +14,7 @@ import { todayIso } from "@/engines/dates";
 import { readJsonObject } from "@/engines/json";
 import { fmtForeign, inr } from "@/engines/money";
 import { withPublishedDayCount } from "@/engines/rateCards";
-import { Button, Field, Modal, Select, TextArea, TextInput } from "@/ui";
+import { Button, Field, Modal, Select, TextArea, TextInput, FormCheckScope, useCheckedSave } from "@/ui";
 import { AssetField } from "./AssetField";
 import {
   changeField,
@@ -97,8 +97,17 @@ export function AssetEditor({ type, row, presets, defaultMember, onClose, onSave
     }
   }, [memberChosen, members]);
 
-  const set = (patch: Partial<EditorRowFields>) => setFields((f) => ({ ...f, ...patch }));
-  const setKey = (key: string, value: unknown) => setData((d) => changeField(t, d, key, value, !row));
+  // A message goes as soon as its field changes; Save checks every field again.
+  const clearError = (key: string) => setErrors((e) => (key in e ? Object.fromEntries(Object.entries(e).filter(([k]) => k !== key)) : e));
+  const set = (patch: Partial<EditorRowFields>) => {
+    for (const k of Object.keys(patch)) clearError(k);
+    setFields((f) => ({ ...f, ...patch }));
+  };
+  const setKey = (key: string, value: unknown) => {
+    clearError(key);
+    if (key === "start") clearError("maturity");
+    setData((d) => changeField(t, d, key, value, !row));
+  };
 
   const unit = moneyUnit(t.type, fields.currency);
   const inst = institutionField(t.type, data);
@@ -144,6 +153,7 @@ export function AssetEditor({ type, row, presets, defaultMember, onClose, onSave
       <AssetField key={f.key} field={f} data={data} unit={unit} value={data[f.key]} error={errors[f.key]} onChange={(v) => setKey(f.key, v)} />
     );
 
+  const checked = useCheckedSave(save);
   return (
     <Modal
       open
@@ -163,18 +173,20 @@ export function AssetEditor({ type, row, presets, defaultMember, onClose, onSave
             <Button variant="ghost" onClick={onClose}>
               Cancel
             </Button>
-            <Button variant="primary" onClick={save} disabled={busy}>
+            <Button variant="primary" onClick={checked.save} disabled={busy}>
               {row ? "Save changes" : `Add ${t.noun}`}
             </Button>
           </span>
         </div>
       }
     >
+      <FormCheckScope scope={checked.scope}>
       <form
+        ref={checked.root as RefObject<HTMLFormElement | null>}
         className="grid grid-cols-1 gap-4 sm:grid-cols-2"
         onSubmit={(e) => {
           e.preventDefault();
-          void save();
+          checked.save();
         }}
       >
         <Field label="Name" error={errors.name} className="sm:col-span-2">
@@ -223,6 +235,7 @@ export function AssetEditor({ type, row, presets, defaultMember, onClose, onSave
         )}
         <button type="submit" hidden />
       </form>
+      </FormCheckScope>
     </Modal>
   );
 }

@@ -2,12 +2,12 @@
  * The generic close of a holding (withdrawn, ended, sold, repaid): it leaves
  * net worth but keeps its history, and can be reopened.
  */
-import { useState } from "react";
+import { useState, type RefObject } from "react";
 import { errorText } from "@/bridge";
 import { ASSET_TYPE_BY_KEY } from "@/engines/catalog";
 import { todayIso } from "@/engines/dates";
 import { parseAmount } from "@/engines/money";
-import { Button, DateInput, Field, Modal, TextInput } from "@/ui";
+import { Button, DateInput, Field, FormCheckScope, Modal, TextInput, useCheckedSave } from "@/ui";
 import type { EditableAsset } from "./AssetEditor";
 import { storedData, writeAssetData } from "./writeAsset";
 
@@ -26,13 +26,17 @@ export function CloseDialog({ holding, onClose, onSaved }: { holding: ClosableHo
   const [errors, setErrors] = useState<{ date?: string; amount?: string }>({});
   const [failure, setFailure] = useState("");
   const [busy, setBusy] = useState(false);
+  const checked = useCheckedSave(() => save());
   if (!close) return null;
   const done = close.done.toLowerCase();
 
   const save = async () => {
     const typed = amount.trim();
     const n = typed ? parseAmount(typed) : 0;
-    const found = { date: date ? undefined : "Enter the date", amount: n === null ? "Enter the amount as a number" : undefined };
+    const found = {
+      date: date ? undefined : "Enter the date",
+      amount: n === null ? "Enter the amount as a number" : n < 0 ? `${close.amount} can't be negative` : undefined,
+    };
     setErrors(found);
     if (found.date || found.amount) return;
     setBusy(true);
@@ -58,22 +62,41 @@ export function CloseDialog({ holding, onClose, onSaved }: { holding: ClosableHo
           <Button variant="ghost" onClick={onClose}>
             Cancel
           </Button>
-          <Button variant="primary" onClick={save} disabled={busy}>
+          <Button variant="primary" onClick={checked.save} disabled={busy}>
             {close.action}
           </Button>
         </>
       }
     >
-      <div className="flex flex-col gap-4">
+      <FormCheckScope scope={checked.scope}>
+      <div ref={checked.root} className="flex flex-col gap-4">
         <p className="text-ink-2">
           It moves to the {done} list and stops counting in your net worth. Its history stays, and you can reopen it.
         </p>
         <Field label={`${close.done} on`} error={errors.date}>
-          <DateInput value={date} onChange={setDate} max={today} invalid={!!errors.date} />
+          <DateInput
+            value={date}
+            onChange={(v) => {
+              setErrors((e) => ({ ...e, date: undefined }));
+              setDate(v);
+            }}
+            max={today}
+            required
+            invalid={!!errors.date}
+          />
         </Field>
         {close.amount && (
           <Field label={`${close.amount} (₹)`} optional hint="Counts as money taken out" error={errors.amount}>
-            <TextInput value={amount} onChange={(e) => setAmount(e.target.value)} inputMode="decimal" className="num" invalid={!!errors.amount} />
+            <TextInput
+              value={amount}
+              onChange={(e) => {
+                setErrors((er) => ({ ...er, amount: undefined }));
+                setAmount(e.target.value);
+              }}
+              inputMode="decimal"
+              className="num"
+              invalid={!!errors.amount}
+            />
           </Field>
         )}
         {failure && (
@@ -82,6 +105,7 @@ export function CloseDialog({ holding, onClose, onSaved }: { holding: ClosableHo
           </p>
         )}
       </div>
+      </FormCheckScope>
     </Modal>
   );
 }

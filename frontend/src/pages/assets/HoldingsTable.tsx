@@ -227,7 +227,9 @@ export function HoldingsTable<R extends HoldingsTableRow>({
                           {m ? (
                             <span className="inline-flex items-center gap-1.5">
                               <Avatar name={m.name} color={m.color} size={20} />
-                              {m.name.split(" ")[0]}
+                              <span className="max-w-32 truncate" title={m.name}>
+                                {m.name.split(" ")[0]}
+                              </span>
                             </span>
                           ) : (
                             "Joint"

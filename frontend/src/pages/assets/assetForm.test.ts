@@ -31,6 +31,8 @@ describe("validateAsset", () => {
     ["a missing rate", fdData({ rate: "" }), "x", { rate: "Enter the interest rate" }],
     ["a missing amount", fdData({ principal: "" }), "x", { principal: "Enter the amount deposited" }],
     ["text for an amount", fdData({ principal: "lots" }), "x", { principal: "Enter a number" }],
+    ["a negative amount", fdData({ principal: "-50,000" }), "x", { principal: "Amount deposited can't be negative" }],
+    ["a negative rate", fdData({ rate: "-7" }), "x", { rate: "Interest rate can't be negative" }],
     ["a rate of 0.07", fdData({ rate: "0.07" }), "x", { rate: "0.07% looks low. Enter the rate as a percent: 7 for 7%" }],
     ["a rate of 71", fdData({ rate: "71" }), "x", { rate: "71% looks high. Enter the rate as a percent, like 7.1" }],
     ["maturity before opening", fdData({ maturity: "2025-12-31" }), "x", { maturity: "Must be after the opening date" }],

@@ -142,6 +142,11 @@ export function validateAsset(t: AssetType, row: EditorRowFields, data: Data): R
       errors[f.key] = "Enter a number";
       continue;
     }
+    // Amounts, units, months and rates of a holding are never below 0; a minus would count against every total.
+    if (n < 0) {
+      errors[f.key] = `${fieldLabel(f, data, "").replace(/\s*\([^)]*\)\s*$/, "")} can't be negative`;
+      continue;
+    }
     if (f.kind === "percent") {
       const e = percentError(f.key, n);
       if (e) errors[f.key] = e;

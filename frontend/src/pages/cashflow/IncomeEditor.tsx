@@ -26,7 +26,11 @@ export function IncomeEditor({
   const invalidate = useInvalidateAll();
   const toast = useToast();
   const confirm = useConfirm();
-  const set = (patch: Partial<IncomeDraft>) => setDraft((old) => ({ ...old, ...patch }));
+  // A change may fix what the last save refused; the next save checks everything again.
+  const set = (patch: Partial<IncomeDraft>) => {
+    setError("");
+    setDraft((old) => ({ ...old, ...patch }));
+  };
   const once = d.frequency === "once";
   const editing = d.id !== null;
 
@@ -135,11 +139,20 @@ export function IncomeEditor({
         </div>
         <div className="grid grid-cols-2 gap-4">
           <Field label={once ? "Received on" : "First payment on"}>
-            <DateInput value={d.start} onChange={(start) => set({ start })} />
+            <DateInput
+              value={d.start}
+              required={once ? "Enter the date it was received." : "Enter when it started."}
+              onChange={(start) => set({ start })}
+            />
           </Field>
           {!once && (
             <Field label="Ended on" optional hint="Leave blank while it continues">
-              <DateInput value={d.end} min={d.start || undefined} onChange={(end) => set({ end })} />
+              <DateInput
+                value={d.end}
+                min={d.start || undefined}
+                minError="It can't end before the first payment."
+                onChange={(end) => set({ end })}
+              />
             </Field>
           )}
         </div>
@@ -155,7 +168,12 @@ export function IncomeEditor({
             {d.raises.map((r, i) => (
               <div key={i} className="grid grid-cols-[1fr_1fr_auto] items-end gap-3">
                 <Field label="Raise from">
-                  <DateInput value={r.from} min={d.start || undefined} onChange={(from) => setRaise(i, { from })} />
+                  <DateInput
+                    value={r.from}
+                    min={d.start || undefined}
+                    minError="A raise can't start before the first payment."
+                    onChange={(from) => setRaise(i, { from })}
+                  />
                 </Field>
                 <Field label="New amount">
                   <TextInput inputMode="decimal" value={r.amount} onChange={(e) => setRaise(i, { amount: e.target.value })} />

@@ -15,6 +15,8 @@ describe("readCorrection", () => {
     ["95,000", { amount: 95000 }],
     ["9o,000", { error: "Enter an amount, or leave it empty to skip this month." }],
     ["abc", { error: "Enter an amount, or leave it empty to skip this month." }],
+    ["-20000", { error: "The amount received can't be negative." }],
+    ["−20,000", { error: "The amount received can't be negative." }],
   ])("%j", (text, want) => expect(readCorrection(text)).toEqual(want));
 });
 

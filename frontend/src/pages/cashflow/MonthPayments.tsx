@@ -80,7 +80,10 @@ function IncomeEntry({ item, month }: { item: MonthItem; month: string }) {
               aria-label={`${item.name} received in ${month}`}
               invalid={!!error}
               value={text}
-              onChange={(e) => setText(e.target.value)}
+              onChange={(e) => {
+                setText(e.target.value);
+                setError("");
+              }}
             />
             {error && (
               <span role="alert" className="text-[12px] text-loss">

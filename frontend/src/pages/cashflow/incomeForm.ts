@@ -81,6 +81,17 @@ export function incomeToSave(d: IncomeDraft): { row: IncomeInput } | { error: st
   const amount = parseAmount(d.amount);
   if (amount === null || !(amount > 0)) return { error: "Enter the take-home amount." };
   if (!d.start) return { error: once ? "Enter the date it was received." : "Enter when it started." };
+  // Checked again on every save: the start may have moved after the end or a raise was typed.
+  if (!once && d.end && d.end < d.start) return { error: "It can't end before the first payment." };
+  if (!once) {
+    for (const r of d.raises) {
+      // A row without a date is left out, as before; one with a date is kept only as typed.
+      if (!r.from) continue;
+      if (r.from < d.start) return { error: "A raise can't start before the first payment." };
+      const n = parseAmount(r.amount);
+      if (r.amount.trim() && (n === null || n < 0)) return { error: "Enter each raise's new amount as 0 or more." };
+    }
+  }
   const raises = once
     ? []
     : d.raises

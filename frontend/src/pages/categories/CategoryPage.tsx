@@ -296,7 +296,9 @@ function NameCell({ row }: { row: CategoryRow }) {
   return (
     <div className="min-w-0">
       <div className="flex flex-wrap items-center gap-1.5">
-        <span className="font-medium text-ink">{row.name}</span>
+        <span className="max-w-[24rem] truncate font-medium text-ink" title={row.name}>
+          {row.name}
+        </span>
         {(text(d.kind) || text(d.form)) && <Badge tone="outline">{text(d.kind) || text(d.form)}</Badge>}
         {use && <Badge tone="outline">{use}</Badge>}
         {row.type === "real_estate" && d.ownership_pct !== undefined && d.ownership_pct !== "" && share !== 100 && <Badge>{share}% share</Badge>}

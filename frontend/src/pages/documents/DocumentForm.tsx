@@ -4,12 +4,12 @@
  * leaving the form any way but "Add document" removes that file again, so the
  * store never keeps an encrypted file that no row points to.
  */
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type RefObject } from "react";
 import { api, errorText } from "@/bridge";
 import { useInvalidateAll, useMembers } from "@/app/AppContext";
 import { saveDocument } from "@/data/records";
 import { DOCUMENT_CATEGORIES, type StoredDoc } from "@/engines/documents";
-import { Button, DateInput, Field, Modal, Select, TextArea, TextInput, useToast } from "@/ui";
+import { Button, DateInput, Field, Modal, Select, TextArea, TextInput, useToast, FormCheckScope, useCheckedSave } from "@/ui";
 
 /** What the form starts from. `stored` is set only for a document not yet saved. */
 export interface DocumentDraft {
@@ -102,6 +102,7 @@ export function DocumentForm({ draft, onClose }: { draft: DocumentDraft; onClose
     }
   };
 
+  const checked = useCheckedSave(save);
   return (
     <Modal
       open
@@ -112,21 +113,30 @@ export function DocumentForm({ draft, onClose }: { draft: DocumentDraft; onClose
           <Button onClick={cancel} disabled={saving}>
             Cancel
           </Button>
-          <Button variant="primary" loading={saving} onClick={() => void save()}>
+          <Button variant="primary" loading={saving} onClick={checked.save}>
             {isNew ? "Add document" : "Save changes"}
           </Button>
         </>
       }
     >
+      <FormCheckScope scope={checked.scope}>
       <form
+        ref={checked.root as RefObject<HTMLFormElement | null>}
         className="grid gap-4"
         onSubmit={(e) => {
           e.preventDefault();
-          void save();
+          checked.save();
         }}
       >
         <Field label="Title" error={error || undefined}>
-          <TextInput autoFocus value={title} onChange={(e) => setTitle(e.target.value)} />
+          <TextInput
+            autoFocus
+            value={title}
+            onChange={(e) => {
+              setTitle(e.target.value);
+              setError("");
+            }}
+          />
         </Field>
         <div className="grid grid-cols-2 gap-4">
           <Field label="Category">
@@ -163,6 +173,7 @@ export function DocumentForm({ draft, onClose }: { draft: DocumentDraft; onClose
         </Field>
         <button type="submit" hidden />
       </form>
+      </FormCheckScope>
     </Modal>
   );
 }

@@ -46,7 +46,10 @@ export function CorrectTermDialog({
   const [failure, setFailure] = useState("");
   const [busy, setBusy] = useState(false);
   if (!term) return null;
-  const set = (k: keyof typeof v) => (value: string) => setV((o) => ({ ...o, [k]: value }));
+  const set = (k: keyof typeof v) => (value: string) => {
+    setFailure("");
+    setV((o) => ({ ...o, [k]: value }));
+  };
   const onPayouts = payout ? payoutTds(term, v.renewed_on || undefined, tdsPolicy(data)) : 0;
   const tdsHint = payout
     ? onPayouts >= 1
@@ -69,6 +72,15 @@ export function CorrectTermDialog({
   };
 
   const save = async () => {
+    // An unreadable or negative figure is refused: it would otherwise be stored as 0 or count against the value.
+    const labels = { principal: "Amount deposited", rate: "Interest rate", received: "Received at maturity", tds: "TDS" } as const;
+    for (const key of Object.keys(labels) as Array<keyof typeof labels>) {
+      const text = String(v[key] ?? "").trim();
+      if (!text) continue;
+      const value = parseAmount(text);
+      if (value === null) return setFailure(`${labels[key]}: enter a number`);
+      if (value < 0) return setFailure(`${labels[key]} can't be negative`);
+    }
     const n = (text: string) => parseAmount(text) ?? 0;
     const result = correctTerm(stored, index, {
       principal: n(v.principal),

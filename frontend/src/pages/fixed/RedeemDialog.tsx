@@ -61,6 +61,7 @@ export function RedeemDialog({
         <DateInput
           value={date}
           onChange={(d) => {
+            setErrors((e) => ({ ...e, date: undefined }));
             setDate(d);
             if (!typed && d) setAmount(String(redeemAmount(data, d)));
           }}
@@ -71,6 +72,7 @@ export function RedeemDialog({
         <TextInput
           value={amount}
           onChange={(e) => {
+            setErrors((er) => ({ ...er, amount: undefined }));
             setTyped(true);
             setAmount(e.target.value);
           }}

@@ -37,11 +37,13 @@ export function RenewDialog({
   const hints = renewHints(asset.type, data, v);
 
   const type = (key: keyof RenewInput, value: string) => {
+    setErrors((e) => (e[key] ? { ...e, [key]: undefined } : e));
     setTyped((s) => new Set(s).add(key));
     // Until the new amount is typed, the whole of what was received rolls over.
     setV((old) => ({ ...old, [key]: value, ...(key === "received" && !typed.has("amount") ? { amount: value } : {}) }));
   };
   const changeDate = (date: string) => {
+    setErrors((e) => (e.date ? { ...e, date: undefined } : e));
     setV((old) => {
       const next = { ...old, date };
       if (!date) return next;

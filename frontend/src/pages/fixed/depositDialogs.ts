@@ -116,6 +116,7 @@ export function validateRenew(type: string, data: Data, v: RenewInput): Partial<
   if (amount === null || !(amount > 0)) e.amount = "Enter the amount";
   const rate = parseAmount(v.rate);
   if (!v.rate.trim() || rate === null) e.rate = "Enter the new rate";
+  else if (rate < 0) e.rate = "The rate can't be negative";
   else if (rate > 50) e.rate = `${rate}% looks high. Did you mean ${(rate / 10).toFixed(2)}%?`;
   if (!v.maturity) e.maturity = "Required";
   else if (v.date && !(v.maturity > v.date)) e.maturity = "Must be after the renewal date";

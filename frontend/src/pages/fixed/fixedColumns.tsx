@@ -36,7 +36,9 @@ export function FixedNameCell({ row }: { row: FixedRow }) {
   return (
     <div className="min-w-0">
       <div className="flex flex-wrap items-center gap-1.5">
-        <span className="font-medium text-ink">{row.name}</span>
+        <span className="max-w-[24rem] truncate font-medium text-ink" title={row.name}>
+          {row.name}
+        </span>
         {badges.map((b) => (
           <Badge key={b.text} tone={b.warn ? "warning" : "soft"}>
             {b.text}

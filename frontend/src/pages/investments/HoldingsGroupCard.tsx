@@ -127,7 +127,9 @@ export function HoldingsGroupCard({
                   className="cursor-pointer border-t border-line hover:bg-sunken/60 focus:bg-sunken/60 focus:outline-none"
                 >
                   <td className="px-3 py-2" style={edge ? { boxShadow: `inset 3px 0 0 ${edge}` } : undefined}>
-                    <div className="font-semibold text-ink">{shortDisplayName(p.instrument.name)}</div>
+                    <div className="max-w-[28rem] truncate font-semibold text-ink" title={p.instrument.name}>
+                      {shortDisplayName(p.instrument.name)}
+                    </div>
                     <div className="flex flex-wrap items-center gap-x-2 gap-y-0.5 text-[12px] text-muted">
                       <span>{positionKindText(p)}</span>
                       {code && <span className="font-mono">{code}</span>}

@@ -1,10 +1,10 @@
 /** A price of one day typed by hand, for unlisted holdings or when no quote comes. */
-import { useEffect, useState } from "react";
+import { useEffect, useState, type RefObject } from "react";
 import { errorText } from "@/bridge";
 import { setManualPrice } from "@/data/records";
 import { todayIso } from "@/engines/dates";
 import { parseAmount } from "@/engines/money";
-import { Button, DateInput, Field, Modal, TextInput } from "@/ui";
+import { Button, DateInput, Field, Modal, TextInput, FormCheckScope, useCheckedSave } from "@/ui";
 import { PriceHint, usePriceOnDate } from "./PriceHint";
 
 export function SetPriceDialog({ instrumentId, onClose, onSaved }: { instrumentId: number; onClose: () => void; onSaved: () => void | Promise<void> }) {
@@ -24,6 +24,7 @@ export function SetPriceDialog({ instrumentId, onClose, onSaved }: { instrumentI
     if (busy) return;
     const p = parseAmount(price);
     if (!p) return setError("Enter the price per unit");
+    if (p < 0) return setError("Price per unit can't be negative");
     setError("");
     setBusy(true);
     try {
@@ -36,6 +37,7 @@ export function SetPriceDialog({ instrumentId, onClose, onSaved }: { instrumentI
     }
   };
 
+  const checked = useCheckedSave(save);
   return (
     <Modal
       open
@@ -46,17 +48,19 @@ export function SetPriceDialog({ instrumentId, onClose, onSaved }: { instrumentI
           <Button variant="outline" onClick={onClose}>
             Cancel
           </Button>
-          <Button variant="primary" loading={busy} onClick={() => void save()}>
+          <Button variant="primary" loading={busy} onClick={checked.save}>
             Save
           </Button>
         </>
       }
     >
+      <FormCheckScope scope={checked.scope}>
       <form
+        ref={checked.root as RefObject<HTMLFormElement | null>}
         className="flex flex-col gap-4"
         onSubmit={(e) => {
           e.preventDefault();
-          void save();
+          checked.save();
         }}
       >
         <p className="text-[13px] text-muted">
@@ -73,11 +77,13 @@ export function SetPriceDialog({ instrumentId, onClose, onSaved }: { instrumentI
             onChange={(e) => {
               setPrice(e.target.value);
               setTyped(true);
+              setError("");
             }}
           />
         </Field>
         <button type="submit" hidden />
       </form>
+      </FormCheckScope>
     </Modal>
   );
 }

@@ -1,12 +1,12 @@
 /** Sets up or edits one SIP plan of a fund holding. */
-import { useState } from "react";
+import { useState, type RefObject } from "react";
 import { errorText } from "@/bridge";
 import { saveSip } from "@/data/sips";
 import { addDays, fmtDate, todayIso } from "@/engines/dates";
 import { inr, parseAmount } from "@/engines/money";
 import type { Position } from "@/engines/portfolio";
 import { instalmentAmount, instalmentDates, SIP_FREQUENCIES, type SipFrequency, type SipPlan } from "@/engines/sips";
-import { Button, DateInput, Field, Modal, Select, Switch, TextInput } from "@/ui";
+import { Button, DateInput, Field, Modal, Select, Switch, TextInput, FormCheckScope, useCheckedSave } from "@/ui";
 
 /** A plan being set up carries no id. */
 export type SipDraft = Omit<SipPlan, "id"> & { id?: number };
@@ -54,6 +54,7 @@ export function SipEditor({
   const save = async () => {
     if (busy) return;
     if (!a || a <= 0) return setError("Enter the SIP amount");
+    if (end && end < start) return setError("The SIP can't end before its first instalment");
     if (stepUp.trim() && step === null) return setError("Enter the step-up as a number");
     setError("");
     setBusy(true);
@@ -80,6 +81,7 @@ export function SipEditor({
     }
   };
 
+  const checked = useCheckedSave(save);
   return (
     <Modal
       open
@@ -90,17 +92,19 @@ export function SipEditor({
           <Button variant="outline" onClick={onClose}>
             Cancel
           </Button>
-          <Button variant="primary" loading={busy} onClick={() => void save()}>
+          <Button variant="primary" loading={busy} onClick={checked.save}>
             {isNew ? "Set up SIP" : "Save changes"}
           </Button>
         </>
       }
     >
+      <FormCheckScope scope={checked.scope}>
       <form
+        ref={checked.root as RefObject<HTMLFormElement | null>}
         className="grid grid-cols-2 gap-4"
         onSubmit={(e) => {
           e.preventDefault();
-          void save();
+          checked.save();
         }}
       >
         <Field label="Amount (₹)">
@@ -140,7 +144,7 @@ export function SipEditor({
           <TextInput inputMode="decimal" placeholder="0" value={stepUp} onChange={(e) => setStepUp(e.target.value)} />
         </Field>
         <Field label="Ends on" optional>
-          <DateInput value={end} min={start} onChange={setEnd} />
+          <DateInput value={end} min={start} minError="The SIP can't end before its first instalment" onChange={setEnd} />
         </Field>
         <Field label="Folio number" optional>
           <TextInput value={folio} onChange={(e) => setFolio(e.target.value)} />
@@ -167,6 +171,7 @@ export function SipEditor({
         )}
         <button type="submit" hidden />
       </form>
+      </FormCheckScope>
     </Modal>
   );
 }

@@ -60,7 +60,12 @@ describe.skipIf(!haveSchema)("TransactionDialog", () => {
     ["a sell without units", { type: "sell", amount: "600" }, "Enter the number of units"],
     ["a buy with units only", { units: "10" }, "Enter the amount or the price per unit"],
     ["a dividend with no amount", { type: "dividend" }, "Enter the amount or the price per unit"],
-    ["units that are not a number", { units: "ten", price: "5" }, "Enter a number"],
+    ["units that are not a number", { units: "ten", price: "5" }, "Enter the number of units"],
+    ["units with a letter for a zero", { units: "1O0", price: "5" }, "Enter the number of units"],
+    ["a price that is not a number", { units: "10", price: "abc" }, "Enter the price per unit"],
+    ["negative units", { units: "-10", price: "5" }, "Units can't be negative"],
+    ["a negative price", { units: "10", price: "-5" }, "Price per unit can't be negative"],
+    ["a negative amount", { type: "dividend", amount: "-250" }, "Total amount can't be negative"],
   ])("refuses %s", async (_, fields, message) => {
     const onSaved = open();
     const user = await fill(fields);
@@ -68,6 +73,8 @@ describe.skipIf(!haveSchema)("TransactionDialog", () => {
     expect(await screen.findByRole("alert")).toHaveTextContent(message);
     expect(onSaved).not.toHaveBeenCalled();
     expect(stored()).toEqual([]);
+    // A message about one box sits under it, and that box takes focus.
+    if (!message.startsWith("Enter the amount or")) expect(document.activeElement).toHaveAttribute("aria-invalid", "true");
   });
 
   it("keeps no price on a dividend even when the hidden price box held the last price", async () => {

@@ -3,13 +3,13 @@
  * chosen day and working out units from an amount; for a new fund
  * holding it can set up a monthly SIP instead.
  */
-import { useEffect, useState } from "react";
+import { useEffect, useState, type RefObject } from "react";
 import { errorText } from "@/bridge";
 import { addTransaction, updateTransaction, type TransactionRow } from "@/data/records";
 import { saveSip } from "@/data/sips";
 import { todayIso } from "@/engines/dates";
 import { parseAmount } from "@/engines/money";
-import { Button, DateInput, Field, Modal, Select, Switch, TextInput } from "@/ui";
+import { Button, DateInput, Field, FormCheckScope, Modal, Select, Switch, TextInput, useCheckedSave } from "@/ui";
 import { PriceHint, usePriceOnDate } from "./PriceHint";
 import { currencyMark, TRANSACTION_TYPES, transactionType, type TransactionType } from "./holdingText";
 import { editedType, initial, product, round, unreadable } from "./transactionForm";
@@ -45,6 +45,9 @@ export function TransactionDialog(props: TransactionDialogProps) {
   const [sip, setSip] = useState(false);
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);
+  // Errors under the box they are about, each gone once that box is changed.
+  const [boxErrors, setBoxErrors] = useState<{ units?: string; price?: string; amount?: string }>({});
+  const clearBox = (key: "units" | "price" | "amount") => setBoxErrors((e) => (e[key] ? { ...e, [key]: undefined } : e));
 
   const type: TransactionType & { kept?: boolean; amountSign?: 1 | -1 | 0 } =
     kept?.kept && typeValue === kept.value ? kept : (transactionType(typeValue) ?? TRANSACTION_TYPES[0]);
@@ -78,9 +81,21 @@ export function TransactionDialog(props: TransactionDialogProps) {
   const offerUse = typedPrice && looked !== null && parseAmount(price) !== looked;
 
   const saveTxn = async () => {
-    if ([hasUnits && units, hasPrice && price, hasAmount && amount].some((t) => t && unreadable(t))) return setError("Enter a number");
+    // The type gives the sign; a minus typed into a box is refused rather than quietly dropped.
+    const box = (shown: boolean, text: string, unread: string, label: string) => {
+      if (!shown || !text.trim()) return undefined;
+      if (unreadable(text)) return unread;
+      return (parseAmount(text) ?? 0) < 0 ? `${label} can't be negative` : undefined;
+    };
+    const problems = {
+      units: box(hasUnits, units, "Enter the number of units", "Units"),
+      price: box(hasPrice, price, "Enter the price per unit", "Price per unit"),
+      amount: box(hasAmount, amount, "Enter the amount or the price per unit", "Total amount"),
+    };
+    setBoxErrors(problems);
+    if (problems.units || problems.price || problems.amount) return;
     const A = (hasAmount ? parseAmount(amount) : null) ?? (U && P ? U * P : 0);
-    if (type.sign !== 0 && U === 0) return setError("Enter the number of units");
+    if (type.sign !== 0 && U === 0) return setBoxErrors({ units: "Enter the number of units" });
     const needsAmount = type.kept ? type.amountSign !== 0 : type.value !== "bonus";
     if (needsAmount && A === 0) return setError("Enter the amount or the price per unit");
     const amountSign = type.kept ? (type.amountSign || 1) : type.value === "bonus" ? 0 : type.sign === 1 ? 1 : -1;
@@ -99,7 +114,7 @@ export function TransactionDialog(props: TransactionDialogProps) {
 
   const saveSipPlan = async () => {
     const a = parseAmount(amount);
-    if (!a || a <= 0) return setError("Enter the SIP amount");
+    if (!a || a <= 0) return setBoxErrors({ amount: "Enter the SIP amount" });
     await saveSip({
       instrumentId,
       memberId,
@@ -129,6 +144,7 @@ export function TransactionDialog(props: TransactionDialogProps) {
     }
   };
 
+  const checked = useCheckedSave(save);
   const title = props.title ?? (edit ? "Edit transaction" : "Add transaction");
   const canSip = !!allowSip && !edit && kind === "mf";
 
@@ -142,17 +158,19 @@ export function TransactionDialog(props: TransactionDialogProps) {
           <Button variant="outline" onClick={onClose}>
             Cancel
           </Button>
-          <Button variant="primary" loading={busy} onClick={() => void save()}>
+          <Button variant="primary" loading={busy} onClick={checked.save}>
             {sip ? "Set up SIP" : edit ? "Save changes" : "Add transaction"}
           </Button>
         </>
       }
     >
+      <FormCheckScope scope={checked.scope}>
       <form
+        ref={checked.root as RefObject<HTMLFormElement | null>}
         className="flex flex-col gap-4"
         onSubmit={(e) => {
           e.preventDefault();
-          void save();
+          checked.save();
         }}
       >
         {canSip && (
@@ -170,8 +188,16 @@ export function TransactionDialog(props: TransactionDialogProps) {
         )}
         {sip ? (
           <>
-            <Field label={`Amount each month (${mark})`}>
-              <TextInput inputMode="decimal" placeholder="10,000" value={amount} onChange={(e) => setAmount(e.target.value)} />
+            <Field label={`Amount each month (${mark})`} error={boxErrors.amount}>
+              <TextInput
+                inputMode="decimal"
+                placeholder="10,000"
+                value={amount}
+                onChange={(e) => {
+                  clearBox("amount");
+                  setAmount(e.target.value);
+                }}
+              />
             </Field>
             <Field label="First instalment" hint={`Then on day ${Math.min(28, Number(date.slice(8, 10)))} of every month`}>
               <DateInput value={date} max={today} onChange={(d) => setDate(d || today)} />
@@ -203,6 +229,7 @@ export function TransactionDialog(props: TransactionDialogProps) {
             {hasPrice && (
               <Field
                 label={`Price per unit (${mark})`}
+                error={boxErrors.price}
                 hint={
                   <PriceHint
                     lookup={lookup}
@@ -222,6 +249,7 @@ export function TransactionDialog(props: TransactionDialogProps) {
                   inputMode="decimal"
                   value={price}
                   onChange={(e) => {
+                    clearBox("price");
                     setPrice(e.target.value);
                     setTypedPrice(true);
                   }}
@@ -229,12 +257,13 @@ export function TransactionDialog(props: TransactionDialogProps) {
               </Field>
             )}
             {hasUnits && (
-              <Field label="Units" hint={derived && !typedUnits ? "Worked out from the amount and price" : undefined}>
+              <Field label="Units" error={boxErrors.units} hint={derived && !typedUnits ? "Worked out from the amount and price" : undefined}>
                 <TextInput
                   inputMode="decimal"
                   placeholder="100"
                   value={units}
                   onChange={(e) => {
+                    clearBox("units");
                     setUnits(e.target.value);
                     setTypedUnits(e.target.value.trim() !== "");
                     setDerived(false);
@@ -245,6 +274,7 @@ export function TransactionDialog(props: TransactionDialogProps) {
             {hasAmount && (
               <Field
                 label={`Total amount (${mark})`}
+                error={boxErrors.amount}
                 hint={
                   amount.trim() === "" && shown > 0
                     ? `Units × price = ${product.format(shown)}`
@@ -258,6 +288,7 @@ export function TransactionDialog(props: TransactionDialogProps) {
                   placeholder={shown ? String(shown) : undefined}
                   value={amount}
                   onChange={(e) => {
+                    clearBox("amount");
                     setAmount(e.target.value);
                     unitsFrom(e.target.value, parseAmount(price));
                   }}
@@ -276,6 +307,7 @@ export function TransactionDialog(props: TransactionDialogProps) {
         )}
         <button type="submit" hidden />
       </form>
+      </FormCheckScope>
     </Modal>
   );
 }

@@ -104,6 +104,8 @@ export function PrepaymentForm({ assetId, data, entry, onClose, onSaved }: LoanD
     if (!date || (first && date < first)) return save.setError("Pick a date after the loan started");
     if (value > owed + 1) return save.setError(`Only ${inr(owed)} was owed on that date`);
     const chargeValue = parseAmount(charge);
+    if (charge.trim() && chargeValue === null) return save.setError("Enter the charge as an amount");
+    if (chargeValue !== null && chargeValue < 0) return save.setError("The charge can't be negative");
     const next: Entry = { date, amount: value, effect };
     if (chargeValue !== null && chargeValue > 0) next.charge = chargeValue;
     void save.run(next, entry ? "Prepayment updated" : "Prepayment recorded");
@@ -200,6 +202,8 @@ export function RateChangeForm({ assetId, data, entry, onClose, onSaved }: LoanD
   const submit = () => {
     if (!Number.isFinite(typedRate) || typedRate < 0 || typedRate > 40) return save.setError("Enter the new rate, like 8.25");
     if (!from || (first && from < first)) return save.setError("Pick a date after the loan started");
+    if (effect === "emi" && emi.trim() && typedEmi === null) return save.setError("Enter the new EMI as an amount");
+    if (effect === "emi" && typedEmi !== null && typedEmi < 0) return save.setError("The new EMI can't be negative");
     void save.run(nextEntry(), entry ? "Rate change updated" : "Rate change recorded");
   };
 

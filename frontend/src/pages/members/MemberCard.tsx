@@ -50,7 +50,9 @@ export function MemberCard({
         >
           <Avatar name={m.name} color={m.color} size={32} />
           <span className="min-w-0">
-            <span className="block truncate font-semibold text-ink">{m.name}</span>
+            <span className="block truncate font-semibold text-ink" title={m.name}>
+              {m.name}
+            </span>
             <span className="block text-[13px] text-muted">
               {line}
               {m.pan && (

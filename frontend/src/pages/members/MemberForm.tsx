@@ -80,7 +80,14 @@ export function MemberForm({
         }}
       >
         <Field label="Full name" error={errors.name}>
-          <TextInput autoFocus value={name} onChange={(e) => setName(e.target.value)} />
+          <TextInput
+            autoFocus
+            value={name}
+            onChange={(e) => {
+              setName(e.target.value);
+              setErrors((er) => ({ ...er, name: undefined }));
+            }}
+          />
         </Field>
         <div className="grid grid-cols-2 gap-4">
           <Field label="Relation">
@@ -93,7 +100,7 @@ export function MemberForm({
             </Select>
           </Field>
           <Field label="Date of birth" optional>
-            <DateInput value={dob} max={todayIso()} onChange={setDob} />
+            <DateInput value={dob} max={todayIso()} maxError="A birth date can't be in the future" onChange={setDob} />
           </Field>
         </div>
         <Field label="PAN" optional hint="Used to match CAS statements" error={errors.pan}>
@@ -103,7 +110,10 @@ export function MemberForm({
             autoCapitalize="characters"
             spellCheck={false}
             className="font-mono uppercase"
-            onChange={(e) => setPan(panInput(e.target.value))}
+            onChange={(e) => {
+              setPan(panInput(e.target.value));
+              setErrors((er) => ({ ...er, pan: undefined }));
+            }}
           />
         </Field>
         <Field label="Tax residency" hint="NRIs hold NRE / NRO accounts, not resident ones">

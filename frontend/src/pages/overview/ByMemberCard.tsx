@@ -15,7 +15,9 @@ export function ByMemberCard({ byMember }: { byMember: PortfolioModel["byMember"
           label: (
             <span className="inline-flex items-center gap-2">
               <Avatar name={m.member.name} color={typeof m.member.color === "string" ? m.member.color : null} size={18} />
-              {m.member.name}
+              <span className="max-w-40 truncate" title={m.member.name}>
+                {m.member.name}
+              </span>
             </span>
           ),
           sub: `${pct(m.pct, 0)} of family`,

@@ -73,6 +73,11 @@ export function CostForm({
   const save = async () => {
     if (parsed === null || !(parsed > 0)) return setError("Enter the amount");
     if (!date) return setError("Enter the date");
+    // A change row is saved only when whole; half a row would otherwise vanish without a word.
+    if (recurring) {
+      const half = changes.find((c) => (c.from || c.amount.trim()) && (!c.from || !((parseAmount(c.amount) ?? 0) > 0)));
+      if (half) return setError(half.from ? "Enter the new amount of each change" : "Enter the date of each change");
+    }
     await run(async () => {
       await saveEntry({
         id: entry?.id ?? null,
@@ -152,7 +157,7 @@ export function CostForm({
         </Field>
       )}
       <Field label={recurring ? "First due on" : "Date"}>
-        <DateInput value={date} onChange={setDate} />
+        <DateInput value={date} onChange={setDate} required />
       </Field>
       <Field label={recurring ? "Amount each time (₹)" : "Amount (₹)"} hint={amountHint(amount, "For the whole property")}>
         <TextInput inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} />
@@ -317,7 +322,13 @@ export function ChangeOrStop({
       onClose={onClose}
     >
       <Field label={mode === "change" ? "From" : "Last paid on or before"}>
-        <DateInput value={date} min={first || undefined} onChange={setDate} />
+        <DateInput
+          value={date}
+          min={first || undefined}
+          minError={`Pick a date after ${fmtDate(first)}`}
+          required={`Pick a date after ${fmtDate(first)}`}
+          onChange={setDate}
+        />
       </Field>
       {mode === "change" && (
         <Field

@@ -94,7 +94,9 @@ export function PropertyLoans({
                 return (
                   <tr key={loan.id} className="border-t border-line">
                     <td className="px-5 py-2">
-                      <div className="text-ink">{loan.name}</div>
+                      <div className="max-w-[24rem] truncate text-ink" title={loan.name}>
+                        {loan.name}
+                      </div>
                       <div className="text-muted">
                         {[loanKind(loan.data).label, `${rate.toFixed(2)}%`, hasSchedule ? `from ${fmtDate(loanStart(loan.data))}` : null]
                           .filter(Boolean)

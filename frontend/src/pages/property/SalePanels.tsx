@@ -122,7 +122,8 @@ export function SaleForm({
     const amount = parseAmount(price);
     if (amount === null || !(amount > 0)) return setError("Enter the sale price");
     const costAmount = costs.trim() === "" ? 0 : parseAmount(costs);
-    if (costAmount === null || costAmount < 0) return setError("Enter the selling costs as an amount");
+    if (costAmount === null) return setError("Enter the selling costs as an amount");
+    if (costAmount < 0) return setError("Selling costs can't be negative");
     if (!date || date > today) return setError("Enter the date");
     await run(async () => {
       await recordSale(assetId, { date, price: amount, costs: costAmount });
@@ -140,7 +141,7 @@ export function SaleForm({
       onClose={onClose}
     >
       <Field label="Sold on">
-        <DateInput value={date} onChange={setDate} max={today} />
+        <DateInput value={date} onChange={setDate} max={today} maxError={`Sold on or before today, ${fmtDate(today)}`} required />
       </Field>
       <Field label="Sale price (₹)" hint="For the whole property">
         <TextInput inputMode="decimal" value={price} onChange={(e) => setPrice(e.target.value)} />

@@ -15,26 +15,48 @@ export function RaiseForm({ rent, onClose, onSaved }: { rent: Income; onClose: (
   const proposal = proposedRaise(rent, today);
   const [from, setFrom] = useState(proposal?.from ?? today);
   const [amount, setAmount] = useState(proposal ? String(proposal.amount) : "");
-  const { busy, error, setError, run } = useSaving();
+  const { busy, error, run } = useSaving();
   const before = amountOn(rent, addDays(from || today, -1));
   const typed = parseAmount(amount);
 
+  const [errors, setErrors] = useState<{ from?: string; amount?: string }>({});
+
   const save = async () => {
-    if (typed === null || !(typed > 0)) return setError("Enter the new rent");
-    if (!from || (rent.start && from <= rent.start)) return setError("The raise starts after they moved in");
+    const problems = {
+      amount: typed === null || !(typed > 0) ? "Enter the new rent" : undefined,
+      from: !from || (rent.start && from <= rent.start) ? "The raise starts after they moved in" : undefined,
+    };
+    setErrors(problems);
+    if (problems.amount || problems.from) return;
     await run(async () => {
-      await addRaise(rent.id, from, typed);
+      await addRaise(rent.id, from, typed!);
       onSaved("Raise recorded");
     });
   };
 
   return (
     <FormDialog saveLabel="Save" title={`Raise for ${tenantOf(rent) || "the tenant"}`} busy={busy} error={error} onClose={onClose} onSave={save}>
-      <Field label="From">
-        <DateInput value={from} min={rent.start ?? undefined} onChange={setFrom} />
+      <Field label="From" error={errors.from}>
+        <DateInput
+          value={from}
+          min={rent.start ? addDays(rent.start, 1) : undefined}
+          minError="The raise starts after they moved in"
+          required="The raise starts after they moved in"
+          onChange={(v) => {
+            setErrors((e) => ({ ...e, from: undefined }));
+            setFrom(v);
+          }}
+        />
       </Field>
-      <Field label="New rent (₹)">
-        <TextInput inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} />
+      <Field label="New rent (₹)" error={errors.amount}>
+        <TextInput
+          inputMode="decimal"
+          value={amount}
+          onChange={(e) => {
+            setErrors((er) => ({ ...er, amount: undefined }));
+            setAmount(e.target.value);
+          }}
+        />
       </Field>
       <p className="text-[13px] text-muted">
         {typed !== null && typed > 0 && before > 0
@@ -48,11 +70,13 @@ export function RaiseForm({ rent, onClose, onSaved }: { rent: Income; onClose: (
 export function MoveOutForm({ rent, onClose, onSaved }: { rent: Income; onClose: () => void; onSaved: (message: string) => void }) {
   const today = todayIso();
   const [date, setDate] = useState(today);
-  const { busy, error, setError, run } = useSaving();
+  const { busy, error, run } = useSaving();
   const deposit = Number(rent.meta.deposit) || 0;
 
+  const [dateError, setDateError] = useState<string>();
+
   const save = async () => {
-    if (!date || (rent.start && date < rent.start)) return setError("They can't move out before moving in");
+    if (!date || (rent.start && date < rent.start)) return setDateError("They can't move out before moving in");
     await run(async () => {
       await endIncome(rent.id, date);
       onSaved("Move-out recorded");
@@ -61,8 +85,17 @@ export function MoveOutForm({ rent, onClose, onSaved }: { rent: Income; onClose:
 
   return (
     <FormDialog saveLabel="Save" title={`${tenantOf(rent) || "Tenant"} moved out`} busy={busy} error={error} onClose={onClose} onSave={save}>
-      <Field label="Moved out on">
-        <DateInput value={date} min={rent.start ?? undefined} onChange={setDate} />
+      <Field label="Moved out on" error={dateError}>
+        <DateInput
+          value={date}
+          min={rent.start ?? undefined}
+          minError="They can't move out before moving in"
+          required="They can't move out before moving in"
+          onChange={(v) => {
+            setDateError(undefined);
+            setDate(v);
+          }}
+        />
       </Field>
       <p className="text-[13px] text-muted">
         Rent stops after this date. The months until the next tenant count as empty.

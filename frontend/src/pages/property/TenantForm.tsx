@@ -10,7 +10,7 @@ import type { StoredDoc } from "@/engines/documents";
 import { parseAmount } from "@/engines/money";
 import { Button, DateInput, Field, FormDialog, Loading, Modal, Select, TextInput, openFileDialog, useConfirm, useToast, useSaving } from "@/ui";
 import { amountHint, signedPct } from "./propertyText";
-import { agreementRaises, raisesToSave, tenancyData, tenancyError, tenancyName, type RaiseDraft, type TenancyDraft } from "./tenancy";
+import { agreementRaises, raisesToSave, tenancyData, tenancyFieldErrors, tenancyName, type RaiseDraft, type TenancyDraft } from "./tenancy";
 
 const PAID_OPTIONS = [
   { value: "monthly", label: "Every month" },
@@ -82,15 +82,21 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
   const [uploading, setUploading] = useState(false);
   // The agreement starts with the tenancy until someone sets its own date.
   const [leaseSet, setLeaseSet] = useState(typeof stored.lease_start === "string" && stored.lease_start !== "");
+  // Each message stays only until its field is changed; Save checks them all again.
+  const [errors, setErrors] = useState<Record<string, string>>({});
+  const clear = (key: string) => setErrors((e) => (key in e ? Object.fromEntries(Object.entries(e).filter(([k]) => k !== key)) : e));
   const set = <K extends keyof TenancyDraft>(key: K, value: TenancyDraft[K]) => {
+    clear(key);
     if (key === "leaseStart") setLeaseSet(true);
     setDraft((d) => ({ ...d, [key]: value, ...(key === "moveIn" && !leaseSet ? { leaseStart: value as string } : {}) }));
   };
-  const setRaise = (i: number, change: Partial<RaiseDraft>) =>
+  const setRaise = (i: number, change: Partial<RaiseDraft>) => {
+    for (const k of Object.keys(change)) clear(`raise${i}.${k}`);
     set(
       "raises",
       draft.raises.map((r, j) => (j === i ? { ...r, ...change } : r)),
     );
+  };
 
   const ownerId = row ? row.member_id : memberId;
   const escalation = parseAmount(draft.escalationPct) ?? 0;
@@ -137,8 +143,9 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
   };
 
   const save = async () => {
-    const problem = tenancyError(draft);
-    if (problem) return setError(problem);
+    const problems = tenancyFieldErrors(draft);
+    setErrors(problems);
+    if (Object.keys(problems).length) return;
     await run(async () => {
       const raises = raisesToSave(draft, today);
       await saveIncome({
@@ -201,13 +208,18 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
         <Field label="Tenant" optional className="sm:col-span-2">
           <TextInput value={draft.tenant} placeholder="Name of the tenant or company" onChange={(e) => set("tenant", e.target.value)} />
         </Field>
-        <Field label="Moved in on" hint="The first rent is counted from this date">
-          <DateInput value={draft.moveIn} onChange={(v) => set("moveIn", v)} />
+        <Field label="Moved in on" hint="The first rent is counted from this date" error={errors.moveIn}>
+          <DateInput value={draft.moveIn} required="Enter when the tenant moved in" onChange={(v) => set("moveIn", v)} />
         </Field>
-        <Field label="Moved out on" optional hint="Leave blank while they live there">
-          <DateInput value={draft.moveOut} min={draft.moveIn || undefined} onChange={(v) => set("moveOut", v)} />
+        <Field label="Moved out on" optional hint="Leave blank while they live there" error={errors.moveOut}>
+          <DateInput
+            value={draft.moveOut}
+            min={draft.moveIn || undefined}
+            minError="They can't move out before moving in"
+            onChange={(v) => set("moveOut", v)}
+          />
         </Field>
-        <Field label="Starting rent (₹)" hint={amountHint(draft.rent, "What they paid when they moved in")}>
+        <Field label="Starting rent (₹)" hint={amountHint(draft.rent, "What they paid when they moved in")} error={errors.rent}>
           <TextInput inputMode="decimal" value={draft.rent} onChange={(e) => set("rent", e.target.value)} />
         </Field>
         <Field label="Paid">
@@ -219,7 +231,7 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
             ))}
           </Select>
         </Field>
-        <Field label="Security deposit (₹)" optional hint="Held, not income: you owe it back" className="sm:col-span-2">
+        <Field label="Security deposit (₹)" optional hint="Held, not income: you owe it back" className="sm:col-span-2" error={errors.deposit}>
           <TextInput inputMode="decimal" value={draft.deposit} onChange={(e) => set("deposit", e.target.value)} />
         </Field>
 
@@ -230,10 +242,10 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
         <Field label="To" optional hint="You'll be reminded 60 days before">
           <DateInput value={draft.leaseEnd} min={draft.leaseStart || undefined} onChange={(v) => set("leaseEnd", v)} />
         </Field>
-        <Field label="Rent goes up by (%)" optional>
+        <Field label="Rent goes up by (%)" optional error={errors.escalationPct}>
           <TextInput inputMode="decimal" value={draft.escalationPct} onChange={(e) => set("escalationPct", e.target.value)} />
         </Field>
-        <Field label="Every (months)" optional hint="11 for the usual 11-month agreement">
+        <Field label="Every (months)" optional hint="11 for the usual 11-month agreement" error={errors.escalationMonths}>
           <TextInput inputMode="numeric" value={draft.escalationMonths} onChange={(e) => set("escalationMonths", e.target.value)} />
         </Field>
         <div className="flex items-center justify-between gap-3 text-[13px] sm:col-span-2">
@@ -252,10 +264,15 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
             const change = before && now ? now / before - 1 : null;
             return (
               <div key={i} className="grid grid-cols-[1fr_1fr_auto_auto] items-end gap-2">
-                <Field label="Raise from">
-                  <DateInput value={r.from} min={draft.moveIn || undefined} onChange={(v) => setRaise(i, { from: v })} />
+                <Field label="Raise from" error={errors[`raise${i}.from`]}>
+                  <DateInput
+                    value={r.from}
+                    min={draft.moveIn || undefined}
+                    minError="The raise starts after they moved in"
+                    onChange={(v) => setRaise(i, { from: v })}
+                  />
                 </Field>
-                <Field label="New rent">
+                <Field label="New rent" error={errors[`raise${i}.amount`]}>
                   <TextInput inputMode="decimal" value={r.amount} onChange={(e) => setRaise(i, { amount: e.target.value })} />
                 </Field>
                 <span className="num pb-2 text-[13px] text-muted">{change === null ? "" : signedPct(change)}</span>

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { parseIncome } from "@/engines/income";
-import { proposedRaise, raisesToSave, tenancyData, tenancyError, tenancyName, type TenancyDraft } from "./tenancy";
+import { proposedRaise, raisesToSave, tenancyData, tenancyError, tenancyFieldErrors, tenancyName, type TenancyDraft } from "./tenancy";
 
 const draft = (over: Partial<TenancyDraft> = {}): TenancyDraft => ({
   tenant: "Asha Rao",
@@ -45,6 +45,21 @@ describe("tenancyError", () => {
     [{ moveOut: "2022-12-31" }, "They can't move out before moving in"],
     [{}, null],
   ])("%j → %s", (over, want) => expect(tenancyError(draft(over))).toBe(want));
+});
+
+describe("tenancyFieldErrors", () => {
+  it.each([
+    [{}, {}],
+    [{ rent: "-25000" }, { rent: "Enter the rent" }],
+    [{ moveOut: "2022-12-31" }, { moveOut: "They can't move out before moving in" }],
+    [{ deposit: "-50000" }, { deposit: "Security deposit can't be negative" }],
+    [{ deposit: "abc" }, { deposit: "Enter a number" }],
+    [{ escalationPct: "-5" }, { escalationPct: "The rent increase can't be negative" }],
+    [{ raises: [{ from: "", amount: "" }] }, {}],
+    [{ raises: [{ from: "2022-06-01", amount: "27000" }] }, { "raise0.from": "The raise starts after they moved in" }],
+    [{ raises: [{ from: "2024-02-01", amount: "-1" }] }, { "raise0.amount": "Enter the new rent" }],
+    [{ raises: [{ from: "", amount: "30000" }] }, { "raise0.from": "Enter the date of the raise" }],
+  ])("%j → %j", (over, want) => expect(tenancyFieldErrors(draft(over as Partial<TenancyDraft>))).toEqual(want));
 });
 
 describe("tenancyName", () => {

@@ -56,6 +56,35 @@ export function tenancyError(draft: TenancyDraft): string | null {
   return null;
 }
 
+/**
+ * The problems under the fields they belong to (keys: the draft's, raises as "raise<i>.from" and
+ * "raise<i>.amount"); empty when it can save. A raise row left wholly empty is simply not saved.
+ */
+export function tenancyFieldErrors(draft: TenancyDraft): Record<string, string> {
+  const errors: Record<string, string> = {};
+  if (positive(draft.rent) === null) errors.rent = "Enter the rent";
+  if (!draft.moveIn) errors.moveIn = "Enter when the tenant moved in";
+  if (draft.moveOut && draft.moveIn && draft.moveOut < draft.moveIn) errors.moveOut = "They can't move out before moving in";
+  const optional = (key: keyof TenancyDraft, label: string) => {
+    const text = String(draft[key]).trim();
+    if (!text) return;
+    const n = parseAmount(text);
+    if (n === null) errors[key] = "Enter a number";
+    else if (n < 0) errors[key] = `${label} can't be negative`;
+  };
+  optional("deposit", "Security deposit");
+  optional("escalationPct", "The rent increase");
+  optional("escalationMonths", "The months between raises");
+  draft.raises.forEach((r, i) => {
+    if (!r.from && !r.amount.trim()) return;
+    if (!r.from) errors[`raise${i}.from`] = "Enter the date of the raise";
+    else if (draft.moveIn && r.from < draft.moveIn) errors[`raise${i}.from`] = "The raise starts after they moved in";
+    const n = parseAmount(r.amount);
+    if (n === null || n <= 0) errors[`raise${i}.amount`] = "Enter the new rent";
+  });
+  return errors;
+}
+
 /** A row the form named keeps following the tenant; a name typed by hand stays. */
 export function tenancyName(existing: string | null, propertyName: string, tenant: string): string {
   if (existing && !existing.startsWith("Rent ·")) return existing;

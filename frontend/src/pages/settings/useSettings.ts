@@ -7,7 +7,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText, getAllSettings, setSetting } from "@/bridge";
 import { useInvalidateAll } from "@/app/AppContext";
-import { useToast } from "@/ui";
+import { NAME_MAX, useToast } from "@/ui";
 
 export function useSettingsQuery() {
   return useQuery({ queryKey: ["settings"], queryFn: getAllSettings });
@@ -67,6 +67,8 @@ export function useSettingsCopy() {
     onBlur: (e: { target: { value: string } }) => {
       const text = e.target.value;
       if (text === (loaded[key] ?? "")) return;
+      // The box says the text is too long; nothing is stored until it fits.
+      if (text.length > NAME_MAX) return;
       void write(key, text === "" ? null : text).catch(() => undefined);
     },
   });

@@ -33,6 +33,23 @@ describe("a deduction row", () => {
     expect(box.value).toBe(typed);
   });
 
+  test.each([
+    ["letters", "fifty", "Enter an amount, like 1.5L or 1,50,000"],
+    ["a negative amount", "-50000", "PPF · SBI can't be negative"],
+  ])("%s: the box says why, saves nothing, and the message goes once the box is right", (_case, typed, message) => {
+    const { onSave } = renderRow(item({ amount: 50000, source: "entered" }));
+    const box = screen.getByLabelText("Amount for PPF · SBI");
+    fireEvent.change(box, { target: { value: typed } });
+    fireEvent.blur(box);
+    expect(screen.getByRole("alert")).toHaveTextContent(message);
+    expect(box).toHaveAttribute("aria-invalid", "true");
+    expect(onSave).not.toHaveBeenCalled();
+    fireEvent.change(box, { target: { value: "60000" } });
+    expect(screen.queryByRole("alert")).toBeNull();
+    fireEvent.blur(box);
+    expect(onSave).toHaveBeenCalledWith("ppf:4", 60000);
+  });
+
   test("Enter leaves the box and saves", () => {
     const { onSave } = renderRow(item({}));
     const box = screen.getByLabelText("Amount for PPF · SBI");

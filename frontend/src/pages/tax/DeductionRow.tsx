@@ -19,9 +19,13 @@ export function DeductionRow({ item, onSave }: { item: TaxItem; onSave: (key: st
   // A box shows this member's and year's amount whenever it changes, never one typed elsewhere.
   useEffect(() => setText(boxText(item.amount)), [item.amount, item.key]);
   const editable = isEditable(item);
+  const [error, setError] = useState("");
   const commit = () => {
     const amount = readBox(text);
-    if (amount === undefined) return;
+    // Nothing is stored while the box shows an error: not the old amount's replacement, not a negative.
+    if (amount === undefined) return setError("Enter an amount, like 1.5L or 1,50,000");
+    if (amount !== null && amount < 0) return setError(`${item.label} can't be negative`);
+    setError("");
     const current = item.source === "entered" ? item.amount : null;
     if (amount === current) return;
     onSave(item.key, amount);
@@ -39,7 +43,12 @@ export function DeductionRow({ item, onSave }: { item: TaxItem; onSave: (key: st
             placeholder="Add amount"
             aria-label={`Amount for ${item.label}`}
             value={text}
-            onChange={(e) => setText(e.target.value)}
+            invalid={!!error}
+            onChange={(e) => {
+              setText(e.target.value);
+              const next = readBox(e.target.value);
+              if (error && next !== undefined && (next === null || next >= 0)) setError("");
+            }}
             onBlur={commit}
             onKeyDown={(e) => {
               if (e.key === "Enter") e.currentTarget.blur();
@@ -48,6 +57,11 @@ export function DeductionRow({ item, onSave }: { item: TaxItem; onSave: (key: st
           />
         ) : (
           <span className="num">{inr(item.amount ?? 0)}</span>
+        )}
+        {editable && error && (
+          <div role="alert" className="mt-1 text-left text-[12px] text-loss">
+            {error}
+          </div>
         )}
       </td>
     </tr>

@@ -19,7 +19,7 @@ export function DeductionsTab({
     <div className="flex flex-col gap-5">
       <p className="flex items-center gap-2 rounded-md bg-soft px-4 py-2.5 text-[13px] text-ink-2">
         <Avatar name={member.name} color={member.color} size={20} />
-        <span>
+        <span className="min-w-0 truncate" title={member.name}>
           <b className="text-ink">{member.name}</b>
           {plan.senior && " · senior citizen"}
           {member.residency === "nri" && " · NRI"}
