@@ -26,6 +26,7 @@ import { fxNow, historyRate, type HistoryPoint } from "./historyRebuild";
 import { loanPlan, outstandingOn } from "./loans/schedule";
 import { npsTrack, type NpsPoint } from "./nps";
 import {
+  buildPortfolio,
   catalogValue,
   goldPricePerGram,
   groupByHolding,
@@ -37,6 +38,7 @@ import {
   type AssetRow,
   type InstrumentRow,
   type LedgerSnapshot,
+  type PortfolioModel,
   type TxnRow,
 } from "./portfolio";
 import { propertyModel, propertyValueOn, type PropertyParts } from "./property";
@@ -585,7 +587,24 @@ export function growthTracks(
     const track = assetTrack(asset, ctx);
     if (track) tracks.push(track);
   }
+  endOnModel(tracks, buildPortfolio(snapshot, memberId, asOf), asOf);
   return tracks;
+}
+
+/**
+ * A holding is worth one amount today on every screen: the portfolio model's. Each track
+ * ends on it, however its own estimate of the past arrives there.
+ */
+function endOnModel(tracks: Track[], model: PortfolioModel, asOf: string): void {
+  const today = new Map<string, number>();
+  for (const p of model.positions) today.set(p.key, p.value);
+  for (const r of model.manual) today.set(`a${r.asset.id}`, r.value);
+  for (const track of tracks) {
+    const v = today.get(track.key);
+    if (v === undefined) continue;
+    const own = track.value;
+    track.value = (t) => (t === asOf ? v : own(t));
+  }
 }
 
 /** The asset classes left out of the growth report (`growth_exclude`). */

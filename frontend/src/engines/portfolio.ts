@@ -484,7 +484,33 @@ function memoRates(at: (c: string, d: string) => number): (c: string, d: string)
   };
 }
 
+// A model per ledger read, member and date: every screen, the growth tracks and the day's snapshots ask
+// for the same one. A snapshot is plain rows that are never edited once read; should a caller change
+// one in place anyway, the model is built again.
+const models = new WeakMap<LedgerSnapshot, { parts: unknown[]; byView: Map<string, PortfolioModel> }>();
+
+function snapshotParts(snapshot: LedgerSnapshot): unknown[] {
+  const parts: unknown[] = [];
+  for (const key of Object.keys(snapshot) as Array<keyof LedgerSnapshot>) {
+    const v = snapshot[key];
+    parts.push(key, v, Array.isArray(v) ? v.length : v && typeof v === "object" ? Object.keys(v).length : null);
+  }
+  return parts;
+}
+
+const sameParts = (a: unknown[], b: unknown[]) => a.length === b.length && a.every((v, i) => v === b[i]);
+
 export function buildPortfolio(snapshot: LedgerSnapshot, memberId: number | null, asOf: string = todayIso()): PortfolioModel {
+  const parts = snapshotParts(snapshot);
+  let hit = models.get(snapshot);
+  if (!hit || !sameParts(hit.parts, parts)) models.set(snapshot, (hit = { parts, byView: new Map() }));
+  const key = `${memberId}|${asOf}`;
+  let model = hit.byView.get(key);
+  if (!model) hit.byView.set(key, (model = modelOf(snapshot, memberId, asOf)));
+  return model;
+}
+
+function modelOf(snapshot: LedgerSnapshot, memberId: number | null, asOf: string): PortfolioModel {
   const settings = snapshot.settings;
   const fxNowOf = fxNow(snapshot.fx);
   const rateAt = memoRates(fxAt(snapshot.fx, snapshot.fxHistory));
