@@ -6,7 +6,7 @@
  * received (proceeds, dividends, interest, a closing or current value)
  * positive. Days count actual/365 from local midnight of each date.
  */
-import { dayNumber, daysBetween } from "./dates";
+import { dayNumber } from "./dates";
 
 export interface CashFlow {
   /** "YYYY-MM-DD" */
@@ -24,10 +24,17 @@ function npv(flows: ReadonlyArray<{ t: number; a: number }>, r: number): number 
   return sum;
 }
 
-function dnpv(flows: ReadonlyArray<{ t: number; a: number }>, r: number): number {
-  let sum = 0;
-  for (const f of flows) sum += (-f.t * f.a) / (1 + r) ** (f.t + 1);
-  return sum;
+/** The value and its derivative by the rate, in one pass over the flows. */
+function npvAndSlope(flows: ReadonlyArray<{ t: number; a: number }>, r: number): { v: number; d: number } {
+  const base = 1 + r;
+  let v = 0;
+  let d = 0;
+  for (const f of flows) {
+    const pv = f.a / base ** f.t;
+    v += pv;
+    d -= (f.t * pv) / base;
+  }
+  return { v, d };
 }
 
 /**
@@ -49,8 +56,7 @@ export function xirr(flows: ReadonlyArray<CashFlow>): number | null {
   // Newton from 10 %; it may leave the bracket upwards, which is fine.
   let r = 0.1;
   for (let i = 0; i < 100; i++) {
-    const v = npv(points, r);
-    const d = dnpv(points, r);
+    const { v, d } = npvAndSlope(points, r);
     if (!Number.isFinite(v) || !Number.isFinite(d) || d === 0) break;
     const next = r - v / d;
     if (!Number.isFinite(next) || next <= FLOOR) break;
@@ -107,7 +113,8 @@ export interface ReturnTrack {
  * period it was present.
  */
 export function periodReturn(tracks: ReadonlyArray<ReturnTrack>, a: string, b: string): PeriodReturn {
-  const span = Math.max(1, daysBetween(a, b));
+  const endDay = dayNumber(b);
+  const span = Math.max(1, endDay - dayNumber(a));
   let start = 0;
   let end = 0;
   let added = 0;
@@ -116,15 +123,58 @@ export function periodReturn(tracks: ReadonlyArray<ReturnTrack>, a: string, b: s
   for (const track of tracks) {
     start += track.value(a);
     end += track.value(b);
-    for (const m of track.money) {
+    const money = track.money;
+    const index = moneyIndex(money);
+    // Money in date order is searched for the period; any other order is read whole.
+    let from = 0;
+    let to = money.length;
+    if (index) {
+      from = firstAfter(money, a);
+      to = firstAfter(money, b);
+    }
+    for (let i = from; i < to; i++) {
+      const m = money[i];
       if (!(m.date > a && m.date <= b)) continue;
       if (m.amount >= 0) added += m.amount;
       else withdrawn -= m.amount;
-      weighted += (m.amount * daysBetween(m.date, b)) / span;
+      weighted += (m.amount * (endDay - (index ? index[i] : dayNumber(m.date)))) / span;
     }
   }
   const netIn = added - withdrawn;
   const growth = end - start - netIn;
   const base = start + weighted;
   return { start, end, added, withdrawn, netIn, growth, ret: base > 1 ? growth / base : null };
+}
+
+// Tables ask one track's money for period after period: its day numbers are counted once per list.
+const moneyIndexes = new WeakMap<ReadonlyArray<{ date: string }>, { length: number; first: string; last: string; days: Int32Array | null }>();
+
+/** Day numbers of money listed in date order; null when it is not in date order. */
+function moneyIndex(money: ReadonlyArray<{ date: string }>): Int32Array | null {
+  const hit = moneyIndexes.get(money);
+  const first = money.length ? money[0].date : "";
+  const last = money.length ? money[money.length - 1].date : "";
+  if (hit && hit.length === money.length && hit.first === first && hit.last === last) return hit.days;
+  let days: Int32Array | null = new Int32Array(money.length);
+  for (let i = 0; i < money.length; i++) {
+    if (i > 0 && money[i].date < money[i - 1].date) {
+      days = null;
+      break;
+    }
+    days[i] = dayNumber(money[i].date);
+  }
+  moneyIndexes.set(money, { length: money.length, first, last, days });
+  return days;
+}
+
+/** The first position whose date is after the given one, in a list in date order. */
+function firstAfter(money: ReadonlyArray<{ date: string }>, date: string): number {
+  let lo = 0;
+  let hi = money.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (money[mid].date <= date) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
 }
