@@ -219,3 +219,29 @@ describe("today's value", () => {
     expect(ppf.value("2025-06-29")).not.toBe(ppf.value(AS_OF));
   });
 });
+
+describe("tracks of one ledger read", () => {
+  const AS_OF = "2025-06-30";
+  const s = () => emptySnapshot({ assets: [asset(1, "savings", { balance: 1000 }), asset(2, "savings", { balance: 50 }, { member_id: 2 })] });
+
+  it("are built once per read, view and date", () => {
+    const snapshot = s();
+    const history = {};
+    const family = growthTracks(snapshot, history, null, AS_OF);
+    expect(growthTracks(snapshot, history, null, AS_OF)).toBe(family);
+    expect(growthTracks(snapshot, history, 1, AS_OF)).not.toBe(family);
+    expect(growthTracks(snapshot, history, null, "2025-07-01")).not.toBe(family);
+    expect(growthTracks(snapshot, { "fx:USD": [] }, null, AS_OF)).not.toBe(family);
+    expect(growthTracks({ ...snapshot }, history, null, AS_OF)).not.toBe(family);
+  });
+
+  it("follow a read changed in place", () => {
+    const snapshot = s();
+    const history = {};
+    expect(growthTracks(snapshot, history, null, AS_OF).map((t) => t.value(AS_OF))).toEqual([1000, 50]);
+    snapshot.assets.push(asset(3, "savings", { balance: 7 }));
+    expect(growthTracks(snapshot, history, null, AS_OF).map((t) => t.value(AS_OF))).toEqual([1000, 50, 7]);
+    snapshot.assets = [asset(4, "savings", { balance: 9 })];
+    expect(growthTracks(snapshot, history, null, AS_OF).map((t) => t.value(AS_OF))).toEqual([9]);
+  });
+});

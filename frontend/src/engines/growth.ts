@@ -32,7 +32,9 @@ import {
   groupByHolding,
   inView,
   normalisedData,
+  sameParts,
   settingNumber,
+  snapshotParts,
   tdsYears,
   byDate as flowsByDate,
   type AssetRow,
@@ -537,6 +539,10 @@ function memoDates(fn: (date: string) => number): (date: string) => number {
 
 // ---------------------------------------------------------------- tracks
 
+// Tracks per ledger read: every screen of the same read and view draws from one set, and a revisit
+// finds the values already worked out.
+const builtTracks = new WeakMap<LedgerSnapshot, Array<{ parts: unknown[]; tracks: Track[] }>>();
+
 /** One track per holding and asset of the view. */
 export function growthTracks(
   snapshot: LedgerSnapshot,
@@ -544,6 +550,27 @@ export function growthTracks(
   memberId: number | null,
   asOf: string = todayIso(),
   properties: ReadonlyMap<number, PropertyParts> | null = null,
+): Track[] {
+  const parts = [history, Object.keys(history).length, properties, properties?.size, memberId, asOf, ...snapshotParts(snapshot)];
+  let built = builtTracks.get(snapshot);
+  if (!built) builtTracks.set(snapshot, (built = []));
+  const hit = built.find((b) => sameParts(b.parts, parts));
+  if (hit) return hit.tracks;
+  const tracks = buildTracks(snapshot, history, memberId, asOf, properties);
+  // A read changed in place leaves nothing of its old tracks behind.
+  const same = built.filter((b) => sameParts(b.parts.slice(6), parts.slice(6)));
+  if (same.length >= 8) same.shift();
+  same.push({ parts, tracks });
+  builtTracks.set(snapshot, same);
+  return tracks;
+}
+
+function buildTracks(
+  snapshot: LedgerSnapshot,
+  history: Readonly<Record<string, ReadonlyArray<HistoryPoint>>>,
+  memberId: number | null,
+  asOf: string,
+  properties: ReadonlyMap<number, PropertyParts> | null,
 ): Track[] {
   const view = inView(memberId);
   const fxNowOf = fxNow(snapshot.fx);

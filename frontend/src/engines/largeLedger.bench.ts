@@ -17,7 +17,9 @@ generateLargeLedger(db);
 installFakeShell(sqlHandlers(db));
 const [snapshot, history, properties, sources] = await Promise.all([loadLedgerSnapshot(), readHistory(), loadPropertyParts(), loadCashSources(null)]);
 
-const tracks = () => growthTracks(snapshot, history, null, TODAY, properties);
+// A copy of the read stands for a fresh read of the same ledger: nothing built from the last one is reused for it.
+const fresh = () => ({ ...snapshot });
+const tracks = () => growthTracks(fresh(), history, null, TODAY, properties);
 const split = (all: ReturnType<typeof tracks>) => ({ owned: all.filter((t) => !t.liability), owed: all.filter((t) => t.liability) });
 const cashYear = (all: ReturnType<typeof tracks>) =>
   cashLedger({ tracks: all, incomes: sources.incomes, holdings: sources.holdings, months: yearMonths(2025, "fy"), asOf: TODAY, payroll: sources.payroll, sips: sources.sips });
@@ -31,7 +33,7 @@ const familyFlows = family.positions.flatMap((p) => p.flows).concat([{ date: TOD
 
 describe("large ledger", () => {
   bench("portfolio model of the family", () => {
-    buildPortfolio(snapshot, null, TODAY);
+    buildPortfolio(fresh(), null, TODAY);
   });
   bench("growth tracks of the family", () => {
     tracks();

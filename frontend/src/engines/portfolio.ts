@@ -489,7 +489,8 @@ function memoRates(at: (c: string, d: string) => number): (c: string, d: string)
 // one in place anyway, the model is built again.
 const models = new WeakMap<LedgerSnapshot, { parts: unknown[]; byView: Map<string, PortfolioModel> }>();
 
-function snapshotParts(snapshot: LedgerSnapshot): unknown[] {
+/** What tells one read of the ledger from another, or from itself changed in place. */
+export function snapshotParts(snapshot: LedgerSnapshot): unknown[] {
   const parts: unknown[] = [];
   for (const key of Object.keys(snapshot) as Array<keyof LedgerSnapshot>) {
     const v = snapshot[key];
@@ -498,7 +499,7 @@ function snapshotParts(snapshot: LedgerSnapshot): unknown[] {
   return parts;
 }
 
-const sameParts = (a: unknown[], b: unknown[]) => a.length === b.length && a.every((v, i) => v === b[i]);
+export const sameParts = (a: ReadonlyArray<unknown>, b: ReadonlyArray<unknown>) => a.length === b.length && a.every((v, i) => v === b[i]);
 
 export function buildPortfolio(snapshot: LedgerSnapshot, memberId: number | null, asOf: string = todayIso()): PortfolioModel {
   const parts = snapshotParts(snapshot);
