@@ -61,6 +61,18 @@ describe("regular instalments and lump sums", () => {
     ]);
   });
 
+  it("gives the same months again for the same tracks and sources, and works anew for others", () => {
+    const fund = track("1:1", [{ date: "2025-05-03", amount: 10000 }]);
+    const incomes: Income[] = [];
+    const holdings: CashHolding[] = [];
+    const ask = (tracks: Track[], months = ["2025-05"]) => cashLedger({ tracks, incomes, holdings, months, asOf: "2025-06-30" });
+    const first = ask([fund]);
+    expect(ask([fund])).toBe(first);
+    const other = track("2:1", [{ date: "2025-05-04", amount: 500 }]);
+    expect(ask([fund, other])[0].lump + ask([fund, other])[0].sip).toBe(10500);
+    expect(ask([fund], ["2025-05", "2025-04"])).toHaveLength(2);
+  });
+
   it("takes the lower median of five months of inflows", () => {
     const flows = [3, 1, 2, 4].map((n, i) => ({ date: `2025-0${i + 1}-10`, amount: n * 1000 }));
     expect(typicalInflow(flows, "2025-03")).toBe(2000);

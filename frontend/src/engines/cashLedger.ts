@@ -223,8 +223,32 @@ const sumOf = (items: ReadonlyArray<LedgerItem>, kind: ItemKind) => items.filter
 
 // ---------------------------------------------------------------- ledger
 
+// The cash-flow screens ask for the same months of the same tracks again on every visit.
+const ledgers: Array<{ input: CashLedgerInput; tracks: Track[]; months: string; result: LedgerMonth[] }> = [];
+
+const sameList = <T>(a: ReadonlyArray<T>, b: ReadonlyArray<T>) => a.length === b.length && a.every((v, i) => v === b[i]);
+
 /** One ledger month per key asked for, in the order given. */
 export function cashLedger(input: CashLedgerInput): LedgerMonth[] {
+  const months = input.months.join(",");
+  const hit = ledgers.find(
+    (l) =>
+      l.months === months &&
+      l.input.asOf === input.asOf &&
+      l.input.incomes === input.incomes &&
+      l.input.holdings === input.holdings &&
+      l.input.payroll === input.payroll &&
+      l.input.sips === input.sips &&
+      sameList(l.tracks, input.tracks),
+  );
+  if (hit) return hit.result;
+  const result = workOutLedger(input);
+  if (ledgers.length >= 8) ledgers.shift();
+  ledgers.push({ input: { ...input }, tracks: [...input.tracks], months, result });
+  return result;
+}
+
+function workOutLedger(input: CashLedgerInput): LedgerMonth[] {
   const { tracks, incomes, holdings, months, asOf } = input;
   const payroll = input.payroll ?? new Set<string>();
   const sips = input.sips ?? [];
@@ -388,7 +412,7 @@ function spendingEstimate(ledger: ReadonlyArray<LedgerMonth>, input: CashLedgerI
   if (!input.incomes.length) return 0;
   const now = monthOf(input.asOf);
   const before = Array.from({ length: 6 }, (_, i) => shiftMonth(now, i - 6));
-  const fresh = cashLedger({ ...input, months: before, payroll: new Set(), sips: [] }).filter((m) => m.income > 0);
+  const fresh = workOutLedger({ ...input, months: before, payroll: new Set(), sips: [] }).filter((m) => m.income > 0);
   return Math.max(0, median(fresh.map((m) => m.spent)));
 }
 
