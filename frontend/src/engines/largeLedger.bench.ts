@@ -7,7 +7,7 @@ import { loadPropertyParts } from "@/data/property";
 import { generateLargeLedger } from "@/test/portfolioBench";
 import { installFakeShell, openLedger, sqlHandlers } from "@/test/fakeShell";
 import { cashLedger, yearMonths } from "./cashLedger";
-import { growthTracks, monthRows, withLiabilities, yearRows } from "./growth";
+import { growthTracks, monthRows, withLiabilities, yearRows, type Track } from "./growth";
 import { buildPortfolio } from "./portfolio";
 import { xirr } from "./xirr";
 
@@ -19,40 +19,58 @@ const [snapshot, history, properties, sources] = await Promise.all([loadLedgerSn
 
 // A copy of the read stands for a fresh read of the same ledger: nothing built from the last one is reused for it.
 const fresh = () => ({ ...snapshot });
-const tracks = () => growthTracks(fresh(), history, null, TODAY, properties);
-const split = (all: ReturnType<typeof tracks>) => ({ owned: all.filter((t) => !t.liability), owed: all.filter((t) => t.liability) });
-const cashYear = (all: ReturnType<typeof tracks>) =>
-  cashLedger({ tracks: all, incomes: sources.incomes, holdings: sources.holdings, months: yearMonths(2025, "fy"), asOf: TODAY, payroll: sources.payroll, sips: sources.sips });
+const split = (all: Track[]) => ({ owned: all.filter((t) => !t.liability), owed: all.filter((t) => t.liability) });
+const tables = (all: Track[]) => {
+  const { owned, owed } = split(all);
+  withLiabilities(yearRows(owned, "fy", TODAY), owed);
+  monthRows(owned, owed, 12, TODAY);
+};
+// New income rows each time: the year is worked out, not handed back from the last time.
+const cashYear = (all: Track[], incomes = [...sources.incomes]) =>
+  cashLedger({ tracks: all, incomes, holdings: sources.holdings, months: yearMonths(2025, "fy"), asOf: TODAY, payroll: sources.payroll, sips: sources.sips });
+/** What a screen of a fresh read needs first: the model, then the tracks of the same read. */
+const modelAndTracks = () => {
+  const read = fresh();
+  buildPortfolio(read, null, TODAY);
+  return growthTracks(read, history, null, TODAY, properties);
+};
 
-const warm = tracks();
-const { owned: warmOwned, owed: warmOwed } = split(warm);
-yearRows(warmOwned, "fy", TODAY);
-cashYear(warm);
+const warm = growthTracks(snapshot, history, null, TODAY, properties);
+tables(warm);
+cashYear(warm, sources.incomes);
 const family = buildPortfolio(snapshot, null, TODAY);
 const familyFlows = family.positions.flatMap((p) => p.flows).concat([{ date: TODAY, amount: family.totals.marketValue }]);
 
-describe("large ledger", () => {
+describe("large ledger, fresh read", () => {
   bench("portfolio model of the family", () => {
     buildPortfolio(fresh(), null, TODAY);
   });
-  bench("growth tracks of the family", () => {
-    tracks();
+  bench("model and growth tracks", () => {
+    modelAndTracks();
   });
-  bench("tracks, 15 year rows and 12 month rows", () => {
-    const { owned, owed } = split(tracks());
-    withLiabilities(yearRows(owned, "fy", TODAY), owed);
-    monthRows(owned, owed, 12, TODAY);
+  bench("model, tracks, 15 year rows and 12 month rows", () => {
+    tables(modelAndTracks());
   });
-  bench("year rows on built tracks", () => {
-    withLiabilities(yearRows(warmOwned, "fy", TODAY), warmOwed);
-  });
-  bench("tracks and a cash-flow year", () => {
-    cashYear(tracks());
-  });
-  bench("cash-flow year on built tracks", () => {
-    cashYear(warm);
+  bench("model, tracks and a cash-flow year", () => {
+    cashYear(modelAndTracks());
   });
   bench("XIRR of every transaction", () => {
     xirr(familyFlows);
+  });
+});
+
+describe("large ledger, the same read again", () => {
+  bench("model and growth tracks", () => {
+    buildPortfolio(snapshot, null, TODAY);
+    growthTracks(snapshot, history, null, TODAY, properties);
+  });
+  bench("year rows and month rows on built tracks", () => {
+    tables(warm);
+  });
+  bench("cash-flow year worked out on built tracks", () => {
+    cashYear(warm);
+  });
+  bench("cash-flow year asked again", () => {
+    cashYear(warm, sources.incomes);
   });
 });
