@@ -113,11 +113,16 @@ function marketTrack(
   rate: (currency: string, date: string) => number,
 ): Track {
   const currency = instrument.currency || "INR";
-  const trades: HistoryPoint[] = txns
-    .filter((t) => Math.abs(Number(t.units) || 0) > 0 && Number(t.price) > 0)
-    .map((t) => ({ date: t.date, value: Number(t.price) }));
-  if (latest) trades.push({ date: latest.date, value: latest.close });
-  trades.sort(byDate);
+  // Trade prices stand in only before the history starts, or where there is none: drawn up when first asked.
+  let tradePoints: HistoryPoint[] | null = null;
+  const trades = (): HistoryPoint[] => {
+    if (tradePoints) return tradePoints;
+    const points = txns
+      .filter((t) => Math.abs(Number(t.units) || 0) > 0 && Number(t.price) > 0)
+      .map((t) => ({ date: t.date, value: Number(t.price) }));
+    if (latest) points.push({ date: latest.date, value: latest.close });
+    return (tradePoints = points.sort(byDate));
+  };
   const hist = history && history.length ? history : null;
   const firstHist = hist ? hist[0] : null;
   const lastHist = hist ? hist[hist.length - 1] : null;
@@ -128,7 +133,7 @@ function marketTrack(
       return interpolate([lastHist, { date: latest.date, value: latest.close }], t) ?? 0;
     }
     if (hist && firstHist && t >= firstHist.date) return valueOnOrBefore(hist, t) ?? 0;
-    return interpolate(trades, t) ?? 0;
+    return interpolate(trades(), t) ?? 0;
   };
 
   // Units held after each dated step, for a search by date.
@@ -145,15 +150,18 @@ function marketTrack(
   };
 
   const money: CashFlow[] = [];
-  const capital: CashFlow[] = [];
+  // Capital is the money that moved units; until some money did not, the two lists are one.
+  let capital: CashFlow[] | null = null;
   let demerged = false;
   for (const t of txns) {
     const amount = (t.amount_minor / 100) * rate(currency, t.date);
     const isDemerger = t.type === "demerger_out" || t.type === "demerger_in";
     if (isDemerger) demerged = true;
     if (amount !== 0 && t.type !== "dividend_reinvest") {
-      money.push({ date: t.date, amount });
-      if (Math.abs(Number(t.units) || 0) > 0 || t.type === "demerger_out") capital.push({ date: t.date, amount });
+      const flow = { date: t.date, amount };
+      money.push(flow);
+      if (Math.abs(Number(t.units) || 0) > 0 || t.type === "demerger_out") capital?.push(flow);
+      else capital ??= money.slice(0, -1);
     }
   }
   const track: Track = {
@@ -174,7 +182,7 @@ function marketTrack(
       return u > 1e-9 ? u * price(t) * rate(currency, t) : 0;
     },
     money,
-    capital,
+    capital: capital ?? money,
   };
   if (demerged) {
     track.cash = txns
@@ -602,7 +610,7 @@ function buildTracks(
     if (!have || p.date > have.date) latest.set(p.instrument_id, { date: p.date, close: p.close });
   }
   const tracks: Track[] = [];
-  for (const [, txns] of groupByHolding(snapshot.txns.filter(view))) {
+  for (const [, txns] of groupByHolding(memberId === null ? snapshot.txns : snapshot.txns.filter(view))) {
     const instrument = instruments.get(txns[0].instrument_id);
     if (!instrument) continue;
     const track = marketTrack(instrument, txns[0].member_id, txns, latest.get(instrument.id) ?? null, history[`i:${instrument.id}`], rate);

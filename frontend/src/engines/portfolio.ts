@@ -526,7 +526,7 @@ function modelOf(snapshot: LedgerSnapshot, memberId: number | null, asOf: string
   const dismissed = readTextSet(settings.demergers_dismissed);
   const positions: Position[] = [];
   const demergers: DemergerPrompt[] = [];
-  for (const [, txns] of groupByHolding(snapshot.txns.filter(view))) {
+  for (const [, txns] of groupByHolding(memberId === null ? snapshot.txns : snapshot.txns.filter(view))) {
     const instrument = instruments.get(txns[0].instrument_id);
     if (!instrument) continue;
     const member = txns[0].member_id;
@@ -614,7 +614,6 @@ function modelOf(snapshot: LedgerSnapshot, memberId: number | null, asOf: string
   const owed = manual.filter((r) => r.liability);
   const assets = marketValue + owned.reduce((s, r) => s + r.value, 0);
   const liabilities = owed.reduce((s, r) => s + r.value, 0);
-  const allFlows = positions.flatMap((p) => p.flows);
   const totals: PortfolioTotals = {
     assets,
     liabilities,
@@ -623,7 +622,7 @@ function modelOf(snapshot: LedgerSnapshot, memberId: number | null, asOf: string
     marketValue,
     marketInvested,
     dayChange: open.reduce((s, p) => s + p.dayChange, 0),
-    xirr: xirr(byDate(marketValue > 0 ? [...allFlows, { date: asOf, amount: marketValue }] : allFlows)),
+    xirr: xirr(familyFlows(positions, marketValue, asOf)),
     lifeCover,
     lifePolicies,
     healthCover,
@@ -707,6 +706,14 @@ function modelOf(snapshot: LedgerSnapshot, memberId: number | null, asOf: string
   model.completeness = attention.completeness;
   model.change = attention.change;
   return model;
+}
+
+/** Every holding's flows and the market value today, summed per date, without gathering them in one list first. */
+function familyFlows(positions: ReadonlyArray<Position>, marketValue: number, asOf: string): CashFlow[] {
+  const sums = new Map<string, number>();
+  for (const p of positions) for (const f of p.flows) sums.set(f.date, (sums.get(f.date) ?? 0) + f.amount);
+  if (marketValue > 0) sums.set(asOf, (sums.get(asOf) ?? 0) + marketValue);
+  return [...sums].map(([date, amount]) => ({ date, amount }));
 }
 
 /** Flows summed per date: the same rate, far fewer terms for a long ledger. */
