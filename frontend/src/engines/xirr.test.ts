@@ -43,6 +43,15 @@ describe("xirr", () => {
     expect(xirr(flows(["2025-01-01", -1000], ["2026-01-01", 0]))).toBeNull();
   });
 
+  test("takes a ledger of more flows than a call takes arguments", () => {
+    // 2,00,000 payments of 1 over a year and 2,10,000 back at its end.
+    const f: CashFlow[] = Array.from({ length: 200_000 }, (_, i) => ({ date: addDays("2024-01-01", i % 365), amount: -1 }));
+    f.push({ date: "2025-01-01", amount: 210_000 });
+    const r = xirr(f);
+    expect(r).not.toBeNull();
+    expect(r!).toBeGreaterThan(0.05);
+  });
+
   test("a near-total loss falls back to bisection", () => {
     expect(xirr(flows(["2025-01-01", -1000], ["2026-01-01", 0.5]))).toBeCloseTo(-0.9995, 4);
   });

@@ -51,7 +51,10 @@ export function xirr(flows: ReadonlyArray<CashFlow>): number | null {
   let first = Infinity;
   for (const f of dated) if (f.day < first) first = f.day;
   const points = dated.map((f) => ({ t: (f.day - first) / 365, a: f.a }));
-  if (Math.max(...points.map((p) => p.t)) < 1 / 365) return null;
+  // A loop rather than a spread: a long ledger's flows are more than a call takes as arguments.
+  let span = -Infinity;
+  for (const p of points) span = Number.isNaN(p.t) || Number.isNaN(span) ? Number.NaN : Math.max(span, p.t);
+  if (span < 1 / 365) return null;
 
   // Newton from 10 %; it may leave the bracket upwards, which is fine.
   let r = 0.1;
