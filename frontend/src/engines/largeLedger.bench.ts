@@ -1,5 +1,5 @@
 // The engines on a generated large ledger (300 holdings, 30,000 transactions,
-// 72,480 history rows). Run with: npx vitest bench --run src/engines/largeLedger.bench.ts
+// 72,480 history rows, 200 deposits). Run with: npx vitest bench --run src/engines/largeLedger.bench.ts
 import { bench, describe } from "vitest";
 import { loadCashSources, loadLedgerSnapshot } from "@/data/portfolio";
 import { readHistory } from "@/data/historyRebuild";
@@ -7,6 +7,7 @@ import { loadPropertyParts } from "@/data/property";
 import { generateLargeLedger } from "@/test/portfolioBench";
 import { installFakeShell, openLedger, sqlHandlers } from "@/test/fakeShell";
 import { cashLedger, yearMonths } from "./cashLedger";
+import { addMonths } from "./dates";
 import { growthTracks, monthRows, withLiabilities, yearRows, type Track } from "./growth";
 import { buildPortfolio } from "./portfolio";
 import { xirr } from "./xirr";
@@ -14,6 +15,14 @@ import { xirr } from "./xirr";
 const TODAY = "2025-12-10";
 const db = openLedger();
 generateLargeLedger(db);
+// 150 deposits more, 200 in all: cumulative and payout, renewed and not, quarterly and monthly.
+const deposit = db.prepare("INSERT INTO assets(id, member_id, type, name, institution, data, nominee) VALUES (?,?,?,?,?,?,?)");
+for (let d = 1; d <= 150; d++) {
+  const start = addMonths("2012-03-05", d);
+  const history = d % 2 ? [{ principal: 200000, rate: 7.5, start: addMonths(start, -24), maturity: start, maturity_value: 232000, renewed_on: start }] : [];
+  const data = { principal: 150000 + d * 500, rate: 6.5 + (d % 5) * 0.25, start, maturity: addMonths(start, 36 + (d % 90)), compounding: d % 3 ? "quarterly" : "monthly", payout: d % 4 ? "cumulative" : "payout", payout_freq: "monthly", history };
+  deposit.run(400 + d, (d % 4) + 1, "fd", `Deposit ${d}`, d % 2 ? "HDFC Bank" : "Canara Bank", JSON.stringify(data), "Nominee");
+}
 installFakeShell(sqlHandlers(db));
 const [snapshot, history, properties, sources] = await Promise.all([loadLedgerSnapshot(), readHistory(), loadPropertyParts(), loadCashSources(null)]);
 
