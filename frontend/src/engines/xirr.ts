@@ -18,24 +18,32 @@ export interface CashFlow {
 const FLOOR = -0.9999;
 const CEILING = 100;
 
-function npv(flows: ReadonlyArray<{ t: number; a: number }>, r: number): number {
+// Years from the first flow and amounts, side by side: XIRR runs over them dozens of times.
+interface Points {
+  t: Float64Array;
+  a: Float64Array;
+}
+
+function npv({ t, a }: Points, r: number): number {
   let sum = 0;
-  for (const f of flows) sum += f.a / (1 + r) ** f.t;
+  for (let i = 0; i < t.length; i++) sum += a[i] / (1 + r) ** t[i];
   return sum;
 }
 
 /** The value and its derivative by the rate, in one pass over the flows. */
-function npvAndSlope(flows: ReadonlyArray<{ t: number; a: number }>, r: number): { v: number; d: number } {
+function npvAndSlope({ t, a }: Points, r: number): { v: number; d: number } {
   const base = 1 + r;
   let v = 0;
   let d = 0;
-  for (const f of flows) {
-    const pv = f.a / base ** f.t;
+  for (let i = 0; i < t.length; i++) {
+    const pv = a[i] / base ** t[i];
     v += pv;
-    d -= (f.t * pv) / base;
+    d -= (t[i] * pv) / base;
   }
   return { v, d };
 }
+
+const usableAmount = (amount: unknown): amount is number => typeof amount === "number" && Number.isFinite(amount) && amount !== 0;
 
 /**
  * Annual rate as a fraction (0.12 = 12 % a year), or null when no rate can
@@ -43,18 +51,46 @@ function npvAndSlope(flows: ReadonlyArray<{ t: number; a: number }>, r: number):
  * on one day, or no root the bisection can bracket.
  */
 export function xirr(flows: ReadonlyArray<CashFlow>): number | null {
-  const usable = flows.filter((f) => typeof f.amount === "number" && Number.isFinite(f.amount) && f.amount !== 0);
-  if (usable.length < 2) return null;
-  if (!usable.some((f) => f.amount < 0) || !usable.some((f) => f.amount > 0)) return null;
+  let n = 0;
+  let paidIn = false;
+  let receivedAny = false;
+  for (const f of flows) {
+    if (!usableAmount(f.amount)) continue;
+    n++;
+    if (f.amount < 0) paidIn = true;
+    else receivedAny = true;
+  }
+  if (n < 2 || !paidIn || !receivedAny) return null;
 
-  const dated = usable.map((f) => ({ day: dayNumber(f.date), a: f.amount }));
+  const days = new Float64Array(n);
+  const a = new Float64Array(n);
+  let received = 0;
+  let paid = 0;
+  let k = 0;
+  for (const f of flows) {
+    if (!usableAmount(f.amount)) continue;
+    days[k] = dayNumber(f.date);
+    a[k++] = f.amount;
+    if (f.amount > 0) received += f.amount;
+    else paid -= f.amount;
+  }
   let first = Infinity;
-  for (const f of dated) if (f.day < first) first = f.day;
-  const points = dated.map((f) => ({ t: (f.day - first) / 365, a: f.a }));
-  // A loop rather than a spread: a long ledger's flows are more than a call takes as arguments.
+  let earliest = 0;
+  for (let i = 0; i < n; i++) {
+    if (days[i] < first) {
+      first = days[i];
+      earliest = a[i];
+    }
+  }
+  const t = new Float64Array(n);
+  // Found by a loop: a long ledger's flows are more than a call takes as arguments.
   let span = -Infinity;
-  for (const p of points) span = Number.isNaN(p.t) || Number.isNaN(span) ? Number.NaN : Math.max(span, p.t);
+  for (let i = 0; i < n; i++) {
+    t[i] = (days[i] - first) / 365;
+    span = Number.isNaN(t[i]) || Number.isNaN(span) ? Number.NaN : Math.max(span, t[i]);
+  }
   if (span < 1 / 365) return null;
+  const points: Points = { t, a };
 
   // Newton from 10 %; it may leave the bracket upwards, which is fine.
   let r = 0.1;
@@ -73,11 +109,8 @@ export function xirr(flows: ReadonlyArray<CashFlow>): number | null {
   let vlo = npv(points, lo);
   const vhi = npv(points, hi);
   if (Math.sign(vlo) === Math.sign(vhi)) {
-    const earliest = dated.find((f) => f.day === first)!;
-    const received = usable.filter((f) => f.amount > 0).reduce((s, f) => s + f.amount, 0);
-    const paid = usable.filter((f) => f.amount < 0).reduce((s, f) => s - f.amount, 0);
     // Almost everything was lost: report the floor rather than nothing.
-    return vlo < 0 && earliest.a < 0 && received < paid ? FLOOR : null;
+    return vlo < 0 && earliest < 0 && received < paid ? FLOOR : null;
   }
   for (let i = 0; i < 300; i++) {
     const m = (lo + hi) / 2;
