@@ -9,7 +9,7 @@
  * loan, borrowed), negative is taken out.
  */
 import { ASSET_TYPE_BY_KEY, readNumber, type AssetClass } from "./catalog";
-import { addDays, addMonths, daysBetween, fyLabel, fyOf, todayIso, yearsBetween } from "./dates";
+import { addDays, addMonths, dayNumber, daysBetween, fyLabel, fyOf, todayIso, yearsBetween } from "./dates";
 import {
   apyStatus,
   bondStatus,
@@ -276,10 +276,12 @@ export function balanceTrack(
     const factor = yearsTo.reduce((s, y) => s + (1 + g) ** y, 0);
     each = factor > 0 ? balance / factor : 0;
   }
+  const days = dates.map(dayNumber);
   const value = (t: string) => {
     if (t >= on) return balance * (1 + rate) ** (daysBetween(on, t) / 365);
+    const day = dayNumber(t);
     let v = 0;
-    for (const d of dates) if (d <= t) v += each * (1 + g) ** (daysBetween(d, t) / 365);
+    for (let k = 0; k < dates.length; k++) if (dates[k] <= t) v += each * (1 + g) ** ((day - days[k]) / 365);
     return v;
   };
   return { value, money: dates.filter((d) => d <= asOf).map((date) => ({ date, amount: each })) };
