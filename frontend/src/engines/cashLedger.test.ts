@@ -44,6 +44,35 @@ describe("regular instalments and lump sums", () => {
     expect(june).toMatchObject({ sip: 7000, lump: 0 });
   });
 
+  it("puts each flow in the month it falls in, up to today in the current one", () => {
+    const fund = track("1:1", [
+      { date: "2025-03-31", amount: 100 },
+      { date: "2025-04-01", amount: 200 },
+      { date: "2025-04-30", amount: -50 },
+      { date: "2025-05-01", amount: 400 },
+      { date: "2025-05-20", amount: 800 },
+      { date: "2025-05-21", amount: 1600 },
+    ]);
+    const months = cashLedger({ tracks: [fund], incomes: [], holdings: [], months: ["2025-05", "2025-03", "2025-04"], asOf: "2025-05-20" });
+    expect(months.map((m) => [m.key, m.items.map((i) => [i.date, i.amount])])).toEqual([
+      ["2025-05", [["2025-05-01", 400], ["2025-05-20", 800]]],
+      ["2025-03", [["2025-03-31", 100]]],
+      ["2025-04", [["2025-04-01", 200], ["2025-04-30", 50]]],
+    ]);
+  });
+
+  it("gives the same months again for the same tracks and sources, and works anew for others", () => {
+    const fund = track("1:1", [{ date: "2025-05-03", amount: 10000 }]);
+    const incomes: Income[] = [];
+    const holdings: CashHolding[] = [];
+    const ask = (tracks: Track[], months = ["2025-05"]) => cashLedger({ tracks, incomes, holdings, months, asOf: "2025-06-30" });
+    const first = ask([fund]);
+    expect(ask([fund])).toBe(first);
+    const other = track("2:1", [{ date: "2025-05-04", amount: 500 }]);
+    expect(ask([fund, other])[0].lump + ask([fund, other])[0].sip).toBe(10500);
+    expect(ask([fund], ["2025-05", "2025-04"])).toHaveLength(2);
+  });
+
   it("takes the lower median of five months of inflows", () => {
     const flows = [3, 1, 2, 4].map((n, i) => ({ date: `2025-0${i + 1}-10`, amount: n * 1000 }));
     expect(typicalInflow(flows, "2025-03")).toBe(2000);

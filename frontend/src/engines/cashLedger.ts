@@ -106,6 +106,32 @@ export function trackCashFlows(track: Pick<Track, "money" | "cash">): CashFlow[]
     .sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
 }
 
+/** The first position whose date is after the given one, in flows in date order. */
+function firstAfter(flows: ReadonlyArray<CashFlow>, date: string): number {
+  let lo = 0;
+  let hi = flows.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (flows[mid].date <= date) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// Every month and year of the cash-flow views reads the same tracks: their flows are summed once per money list.
+const flowsReads = new WeakMap<ReadonlyArray<CashFlow>, { length: number; flows: CashFlow[]; inflowMonths: Set<string> }>();
+
+function flowsRead(track: Pick<Track, "money" | "cash">): { flows: CashFlow[]; inflowMonths: Set<string> } {
+  const source = track.cash ?? track.money;
+  let read = flowsReads.get(source);
+  if (!read || read.length !== source.length) {
+    const flows = trackCashFlows(track);
+    read = { length: source.length, flows, inflowMonths: monthsWithInflows(flows) };
+    flowsReads.set(source, read);
+  }
+  return read;
+}
+
 export function monthsWithInflows(flows: ReadonlyArray<CashFlow>): Set<string> {
   return new Set(flows.filter((f) => f.amount > 0).map((f) => monthOf(f.date)));
 }
@@ -197,16 +223,45 @@ const sumOf = (items: ReadonlyArray<LedgerItem>, kind: ItemKind) => items.filter
 
 // ---------------------------------------------------------------- ledger
 
+// The cash-flow screens ask for the same months of the same tracks again on every visit.
+const ledgers: Array<{ input: CashLedgerInput; tracks: Track[]; months: string; result: LedgerMonth[] }> = [];
+
+const sameList = <T>(a: ReadonlyArray<T>, b: ReadonlyArray<T>) => a.length === b.length && a.every((v, i) => v === b[i]);
+
 /** One ledger month per key asked for, in the order given. */
 export function cashLedger(input: CashLedgerInput): LedgerMonth[] {
+  const months = input.months.join(",");
+  const hit = ledgers.find(
+    (l) =>
+      l.months === months &&
+      l.input.asOf === input.asOf &&
+      l.input.incomes === input.incomes &&
+      l.input.holdings === input.holdings &&
+      l.input.payroll === input.payroll &&
+      l.input.sips === input.sips &&
+      sameList(l.tracks, input.tracks),
+  );
+  if (hit) return hit.result;
+  const result = workOutLedger(input);
+  if (ledgers.length >= 8) ledgers.shift();
+  ledgers.push({ input: { ...input }, tracks: [...input.tracks], months, result });
+  return result;
+}
+
+function workOutLedger(input: CashLedgerInput): LedgerMonth[] {
   const { tracks, incomes, holdings, months, asOf } = input;
   const payroll = input.payroll ?? new Set<string>();
   const sips = input.sips ?? [];
   const now = monthOf(asOf);
   const assets = tracks.filter((t) => !t.liability);
   const owed = tracks.filter((t) => t.liability);
-  const flowsOf = new Map(assets.map((t) => [t, trackCashFlows(t)]));
-  const inflowMonths = new Map(assets.map((t) => [t, monthsWithInflows(flowsOf.get(t)!)]));
+  const flowsOf = new Map<Track, CashFlow[]>();
+  const inflowMonths = new Map<Track, Set<string>>();
+  for (const t of assets) {
+    const read = flowsRead(t);
+    flowsOf.set(t, read.flows);
+    inflowMonths.set(t, read.inflowMonths);
+  }
   const plansOf = (key: string) => sips.filter((s) => s.key === key);
 
   // Regular investments without a plan, guessed once for the months ahead.
@@ -279,16 +334,24 @@ export function cashLedger(input: CashLedgerInput): LedgerMonth[] {
     let salaryFunded = 0;
     for (const t of assets) {
       const plans = plansOf(t.key);
-      for (const f of flowsOf.get(t)!) {
-        if (!(f.date > a && f.date <= b)) continue;
+      const flows = flowsOf.get(t)!;
+      // A track's flows are in date order: only the month's own are read.
+      const to = firstAfter(flows, b);
+      let regularMonth: boolean | undefined;
+      let typical: number | undefined;
+      for (let i = firstAfter(flows, a); i < to; i++) {
+        const f = flows[i];
         if (f.amount > 0) {
           if (payroll.has(t.key) && incomes.length) {
             salaryFunded += f.amount;
             incomeItems.push({ label: `${t.label} · from salary`, amount: f.amount, kind: "salary", date: f.date });
           }
-          const regular = plans.length
-            ? plans.some((p) => f.amount <= 1.5 * instalmentAmount(p.plan, f.date))
-            : isRegularMonth(inflowMonths.get(t)!, m) && f.amount <= 1.5 * typicalInflow(flowsOf.get(t)!, m);
+          let regular: boolean;
+          if (plans.length) regular = plans.some((p) => f.amount <= 1.5 * instalmentAmount(p.plan, f.date));
+          else {
+            regularMonth ??= isRegularMonth(inflowMonths.get(t)!, m);
+            regular = regularMonth && f.amount <= 1.5 * (typical ??= typicalInflow(flows, m));
+          }
           if (regular) sip += f.amount;
           else lump += f.amount;
           items.push({ label: t.label, amount: f.amount, kind: regular ? "sip" : "lump", date: f.date });
@@ -349,7 +412,7 @@ function spendingEstimate(ledger: ReadonlyArray<LedgerMonth>, input: CashLedgerI
   if (!input.incomes.length) return 0;
   const now = monthOf(input.asOf);
   const before = Array.from({ length: 6 }, (_, i) => shiftMonth(now, i - 6));
-  const fresh = cashLedger({ ...input, months: before, payroll: new Set(), sips: [] }).filter((m) => m.income > 0);
+  const fresh = workOutLedger({ ...input, months: before, payroll: new Set(), sips: [] }).filter((m) => m.income > 0);
   return Math.max(0, median(fresh.map((m) => m.spent)));
 }
 

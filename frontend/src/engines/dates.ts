@@ -114,15 +114,27 @@ function daysInMonth(year: number, month1: number): number {
   return month1 === 2 && isLeapYear(year) ? 29 : MONTH_DAYS[month1 - 1];
 }
 
+const TWO_DIGITS = Array.from({ length: 32 }, (_, i) => pad2(i));
+
 /** Same day n months on, clamped to the end of the target month (Jan 31 + 1 → Feb 28/29). */
 export function addMonths(date: string, n: number): string {
-  const [y, m, d] = date.slice(0, 10).split("-").map((p) => Number(p));
+  let y: number, m: number, d: number;
+  // Engines step schedules month by month: the usual "YYYY-MM-DD" is read digit by digit.
+  if (date.length >= 10 && date.charCodeAt(4) === 45 && date.charCodeAt(7) === 45) {
+    y = digitsAt(date, 0, 4);
+    m = digitsAt(date, 5, 7);
+    d = digitsAt(date, 8, 10);
+  } else {
+    y = m = d = -1;
+  }
+  if (y < 0 || m < 0 || d < 0) [y, m, d] = date.slice(0, 10).split("-").map((p) => Number(p));
   const index = (m || 1) - 1 + n;
   const year = (y || 0) + Math.floor(index / 12);
   const month1 = (((index % 12) + 12) % 12) + 1;
   const day = Math.min(d || 1, daysInMonth(year, month1));
-  return `${pad4(year)}-${pad2(month1)}-${pad2(day)}`;
+  return `${year >= 1000 && year <= 9999 ? year : pad4(year)}-${TWO_DIGITS[month1]}-${TWO_DIGITS[day]}`;
 }
+
 
 export function addDays(date: string, n: number): string {
   return civilFromDayNumber(dayNumber(date) + n);

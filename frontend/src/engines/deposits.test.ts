@@ -163,6 +163,29 @@ describe("renewals", () => {
   });
 });
 
+describe("terms asked for again", () => {
+  const fd = () => ({ principal: 100_000, rate: 7, start: "2024-01-01", maturity: "2026-01-01", compounding: "quarterly" });
+
+  test.each<[string, (data: Record<string, unknown>) => void, (before: number, after: number) => boolean]>([
+    ["a higher rate set in place", (d) => (d.rate = 8), (before, after) => after > before],
+    ["a closing added in place", (d) => (d.closed = { date: "2025-01-01", amount: 107_000 }), (_, after) => after === 107_000],
+  ])("follow %s", (_, change, moved) => {
+    const data = fd();
+    const before = depositTerms(data, "2025-06-01")[0].endValue;
+    change(data);
+    expect(moved(before, depositTerms(data, "2025-06-01")[0].endValue)).toBe(true);
+  });
+
+  test("are the caller's own to change", () => {
+    const data = fd();
+    const [first] = depositTerms(data, "2025-06-01");
+    const value = first.endValue;
+    first.endValue = 0;
+    expect(depositTerms(data, "2025-06-01")[0].endValue).toBe(value);
+    expect(depositSummary(data, "2025-06-01").value).toBe(value);
+  });
+});
+
 describe("savings schemes", () => {
   test("a PPF balance dated 31 March grows from 1 April, credited at the year's end", () => {
     expect(growBalance(100_000, "2024-03-31", 0.071, "2025-04-01", "fy")).toBeCloseTo(107_100, 6);

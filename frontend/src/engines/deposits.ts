@@ -68,6 +68,22 @@ export interface DepositTerm {
   [key: string]: unknown;
 }
 
+// A deposit is valued on date after date, each time stepping through the same period ends from its start.
+const periodEnds = new Map<string, string[]>();
+
+/** The date `i` steps of `months` after the start: `addMonths(start, i * months)`, remembered. */
+function periodEnd(start: string, months: number, i: number): string {
+  if (!(i >= 0 && i <= 1200 && Number.isInteger(i))) return addMonths(start, i * months);
+  const key = `${start}|${months}`;
+  let list = periodEnds.get(key);
+  if (!list) {
+    if (periodEnds.size >= 20_000) periodEnds.clear();
+    periodEnds.set(key, (list = [addMonths(start, 0)]));
+  }
+  while (list.length <= i) list.push(addMonths(start, list.length * months));
+  return list[i];
+}
+
 export function wholePeriods(start: string, end: string, months: number): { k: number; days: number } {
   if (!(end > start)) return { k: 0, days: 0 };
   const ys = Number(start.slice(0, 4));
@@ -75,8 +91,8 @@ export function wholePeriods(start: string, end: string, months: number): { k: n
   const ye = Number(end.slice(0, 4));
   const me = Number(end.slice(5, 7));
   let k = Math.floor(((ye - ys) * 12 + me - ms) / months) + 1;
-  while (k > 0 && addMonths(start, k * months) > end) k--;
-  return { k, days: daysBetween(addMonths(start, k * months), end) };
+  while (k > 0 && periodEnd(start, months, k) > end) k--;
+  return { k, days: daysBetween(periodEnd(start, months, k), end) };
 }
 
 const isLeap = (y: number) => (y % 4 === 0 && y % 100 !== 0) || y % 400 === 0;
@@ -118,7 +134,7 @@ export function growDeposit(
   let amount = principal;
   let q = start;
   for (let i = 1; i <= k; i++) {
-    const t = addMonths(start, i * n);
+    const t = periodEnd(start, n, i);
     amount += dayCount === "periodic" ? R((amount * rate) / p) : R(amount * rate * yearFraction(q, t, f));
     q = t;
   }
@@ -155,7 +171,7 @@ export function depositPayouts(term: DepositTerm, date: string): { date: string;
   const out: { date: string; amount: number }[] = [];
   let previous = start;
   for (let i = 1; i <= 1199; i++) {
-    const d = addMonths(start, i * n);
+    const d = periodEnd(start, n, i);
     if (d > last) break;
     const amount = dayCount !== "periodic" && !discounted ? P * r * yearFraction(previous, d, dayCount) : flat;
     out.push({ date: d, amount });
@@ -227,7 +243,13 @@ export function valueAfterTds(term: DepositTerm, date: string, policy: TdsPolicy
   const rate = numOf(term.rate) / 100;
   const compounding = term.compounding || "quarterly";
   const dayCount = dayCountOf(term);
-  const factor = (x: string) => growthFactor(rate, start, x, compounding, dayCount);
+  // Each cut's factor serves twice: as the end of one stretch and the start of the next.
+  const factors = new Map<string, number>();
+  const factor = (x: string) => {
+    let f = factors.get(x);
+    if (f === undefined) factors.set(x, (f = growthFactor(rate, start, x, compounding, dayCount)));
+    return f;
+  };
   let base = principal;
   let q = start;
   let tds = 0;
@@ -300,7 +322,32 @@ function allTerms(data: Data): DepositTerm[] {
 const closedOf = (data: Data) =>
   data.closed && typeof data.closed === "object" ? (data.closed as { date?: string; amount?: unknown }) : null;
 
+// The model, the growth tracks and the tax and cash-flow views each ask for the same deposit's terms:
+// they are worked out once per deposit's data and date.
+const termsMemo = new Map<string, TermRecord[]>();
+
+function termsOf(data: Data, asOf: string): TermRecord[] {
+  let key: string | null;
+  try {
+    key = `${asOf}|${JSON.stringify(data)}`;
+  } catch {
+    key = null;
+  }
+  if (key === null) return workOutTerms(data, asOf);
+  let terms = termsMemo.get(key);
+  if (!terms) {
+    terms = workOutTerms(data, asOf);
+    if (termsMemo.size >= 5_000) termsMemo.clear();
+    termsMemo.set(key, terms);
+  }
+  return terms;
+}
+
 export function depositTerms(data: Data, asOf: string): TermRecord[] {
+  return termsOf(data, asOf).map((t) => ({ ...t }));
+}
+
+function workOutTerms(data: Data, asOf: string): TermRecord[] {
   const policy = tdsPolicy(data);
   const terms = allTerms(data);
   const received: number[] = [];
@@ -374,7 +421,7 @@ export function termValueAfterTds(data: Data, term: DepositTerm, date: string): 
 }
 
 export function depositCashFlows(data: Data, asOf: string): CashFlow[] {
-  const terms = depositTerms(data, asOf);
+  const terms = termsOf(data, asOf);
   if (!terms.length || !str(terms[0].start)) return [];
   const policy = tdsPolicy(data);
   const flows: CashFlow[] = [{ date: str(terms[0].start), amount: -numOf(terms[0].principal) }];

@@ -79,6 +79,24 @@ describe("lots", () => {
     expect(open).toEqual([{ date: "2021-01-01", units: 50, cost: 10_000, folio: "F1", unknownDate: false }]);
   });
 
+  test.each<[string, (list: LotInput[]) => LotInput[]]>([
+    ["in order", (list) => list],
+    ["last first", (list) => [...list].reverse()],
+    ["a same-day sale listed before its buy", (list) => [list[0], list[2], list[1], list[3]]],
+  ])("transactions handed over %s are taken by date, then as entered", (_, arrange) => {
+    const list = [buy("2020-01-01", 100, 10_000), buy("2021-01-01", 100, 20_000), sell("2021-01-01", 150, 45_000), sell("2022-01-01", 10, 4_000)];
+    const given = arrange(list);
+    const copy = [...given];
+    const { open, sales } = fifoLots(given);
+    expect(given).toEqual(copy);
+    expect(sales.map((s) => [s.buyDate, s.sellDate, s.units])).toEqual([
+      ["2020-01-01", "2021-01-01", 100],
+      ["2021-01-01", "2021-01-01", 50],
+      ["2021-01-01", "2022-01-01", 10],
+    ]);
+    expect(open.map((l) => l.units)).toEqual([40]);
+  });
+
   test("a folio that still holds units never borrows from another; a sale beyond the holding is short", () => {
     const { sales, shortUnits } = fifoLots([buy("2020-01-01", 10, 1000, "A"), buy("2020-02-01", 100, 10_000, "B"), sell("2022-01-01", 30, 3000, "A")]);
     expect(sales.map((s) => [s.folio, s.units, s.unknownDate])).toEqual([

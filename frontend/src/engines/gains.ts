@@ -103,7 +103,11 @@ export interface SaleSlice {
 const TINY = 1e-9;
 
 export function fifoLots(inputs: ReadonlyArray<LotInput>): { open: OpenLot[]; sales: SaleSlice[]; shortUnits: number } {
-  const sorted = [...inputs].sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.id - b.id));
+  const order = (a: LotInput, b: LotInput) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.id - b.id);
+  // The ledger hands transactions over in order already: only others are copied and sorted.
+  let inOrder = true;
+  for (let i = 1; i < inputs.length && inOrder; i++) inOrder = order(inputs[i - 1], inputs[i]) <= 0;
+  const sorted = inOrder ? inputs : [...inputs].sort(order);
   const queues = new Map<string, OpenLot[]>();
   const queue = (folio: string) => {
     let q = queues.get(folio);

@@ -1,4 +1,5 @@
-import { asset, emptySnapshot } from "@/test/ledgerSnapshot";
+import { asset, emptySnapshot, instrument, txn } from "@/test/ledgerSnapshot";
+import { buildPortfolio } from "./portfolio";
 import { balanceTrack, goldPriceOn, growthTracks, interpolate, monthRows, valueOnOrBefore, yearRows, type Track } from "./growth";
 
 const flat = (value: number, money: Track["money"] = [], over: Partial<Track> = {}): Track => ({
@@ -167,5 +168,80 @@ describe("tracks of assets", () => {
       expect(t.money[10]).toEqual({ date: "2024-09-15", amount: 20000 });
       expect(t.money[0].amount).toBeCloseTo(8000, 6);
     });
+  });
+});
+
+describe("today's value", () => {
+  // Holdings whose own past estimate ends away from the portfolio model's value today:
+  // a share bought in dollars (model at today's rate), a fund with no price (model at cost),
+  // a PPF grown from an old balance, a deposit, a loan, a flat and gold.
+  const AS_OF = "2025-06-30";
+  const snapshot = () =>
+    emptySnapshot({
+      settings: { gold_override_per_gram: "7000" },
+      fx: [{ currency: "USD", rate_to_inr: 86, date: "2025-06-29" }],
+      fxHistory: { USD: [{ date: "2020-01-31", value: 71 }, { date: "2025-05-31", value: 85 }] },
+      instruments: [instrument(1, { currency: "USD", symbol: "US1" }), instrument(2, { kind: "mf", symbol: null, name: "Fund 2" })],
+      txns: [txn(1, 1, "2020-01-10", 10, 1000), txn(2, 2, "2021-04-05", 100, 1000), txn(2, 2, "2024-04-05", 100, 3000)],
+      prices: [{ instrument_id: 1, date: "2025-06-27", close: 150, prev_close: 148, source: "test" }],
+      assets: [
+        asset(1, "ppf", { balance: 600000, as_of: "2025-03-31", contributed: 400000, opened: "2012-04-01" }),
+        asset(2, "fd", { principal: 100000, rate: 7.1, start: "2024-01-15", maturity: "2027-01-15", compounding: "quarterly", payout: "cumulative" }),
+        asset(3, "loan", { principal: 2000000, rate: 8.5, start: "2022-05-05", months: 120 }),
+        asset(4, "real_estate", { purchase_price: 5000000, purchase_date: "2015-04-01", current_value: 8000000, valued_on: "2025-04-01" }, { member_id: 2 }),
+        asset(5, "gold", { grams: 10, karat: "22" }, { member_id: 2 }),
+      ],
+    });
+
+  it.each([null, 1, 2])("is the portfolio model's for every holding (member %s)", (member) => {
+    const s = snapshot();
+    const model = buildPortfolio(s, member, AS_OF);
+    const modelValues = new Map<string, number>([
+      ...model.positions.map((p) => [p.key, p.value] as const),
+      ...model.manual.map((r) => [`a${r.asset.id}`, r.value] as const),
+    ]);
+    const tracks = growthTracks(s, {}, member, AS_OF);
+    expect(tracks.map((t) => t.key).sort()).toEqual([...modelValues.keys()].sort());
+    for (const t of tracks) expect([t.key, t.value(AS_OF)]).toEqual([t.key, modelValues.get(t.key)]);
+    const owned = tracks.filter((t) => !t.liability);
+    const owed = tracks.filter((t) => t.liability);
+    const [month] = monthRows(owned, owed, 1, AS_OF);
+    expect(month.nwEnd).toBeCloseTo(model.totals.netWorth, 6);
+    const years = yearRows(owned, "fy", AS_OF);
+    expect(years[years.length - 1].end).toBeCloseTo(model.totals.assets, 6);
+  });
+
+  it("leaves the past to the track's own estimate", () => {
+    const s = snapshot();
+    const [ppf] = growthTracks(s, {}, null, AS_OF).filter((t) => t.key === "a1");
+    // Grown from the balance of 31 March at the scheme's rate, not held at today's value.
+    expect(ppf.value("2025-03-31")).toBe(600000);
+    expect(ppf.value("2025-06-29")).not.toBe(ppf.value(AS_OF));
+  });
+});
+
+describe("tracks of one ledger read", () => {
+  const AS_OF = "2025-06-30";
+  const s = () => emptySnapshot({ assets: [asset(1, "savings", { balance: 1000 }), asset(2, "savings", { balance: 50 }, { member_id: 2 })] });
+
+  it("are built once per read, view and date", () => {
+    const snapshot = s();
+    const history = {};
+    const family = growthTracks(snapshot, history, null, AS_OF);
+    expect(growthTracks(snapshot, history, null, AS_OF)).toBe(family);
+    expect(growthTracks(snapshot, history, 1, AS_OF)).not.toBe(family);
+    expect(growthTracks(snapshot, history, null, "2025-07-01")).not.toBe(family);
+    expect(growthTracks(snapshot, { "fx:USD": [] }, null, AS_OF)).not.toBe(family);
+    expect(growthTracks({ ...snapshot }, history, null, AS_OF)).not.toBe(family);
+  });
+
+  it("follow a read changed in place", () => {
+    const snapshot = s();
+    const history = {};
+    expect(growthTracks(snapshot, history, null, AS_OF).map((t) => t.value(AS_OF))).toEqual([1000, 50]);
+    snapshot.assets.push(asset(3, "savings", { balance: 7 }));
+    expect(growthTracks(snapshot, history, null, AS_OF).map((t) => t.value(AS_OF))).toEqual([1000, 50, 7]);
+    snapshot.assets = [asset(4, "savings", { balance: 9 })];
+    expect(growthTracks(snapshot, history, null, AS_OF).map((t) => t.value(AS_OF))).toEqual([9]);
   });
 });

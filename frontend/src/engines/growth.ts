@@ -9,7 +9,7 @@
  * loan, borrowed), negative is taken out.
  */
 import { ASSET_TYPE_BY_KEY, readNumber, type AssetClass } from "./catalog";
-import { addDays, addMonths, daysBetween, fyLabel, fyOf, todayIso, yearsBetween } from "./dates";
+import { addDays, addMonths, dayNumber, daysBetween, fyLabel, fyOf, todayIso, yearsBetween } from "./dates";
 import {
   apyStatus,
   bondStatus,
@@ -26,17 +26,21 @@ import { fxNow, historyRate, type HistoryPoint } from "./historyRebuild";
 import { loanPlan, outstandingOn } from "./loans/schedule";
 import { npsTrack, type NpsPoint } from "./nps";
 import {
+  buildPortfolio,
   catalogValue,
   goldPricePerGram,
   groupByHolding,
   inView,
   normalisedData,
+  sameParts,
   settingNumber,
+  snapshotParts,
   tdsYears,
   byDate as flowsByDate,
   type AssetRow,
   type InstrumentRow,
   type LedgerSnapshot,
+  type PortfolioModel,
   type TxnRow,
 } from "./portfolio";
 import { propertyModel, propertyValueOn, type PropertyParts } from "./property";
@@ -109,11 +113,16 @@ function marketTrack(
   rate: (currency: string, date: string) => number,
 ): Track {
   const currency = instrument.currency || "INR";
-  const trades: HistoryPoint[] = txns
-    .filter((t) => Math.abs(Number(t.units) || 0) > 0 && Number(t.price) > 0)
-    .map((t) => ({ date: t.date, value: Number(t.price) }));
-  if (latest) trades.push({ date: latest.date, value: latest.close });
-  trades.sort(byDate);
+  // Trade prices stand in only before the history starts, or where there is none: drawn up when first asked.
+  let tradePoints: HistoryPoint[] | null = null;
+  const trades = (): HistoryPoint[] => {
+    if (tradePoints) return tradePoints;
+    const points = txns
+      .filter((t) => Math.abs(Number(t.units) || 0) > 0 && Number(t.price) > 0)
+      .map((t) => ({ date: t.date, value: Number(t.price) }));
+    if (latest) points.push({ date: latest.date, value: latest.close });
+    return (tradePoints = points.sort(byDate));
+  };
   const hist = history && history.length ? history : null;
   const firstHist = hist ? hist[0] : null;
   const lastHist = hist ? hist[hist.length - 1] : null;
@@ -124,7 +133,7 @@ function marketTrack(
       return interpolate([lastHist, { date: latest.date, value: latest.close }], t) ?? 0;
     }
     if (hist && firstHist && t >= firstHist.date) return valueOnOrBefore(hist, t) ?? 0;
-    return interpolate(trades, t) ?? 0;
+    return interpolate(trades(), t) ?? 0;
   };
 
   // Units held after each dated step, for a search by date.
@@ -141,15 +150,18 @@ function marketTrack(
   };
 
   const money: CashFlow[] = [];
-  const capital: CashFlow[] = [];
+  // Capital is the money that moved units; until some money did not, the two lists are one.
+  let capital: CashFlow[] | null = null;
   let demerged = false;
   for (const t of txns) {
     const amount = (t.amount_minor / 100) * rate(currency, t.date);
     const isDemerger = t.type === "demerger_out" || t.type === "demerger_in";
     if (isDemerger) demerged = true;
     if (amount !== 0 && t.type !== "dividend_reinvest") {
-      money.push({ date: t.date, amount });
-      if (Math.abs(Number(t.units) || 0) > 0 || t.type === "demerger_out") capital.push({ date: t.date, amount });
+      const flow = { date: t.date, amount };
+      money.push(flow);
+      if (Math.abs(Number(t.units) || 0) > 0 || t.type === "demerger_out") capital?.push(flow);
+      else capital ??= money.slice(0, -1);
     }
   }
   const track: Track = {
@@ -170,7 +182,7 @@ function marketTrack(
       return u > 1e-9 ? u * price(t) * rate(currency, t) : 0;
     },
     money,
-    capital,
+    capital: capital ?? money,
   };
   if (demerged) {
     track.cash = txns
@@ -264,10 +276,12 @@ export function balanceTrack(
     const factor = yearsTo.reduce((s, y) => s + (1 + g) ** y, 0);
     each = factor > 0 ? balance / factor : 0;
   }
+  const days = dates.map(dayNumber);
   const value = (t: string) => {
     if (t >= on) return balance * (1 + rate) ** (daysBetween(on, t) / 365);
+    const day = dayNumber(t);
     let v = 0;
-    for (const d of dates) if (d <= t) v += each * (1 + g) ** (daysBetween(d, t) / 365);
+    for (let k = 0; k < dates.length; k++) if (dates[k] <= t) v += each * (1 + g) ** ((day - days[k]) / 365);
     return v;
   };
   return { value, money: dates.filter((d) => d <= asOf).map((date) => ({ date, amount: each })) };
@@ -535,6 +549,10 @@ function memoDates(fn: (date: string) => number): (date: string) => number {
 
 // ---------------------------------------------------------------- tracks
 
+// Tracks per ledger read: every screen of the same read and view draws from one set, and a revisit
+// finds the values already worked out.
+const builtTracks = new WeakMap<LedgerSnapshot, Array<{ parts: unknown[]; tracks: Track[] }>>();
+
 /** One track per holding and asset of the view. */
 export function growthTracks(
   snapshot: LedgerSnapshot,
@@ -542,6 +560,27 @@ export function growthTracks(
   memberId: number | null,
   asOf: string = todayIso(),
   properties: ReadonlyMap<number, PropertyParts> | null = null,
+): Track[] {
+  const parts = [history, Object.keys(history).length, properties, properties?.size, memberId, asOf, ...snapshotParts(snapshot)];
+  let built = builtTracks.get(snapshot);
+  if (!built) builtTracks.set(snapshot, (built = []));
+  const hit = built.find((b) => sameParts(b.parts, parts));
+  if (hit) return hit.tracks;
+  const tracks = buildTracks(snapshot, history, memberId, asOf, properties);
+  // A read changed in place leaves nothing of its old tracks behind.
+  const same = built.filter((b) => sameParts(b.parts.slice(6), parts.slice(6)));
+  if (same.length >= 8) same.shift();
+  same.push({ parts, tracks });
+  builtTracks.set(snapshot, same);
+  return tracks;
+}
+
+function buildTracks(
+  snapshot: LedgerSnapshot,
+  history: Readonly<Record<string, ReadonlyArray<HistoryPoint>>>,
+  memberId: number | null,
+  asOf: string,
+  properties: ReadonlyMap<number, PropertyParts> | null,
 ): Track[] {
   const view = inView(memberId);
   const fxNowOf = fxNow(snapshot.fx);
@@ -573,7 +612,7 @@ export function growthTracks(
     if (!have || p.date > have.date) latest.set(p.instrument_id, { date: p.date, close: p.close });
   }
   const tracks: Track[] = [];
-  for (const [, txns] of groupByHolding(snapshot.txns.filter(view))) {
+  for (const [, txns] of groupByHolding(memberId === null ? snapshot.txns : snapshot.txns.filter(view))) {
     const instrument = instruments.get(txns[0].instrument_id);
     if (!instrument) continue;
     const track = marketTrack(instrument, txns[0].member_id, txns, latest.get(instrument.id) ?? null, history[`i:${instrument.id}`], rate);
@@ -585,7 +624,24 @@ export function growthTracks(
     const track = assetTrack(asset, ctx);
     if (track) tracks.push(track);
   }
+  endOnModel(tracks, buildPortfolio(snapshot, memberId, asOf), asOf);
   return tracks;
+}
+
+/**
+ * A holding is worth one amount today on every screen: the portfolio model's. Each track
+ * ends on it, however its own estimate of the past arrives there.
+ */
+function endOnModel(tracks: Track[], model: PortfolioModel, asOf: string): void {
+  const today = new Map<string, number>();
+  for (const p of model.positions) today.set(p.key, p.value);
+  for (const r of model.manual) today.set(`a${r.asset.id}`, r.value);
+  for (const track of tracks) {
+    const v = today.get(track.key);
+    if (v === undefined) continue;
+    const own = track.value;
+    track.value = (t) => (t === asOf ? v : own(t));
+  }
 }
 
 /** The asset classes left out of the growth report (`growth_exclude`). */

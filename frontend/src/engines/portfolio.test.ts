@@ -136,6 +136,26 @@ describe("assets and totals", () => {
   });
 });
 
+describe("one model per ledger read", () => {
+  it("hands every caller of the same read, member and date the same model", () => {
+    const s = emptySnapshot({ assets: [asset(1, "savings", { balance: 1000 })] });
+    expect(buildPortfolio(s, null, AS_OF)).toBe(buildPortfolio(s, null, AS_OF));
+    expect(buildPortfolio(s, 1, AS_OF)).not.toBe(buildPortfolio(s, null, AS_OF));
+    expect(buildPortfolio(s, null, "2025-07-01")).not.toBe(buildPortfolio(s, null, AS_OF));
+  });
+
+  it.each<[string, (s: ReturnType<typeof emptySnapshot>) => void, number]>([
+    ["a row added to a list", (s) => s.assets.push(asset(2, "savings", { balance: 500 })), 1500],
+    ["a list replaced", (s) => (s.assets = [asset(3, "savings", { balance: 70 })]), 70],
+    ["a setting added", (s) => (s.settings.gold_override_per_gram = "7000"), 1000 + 7000],
+  ])("builds again after %s in place", (_, change, assets) => {
+    const s = emptySnapshot({ assets: [asset(1, "savings", { balance: 1000 }), asset(4, "gold", { grams: 1, karat: "24" })] });
+    buildPortfolio(s, null, AS_OF);
+    change(s);
+    expect(buildPortfolio(s, null, AS_OF).totals.assets).toBe(assets);
+  });
+});
+
 describe("gold price and stored texts", () => {
   const usd = (c: string) => (c === "USD" ? 80 : Number.NaN);
   it.each([

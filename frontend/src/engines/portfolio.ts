@@ -484,7 +484,34 @@ function memoRates(at: (c: string, d: string) => number): (c: string, d: string)
   };
 }
 
+// A model per ledger read, member and date: every screen, the growth tracks and the day's snapshots ask
+// for the same one. A snapshot is plain rows that are never edited once read; should a caller change
+// one in place anyway, the model is built again.
+const models = new WeakMap<LedgerSnapshot, { parts: unknown[]; byView: Map<string, PortfolioModel> }>();
+
+/** What tells one read of the ledger from another, or from itself changed in place. */
+export function snapshotParts(snapshot: LedgerSnapshot): unknown[] {
+  const parts: unknown[] = [];
+  for (const key of Object.keys(snapshot) as Array<keyof LedgerSnapshot>) {
+    const v = snapshot[key];
+    parts.push(key, v, Array.isArray(v) ? v.length : v && typeof v === "object" ? Object.keys(v).length : null);
+  }
+  return parts;
+}
+
+export const sameParts = (a: ReadonlyArray<unknown>, b: ReadonlyArray<unknown>) => a.length === b.length && a.every((v, i) => v === b[i]);
+
 export function buildPortfolio(snapshot: LedgerSnapshot, memberId: number | null, asOf: string = todayIso()): PortfolioModel {
+  const parts = snapshotParts(snapshot);
+  let hit = models.get(snapshot);
+  if (!hit || !sameParts(hit.parts, parts)) models.set(snapshot, (hit = { parts, byView: new Map() }));
+  const key = `${memberId}|${asOf}`;
+  let model = hit.byView.get(key);
+  if (!model) hit.byView.set(key, (model = modelOf(snapshot, memberId, asOf)));
+  return model;
+}
+
+function modelOf(snapshot: LedgerSnapshot, memberId: number | null, asOf: string): PortfolioModel {
   const settings = snapshot.settings;
   const fxNowOf = fxNow(snapshot.fx);
   const rateAt = memoRates(fxAt(snapshot.fx, snapshot.fxHistory));
@@ -499,7 +526,7 @@ export function buildPortfolio(snapshot: LedgerSnapshot, memberId: number | null
   const dismissed = readTextSet(settings.demergers_dismissed);
   const positions: Position[] = [];
   const demergers: DemergerPrompt[] = [];
-  for (const [, txns] of groupByHolding(snapshot.txns.filter(view))) {
+  for (const [, txns] of groupByHolding(memberId === null ? snapshot.txns : snapshot.txns.filter(view))) {
     const instrument = instruments.get(txns[0].instrument_id);
     if (!instrument) continue;
     const member = txns[0].member_id;
@@ -587,7 +614,6 @@ export function buildPortfolio(snapshot: LedgerSnapshot, memberId: number | null
   const owed = manual.filter((r) => r.liability);
   const assets = marketValue + owned.reduce((s, r) => s + r.value, 0);
   const liabilities = owed.reduce((s, r) => s + r.value, 0);
-  const allFlows = positions.flatMap((p) => p.flows);
   const totals: PortfolioTotals = {
     assets,
     liabilities,
@@ -596,7 +622,7 @@ export function buildPortfolio(snapshot: LedgerSnapshot, memberId: number | null
     marketValue,
     marketInvested,
     dayChange: open.reduce((s, p) => s + p.dayChange, 0),
-    xirr: xirr(byDate(marketValue > 0 ? [...allFlows, { date: asOf, amount: marketValue }] : allFlows)),
+    xirr: xirr(familyFlows(positions, marketValue, asOf)),
     lifeCover,
     lifePolicies,
     healthCover,
@@ -680,6 +706,14 @@ export function buildPortfolio(snapshot: LedgerSnapshot, memberId: number | null
   model.completeness = attention.completeness;
   model.change = attention.change;
   return model;
+}
+
+/** Every holding's flows and the market value today, summed per date, without gathering them in one list first. */
+function familyFlows(positions: ReadonlyArray<Position>, marketValue: number, asOf: string): CashFlow[] {
+  const sums = new Map<string, number>();
+  for (const p of positions) for (const f of p.flows) sums.set(f.date, (sums.get(f.date) ?? 0) + f.amount);
+  if (marketValue > 0) sums.set(asOf, (sums.get(asOf) ?? 0) + marketValue);
+  return [...sums].map(([date, amount]) => ({ date, amount }));
 }
 
 /** Flows summed per date: the same rate, far fewer terms for a long ledger. */

@@ -43,6 +43,15 @@ describe("xirr", () => {
     expect(xirr(flows(["2025-01-01", -1000], ["2026-01-01", 0]))).toBeNull();
   });
 
+  test("takes a ledger of more flows than a call takes arguments", () => {
+    // 2,00,000 payments of 1 over a year and 2,10,000 back at its end.
+    const f: CashFlow[] = Array.from({ length: 200_000 }, (_, i) => ({ date: addDays("2024-01-01", i % 365), amount: -1 }));
+    f.push({ date: "2025-01-01", amount: 210_000 });
+    const r = xirr(f);
+    expect(r).not.toBeNull();
+    expect(r!).toBeGreaterThan(0.05);
+  });
+
   test("a near-total loss falls back to bisection", () => {
     expect(xirr(flows(["2025-01-01", -1000], ["2026-01-01", 0.5]))).toBeCloseTo(-0.9995, 4);
   });
@@ -101,5 +110,29 @@ describe("periodReturn", () => {
     expect(r.start).toBe(1000);
     expect(r.end).toBe(1100);
     expect(r.ret).toBeCloseTo(0.1, 12);
+  });
+
+  test.each<[string, Array<[string, number]>]>([
+    ["in date order", [["2024-12-31", 7], ["2025-01-01", 100], ["2025-01-31", -40], ["2025-02-01", 60], ["2025-02-01", 5], ["2025-03-15", 9]]],
+    ["out of date order", [["2025-02-01", 60], ["2025-01-31", -40], ["2025-03-15", 9], ["2024-12-31", 7], ["2025-02-01", 5], ["2025-01-01", 100]]],
+  ])("money listed %s counts in the period it falls in, period after period", (_, pairs) => {
+    const t = track({}, pairs);
+    const months: Array<[string, string, number, number]> = [
+      // (a, b], added, withdrawn
+      ["2024-11-30", "2024-12-31", 7, 0],
+      ["2024-12-31", "2025-01-31", 100, 40],
+      ["2025-01-31", "2025-02-28", 65, 0],
+      ["2025-02-28", "2025-03-31", 9, 0],
+      ["2025-03-31", "2025-04-30", 0, 0],
+    ];
+    for (const [a, b, added, withdrawn] of months) expect(periodReturn([t], a, b)).toMatchObject({ added, withdrawn });
+  });
+
+  test("money sorted again in place after a period was read counts anew", () => {
+    const t = track({}, [["2025-03-01", 10], ["2025-01-10", 20]]);
+    expect(periodReturn([t], "2025-01-01", "2025-01-31").added).toBe(20);
+    (t.money as CashFlow[]).sort((x, y) => (x.date < y.date ? -1 : 1));
+    expect(periodReturn([t], "2025-01-01", "2025-01-31").added).toBe(20);
+    expect(periodReturn([t], "2025-02-28", "2025-03-31").added).toBe(10);
   });
 });

@@ -6,7 +6,7 @@
  * received (proceeds, dividends, interest, a closing or current value)
  * positive. Days count actual/365 from local midnight of each date.
  */
-import { dayNumber, daysBetween } from "./dates";
+import { dayNumber } from "./dates";
 
 export interface CashFlow {
   /** "YYYY-MM-DD" */
@@ -18,17 +18,32 @@ export interface CashFlow {
 const FLOOR = -0.9999;
 const CEILING = 100;
 
-function npv(flows: ReadonlyArray<{ t: number; a: number }>, r: number): number {
+// Years from the first flow and amounts, side by side: XIRR runs over them dozens of times.
+interface Points {
+  t: Float64Array;
+  a: Float64Array;
+}
+
+function npv({ t, a }: Points, r: number): number {
   let sum = 0;
-  for (const f of flows) sum += f.a / (1 + r) ** f.t;
+  for (let i = 0; i < t.length; i++) sum += a[i] / (1 + r) ** t[i];
   return sum;
 }
 
-function dnpv(flows: ReadonlyArray<{ t: number; a: number }>, r: number): number {
-  let sum = 0;
-  for (const f of flows) sum += (-f.t * f.a) / (1 + r) ** (f.t + 1);
-  return sum;
+/** The value and its derivative by the rate, in one pass over the flows. */
+function npvAndSlope({ t, a }: Points, r: number): { v: number; d: number } {
+  const base = 1 + r;
+  let v = 0;
+  let d = 0;
+  for (let i = 0; i < t.length; i++) {
+    const pv = a[i] / base ** t[i];
+    v += pv;
+    d -= (t[i] * pv) / base;
+  }
+  return { v, d };
 }
+
+const usableAmount = (amount: unknown): amount is number => typeof amount === "number" && Number.isFinite(amount) && amount !== 0;
 
 /**
  * Annual rate as a fraction (0.12 = 12 % a year), or null when no rate can
@@ -36,21 +51,51 @@ function dnpv(flows: ReadonlyArray<{ t: number; a: number }>, r: number): number
  * on one day, or no root the bisection can bracket.
  */
 export function xirr(flows: ReadonlyArray<CashFlow>): number | null {
-  const usable = flows.filter((f) => typeof f.amount === "number" && Number.isFinite(f.amount) && f.amount !== 0);
-  if (usable.length < 2) return null;
-  if (!usable.some((f) => f.amount < 0) || !usable.some((f) => f.amount > 0)) return null;
+  let n = 0;
+  let paidIn = false;
+  let receivedAny = false;
+  for (const f of flows) {
+    if (!usableAmount(f.amount)) continue;
+    n++;
+    if (f.amount < 0) paidIn = true;
+    else receivedAny = true;
+  }
+  if (n < 2 || !paidIn || !receivedAny) return null;
 
-  const dated = usable.map((f) => ({ day: dayNumber(f.date), a: f.amount }));
+  const days = new Float64Array(n);
+  const a = new Float64Array(n);
+  let received = 0;
+  let paid = 0;
+  let k = 0;
+  for (const f of flows) {
+    if (!usableAmount(f.amount)) continue;
+    days[k] = dayNumber(f.date);
+    a[k++] = f.amount;
+    if (f.amount > 0) received += f.amount;
+    else paid -= f.amount;
+  }
   let first = Infinity;
-  for (const f of dated) if (f.day < first) first = f.day;
-  const points = dated.map((f) => ({ t: (f.day - first) / 365, a: f.a }));
-  if (Math.max(...points.map((p) => p.t)) < 1 / 365) return null;
+  let earliest = 0;
+  for (let i = 0; i < n; i++) {
+    if (days[i] < first) {
+      first = days[i];
+      earliest = a[i];
+    }
+  }
+  const t = new Float64Array(n);
+  // Found by a loop: a long ledger's flows are more than a call takes as arguments.
+  let span = -Infinity;
+  for (let i = 0; i < n; i++) {
+    t[i] = (days[i] - first) / 365;
+    span = Number.isNaN(t[i]) || Number.isNaN(span) ? Number.NaN : Math.max(span, t[i]);
+  }
+  if (span < 1 / 365) return null;
+  const points: Points = { t, a };
 
   // Newton from 10 %; it may leave the bracket upwards, which is fine.
   let r = 0.1;
   for (let i = 0; i < 100; i++) {
-    const v = npv(points, r);
-    const d = dnpv(points, r);
+    const { v, d } = npvAndSlope(points, r);
     if (!Number.isFinite(v) || !Number.isFinite(d) || d === 0) break;
     const next = r - v / d;
     if (!Number.isFinite(next) || next <= FLOOR) break;
@@ -64,11 +109,8 @@ export function xirr(flows: ReadonlyArray<CashFlow>): number | null {
   let vlo = npv(points, lo);
   const vhi = npv(points, hi);
   if (Math.sign(vlo) === Math.sign(vhi)) {
-    const earliest = dated.find((f) => f.day === first)!;
-    const received = usable.filter((f) => f.amount > 0).reduce((s, f) => s + f.amount, 0);
-    const paid = usable.filter((f) => f.amount < 0).reduce((s, f) => s - f.amount, 0);
     // Almost everything was lost: report the floor rather than nothing.
-    return vlo < 0 && earliest.a < 0 && received < paid ? FLOOR : null;
+    return vlo < 0 && earliest < 0 && received < paid ? FLOOR : null;
   }
   for (let i = 0; i < 300; i++) {
     const m = (lo + hi) / 2;
@@ -107,7 +149,8 @@ export interface ReturnTrack {
  * period it was present.
  */
 export function periodReturn(tracks: ReadonlyArray<ReturnTrack>, a: string, b: string): PeriodReturn {
-  const span = Math.max(1, daysBetween(a, b));
+  const endDay = dayNumber(b);
+  const span = Math.max(1, endDay - dayNumber(a));
   let start = 0;
   let end = 0;
   let added = 0;
@@ -116,15 +159,58 @@ export function periodReturn(tracks: ReadonlyArray<ReturnTrack>, a: string, b: s
   for (const track of tracks) {
     start += track.value(a);
     end += track.value(b);
-    for (const m of track.money) {
+    const money = track.money;
+    const index = moneyIndex(money);
+    // Money in date order is searched for the period; any other order is read whole.
+    let from = 0;
+    let to = money.length;
+    if (index) {
+      from = firstAfter(money, a);
+      to = firstAfter(money, b);
+    }
+    for (let i = from; i < to; i++) {
+      const m = money[i];
       if (!(m.date > a && m.date <= b)) continue;
       if (m.amount >= 0) added += m.amount;
       else withdrawn -= m.amount;
-      weighted += (m.amount * daysBetween(m.date, b)) / span;
+      weighted += (m.amount * (endDay - (index ? index[i] : dayNumber(m.date)))) / span;
     }
   }
   const netIn = added - withdrawn;
   const growth = end - start - netIn;
   const base = start + weighted;
   return { start, end, added, withdrawn, netIn, growth, ret: base > 1 ? growth / base : null };
+}
+
+// Tables ask one track's money for period after period: its day numbers are counted once per list.
+const moneyIndexes = new WeakMap<ReadonlyArray<{ date: string }>, { length: number; first: string; last: string; days: Int32Array | null }>();
+
+/** Day numbers of money listed in date order; null when it is not in date order. */
+function moneyIndex(money: ReadonlyArray<{ date: string }>): Int32Array | null {
+  const hit = moneyIndexes.get(money);
+  const first = money.length ? money[0].date : "";
+  const last = money.length ? money[money.length - 1].date : "";
+  if (hit && hit.length === money.length && hit.first === first && hit.last === last) return hit.days;
+  let days: Int32Array | null = new Int32Array(money.length);
+  for (let i = 0; i < money.length; i++) {
+    if (i > 0 && money[i].date < money[i - 1].date) {
+      days = null;
+      break;
+    }
+    days[i] = dayNumber(money[i].date);
+  }
+  moneyIndexes.set(money, { length: money.length, first, last, days });
+  return days;
+}
+
+/** The first position whose date is after the given one, in a list in date order. */
+function firstAfter(money: ReadonlyArray<{ date: string }>, date: string): number {
+  let lo = 0;
+  let hi = money.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (money[mid].date <= date) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
 }

@@ -92,9 +92,10 @@ export async function runPortfolioBench(rounds = 5): Promise<void> {
 
   const read = await timed(() => Promise.all([loadLedgerSnapshot(), readHistory(), loadPropertyParts()]), rounds);
   const [snapshot, history, properties] = read.value;
-  const model = await timed(() => buildPortfolio(snapshot, null, TODAY), rounds);
+  // Each round works from a copy of the read, as from a fresh read: the engines keep what they built per read.
+  const model = await timed(() => buildPortfolio({ ...snapshot }, null, TODAY), rounds);
   const tables = await timed(() => {
-    const tracks = growthTracks(snapshot, history, null, TODAY, properties);
+    const tracks = growthTracks({ ...snapshot }, history, null, TODAY, properties);
     const owned = tracks.filter((t) => !t.liability);
     const owed = tracks.filter((t) => t.liability);
     return { years: withLiabilities(yearRows(owned, "fy", TODAY), owed), months: monthRows(owned, owed, 12, TODAY) };
