@@ -5,8 +5,7 @@ import { useNavigate } from "react-router";
 import type { MemberRow } from "@/data/records";
 import { Avatar, cx } from "@/ui";
 import { useApp, useMembers } from "./AppContext";
-
-const plural = (n: number) => `${n} ${n === 1 ? "member" : "members"}`;
+import { count } from "@/engines/plural";
 
 export function MemberPicker() {
   const { memberId, setMemberId } = useApp();
@@ -57,7 +56,7 @@ export function MemberPicker() {
         <span className="min-w-0 flex-1">
           <span className="block truncate text-[13.5px] font-semibold text-side-ink">{current ? current.name : "Whole family"}</span>
           <span className="block truncate text-[12px] text-side-muted">
-            {current ? current.relation || "Member" : plural(members.length)}
+            {current ? current.relation || "Member" : count(members.length, "member")}
           </span>
         </span>
         <ChevronsUpDown aria-hidden className="size-4 shrink-0 text-side-muted" />

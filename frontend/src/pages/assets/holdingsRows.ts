@@ -7,11 +7,12 @@ import { addDays, daysBetween, MONTHS_SHORT } from "@/engines/dates";
 import { depositSummary, maturityValueAfterTds, type DepositSummary } from "@/engines/deposits";
 import { readNumber } from "@/engines/catalog";
 import type { ManualRow } from "@/engines/portfolio";
+import { count } from "@/engines/plural";
 
 /** "matured", "12 days", "7 mo", "1 yr 3 mo". Pages add " left" or "in ". */
 export function daysLeftText(d: number): string {
   if (d <= 0) return "matured";
-  if (d < 60) return `${d} day${d === 1 ? "" : "s"}`;
+  if (d < 60) return count(d, "day");
   const t = Math.round(d / 30.44);
   if (t < 12) return `${t} mo`;
   return `${Math.floor(t / 12)} yr ${t % 12} mo`;

@@ -166,7 +166,7 @@ export function DepositReview({
           Cancel
         </Button>
         <Button variant="primary" onClick={run} loading={!!progress} disabled={memberId === null || !selected.size || !bank.trim()}>
-          Import {selected.size} deposit{selected.size === 1 ? "" : "s"}
+          Import {plural(selected.size, "deposit")}
         </Button>
       </div>
     </Card>

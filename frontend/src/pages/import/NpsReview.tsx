@@ -75,7 +75,7 @@ export function NpsReview({
       </div>
       <div className="mt-4 grid grid-cols-2 gap-4 lg:grid-cols-4">
         <Fact label={`Value on ${fmtDate(nps.period.to)}`}>{inr(nps.value)}</Fact>
-        <Fact label="Contributed since opening" sub={nps.contributionsCount !== null ? `${nps.contributionsCount} contributions` : undefined}>
+        <Fact label="Contributed since opening" sub={nps.contributionsCount !== null ? plural(nps.contributionsCount, "contribution") : undefined}>
           {inr(nps.totalContribution)}
         </Fact>
         <Fact label="Gain" sub={nps.xirr !== null ? `XIRR ${pct(nps.xirr, 2)} (Protean)` : undefined}>
