@@ -9,12 +9,19 @@ import { count } from "@/engines/plural";
 
 export function MemberPicker() {
   const { memberId, setMemberId } = useApp();
-  const members = useMembers().data ?? [];
+  const loaded = useMembers().data;
+  const members = loaded ?? [];
   const navigate = useNavigate();
   const [open, setOpen] = useState(false);
   const box = useRef<HTMLDivElement>(null);
   const trigger = useRef<HTMLButtonElement>(null);
   const current = memberId === null ? undefined : members.find((m) => m.id === memberId);
+
+  // A member deleted (here or before a restore) while their view was shown: back to the family.
+  const gone = memberId !== null && loaded !== undefined && !loaded.some((m) => m.id === memberId);
+  useEffect(() => {
+    if (gone) setMemberId(null);
+  }, [gone, setMemberId]);
 
   useEffect(() => {
     if (!open) return;
