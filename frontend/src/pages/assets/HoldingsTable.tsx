@@ -84,7 +84,8 @@ export function HoldingsTable<R extends HoldingsTableRow>({
   const holders = new Set(rows.map((r) => r.memberId));
   const showHolder = wholeFamily && holders.size > 1;
   const showGroup = (groupOptions.length > 0 || wholeFamily) && rows.length > 3;
-  const showBar = rows.length > 3 || closedCount > 0 || (hasDue && soonCount > 0);
+  // A month picked on the ladder always shows its chip, however few rows the block has.
+  const showBar = rows.length > 3 || closedCount > 0 || (hasDue && soonCount > 0) || month !== null;
 
   const shown = filterHoldings(rows, { status, holder, month, search, sort, columns, asOf: today });
   const ofStatus = filterHoldings(rows, { status, holder: "", month: null, search: "", sort, columns, asOf: today });
