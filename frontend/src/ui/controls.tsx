@@ -2,12 +2,14 @@
 import { ChevronDown, Loader2 } from "lucide-react";
 import type {
   ButtonHTMLAttributes,
+  CSSProperties,
   InputHTMLAttributes,
   ReactNode,
   SelectHTMLAttributes,
   TextareaHTMLAttributes,
 } from "react";
 import { createContext, forwardRef, useContext, useId } from "react";
+import { avatarPaint } from "./colors";
 
 export const cx = (...parts: Array<string | false | null | undefined>) => parts.filter(Boolean).join(" ");
 
@@ -96,11 +98,13 @@ export function initials(name: string): string {
 }
 
 export function Avatar({ name, color, size = 22 }: { name: string; color?: string | null; size?: number }) {
+  const { light, dark } = avatarPaint(color);
+  const paint = { "--av-bg": light.bg, "--av-ink": light.ink, "--av-bg-dark": dark.bg, "--av-ink-dark": dark.ink } as CSSProperties;
   return (
     <span
       aria-hidden
-      className="inline-flex shrink-0 items-center justify-center rounded-full font-semibold text-white"
-      style={{ width: size, height: size, fontSize: 0.4 * size, background: color || "var(--primary)" }}
+      className="avatar inline-flex shrink-0 items-center justify-center rounded-full font-semibold"
+      style={{ width: size, height: size, fontSize: 0.4 * size, ...paint }}
     >
       {initials(name)}
     </span>
