@@ -23,12 +23,20 @@ export function monthLabel(key: string): string {
   return `${MONTHS_SHORT[Number(key.slice(5, 7)) - 1]} ${key.slice(0, 4)}`;
 }
 
-/** One label per ladder column: the first column and every January with the year, a quarter mark where there is room. */
+/**
+ * One label per ladder column: the first column and every January with the year, a quarter mark
+ * where there is room. A first column right before a January is too narrow for its year: the
+ * January's label says it.
+ */
 export function ladderAxisLabels(keys: ReadonlyArray<string>): string[] {
   let last = -Infinity;
   const isJan = (i: number) => keys[i]?.slice(5, 7) === "01";
   return keys.map((key, i) => {
     const mon = MONTHS_SHORT[Number(key.slice(5, 7)) - 1];
+    if (i === 0 && !isJan(0) && isJan(1)) {
+      last = i;
+      return mon;
+    }
     if (i === 0 || isJan(i)) {
       last = i;
       return `${mon} '${key.slice(2, 4)}`;

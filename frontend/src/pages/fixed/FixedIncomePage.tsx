@@ -172,7 +172,7 @@ export function FixedIncomePage() {
           />
         </Card>
       )}
-      <div className="grid grid-cols-1 gap-5 lg:grid-cols-2">
+      <div className="grid grid-cols-1 gap-5 min-[1180px]:grid-cols-2">
         <DueSoonCard
           rows={model.rows}
           today={today}

@@ -123,7 +123,8 @@ export function HoldingPage({ position, memberName }: { position: Position; memb
       <HoldingSummary position={position} transactions={transactions} />
       <HoldingGrowthCard {...panel} />
 
-      <div className="grid grid-cols-1 gap-5 lg:grid-cols-2">
+      {/* Side by side only where each card has room for its table beside the 224 px sidebar. */}
+      <div className="grid grid-cols-1 gap-5 min-[1180px]:grid-cols-2">
         {isFund ? (
           <>
             <SipCard position={position} transactions={transactions} onChanged={changed} />

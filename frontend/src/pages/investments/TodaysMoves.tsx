@@ -31,7 +31,7 @@ export function TodaysMoves({ positions }: { positions: ReadonlyArray<Position> 
   const quotes = newest(open, "Yahoo");
 
   return (
-    <div className="grid grid-cols-1 gap-5 lg:grid-cols-2">
+    <div className="grid grid-cols-1 gap-5 min-[1180px]:grid-cols-2">
       <Card title="Biggest moves today" right={<SignedValue value={day}>{inrChange(day, true)}</SignedValue>}>
         {movers.length ? (
           <ul>
