@@ -4,7 +4,9 @@ import { Sidebar } from "./Sidebar";
 
 export function Frame({ children }: { children?: ReactNode }) {
   return (
-    <div className="flex h-screen overflow-hidden bg-bg print:block print:h-auto print:overflow-visible">
+    // Clipped rather than hidden: a hidden box can still be scrolled by focus or scrollIntoView,
+    // which shifted the whole frame up and left the window's foot blank.
+    <div className="flex h-screen overflow-clip bg-bg print:block print:h-auto print:overflow-visible">
       <Sidebar />
       <main className="min-w-0 flex-1 overflow-y-auto print:overflow-visible" id="main">
         <div className="print-area mx-auto max-w-[1440px] px-7 py-6">{children}</div>
