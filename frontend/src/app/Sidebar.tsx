@@ -91,9 +91,13 @@ export function Sidebar() {
   const nav = useRef<HTMLElement>(null);
   const { pathname } = useLocation();
 
-  // In a short window the list scrolls; the current page's entry is kept in sight.
+  // In a short window the list scrolls; the current page's entry is kept in sight, also when the
+  // window is made smaller.
   useEffect(() => {
-    nav.current?.querySelector<HTMLElement>("[aria-current=page]")?.scrollIntoView?.({ block: "nearest" });
+    const show = () => nav.current?.querySelector<HTMLElement>("[aria-current=page]")?.scrollIntoView?.({ block: "nearest" });
+    show();
+    window.addEventListener("resize", show);
+    return () => window.removeEventListener("resize", show);
   }, [pathname]);
 
   return (
