@@ -87,7 +87,7 @@ export function CasReview({
       }
       pad
     >
-      <div className="grid grid-cols-2 items-end gap-4 lg:grid-cols-4">
+      <div className="grid grid-cols-2 items-end gap-4 min-[1180px]:grid-cols-4">
         <Fact label="Investor" sub={cas.investor.pan ?? undefined}>
           {cas.investor.name ?? EM_DASH}
         </Fact>

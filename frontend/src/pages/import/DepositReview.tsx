@@ -77,7 +77,7 @@ export function DepositReview({
       }
       pad
     >
-      <div className="grid grid-cols-2 items-end gap-4 lg:grid-cols-4">
+      <div className="grid grid-cols-2 items-end gap-4 min-[1180px]:grid-cols-4">
         <Field label="Bank">
           <TextInput value={bank} placeholder="e.g. HDFC Bank" onChange={(e) => setBank(e.target.value)} />
         </Field>
