@@ -97,9 +97,14 @@ export function initials(name: string): string {
     .join("");
 }
 
-export function Avatar({ name, color, size = 22 }: { name: string; color?: string | null; size?: number }) {
+/** The style that paints a member's colour with the `avatar` class in either theme. */
+export function avatarStyle(color: string | null | undefined): CSSProperties {
   const { light, dark } = avatarPaint(color);
-  const paint = { "--av-bg": light.bg, "--av-ink": light.ink, "--av-bg-dark": dark.bg, "--av-ink-dark": dark.ink } as CSSProperties;
+  return { "--av-bg": light.bg, "--av-ink": light.ink, "--av-bg-dark": dark.bg, "--av-ink-dark": dark.ink } as CSSProperties;
+}
+
+export function Avatar({ name, color, size = 22 }: { name: string; color?: string | null; size?: number }) {
+  const paint = avatarStyle(color);
   return (
     <span
       aria-hidden
