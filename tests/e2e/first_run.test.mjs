@@ -54,17 +54,9 @@ async function lockNow(app) {
   await heading(app, "Welcome back");
 }
 
-// Paints the current screen in both themes for the build's artifacts.
+// Paints the current screen in both themes and in the smallest window for the build's artifacts.
 async function shoot(app, name) {
-  for (const theme of ["light", "dark"]) {
-    await app.execAsync(
-      `const [dark, done] = arguments;
-       document.documentElement.classList.toggle("dark", dark);
-       requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 150)));`,
-      theme === "dark",
-    );
-    await app.screenshot(`${name}-${theme}.png`);
-  }
+  await app.shoot(name);
   await app.exec("document.documentElement.classList.remove('dark')");
 }
 

@@ -10,6 +10,8 @@ import { startFakeMarket } from "./fakeMarket.mjs";
 export const binary = process.env.BRISVALE_BINARY;
 export const artifacts = process.env.BRISVALE_E2E_ARTIFACTS ?? tmpdir();
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+// The smallest window the program allows.
+const SMALLEST = { width: 1024, height: 680 };
 
 export function freePort() {
   return new Promise((resolve, reject) => {
@@ -234,19 +236,54 @@ export class App {
     return this.exec("return document.body.innerText");
   }
 
-  // Paints the current screen in both themes: <name>-light.png and <name>-dark.png.
+  // Paints the current screen in both themes: <name>-light.png and <name>-dark.png, then once
+  // more dark in the smallest window the program allows (<name>-small-dark.png), where it fails
+  // when anything scrolls sideways.
   async shoot(name) {
     const was = await this.exec("return document.documentElement.classList.contains('dark')");
     for (const theme of ["light", "dark"]) {
-      await this.execAsync(
-        `const [dark, done] = arguments;
-         document.documentElement.classList.toggle("dark", dark);
-         requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 150)));`,
-        theme === "dark",
-      );
+      await this.setTheme(theme === "dark");
       await this.screenshot(`${name}-${theme}.png`);
     }
-    await this.exec("document.documentElement.classList.toggle('dark', arguments[0])", was);
+    const wide = await this.windowRect();
+    await this.resizeTo(SMALLEST);
+    try {
+      const widths = await this.pageWidths();
+      await this.screenshot(`${name}-small-dark.png`);
+      if (widths.document !== widths.window || widths.main > widths.mainShown) {
+        throw new Error(`${name} scrolls sideways at ${SMALLEST.width}×${SMALLEST.height}: ${JSON.stringify(widths)}`);
+      }
+    } finally {
+      await this.resizeTo({ width: wide.width, height: wide.height });
+      await this.setTheme(was);
+    }
+  }
+
+  setTheme(dark) {
+    return this.execAsync(
+      `const [dark, done] = arguments;
+       document.documentElement.classList.toggle("dark", dark);
+       requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 150)));`,
+      dark,
+    );
+  }
+
+  // Sets the window's size and waits until the page has laid itself out at it (charts follow
+  // their container on the next frames).
+  async resizeTo(size) {
+    await this.setWindowRect(size);
+    await until(`a ${size.width}-wide page`, () => this.exec("return window.innerWidth === arguments[0]", size.width), 5000);
+    await this.execAsync(
+      `const done = arguments[0];
+       requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 150)));`,
+    );
+  }
+
+  // How wide the document and the page area are against the window.
+  pageWidths() {
+    return this.exec(`const main = document.getElementById("main");
+      return { window: window.innerWidth, document: document.documentElement.scrollWidth,
+               main: main ? main.scrollWidth : 0, mainShown: main ? main.clientWidth : 0 };`);
   }
 
   async screenshot(name) {

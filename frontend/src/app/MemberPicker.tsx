@@ -5,17 +5,23 @@ import { useNavigate } from "react-router";
 import type { MemberRow } from "@/data/records";
 import { Avatar, cx } from "@/ui";
 import { useApp, useMembers } from "./AppContext";
-
-const plural = (n: number) => `${n} ${n === 1 ? "member" : "members"}`;
+import { count } from "@/engines/plural";
 
 export function MemberPicker() {
   const { memberId, setMemberId } = useApp();
-  const members = useMembers().data ?? [];
+  const loaded = useMembers().data;
+  const members = loaded ?? [];
   const navigate = useNavigate();
   const [open, setOpen] = useState(false);
   const box = useRef<HTMLDivElement>(null);
   const trigger = useRef<HTMLButtonElement>(null);
   const current = memberId === null ? undefined : members.find((m) => m.id === memberId);
+
+  // A member deleted (here or before a restore) while their view was shown: back to the family.
+  const gone = memberId !== null && loaded !== undefined && !loaded.some((m) => m.id === memberId);
+  useEffect(() => {
+    if (gone) setMemberId(null);
+  }, [gone, setMemberId]);
 
   useEffect(() => {
     if (!open) return;
@@ -57,7 +63,7 @@ export function MemberPicker() {
         <span className="min-w-0 flex-1">
           <span className="block truncate text-[13.5px] font-semibold text-side-ink">{current ? current.name : "Whole family"}</span>
           <span className="block truncate text-[12px] text-side-muted">
-            {current ? current.relation || "Member" : plural(members.length)}
+            {current ? current.relation || "Member" : count(members.length, "member")}
           </span>
         </span>
         <ChevronsUpDown aria-hidden className="size-4 shrink-0 text-side-muted" />

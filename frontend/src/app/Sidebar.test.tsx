@@ -81,6 +81,15 @@ describe.skipIf(!haveSchema)("the sidebar", { timeout: 30_000 }, () => {
     expect(localStorage.getItem("brisvale.member")).toBe("");
   });
 
+  it("goes back to the whole family when the member shown is no longer in the ledger", async () => {
+    localStorage.setItem("brisvale.member", "99");
+    show();
+    const picker = screen.getByTestId("member-picker");
+    await waitFor(() => expect(localStorage.getItem("brisvale.member")).toBe(""));
+    expect(picker).toHaveTextContent("Whole family");
+    expect(picker).toHaveTextContent("2 members");
+  });
+
   it("closes the menu on a click outside and on Escape", async () => {
     const user = userEvent.setup();
     show();

@@ -16,8 +16,8 @@ import {
   Wallet,
   type LucideIcon,
 } from "lucide-react";
-import { useState } from "react";
-import { NavLink } from "react-router";
+import { useEffect, useRef, useState } from "react";
+import { NavLink, useLocation } from "react-router";
 import { timeAgo } from "@/engines/dates";
 import { backupStatusLine, fmtInstantDate, localBackupText } from "@/pages/shared/backupStatus";
 import { CATEGORY_PAGES } from "@/pages/shared/paths";
@@ -88,6 +88,17 @@ export function Sidebar() {
   const counts = model ? navCounts(model) : null;
   const settings = portfolio.data?.raw.settings ?? {};
   const driveLine = backupStatusLine(drive.data);
+  const nav = useRef<HTMLElement>(null);
+  const { pathname } = useLocation();
+
+  // In a short window the list scrolls; the current page's entry is kept in sight, also when the
+  // window is made smaller.
+  useEffect(() => {
+    const show = () => nav.current?.querySelector<HTMLElement>("[aria-current=page]")?.scrollIntoView?.({ block: "nearest" });
+    show();
+    window.addEventListener("resize", show);
+    return () => window.removeEventListener("resize", show);
+  }, [pathname]);
 
   return (
     <aside className="no-print flex h-full w-[224px] shrink-0 flex-col bg-side text-side-ink">
@@ -98,6 +109,7 @@ export function Sidebar() {
         <MemberPicker />
       </div>
       <nav
+        ref={nav}
         aria-label="Main"
         className="mt-3 min-h-0 flex-1 overflow-y-auto px-3 pb-3 [&::-webkit-scrollbar]:w-1.5 [&::-webkit-scrollbar-thumb]:rounded-full [&::-webkit-scrollbar-thumb]:bg-side-2"
       >

@@ -11,6 +11,7 @@ import { ASSET_TYPE_BY_KEY, assetPath, type ValueContext } from "./catalog";
 import { addDays, daysBetween, fmtDate, toIsoDate } from "./dates";
 import { inrShort } from "./money";
 import type { LedgerSnapshot, ManualRow, PortfolioModel, Position } from "./portfolio";
+import { count } from "./plural";
 
 export interface Event {
   date: string;
@@ -70,7 +71,6 @@ function firstThree(names: ReadonlyArray<string>): string {
   return names.length > 3 ? `${head} +${names.length - 3} more` : head;
 }
 
-const plural = (n: number, one: string, many: string) => (n > 1 ? many : one);
 const blank = (v: unknown) => typeof v !== "string" || v.trim() === "";
 const nameUpToDash = (name: string) => name.split(" - ")[0];
 
@@ -208,7 +208,7 @@ function completenessChecks(snapshot: LedgerSnapshot, model: PortfolioModel, doc
   ];
   checks.push({
     id: "nominees",
-    label: unnamed.length ? `${unnamed.length} holding${plural(unnamed.length, " has", "s have")} no nominee set` : "Nominees recorded",
+    label: unnamed.length ? `${count(unnamed.length, "holding has", "holdings have")} no nominee set` : "Nominees recorded",
     detail: unnamed.length ? firstThree(unnamed) : "Every policy, deposit and folio names a nominee",
     done: unnamed.length === 0 && owned.length + folios.length > 0,
     to: "/fixed",
@@ -224,7 +224,7 @@ function completenessChecks(snapshot: LedgerSnapshot, model: PortfolioModel, doc
     .map(rowName);
   checks.push({
     id: "balances",
-    label: old.length ? `${old.length} balance${plural(old.length, "", "s")} not updated in 6 months` : "Balances are current",
+    label: old.length ? `${count(old.length, "balance")} not updated in 6 months` : "Balances are current",
     detail: old.length ? firstThree(old) : "EPF, PPF, NPS and property values are recent",
     done: old.length === 0,
     to: "/fixed",
@@ -271,7 +271,7 @@ function completenessChecks(snapshot: LedgerSnapshot, model: PortfolioModel, doc
   const n = docs.length;
   checks.push({
     id: "docs",
-    label: n ? `${n} document${plural(n, "", "s")} in the vault` : "Store key documents in the vault",
+    label: n ? `${count(n, "document")} in the vault` : "Store key documents in the vault",
     detail: n ? "Encrypted on this device" : "Policies, property papers, IDs, wills",
     done: n >= 3,
     to: "/vault",
@@ -321,7 +321,7 @@ function completenessChecks(snapshot: LedgerSnapshot, model: PortfolioModel, doc
     const oldest = dead.reduce<string | null>((m, p) => (p.priceDate && (m === null || p.priceDate < m) ? p.priceDate : m), null);
     checks.push({
       id: "dead-prices",
-      label: `${dead.length} holding${plural(dead.length, " has", "s have")} no price${oldest ? ` since ${fmtDate(oldest)}` : ""}`,
+      label: `${count(dead.length, "holding has", "holdings have")} no price${oldest ? ` since ${fmtDate(oldest)}` : ""}`,
       detail: `${dead.slice(0, 3).map((p) => nameUpToDash(p.instrument.name)).join(", ")} · may be delisted or renamed`,
       done: false,
       to: dead.length === 1 ? holdingPath(dead[0]) : "/investments",
@@ -335,7 +335,7 @@ function completenessChecks(snapshot: LedgerSnapshot, model: PortfolioModel, doc
     const updated = settings.prices_updated_at;
     checks.push({
       id: "prices",
-      label: stale.length ? `${stale.length} price${plural(stale.length, " is", "s are")} out of date` : "Prices are up to date",
+      label: stale.length ? `${count(stale.length, "price is", "prices are")} out of date` : "Prices are up to date",
       detail: stale.length
         ? stale.slice(0, 3).map((p) => nameUpToDash(p.instrument.name)).join(", ")
         : `Updated ${updated ? updated.slice(0, 16).replace("T", " ") : "recently"}`,
@@ -372,7 +372,7 @@ function completenessChecks(snapshot: LedgerSnapshot, model: PortfolioModel, doc
       .map(rowName);
     checks.push({
       id: "nri",
-      label: resident.length ? `${resident.length} resident account${plural(resident.length, "", "s")} held by an NRI` : "NRI accounts redesignated",
+      label: resident.length ? `${count(resident.length, "resident account")} held by an NRI` : "NRI accounts redesignated",
       detail: resident.length
         ? `${resident.slice(0, 3).join(", ")}: banks must convert these to NRO`
         : "Every savings account and FD of an NRI is NRE, NRO or FCNR",

@@ -1,6 +1,7 @@
 /** Rules about the family's members: PAN, age by the calendar, and each member's figures. */
 import { ASSET_TYPE_BY_KEY } from "./catalog";
 import type { ManualRow, PortfolioModel } from "./portfolio";
+import { count } from "./plural";
 
 /** Five capital letters, four digits, a capital letter. */
 const PAN_PATTERN = /^[A-Z]{5}[0-9]{4}[A-Z]$/;
@@ -104,5 +105,5 @@ export function familyCounts(rows: ReadonlyArray<{ age: number | null; member: M
 
 /** "3 holdings have no nominee set" / "1 holding has no nominee set". */
 export function nomineeNotice(n: number): string {
-  return `${n} holding${n > 1 ? "s have" : " has"} no nominee set`;
+  return `${count(n, "holding has", "holdings have")} no nominee set`;
 }

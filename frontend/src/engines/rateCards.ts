@@ -14,6 +14,7 @@ import { DAY_COUNTS, type DayCount } from "./deposits";
 import hdfcFile from "./fdRates/hdfc.json";
 import kotakFile from "./fdRates/kotak.json";
 import sbiFile from "./fdRates/sbi.json";
+import { count } from "./plural";
 
 export type CardScheme = "domestic" | "nre";
 
@@ -107,7 +108,7 @@ export function addTenor(date: string, tenor: string): string {
 export function tenorLabel(tenor: string): string {
   const t = parseTenor(tenor);
   if (!t) return tenor;
-  const part = (n: number, unit: string) => (n ? [`${n} ${unit}${n === 1 ? "" : "s"}`] : []);
+  const part = (n: number, unit: string) => (n ? [count(n, unit)] : []);
   return [...part(t.y, "year"), ...part(t.m, "month"), ...part(t.d, "day")].join(" ");
 }
 

@@ -2,6 +2,7 @@
 import { ChevronDown, Loader2 } from "lucide-react";
 import type {
   ButtonHTMLAttributes,
+  CSSProperties,
   InputHTMLAttributes,
   ReactNode,
   SelectHTMLAttributes,
@@ -9,6 +10,7 @@ import type {
 } from "react";
 import { createContext, forwardRef, useContext, useId, useRef, type ForwardedRef } from "react";
 import { NAME_MAX, NOTE_MAX, tooLongText, useFieldCheck } from "./formCheck";
+import { avatarPaint } from "./colors";
 
 export const cx = (...parts: Array<string | false | null | undefined>) => parts.filter(Boolean).join(" ");
 
@@ -96,12 +98,19 @@ export function initials(name: string): string {
     .join("");
 }
 
+/** The style that paints a member's colour with the `avatar` class in either theme. */
+export function avatarStyle(color: string | null | undefined): CSSProperties {
+  const { light, dark } = avatarPaint(color);
+  return { "--av-bg": light.bg, "--av-ink": light.ink, "--av-bg-dark": dark.bg, "--av-ink-dark": dark.ink } as CSSProperties;
+}
+
 export function Avatar({ name, color, size = 22 }: { name: string; color?: string | null; size?: number }) {
+  const paint = avatarStyle(color);
   return (
     <span
       aria-hidden
-      className="inline-flex shrink-0 items-center justify-center rounded-full font-semibold text-white"
-      style={{ width: size, height: size, fontSize: 0.4 * size, background: color || "var(--primary)" }}
+      className="avatar inline-flex shrink-0 items-center justify-center rounded-full font-semibold"
+      style={{ width: size, height: size, fontSize: 0.4 * size, ...paint }}
     >
       {initials(name)}
     </span>

@@ -194,7 +194,7 @@ export function SectionCard({
   children?: ReactNode;
 }) {
   return (
-    <section id={id} className={cx("rounded-lg border border-border bg-surface", wide && "lg:col-span-2")}>
+    <section id={id} className={cx("rounded-lg border border-border bg-surface", wide && "min-[1180px]:col-span-2")}>
       <header className="flex flex-wrap items-start justify-between gap-4 border-b border-line px-5 py-3.5">
         <div className="max-w-full min-w-0">
           <h2 className="truncate text-[15px] font-semibold text-ink" title={tip(title)}>

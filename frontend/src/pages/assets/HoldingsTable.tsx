@@ -10,6 +10,7 @@ import { inr } from "@/engines/money";
 import { Avatar, Button, cx, FilterSegmented, LabeledSelect, TextInput } from "@/ui";
 import { nextSort, SortHeader, type SortState } from "@/ui/SortHeader";
 import { filterHoldings, monthLabel, type HoldingStatus, type HoldingsTableRow } from "./holdingsRows";
+import { count } from "@/engines/plural";
 
 export interface HoldingsColumn<R extends HoldingsTableRow> {
   key: string;
@@ -83,7 +84,8 @@ export function HoldingsTable<R extends HoldingsTableRow>({
   const holders = new Set(rows.map((r) => r.memberId));
   const showHolder = wholeFamily && holders.size > 1;
   const showGroup = (groupOptions.length > 0 || wholeFamily) && rows.length > 3;
-  const showBar = rows.length > 3 || closedCount > 0 || (hasDue && soonCount > 0);
+  // A month picked on the ladder always shows its chip, however few rows the block has.
+  const showBar = rows.length > 3 || closedCount > 0 || (hasDue && soonCount > 0) || month !== null;
 
   const shown = filterHoldings(rows, { status, holder, month, search, sort, columns, asOf: today });
   const ofStatus = filterHoldings(rows, { status, holder: "", month: null, search: "", sort, columns, asOf: today });
@@ -205,7 +207,7 @@ export function HoldingsTable<R extends HoldingsTableRow>({
                 {groupBy && (
                   <tr className="border-t border-line bg-sunken">
                     <td colSpan={span - 1} className="px-5 py-1.5 font-medium text-ink-2">
-                      {g.key} <span className="font-normal text-muted">· {g.rows.length} {g.rows.length === 1 ? singular : plural}</span>
+                      {g.key} <span className="font-normal text-muted">· {count(g.rows.length, singular, plural)}</span>
                     </td>
                     <td className="num px-3 py-1.5 text-right font-medium text-ink">{inr(g.rows.reduce((s, r) => s + r.value, 0))}</td>
                   </tr>
@@ -254,7 +256,7 @@ export function HoldingsTable<R extends HoldingsTableRow>({
             <tfoot>
               <tr className="border-t border-border font-medium text-ink">
                 <td className="px-5 py-2.5">
-                  {shown.length} {plural}
+                  {count(shown.length, singular, plural)}
                   {shown.length < ofStatus.length ? " shown" : ""}
                 </td>
                 {wholeFamily && <td className={HIDE[1100]} />}

@@ -13,6 +13,7 @@ import {
 } from "@/engines/catalog";
 import { loanKind } from "@/engines/loans/kinds";
 import { parseAmount } from "@/engines/money";
+import { missingDateText } from "./fieldText";
 
 type Data = Record<string, unknown>;
 
@@ -132,7 +133,11 @@ export function validateAsset(t: AssetType, row: EditorRowFields, data: Data): R
     if (!present(v)) {
       if (f.required) {
         errors[f.key] =
-          f.kind === "select" ? "Choose one" : `Enter the ${fieldLabel(f, data, "").replace(/\s*\([^)]*\)\s*$/, "").toLowerCase()}`;
+          f.kind === "select"
+            ? "Choose one"
+            : f.kind === "date"
+              ? missingDateText(fieldLabel(f, data, ""))
+              : `Enter the ${fieldLabel(f, data, "").replace(/\s*\([^)]*\)\s*$/, "").toLowerCase()}`;
       }
       continue;
     }

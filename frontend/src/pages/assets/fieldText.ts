@@ -26,3 +26,30 @@ export function fieldText(field: Pick<AssetField, "kind" | "options">, value: un
       return String(value);
   }
 }
+
+// Past forms that do not end in "-ed".
+const PAST = new Set(["bought", "sold", "paid", "taken", "made", "begun", "given", "lent", "built", "got"]);
+
+/**
+ * What a required date field asks for when it is left blank, in plain words: "Opened on" →
+ * "Enter the date it was opened", "Matures on" → "Enter the date it matures", "First payout on" →
+ * "Enter the date of the first payout".
+ */
+export function missingDateText(label: string): string {
+  const what = label
+    .replace(/\s*\([^)]*\)\s*$/, "")
+    .replace(/\s+on$/i, "")
+    .trim();
+  const lower = what.toLowerCase();
+  const words = lower.split(/\s+/);
+  const last = words[words.length - 1];
+  const past = last.endsWith("ed") || PAST.has(last);
+  const present = !past && last.endsWith("s") && !last.endsWith("ss");
+  if (words.length === 1) {
+    if (past) return `Enter the date it was ${lower}`;
+    if (present) return `Enter the date it ${lower}`;
+    return `Enter the date of the ${lower}`;
+  }
+  if (past || present) return `Enter the date the ${lower}`;
+  return `Enter the date of the ${lower}`;
+}

@@ -7,11 +7,12 @@ import { addDays, daysBetween, MONTHS_SHORT } from "@/engines/dates";
 import { depositSummary, maturityValueAfterTds, type DepositSummary } from "@/engines/deposits";
 import { readNumber } from "@/engines/catalog";
 import type { ManualRow } from "@/engines/portfolio";
+import { count } from "@/engines/plural";
 
 /** "matured", "12 days", "7 mo", "1 yr 3 mo". Pages add " left" or "in ". */
 export function daysLeftText(d: number): string {
   if (d <= 0) return "matured";
-  if (d < 60) return `${d} day${d === 1 ? "" : "s"}`;
+  if (d < 60) return count(d, "day");
   const t = Math.round(d / 30.44);
   if (t < 12) return `${t} mo`;
   return `${Math.floor(t / 12)} yr ${t % 12} mo`;
@@ -22,12 +23,20 @@ export function monthLabel(key: string): string {
   return `${MONTHS_SHORT[Number(key.slice(5, 7)) - 1]} ${key.slice(0, 4)}`;
 }
 
-/** One label per ladder column: the first column and every January with the year, a quarter mark where there is room. */
+/**
+ * One label per ladder column: the first column and every January with the year, a quarter mark
+ * where there is room. A first column right before a January is too narrow for its year: the
+ * January's label says it.
+ */
 export function ladderAxisLabels(keys: ReadonlyArray<string>): string[] {
   let last = -Infinity;
   const isJan = (i: number) => keys[i]?.slice(5, 7) === "01";
   return keys.map((key, i) => {
     const mon = MONTHS_SHORT[Number(key.slice(5, 7)) - 1];
+    if (i === 0 && !isJan(0) && isJan(1)) {
+      last = i;
+      return mon;
+    }
     if (i === 0 || isJan(i)) {
       last = i;
       return `${mon} '${key.slice(2, 4)}`;

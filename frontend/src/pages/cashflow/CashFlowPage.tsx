@@ -114,7 +114,7 @@ export function CashFlowPage() {
         <MonthChangeCard onShowMonths={() => blockRef.current?.scrollIntoView({ behavior: "smooth" })} />
       </div>
       <MonthByMonth ref={blockRef} data={changes.data} label={label} incomes={d.incomes} />
-      <div className="grid gap-5 lg:grid-cols-2">
+      <div className="grid gap-5 min-[1180px]:grid-cols-2">
         <YearSummaryCard label={label} lastMonth={months[months.length - 1]} rows={changes.data?.rows ?? []} summary={d.year} hasIncome={d.hasIncome} />
         <IncomeSourcesCard
           rows={d.rows}

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import type { MonthRow } from "@/engines/growth";
 import { inrShort } from "@/engines/money";
-import { axisMoney, niceTicks } from "@/ui/charts";
+import { axisMoney, LEAST_MONEY_STEP, niceTicks } from "@/ui/charts";
 import { monthLong, monthShort } from "./monthText";
 import { EARNED, FELL, FROM_INCOME, NOT_FROM_INCOME } from "./SplitBar";
 
@@ -36,7 +36,7 @@ export function MonthChart({ rows, selected, onSelect }: { rows: ReadonlyArray<M
   const [ref, width] = useWidth<HTMLDivElement>(720);
   const up = Math.max(1, ...rows.map((r) => partsOf(r).reduce((s, p) => s + Math.max(0, p.v), 0))) * 1.12;
   const down = Math.min(0, ...rows.map((r) => partsOf(r).reduce((s, p) => s + Math.min(0, p.v), 0)));
-  const ticks = niceTicks(up, down);
+  const ticks = niceTicks(up, down, 4, LEAST_MONEY_STEP);
   const lo = ticks[0];
   const hi = ticks[ticks.length - 1];
   const plotH = HEIGHT - TOP - BOTTOM;

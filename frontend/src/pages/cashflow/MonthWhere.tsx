@@ -8,6 +8,7 @@ import { periodReturn } from "@/engines/xirr";
 import { cx, Select } from "@/ui";
 import { dayMonth, monthLong, monthMovers, monthShort, shortLabel, signedPct } from "./monthText";
 import { Signed } from "./Signed";
+import { count } from "@/engines/plural";
 
 const signed = (v: number) => <Signed value={v} />;
 
@@ -129,7 +130,7 @@ export function MonthWhere({
       </div>
       {staleNames.length > 0 && (
         <p role="status" className="mt-3 rounded-md bg-warning-soft px-3 py-2 text-[13px] text-warning">
-          ⚠ History incomplete for {staleNames.length} {staleNames.length === 1 ? "holding" : "holdings"}: {staleNames.join(", ")}. Its month-end price is missing, so this
+          ⚠ History incomplete for {count(staleNames.length, "holding")}: {staleNames.join(", ")}. Its month-end price is missing, so this
           month&apos;s earned figure is an estimate. It&apos;s fetched again on the next refresh.
         </p>
       )}

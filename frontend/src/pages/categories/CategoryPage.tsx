@@ -40,6 +40,7 @@ import {
   typeBlock,
   type CategoryRow,
 } from "./categoryRows";
+import { count } from "@/engines/plural";
 
 type Category = Exclude<ScreenCategory, "fixed">;
 
@@ -329,7 +330,7 @@ function headline(
     const lifePolicies = active.filter((r) => !!ASSET_TYPE_BY_KEY[r.type]?.lifeCover).length;
     return {
       kpis: [
-        { label: "Life cover", value: inrShort(model.totals.lifeCover), sub: `${lifePolicies} policies` },
+        { label: "Life cover", value: inrShort(model.totals.lifeCover), sub: count(lifePolicies, "policy", "policies") },
         { label: "Health cover", value: inrShort(model.totals.healthCover), sub: "sum insured" },
         { label: "Yearly premiums", value: inr(yearly), sub: `≈ ${inr(yearly / 12)} a month` },
         next
@@ -351,7 +352,7 @@ function headline(
         {
           label: "Outstanding",
           value: inrShort(outstanding),
-          sub: [`${n} ${n === 1 ? "loan" : "loans"}`, borrowed > 0 ? `${Math.round((1 - outstanding / borrowed) * 100)}% of ${inrShort(borrowed)} repaid` : null]
+          sub: [count(n, "loan"), borrowed > 0 ? `${Math.round((1 - outstanding / borrowed) * 100)}% of ${inrShort(borrowed)} repaid` : null]
             .filter(Boolean)
             .join(" · "),
         },
@@ -377,7 +378,7 @@ function headline(
   for (const r of active) byType.set(r.type, (byType.get(r.type) ?? 0) + r.value);
   return {
     kpis: [
-      { label: "Value today", value: inrShort(value), sub: `across ${n} ${n === 1 ? "holding" : "holdings"}` },
+      { label: "Value today", value: inrShort(value), sub: `across ${count(n, "holding")}` },
       { label: "Cost", value: inrShort(cost), sub: "what you paid" },
       {
         label: "Gain",

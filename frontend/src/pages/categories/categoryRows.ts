@@ -8,6 +8,7 @@ import { loanSummary, type LoanSummary } from "@/engines/loans/cost";
 import { loanKind } from "@/engines/loans/kinds";
 import { emiDue } from "@/engines/loans/schedule";
 import type { ManualRow } from "@/engines/portfolio";
+import { count } from "@/engines/plural";
 
 export const CATEGORY_HEADERS: Readonly<Record<ScreenCategory, { title: string; blurb: string }>> = {
   fixed: { title: "Fixed income", blurb: "FDs, RDs, PPF, EPF, NPS, post office schemes, bonds and bank balances." },
@@ -118,7 +119,7 @@ export function monthlyEmi(holding: Pick<ManualRow, "asset" | "data">, today: st
 /** "7 months", "2 yr 3 mo"; a month is 30.44 days. */
 export function timeLeft(from: string, to: string): string {
   const months = Math.max(0, Math.round(daysBetween(from, to) / 30.44));
-  if (months < 12) return `${months} months`;
+  if (months < 12) return count(months, "month");
   return `${Math.floor(months / 12)} yr ${months % 12} mo`;
 }
 
@@ -128,7 +129,7 @@ export function dueBadge(today: string, due: string | null, closed: boolean): st
   const days = daysBetween(today, due);
   if (days < 0 || days > 30) return null;
   if (days === 0) return "today";
-  return days === 1 ? "1 day" : `${days} days`;
+  return count(days, "day");
 }
 
 export interface CategoryRow {

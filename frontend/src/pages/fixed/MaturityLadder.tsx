@@ -2,6 +2,7 @@
 import { inr, inrShort } from "@/engines/money";
 import { cx, paletteColor } from "@/ui";
 import { ladderAxisLabels, monthLabel } from "@/pages/assets/holdingsRows";
+import { count } from "@/engines/plural";
 
 export interface Ladder {
   months: ReadonlyArray<{ key: string; amount: number; count: number }>;
@@ -37,7 +38,7 @@ export function MaturityLadder({
       <div role="group" aria-label="Amount maturing by month" className="grid h-36 grid-cols-[repeat(24,minmax(0,1fr))] items-end gap-1">
         {ladder.months.map((m, i) => {
           const chosen = m.key === month;
-          const text = `${monthLabel(m.key)}: ${m.count ? `${m.count} deposit${m.count > 1 ? "s" : ""}, ${inr(m.amount)}` : "none"}`;
+          const text = `${monthLabel(m.key)}: ${m.count ? `${count(m.count, "deposit")}, ${inr(m.amount)}` : "none"}`;
           const color = chosen ? "var(--ink)" : i < 3 ? "var(--primary)" : paletteColor(4);
           return (
             <button

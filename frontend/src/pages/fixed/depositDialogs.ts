@@ -7,6 +7,7 @@ import { readNumber } from "@/engines/catalog";
 import { addMonths, todayIso } from "@/engines/dates";
 import { payoutTds, tdsPolicy, valueAfterTds, type DepositTerm, type TdsPolicy } from "@/engines/deposits";
 import { inr, parseAmount } from "@/engines/money";
+import { count } from "@/engines/plural";
 
 type Data = Record<string, unknown>;
 
@@ -95,7 +96,7 @@ export function renewHints(type: string, data: Data, v: RenewInput) {
     tdsHint,
     amountLabel: `Amount in the new ${word} (₹)`,
     amountHint,
-    maturityHint: months ? `${months} months` : "",
+    maturityHint: months ? count(months, "month") : "",
   };
 }
 

@@ -4,6 +4,7 @@ import { EM_DASH, fmtDate, yearsBetween } from "@/engines/dates";
 import { depositPayouts, type TermRecord } from "@/engines/deposits";
 import { inr } from "@/engines/money";
 import { Badge, Button } from "@/ui";
+import { count } from "@/engines/plural";
 
 const STATUS: Record<TermRecord["status"], string> = { renewed: "Renewed", active: "Active", matured: "Matured", closed: "Redeemed" };
 const str = (v: unknown) => (typeof v === "string" ? v : "");
@@ -14,7 +15,7 @@ export function termsLine(terms: ReadonlyArray<TermRecord>, interestPaidOut: num
   const last = terms[terms.length - 1];
   const years = first ? Math.max(0, yearsBetween(first, last.endDate || first)) : 0;
   const tds = terms.reduce((s, t) => s + t.tds, 0);
-  let line = `Held ${years.toFixed(1)} years over ${terms.length} ${terms.length === 1 ? "term" : "terms"}`;
+  let line = `Held ${years.toFixed(1)} years over ${count(terms.length, "term")}`;
   if (interestPaidOut >= 1) line += ` · interest paid out ${inr(interestPaidOut)}`;
   if (tds >= 1) line += ` · TDS ${inr(tds)}${terms.some((t) => t.status === "active" && t.tds > 0) ? " (current term estimated)" : ""}`;
   return line;

@@ -15,6 +15,7 @@ import { AssetEditor } from "@/pages/assets/AssetEditor";
 import type { HoldingPageProps } from "./holdingContext";
 import { NpsContributions, NpsStatements, WhereInvested } from "./NpsSections";
 import { useDeleteAndLeave } from "./useDeleteAndLeave";
+import { count } from "@/engines/plural";
 
 const str = (v: unknown) => (typeof v === "string" ? v : "");
 const LEGEND = [
@@ -106,7 +107,7 @@ export function NpsDetailPage({ holding, npsRate }: HoldingPageProps) {
         title="Value over time"
         sub={
           statements > 0
-            ? `${statements} statement${statements > 1 ? "s" : ""} imported; values between them are drawn as a straight line`
+            ? `${count(statements, "statement")} imported; values between them are drawn as a straight line`
             : "Estimated from the balance and contributions"
         }
         right={<ChartLegend items={LEGEND} />}

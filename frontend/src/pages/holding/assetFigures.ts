@@ -8,6 +8,7 @@ import { daysBetween, EM_DASH, fmtDate } from "@/engines/dates";
 import { DEFAULT_RATES, depositSummary, type DepositSummary } from "@/engines/deposits";
 import { fmtForeign, inr, pct } from "@/engines/money";
 import type { ManualRow } from "@/engines/portfolio";
+import { count } from "@/engines/plural";
 
 type Data = Record<string, unknown>;
 
@@ -143,5 +144,5 @@ export function staleBalanceText(holding: ManualRow, today: string): string | nu
   const days = daysBetween(on, today);
   if (days <= 180) return null;
   const balanceKey = holding.asset.type === "other_asset" || holding.asset.type === "real_estate" ? "current_value" : "balance";
-  return `Last balance ${inr(readNumber(holding.data[balanceKey]))} on ${fmtDate(on)}, ${Math.round(days / 30.44)} months ago. Values since then are estimated.`;
+  return `Last balance ${inr(readNumber(holding.data[balanceKey]))} on ${fmtDate(on)}, ${count(Math.round(days / 30.44), "month")} ago. Values since then are estimated.`;
 }

@@ -8,6 +8,7 @@ import type { ParsedCas } from "@/engines/imports/cas";
 import { fmtUnits, inr } from "@/engines/money";
 import { Badge, Button, Card } from "@/ui";
 import { ErrorLine, Fact, MemberSelect, Notes, TABLE, TD, TH, TableBox, Working } from "./parts";
+import { count } from "@/engines/plural";
 
 /** The member the statement belongs to: by PAN, else by name, else the first. */
 export function casMember(members: readonly MemberRow[], cas: ParsedCas): number | null {
@@ -86,7 +87,7 @@ export function CasReview({
       }
       pad
     >
-      <div className="grid grid-cols-2 items-end gap-4 lg:grid-cols-4">
+      <div className="grid grid-cols-2 items-end gap-4 min-[1180px]:grid-cols-4">
         <Fact label="Investor" sub={cas.investor.pan ?? undefined}>
           {cas.investor.name ?? EM_DASH}
         </Fact>
@@ -141,7 +142,7 @@ export function CasReview({
           Cancel
         </Button>
         <Button variant="primary" onClick={run} loading={!!progress} disabled={!chosen.size || memberId === null}>
-          Import {chosen.size} holdings
+          Import {count(chosen.size, "holding")}
         </Button>
       </div>
     </Card>

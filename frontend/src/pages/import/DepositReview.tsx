@@ -77,7 +77,7 @@ export function DepositReview({
       }
       pad
     >
-      <div className="grid grid-cols-2 items-end gap-4 lg:grid-cols-4">
+      <div className="grid grid-cols-2 items-end gap-4 min-[1180px]:grid-cols-4">
         <Field label="Bank">
           <TextInput value={bank} placeholder="e.g. HDFC Bank" onChange={(e) => setBank(e.target.value)} />
         </Field>
@@ -166,7 +166,7 @@ export function DepositReview({
           Cancel
         </Button>
         <Button variant="primary" onClick={run} loading={!!progress} disabled={memberId === null || !selected.size || !bank.trim()}>
-          Import {selected.size} deposit{selected.size === 1 ? "" : "s"}
+          Import {plural(selected.size, "deposit")}
         </Button>
       </div>
     </Card>

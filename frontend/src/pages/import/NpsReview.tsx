@@ -63,7 +63,7 @@ export function NpsReview({
       }
       pad
     >
-      <div className="grid grid-cols-2 items-end gap-4 lg:grid-cols-4">
+      <div className="grid grid-cols-2 items-end gap-4 min-[1180px]:grid-cols-4">
         <Fact label="Subscriber" sub={`PRAN ${nps.pran}`}>
           {nps.name ?? EM_DASH}
         </Fact>
@@ -73,9 +73,9 @@ export function NpsReview({
         </Fact>
         <MemberSelect members={members} value={memberId} onChange={setMemberId} />
       </div>
-      <div className="mt-4 grid grid-cols-2 gap-4 lg:grid-cols-4">
+      <div className="mt-4 grid grid-cols-2 gap-4 min-[1180px]:grid-cols-4">
         <Fact label={`Value on ${fmtDate(nps.period.to)}`}>{inr(nps.value)}</Fact>
-        <Fact label="Contributed since opening" sub={nps.contributionsCount !== null ? `${nps.contributionsCount} contributions` : undefined}>
+        <Fact label="Contributed since opening" sub={nps.contributionsCount !== null ? plural(nps.contributionsCount, "contribution") : undefined}>
           {inr(nps.totalContribution)}
         </Fact>
         <Fact label="Gain" sub={nps.xirr !== null ? `XIRR ${pct(nps.xirr, 2)} (Protean)` : undefined}>

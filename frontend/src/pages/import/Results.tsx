@@ -6,6 +6,7 @@ import { assetPath } from "@/engines/catalog";
 import { inr } from "@/engines/money";
 import { Button, Card } from "@/ui";
 import { SipPanel } from "./SipPanel";
+import { count } from "@/engines/plural";
 
 function Done({ title, children, to, toLabel, onAnother }: { title: string; children: React.ReactNode; to: string; toLabel: string; onAnother: () => void }) {
   return (
@@ -25,7 +26,7 @@ function Done({ title, children, to, toLabel, onAnother }: { title: string; chil
 export function CasResult({ stats, onAnother }: { stats: ImportStats; onAnother: () => void }) {
   return (
     <div className="space-y-4">
-      <Done title={`Imported ${stats.schemes} holdings`} to="/investments" toLabel="See investments" onAnother={onAnother}>
+      <Done title={`Imported ${count(stats.schemes, "holding")}`} to="/investments" toLabel="See investments" onAnother={onAnother}>
         <p>
           {stats.inserted} new transactions{stats.skipped > 0 ? `, ${stats.skipped} already in your ledger` : ""}
         </p>
@@ -50,7 +51,7 @@ export function NpsResult({
   onAnother: () => void;
 }) {
   const lead = result.newer ? `Balance ${inr(value)} as of ${fmtDate(asOf)}` : "Older statement: its history was added, the balance on record is newer";
-  const added = result.added ? ` · ${result.added} new contribution${result.added > 1 ? "s" : ""}` : "";
+  const added = result.added ? ` · ${count(result.added, "new contribution")}` : "";
   return (
     <Done
       title={result.created ? "NPS account added" : "NPS account updated"}

@@ -9,6 +9,7 @@ import { keepInstalment, saveSip } from "@/data/sips";
 import { fmtDate } from "@/engines/dates";
 import { inr } from "@/engines/money";
 import { Button, Card, useConfirm, useToast } from "@/ui";
+import { count } from "@/engines/plural";
 
 export const shortFund = (name: string) => name.replace(/ - (direct|regular) plan.*$/i, "").replace(/ - growth.*$/i, "");
 
@@ -68,7 +69,7 @@ export function SipPanel({ stats }: { stats: ImportStats }) {
       <ul className="space-y-2 text-[13px] text-ink-2">
         {confirmed > 0 && (
           <li>
-            {confirmed} expected instalment{confirmed === 1 ? "" : "s"} confirmed and replaced by the statement's entries.
+            {count(confirmed, "expected instalment")} confirmed and replaced by the statement's entries.
           </li>
         )}
         {stats.sips.flatMap((r) =>

@@ -79,4 +79,4 @@ export function TableBox({ children, className }: { children: ReactNode; classNa
   return <div className={cx("overflow-x-auto rounded-md border border-line", className)}>{children}</div>;
 }
 
-export const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? "" : "s"}`;
+export { count as plural } from "@/engines/plural";

@@ -24,6 +24,7 @@ import { shortDisplayName as shortName } from "@/engines/displayNames";
 import { txnsKey, useHoldingTransactions } from "./holdingQueries";
 import { HoldingDividendsCard, HoldingGainsCard, HoldingGrowthCard, HoldingNotices, type HoldingPanelProps } from "./panels";
 import { useDeleteAndLeave } from "@/pages/holding/useDeleteAndLeave";
+import { count } from "@/engines/plural";
 
 type Dialog = { kind: "edit"; row: TransactionRow } | { kind: "add" } | { kind: "price" } | { kind: "link" } | null;
 
@@ -49,7 +50,7 @@ export function HoldingPage({ position, memberName }: { position: Position; memb
   const removeHolding = () =>
     deleteAndLeave({
       title: "Delete this holding?",
-      body: `All ${transactions.length} transactions for ${name} (${memberName}) will be deleted. SIP plans for it are removed too.`,
+      body: `All ${count(transactions.length, "transaction")} for ${name} (${memberName}) will be deleted. SIP plans for it are removed too.`,
       remove: () => deleteHolding(inst.id, position.memberId),
       done: "Holding deleted",
       to: "/investments",
@@ -122,7 +123,8 @@ export function HoldingPage({ position, memberName }: { position: Position; memb
       <HoldingSummary position={position} transactions={transactions} />
       <HoldingGrowthCard {...panel} />
 
-      <div className="grid grid-cols-1 gap-5 lg:grid-cols-2">
+      {/* Side by side only where each card has room for its table beside the 224 px sidebar. */}
+      <div className="grid grid-cols-1 gap-5 min-[1180px]:grid-cols-2">
         {isFund ? (
           <>
             <SipCard position={position} transactions={transactions} onChanged={changed} />

@@ -19,6 +19,7 @@ import {
   type Sort,
   type SortKey,
 } from "./investmentRows";
+import { count } from "@/engines/plural";
 
 export interface HoldingsGroup {
   key: string;
@@ -29,8 +30,6 @@ export interface HoldingsGroup {
 
 /** "+1,234", "−56", "0". */
 export const signedNum = (n: number) => `${n > 0 ? "+" : ""}${fmtNum(n)}`;
-
-const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 
 // The narrower the window, the fewer of these columns show.
 const HIDE = {
@@ -88,7 +87,7 @@ export function HoldingsGroupCard({
           {group.title}
         </span>
       }
-      sub={`${plural(s.count, "holding", "holdings")}${share}`}
+      sub={`${count(s.count, "holding")}${share}`}
       stats={stats}
     >
       <div className="overflow-x-auto">

@@ -19,6 +19,7 @@ import { signedPct } from "./HoldingSummary";
 import { InvestmentsToday } from "./InvestmentsToday";
 import { TodaysMoves } from "./TodaysMoves";
 import { clickSort, INVESTMENT_TYPES, investmentType, matchesSearch, positionStats, sortPositions, type InvestmentType, type Sort } from "./investmentRows";
+import { count } from "@/engines/plural";
 
 type Status = "open" | "sold";
 type Grouping = "class" | "holder" | "";
@@ -234,7 +235,7 @@ export function InvestmentsPage() {
 
       {groups.length > 1 && rows.length > 1 && (
         <div className="num flex flex-wrap items-center gap-x-6 gap-y-1 rounded-lg border border-border bg-surface px-5 py-3 text-[13px] text-ink-2" data-testid="total-strip">
-          <b className="text-ink">{total.count} holdings</b>
+          <b className="text-ink">{count(total.count, "holding")}</b>
           <span>Invested {fmtNum(total.invested)}</span>
           <span>
             {sold ? "Value" : "Value today"} {fmtNum(total.value)}

@@ -15,6 +15,7 @@ import { detectMonthlySip, instalmentAmount, nextInstalment, type SipPlan, type 
 import { Badge, Button, NoticeStrip, SectionCard, useConfirm, useToast } from "@/ui";
 import { SipEditor, type SipDraft } from "./SipEditor";
 import { INSTALMENT_STATUS, monthlyTotal, ordinal, recentInstalments } from "./sipRows";
+import { count } from "@/engines/plural";
 
 const PATTERN_MAX_AGE_DAYS = 70;
 
@@ -79,7 +80,7 @@ export function SipCard({ position, transactions, onChanged }: { position: Posit
       title: "Delete this SIP plan?",
       body:
         n > 0
-          ? `${n} instalment${n > 1 ? "s" : ""} added automatically that no CAS has confirmed yet will be removed. Instalments from your CAS stay.`
+          ? `${count(n, "instalment")} added automatically that no CAS has confirmed yet will be removed. Instalments from your CAS stay.`
           : "Instalments already in your ledger stay.",
       confirm: "Delete",
       danger: true,

@@ -7,6 +7,7 @@ import { inr, parseAmount } from "@/engines/money";
 import type { Position } from "@/engines/portfolio";
 import { instalmentAmount, instalmentDates, SIP_FREQUENCIES, type SipFrequency, type SipPlan } from "@/engines/sips";
 import { Button, DateInput, Field, Modal, Select, Switch, TextInput, FormCheckScope, useCheckedSave } from "@/ui";
+import { count } from "@/engines/plural";
 
 /** A plan being set up carries no id. */
 export type SipDraft = Omit<SipPlan, "id"> & { id?: number };
@@ -154,7 +155,7 @@ export function SipEditor({
             <Switch checked={addPast} onChange={setAddPast} label="Add past instalments" />
             <div>
               <div className="font-medium text-ink">
-                Add the {past.length} instalment{past.length === 1 ? "" : "s"} since {fmtDate(start)} ({inr(pastTotal)})
+                Add the {count(past.length, "instalment")} since {fmtDate(start)} ({inr(pastTotal)})
               </div>
               <div className="text-muted">
                 Each at that day's NAV. Any already in your ledger from a CAS or entered by hand are skipped. Turn off if they're all recorded

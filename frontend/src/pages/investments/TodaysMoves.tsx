@@ -6,6 +6,7 @@ import { inrChange, MINUS } from "@/engines/money";
 import type { Position } from "@/engines/portfolio";
 import { Badge, Card, SignedValue } from "@/ui";
 import { holdingPath } from "@/pages/shared/paths";
+import { count } from "@/engines/plural";
 
 /** The day's move as a percentage of yesterday's value: "+1.25%", "−0.40%". */
 export function dayPercent(p: Pick<Position, "value" | "dayChange">): string {
@@ -30,7 +31,7 @@ export function TodaysMoves({ positions }: { positions: ReadonlyArray<Position> 
   const quotes = newest(open, "Yahoo");
 
   return (
-    <div className="grid grid-cols-1 gap-5 lg:grid-cols-2">
+    <div className="grid grid-cols-1 gap-5 min-[1180px]:grid-cols-2">
       <Card title="Biggest moves today" right={<SignedValue value={day}>{inrChange(day, true)}</SignedValue>}>
         {movers.length ? (
           <ul>
@@ -66,7 +67,7 @@ export function TodaysMoves({ positions }: { positions: ReadonlyArray<Position> 
             {outOfDate.length ? (
               <>
                 <Badge tone="warning">
-                  {outOfDate.length} {outOfDate.length === 1 ? "holding" : "holdings"}
+                  {count(outOfDate.length, "holding")}
                 </Badge>{" "}
                 <span className="text-muted">
                   {outOfDate

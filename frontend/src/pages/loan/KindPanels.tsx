@@ -7,6 +7,7 @@ import type { LoanData, LoanPlan, Payout } from "@/engines/loans/schedule";
 import { inr } from "@/engines/money";
 import { Button, NoticeStrip, SectionCard, SignedValue } from "@/ui";
 import { Row } from "./LoanPanels";
+import { count } from "@/engines/plural";
 
 const text = (v: unknown) => (typeof v === "string" ? v : "");
 
@@ -182,7 +183,7 @@ export function StudyPanel({
       <div className="px-5 pt-4">
         <NoticeStrip>
           {study.studying
-            ? `${education ? "Studying" : "Being built"}: EMIs start ${fmtDate(study.emiStart)}, in ${months} months, at about ${inr(study.firstEmi)} a month`
+            ? `${education ? "Studying" : "Being built"}: EMIs start ${fmtDate(study.emiStart)}, in ${count(months, "month")}, at about ${inr(study.firstEmi)} a month`
             : `Repaying since ${fmtDate(study.emiStart)}`}
         </NoticeStrip>
       </div>

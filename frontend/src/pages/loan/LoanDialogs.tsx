@@ -10,6 +10,7 @@ import { loanSummary } from "@/engines/loans/cost";
 import { loanPlan, loanSchedule, outstandingOn, rateOn, type LoanData, type ScheduleRow } from "@/engines/loans/schedule";
 import { inr, parseAmount } from "@/engines/money";
 import { DateInput, Field, FormDialog, Segmented, Select, TextInput, useConfirm, useSaving } from "@/ui";
+import { count } from "@/engines/plural";
 
 type Entry = Record<string, unknown>;
 
@@ -25,7 +26,7 @@ export interface LoanDialogProps {
 const totalInterest = (rows: ReadonlyArray<ScheduleRow>) => rows.reduce((s, r) => s + r.interest, 0);
 const lastDate = (rows: ReadonlyArray<ScheduleRow>) => (rows.length ? rows[rows.length - 1].date : null);
 const monthsApart = (a: string, b: string) => Math.round((Date.parse(b) - Date.parse(a)) / (30.4375 * 86_400_000));
-const monthsText = (n: number) => `${n} ${n === 1 ? "month" : "months"}`;
+const monthsText = (n: number) => count(n, "month");
 
 /** The loan's data without one stored entry of a list (found by identity, else by content). */
 function without(data: LoanData, list: LoanList, entry: Entry | null | undefined): LoanData {

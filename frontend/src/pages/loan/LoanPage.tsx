@@ -282,7 +282,7 @@ export function LoanPage({ holding, goldPerGram, names }: HoldingPageProps) {
         institution={asset.institution}
         notes={typeof asset.notes === "string" && asset.notes ? asset.notes : null}
       />
-      <div className="grid gap-6 lg:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
+      <div className="grid gap-6 min-[1180px]:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
         <div className="flex min-w-0 flex-col gap-6">
           <SectionCard title="Balance over time" sub={balanceSub}>
             <div className="px-3 py-3">

@@ -12,6 +12,7 @@ import { linkedLoanOutstanding, propertyModel } from "@/engines/property";
 import { monthlyCarry, propertySummary } from "@/engines/propertyReturns";
 import { Button, Field, LabeledSelect, NoticeStrip, SectionCard, Segmented, SignedValue, TextInput, cx } from "@/ui";
 import { durationText } from "./loanText";
+import { count } from "@/engines/plural";
 
 type Entry = Record<string, unknown>;
 
@@ -345,7 +346,7 @@ export function LoanWhatIf({ data, summary, today, floating }: { data: LoanData;
           <li>
             {r.breakEvenMonths === null
               ? `The ${inr(costValue)} cost is more than the interest saved`
-              : `The ${inr(costValue)} cost is covered by the interest saved in ${r.breakEvenMonths} ${r.breakEvenMonths === 1 ? "month" : "months"}; after it, ${inr(Math.abs(r.net))} ${r.net >= 0 ? "less" : "more"} is paid in all`}
+              : `The ${inr(costValue)} cost is covered by the interest saved in ${count(r.breakEvenMonths, "month")}; after it, ${inr(Math.abs(r.net))} ${r.net >= 0 ? "less" : "more"} is paid in all`}
           </li>
         )}
       </ul>

@@ -10,6 +10,7 @@ import { fmtNum, inr } from "@/engines/money";
 import { ExpandAllToggle, useYearFolding, YearGroupRows } from "@/pages/shared/yearFolding";
 import { Badge, SectionCard, cx } from "@/ui";
 import { tenureText } from "./loanText";
+import { count } from "@/engines/plural";
 
 const text = (v: unknown) => (typeof v === "string" ? v : "");
 
@@ -46,7 +47,7 @@ export function LoanDetails({
     value: `${rateNow.toFixed(2)}% ${plan.floating ? "floating" : "fixed"}${Math.abs(firstRate - rateNow) > 1e-9 ? `, from ${firstRate.toFixed(2)}%` : ""}`,
   });
   if (plan.repayment === "emi") items.push({ label: "EMI", value: inr(summary.emi) });
-  items.push({ label: plan.repayment === "emi" ? "Tenure" : "Term", value: `${plan.months} months (${tenureText(plan.months)})` });
+  items.push({ label: plan.repayment === "emi" ? "Tenure" : "Term", value: `${count(plan.months, "month")} (${tenureText(plan.months)})` });
   if (plan.repayment !== "emi" || kind.key === "gold") items.push({ label: "Taken on", value: fmtDate(plan.payouts[0].date) });
   if (plan.repayment === "emi") items.push({ label: kind.key === "education" ? "EMIs start" : "First EMI", value: fmtDate(plan.firstEmi) });
   else items.push({ label: "Due", value: fmtDate(summary.endDate) });

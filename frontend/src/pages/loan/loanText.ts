@@ -1,5 +1,6 @@
 /** Wording and small rules the loan page shares between its cards and dialogs. */
 import { outstandingOn, type LoanData } from "@/engines/loans/schedule";
+import { count } from "@/engines/plural";
 
 export const BENCHMARK_WORDS: Readonly<Record<string, string>> = { repo: "repo-linked", mclr: "MCLR", other: "" };
 export const QUARTER_LABELS = ["Jan–Mar", "Apr–Jun", "Jul–Sep", "Oct–Dec"] as const;
@@ -7,7 +8,7 @@ export const QUARTER_LABELS = ["Jan–Mar", "Apr–Jun", "Jul–Sep", "Oct–Dec
 /** "7 months", "1 month", "2 yr 3 mo", "3 yr"; the sign is ignored. */
 export function durationText(months: number): string {
   const n = Math.abs(Math.round(months));
-  if (n < 12) return `${n} ${n === 1 ? "month" : "months"}`;
+  if (n < 12) return count(n, "month");
   const y = Math.floor(n / 12);
   const m = n % 12;
   return m ? `${y} yr ${m} mo` : `${y} yr`;

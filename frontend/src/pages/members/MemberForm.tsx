@@ -6,7 +6,7 @@ import { MEMBER_COLORS, saveMember, type MemberRow } from "@/data/records";
 import { todayIso } from "@/engines/dates";
 import { panInput, panValid } from "@/engines/members";
 import { RELATIONS } from "@/engines/relations";
-import { cx, DateInput, Field, FormDialog, Select, TextInput } from "@/ui";
+import { avatarStyle, cx, DateInput, Field, FormDialog, Select, TextInput } from "@/ui";
 
 export const RESIDENCY_OPTIONS = [
   { value: "resident", label: "Resident Indian" },
@@ -148,8 +148,8 @@ export function MemberForm({
                 aria-checked={color === c}
                 aria-label={c}
                 onClick={() => setColor(c)}
-                className={cx("size-7 rounded-full", color === c && "ring-2 ring-primary ring-offset-2 ring-offset-surface")}
-                style={{ background: c }}
+                className={cx("avatar size-7 rounded-full", color === c && "ring-2 ring-primary ring-offset-2 ring-offset-surface")}
+                style={avatarStyle(c)}
               />
             ))}
           </div>

@@ -11,6 +11,7 @@ import { inrShort } from "@/engines/money";
 import { Button, Card, CardGrid, EmptyState, Loading, PageHeader, SectionCard, SummaryBlock, useConfirm, useToast } from "@/ui";
 import { MemberCard } from "./MemberCard";
 import { MemberForm } from "./MemberForm";
+import { count } from "@/engines/plural";
 
 export function MembersPage() {
   const members = useMembers();
@@ -76,7 +77,7 @@ export function MembersPage() {
               {
                 label: "Family net worth",
                 value: inrShort(model?.totals.netWorth ?? 0),
-                sub: `${list.length} ${list.length === 1 ? "member" : "members"}`,
+                sub: count(list.length, "member"),
               },
               { label: "Senior citizens", value: String(counts.seniors), sub: "higher tax and health limits" },
               { label: "Minors", value: String(counts.minors), sub: "accounts held by a guardian" },

@@ -4,6 +4,7 @@ import { Link } from "react-router";
 import { inr, inrShort } from "@/engines/money";
 import { SignedValue } from "@/ui";
 import { movePct, type ClassCard, type Figure } from "./classCards";
+import { count } from "@/engines/plural";
 
 function FigureCell({ label, figure, loading, missing }: { label: string; figure: Figure | null; loading: boolean; missing: string }) {
   let body;
@@ -59,7 +60,7 @@ export function ClassCards({ cards, ytdLabel, loading }: { cards: readonly Class
               {inrShort(c.value)}
             </div>
             <div className="text-[12px] text-muted">
-              {c.count} {c.count === 1 ? c.def.nouns[0] : c.def.nouns[1]}
+              {count(c.count, c.def.nouns[0], c.def.nouns[1])}
             </div>
             <div className="mt-3 grid grid-cols-3 gap-2 border-t border-line pt-2.5">
               {realEstate ? (

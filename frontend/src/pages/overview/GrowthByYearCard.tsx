@@ -8,6 +8,7 @@ import { inrShort } from "@/engines/money";
 import { Card, SignedValue } from "@/ui";
 import { GrowthByYearChart } from "@/ui/charts/GrowthByYearChart";
 import { ChartLegend, GROWTH_LEGEND } from "@/ui/charts/parts";
+import { hasMoney } from "@/ui/charts/scales";
 
 const YEARS = 6;
 
@@ -36,7 +37,7 @@ export function GrowthByYearCard({ tracks, excluded, basis }: { tracks: readonly
       pad
     >
       <GrowthByYearChart rows={rows} height={196} />
-      <ChartLegend items={GROWTH_LEGEND} className="mt-2" />
+      {hasMoney(rows.flatMap((r) => [r.netIn, r.growth])) && <ChartLegend items={GROWTH_LEGEND} className="mt-2" />}
     </Card>
   );
 }

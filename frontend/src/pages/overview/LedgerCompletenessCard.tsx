@@ -3,13 +3,14 @@ import { Check } from "lucide-react";
 import { Link } from "react-router";
 import type { PortfolioModel } from "@/engines/portfolio";
 import { Card, cx } from "@/ui";
+import { count } from "@/engines/plural";
 
 export function LedgerCompletenessCard({ p }: { p: Pick<PortfolioModel, "completeness" | "checks"> }) {
   const percent = Math.round(p.completeness * 100);
   const open = p.checks.filter((c) => !c.done);
   const done = p.checks.filter((c) => c.done);
   return (
-    <Card title="Ledger completeness" sub={`${open.length} ${open.length === 1 ? "thing" : "things"} to tidy up`} pad>
+    <Card title="Ledger completeness" sub={`${count(open.length, "thing")} to tidy up`} pad>
       <div className="flex items-baseline gap-2">
         <span className="num text-3xl font-semibold text-ink">{percent}%</span>
         <span className="text-muted">complete</span>

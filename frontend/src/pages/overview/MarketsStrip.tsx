@@ -1,10 +1,15 @@
 /** Today's market indicators from the last refresh's cache. */
 import { fmtDate } from "@/engines/dates";
-import { fmtNum, pct } from "@/engines/money";
+import { fmtNum, MINUS, pct } from "@/engines/money";
 import { indicatorRows, readIndicatorCache } from "@/engines/priceRefresh";
 import { SignedValue } from "@/ui";
 
-const onePct = (v: number | null) => (v === null ? "—" : `${v >= 0 ? "+" : ""}${(v * 100).toFixed(1)}%`);
+/** "+1.2%", "−1.2%": the app's minus sign, never a hyphen. */
+const onePct = (v: number | null) => {
+  if (v === null) return "—";
+  const text = (Math.abs(v) * 100).toFixed(1);
+  return `${v < 0 && Number(text) !== 0 ? MINUS : "+"}${text}%`;
+};
 
 export function MarketsStrip({ settings }: { settings: Readonly<Record<string, string>> }) {
   if (settings.market_strip_hidden === "1") return null;

@@ -3,8 +3,7 @@ import { fmtDate } from "@/engines/dates";
 import { inr, inrShort, pct, pctYear } from "@/engines/money";
 import type { PortfolioModel } from "@/engines/portfolio";
 import { Badge, KpiCell, SignedValue } from "@/ui";
-
-const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
+import { count } from "@/engines/plural";
 
 /** "₹85.0 L" as its number and its unit; no unit below a lakh. */
 export function splitAmount(value: number): { figure: string; unit: string } {
@@ -15,7 +14,7 @@ export function splitAmount(value: number): { figure: string; unit: string } {
 
 export function coverText(t: Pick<PortfolioModel["totals"], "lifePolicies" | "healthCover">): string {
   const health = t.healthCover > 0 ? inrShort(t.healthCover) : null;
-  if (t.lifePolicies > 0) return `${plural(t.lifePolicies, "policy", "policies")}${health ? ` · health ${health}` : ""}`;
+  if (t.lifePolicies > 0) return `${count(t.lifePolicies, "policy", "policies")}${health ? ` · health ${health}` : ""}`;
   if (health) return `health ${health}`;
   return "None recorded";
 }
@@ -54,7 +53,7 @@ export function NetWorthCard({ p }: { p: PortfolioModel }) {
         )}
       </div>
       <div className="mt-5 grid grid-cols-3 gap-4 border-t border-line pt-4">
-        <KpiCell label="Assets" value={inrShort(t.assets)} sub={`${holdings} holdings`} />
+        <KpiCell label="Assets" value={inrShort(t.assets)} sub={count(holdings, "holding")} />
         <KpiCell
           label="Liabilities"
           value={inrShort(t.liabilities)}

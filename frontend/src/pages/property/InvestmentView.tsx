@@ -4,6 +4,7 @@ import { fmtNum, inr, inrShort } from "@/engines/money";
 import type { PropertyYields } from "@/engines/propertyReturns";
 import { Button, NoticeStrip, SectionCard, SignedValue } from "@/ui";
 import { signedPct } from "./propertyText";
+import { count } from "@/engines/plural";
 
 function Row({ label, value, hint }: { label: string; value: number | null; hint: ReactNode }) {
   return (
@@ -49,7 +50,7 @@ export function InvestmentView({
               <div>
                 <div className="text-[14px] text-ink">Let out</div>
                 <div className="text-[13px] text-muted">
-                  {y.vacantMonths >= 0.5 ? `${Math.round(y.vacantMonths)} months empty in all` : "No empty months"}
+                  {y.vacantMonths >= 0.5 ? `${count(Math.round(y.vacantMonths), "month")} empty in all` : "No empty months"}
                 </div>
               </div>
               <span className="num text-ink">{y.occupancyPct === null ? "—" : `${Math.round(y.occupancyPct * 100)}%`}</span>

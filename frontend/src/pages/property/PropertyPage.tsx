@@ -211,7 +211,7 @@ function PropertyView({ view, today }: { view: NonNullable<ReturnType<typeof use
       )}
       <SummaryBlock kpis={kpis} />
 
-      <div className="grid gap-6 lg:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
+      <div className="grid gap-6 min-[1180px]:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
         <div className="flex min-w-0 flex-col gap-6">
           {(letOut || model.rents.length > 0) && (
             <TenantsPanel

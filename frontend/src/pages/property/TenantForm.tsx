@@ -11,6 +11,7 @@ import { parseAmount } from "@/engines/money";
 import { Button, DateInput, Field, FormDialog, Loading, Modal, Select, TextInput, openFileDialog, useConfirm, useToast, useSaving } from "@/ui";
 import { amountHint, signedPct } from "./propertyText";
 import { agreementRaises, raisesToSave, tenancyData, tenancyFieldErrors, tenancyName, type RaiseDraft, type TenancyDraft } from "./tenancy";
+import { count } from "@/engines/plural";
 
 const PAID_OPTIONS = [
   { value: "monthly", label: "Every month" },
@@ -184,7 +185,7 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
   const rentValue = parseAmount(draft.rent);
   const raiseHint =
     escalation > 0 && every > 0
-      ? `Saving fills in a ${escalation}% raise every ${every} months up to today. Change any of them afterwards.`
+      ? `Saving fills in a ${escalation}% raise every ${count(every, "month")} up to today. Change any of them afterwards.`
       : "The rent stays the same until you add a raise.";
 
   return (

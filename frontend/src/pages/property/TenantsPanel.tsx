@@ -11,6 +11,7 @@ import { LEASE_NOTICE_DAYS, monthsText, rentNow, rentRange, rentWords, signedPct
 import { documentFailure } from "@/pages/documents/documentError";
 import { MoveOutForm, RaiseForm } from "./TenancyDialogs";
 import { TenantForm } from "./TenantForm";
+import { count } from "@/engines/plural";
 
 const tenantName = (rent: Income) => (typeof rent.meta.tenant === "string" && rent.meta.tenant.trim()) || "";
 const received = (rent: Income, until: string) => rentReceipts([rent], until).reduce((s, r) => s + r.amount, 0);
@@ -262,7 +263,7 @@ export function TenantCard({
           hint={
             next
               ? next.fromAgreement
-                ? `${Number(rent.meta.escalation_pct)}% every ${Number(rent.meta.escalation_months)} months, per the agreement`
+                ? `${Number(rent.meta.escalation_pct)}% every ${count(Number(rent.meta.escalation_months), "month")}, per the agreement`
                 : "Already entered"
               : hasEscalation
                 ? undefined
@@ -308,7 +309,7 @@ export function TenantCard({
             }
           >
             {leaseDays >= 0
-              ? `The agreement ends on ${fmtDate(leaseEnd)}, in ${leaseDays} days`
+              ? `The agreement ends on ${fmtDate(leaseEnd)}, in ${count(leaseDays, "day")}`
               : `The agreement ended on ${fmtDate(leaseEnd)}`}
           </NoticeStrip>
         </div>

@@ -3,6 +3,7 @@ import { fyOf } from "@/engines/dates";
 import { isPaymentRow, loanSchedule, type LoanData } from "@/engines/loans/schedule";
 import { parseAmount } from "@/engines/money";
 import { expandEntries, loanStart, propertyEntryKinds, skippedMonths, type PropertyEntry } from "@/engines/property";
+import { count as countText } from "@/engines/plural";
 
 export interface CostLine {
   key: string;
@@ -73,7 +74,7 @@ export function changesToSave(rows: ReadonlyArray<ChangeDraft>): { from: string;
 
 /** "12 entries up to today, then one each time it falls due." */
 export function entriesNote(count: number): string {
-  return `${count} ${count === 1 ? "entry" : "entries"} up to today, then one each time it falls due.`;
+  return `${countText(count, "entry", "entries")} up to today, then one each time it falls due.`;
 }
 
 /** The toast after a cost is saved. */

@@ -2,6 +2,7 @@
 import { fmtMonth } from "@/engines/dates";
 import { amountOn, type Income, rentSteps } from "@/engines/income";
 import { inr, parseAmount } from "@/engines/money";
+import { count } from "@/engines/plural";
 
 export const RENT_FREQUENCY_WORDS: Readonly<Record<string, string>> = {
   monthly: "a month",
@@ -32,7 +33,7 @@ export const rentWords = (frequency: string | null | undefined) => RENT_FREQUENC
 export function monthsText(months: number): string {
   const n = Math.round(months);
   if (n < 1) return "under a month";
-  return n === 1 ? "1 month" : `${n} months`;
+  return count(n, "month");
 }
 
 /** "= ₹25,000" once a typed amount reaches a thousand, so lakhs and crores can be checked at a glance. */

@@ -3,6 +3,7 @@ import type { Track, YearRowWithDebt } from "@/engines/growth";
 import { inrShort, pct } from "@/engines/money";
 import { Card } from "@/ui";
 import { Signed } from "@/pages/cashflow/Signed";
+import { count } from "@/engines/plural";
 
 export interface GrowthTotals {
   saved: number;
@@ -95,7 +96,7 @@ export function GrowthSummary({
           )}
           {estimated.length > 0 && (
             <button type="button" aria-expanded={showEstimated} className="text-warning hover:underline" onClick={() => setShowEstimated(!showEstimated)}>
-              ⚠ {estimated.length} {estimated.length === 1 ? "value is an estimate" : "values are estimates"} {showEstimated ? "⌃" : "›"}
+              ⚠ {count(estimated.length, "value is an estimate", "values are estimates")} {showEstimated ? "⌃" : "›"}
             </button>
           )}
           {showEstimated && <p className="w-full">Past values rebuilt from the balances and dates you entered: {estimated.map((t) => t.label).join(", ")}.</p>}

@@ -54,7 +54,7 @@ export function YearBreakdown({ row, tracks, hasLoans, members }: { row: YearRow
   const shown = [...top, ...movers.slice(-2).filter((x) => x.g < 0 && !top.includes(x))];
   const cell = "num px-3 py-1.5 text-right";
   return (
-    <div className="grid gap-4 lg:grid-cols-[1fr_260px]">
+    <div className="grid gap-4 min-[1180px]:grid-cols-[1fr_260px]">
       <div className="overflow-x-auto">
         <h4 className="mb-1 text-[13px] font-semibold text-ink">By asset class · {row.label}</h4>
         <table className="w-full text-[13px]">

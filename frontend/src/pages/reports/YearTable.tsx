@@ -39,7 +39,7 @@ export function YearTable({
   const first = rows[0];
   const last = rows[rows.length - 1];
   const sub = `Open a year to see where it came from: asset classes${hasLoans ? ", loans" : ""}, ${members ? "members and " : ""}biggest movers`;
-  const cell = "num px-3 py-2 text-right";
+  const cell = "num px-3 py-2 text-right whitespace-nowrap";
   const toggle = (year: number) => setOpen(open === year ? null : year);
   return (
     <Card title="The numbers" sub={sub}>
@@ -75,7 +75,7 @@ export function YearTable({
                     <td className={cell}>{inrShort(r.nwStart)}</td>
                     <td className={cell}>
                       {inrShort(r.saved)}
-                      {note && <div className="text-[11px] text-muted">{note}</div>}
+                      {note && <div className="text-[11px] whitespace-normal text-muted">{note}</div>}
                     </td>
                     <td className={cell}>
                       <Signed value={r.growth} />

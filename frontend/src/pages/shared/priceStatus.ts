@@ -1,9 +1,9 @@
 /** The texts of the price status and of the refresh's toast. */
 import type { RefreshResult } from "@/data/priceRefresh";
 import { fmtDate, fmtDateTime, timeAgo, todayIso } from "@/engines/dates";
+import { count } from "@/engines/plural";
 
 const DAY_MS = 86_400_000;
-const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 
 export interface PriceStatusInput {
   /** When prices were last updated (an instant), or null. */
@@ -31,8 +31,8 @@ export function priceStatusText(s: PriceStatusInput, now: Date = new Date(), tod
   if (t) {
     const sources = s.refreshIssues?.sources ?? 0;
     const holdings = s.refreshIssues?.holdings ?? 0;
-    if (sources > 0) issue = `${plural(sources, "price source", "price sources")} didn't answer`;
-    else if (holdings > 0) issue = `${plural(holdings, "holding", "holdings")} couldn't be priced`;
+    if (sources > 0) issue = `${count(sources, "price source")} didn't answer`;
+    else if (holdings > 0) issue = `${count(holdings, "holding")} couldn't be priced`;
     else if (stale) issue = "over a day old";
   }
   const warn = stale || issue !== null;
@@ -97,7 +97,7 @@ export function refreshToast(r: RefreshResult, now: Date = new Date()): { text: 
   }
   if (r.errors.length) return { text: r.errors[0], tone: "err" };
   let text = "Prices updated";
-  if (r.dividends > 0) text += ` · ${plural(r.dividends, "dividend", "dividends")} added`;
+  if (r.dividends > 0) text += ` · ${count(r.dividends, "dividend")} added`;
   if (r.failed.length > 0) text += ` · ${r.failed.length} couldn't be priced`;
   return { text, tone: "ok" };
 }

@@ -6,6 +6,7 @@ import { ChevronDown, ChevronRight } from "lucide-react";
 import { Fragment, useCallback, useMemo, useState, type ReactNode } from "react";
 import { fyLabel, fyOf } from "@/engines/dates";
 import { Button } from "@/ui";
+import { count } from "@/engines/plural";
 
 export interface YearGroup<T> {
   fy: number;
@@ -99,7 +100,7 @@ export function YearGroupRows<T>({
                   <Chevron aria-hidden className="size-4" />
                   <span>{label(g.fy)}</span>{" "}
                   <span className="font-normal text-muted">
-                    · {g.rows.length} {g.rows.length === 1 ? noun[0] : noun[1]}
+                    · {count(g.rows.length, noun[0], noun[1])}
                   </span>
                 </button>
               </th>
@@ -117,7 +118,7 @@ export function YearGroupRows<T>({
 export function ExpandAllToggle({ all, setAll, years }: { all: boolean; setAll: (all: boolean) => void; years: number }) {
   return (
     <Button variant="link" size="sm" onClick={() => setAll(!all)}>
-      {all ? "Show latest year only" : `Expand all ${years} years`}
+      {all ? "Show latest year only" : `Expand all ${count(years, "year")}`}
     </Button>
   );
 }

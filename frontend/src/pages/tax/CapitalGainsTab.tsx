@@ -8,6 +8,7 @@ import { fmtNum, fmtUnits, inr, inrChange, pct } from "@/engines/money";
 import { holdingPath } from "@/pages/shared/paths";
 import { Badge, Card, Loading, SummaryBlock } from "@/ui";
 import { Signed } from "@/pages/cashflow/Signed";
+import { count } from "@/engines/plural";
 
 const signedInr = (v: number) => <Signed value={v} format={inr} />;
 const th = "px-3 py-2 text-right font-medium";
@@ -61,7 +62,7 @@ export function CapitalGainsTab({ memberId, memberName, fy }: { memberId: number
           long-term units resets their cost higher (harvesting).
         </p>
       )}
-      <Card title={`Sold in ${fyLabel(fy)}`} sub={rows.length ? `${rows.length} ${rows.length === 1 ? "lot" : "lots"} · oldest units sold first` : "No sales"}>
+      <Card title={`Sold in ${fyLabel(fy)}`} sub={rows.length ? `${count(rows.length, "lot")} · oldest units sold first` : "No sales"}>
         {rows.length === 0 ? (
           <p className="px-5 py-4 text-muted">Nothing sold in {fyLabel(fy)}.</p>
         ) : (

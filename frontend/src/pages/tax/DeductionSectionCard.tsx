@@ -2,6 +2,7 @@ import { inr } from "@/engines/money";
 import type { TaxSection } from "@/engines/taxRules";
 import { Card } from "@/ui";
 import { DeductionRow } from "./DeductionRow";
+import { count } from "@/engines/plural";
 
 /** One deduction section against its limit, with a line per item. */
 export function DeductionSectionCard({
@@ -41,7 +42,7 @@ export function DeductionSectionCard({
         </div>
         {missing > 0 && (
           <p className="mt-2 text-[13px] text-warning">
-            {missing} item{missing > 1 ? "s" : ""} need{missing === 1 ? "s" : ""} an amount from your statements.
+            {count(missing, "item needs", "items need")} an amount from your statements.
           </p>
         )}
       </div>

@@ -69,7 +69,7 @@ export function EmergencyTab() {
   const family = settings.data && "family_name" in settings.data ? settings.data.family_name : "Our family";
 
   return (
-    <div className="grid gap-6 lg:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
+    <div className="grid gap-6 min-[1180px]:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
       <Card
         title="The letter"
         right={

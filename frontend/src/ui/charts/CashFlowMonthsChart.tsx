@@ -1,7 +1,8 @@
 /** The next months of scheduled money: in above the line, out below. */
 import { Bar, BarChart, CartesianGrid, ReferenceLine, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { inrShort, MINUS } from "@/engines/money";
-import { AXIS, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
+import { AXIS, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
+import { axisOf, hasMoney, moneyTicks } from "./scales";
 
 export interface CashFlowMonth {
   key: string;
@@ -25,13 +26,17 @@ export function CashFlowMonthsChart({ months, height = 210 }: { months: Readonly
     due: -Math.abs(m.dues),
     sip: -Math.abs(m.sips),
   }));
+  const ups = data.map((m) => m.inc + m.oth);
+  const downs = data.map((m) => m.due + m.sip);
+  if (!hasMoney([...ups, ...downs])) return <ChartEmpty height={height}>Nothing is scheduled to come in or go out.</ChartEmpty>;
+  const axis = axisOf(moneyTicks([...ups, ...downs], { signed: true }));
   return (
     <div style={{ height }}>
       <ResponsiveContainer width="100%" height="100%">
         <BarChart data={data} stackOffset="sign" barCategoryGap="22%" margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
           <CartesianGrid {...GRID} />
           <XAxis dataKey="key" tickFormatter={shortMonth} interval={0} {...AXIS} />
-          <YAxis tickFormatter={(v: number) => (v < 0 ? `${MINUS}${inrShort(-v)}` : inrShort(v))} width={66} {...AXIS} />
+          <YAxis tickFormatter={(v: number) => (v < 0 ? `${MINUS}${inrShort(-v)}` : inrShort(v))} width={66} {...axis} {...AXIS} />
           <ReferenceLine y={0} stroke="var(--rule)" />
           <Tooltip
             isAnimationActive={false}

@@ -2,7 +2,8 @@
 import { Bar, BarChart, CartesianGrid, Cell, ReferenceLine, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { inr, inrShort, MINUS, pct } from "@/engines/money";
 import { SignedValue } from "../controls";
-import { AXIS, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
+import { AXIS, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
+import { axisOf, hasMoney, moneyTicks } from "./scales";
 
 export interface GrowthYear {
   label: string;
@@ -18,13 +19,17 @@ const short = (label: string) => label.replace(/^FY /, "");
 
 export function GrowthByYearChart({ rows, height = 260 }: { rows: ReadonlyArray<GrowthYear>; height?: number }) {
   const data = rows.map((r) => ({ ...r, x: short(r.label) }));
+  const ups = data.map((r) => Math.max(0, r.netIn) + Math.max(0, r.growth));
+  const downs = data.map((r) => Math.min(0, r.netIn) + Math.min(0, r.growth));
+  if (!hasMoney([...ups, ...downs])) return <ChartEmpty height={height}>Growth by year appears once there is some history.</ChartEmpty>;
+  const axis = axisOf(moneyTicks([...ups, ...downs], { signed: true }));
   return (
     <div style={{ height }}>
       <ResponsiveContainer width="100%" height="100%">
         <BarChart data={data} stackOffset="sign" margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
           <CartesianGrid {...GRID} />
           <XAxis dataKey="x" {...AXIS} />
-          <YAxis tickFormatter={(v: number) => inrShort(v)} width={66} {...AXIS} />
+          <YAxis tickFormatter={(v: number) => (v < 0 ? `${MINUS}${inrShort(-v)}` : inrShort(v))} width={66} {...axis} {...AXIS} />
           <ReferenceLine y={0} stroke="var(--rule)" />
           <Tooltip
             isAnimationActive={false}

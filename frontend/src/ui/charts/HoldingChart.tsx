@@ -5,7 +5,7 @@ import { fmtDate } from "@/engines/dates";
 import { inr, inrShort } from "@/engines/money";
 import { SignedValue } from "../controls";
 import { AXIS, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, PATH_COLORS, pointOf } from "./parts";
-import { monthTick } from "./scales";
+import { axisOf, moneyTicks, monthTick } from "./scales";
 
 export interface HoldingPoint {
   date: string;
@@ -33,12 +33,15 @@ export function HoldingChart({ points, labels, height = 340 }: { points: Readonl
   const gradient = useId();
   if (points.length < 2) return <ChartEmpty height={height}>Not enough history to chart yet.</ChartEmpty>;
   const low = Math.max(0, Math.floor(0.85 * Math.min(...points.map((p) => p.value))));
+  // After more came out than went in, the money-put-in line rests on 0 rather than pull the axis below it.
+  const data = points.map((p) => ({ ...p, putIn: Math.max(0, p.invested) }));
+  const axis = axisOf(moneyTicks(data.flatMap((p) => [p.value, p.putIn, p.p1, p.p2]), { from: low }));
   const hasP1 = points.some((p) => typeof p.p1 === "number");
   const hasP2 = points.some((p) => typeof p.p2 === "number");
   return (
     <div style={{ height }}>
       <ResponsiveContainer width="100%" height="100%">
-        <ComposedChart data={[...points]} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
+        <ComposedChart data={data} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
           <defs>
             <linearGradient id={gradient} x1="0" y1="0" x2="0" y2="1">
               <stop offset="0%" stopColor="var(--primary)" stopOpacity={0.2} />
@@ -47,7 +50,7 @@ export function HoldingChart({ points, labels, height = 340 }: { points: Readonl
           </defs>
           <CartesianGrid {...GRID} />
           <XAxis dataKey="date" tickFormatter={monthTick} minTickGap={36} {...AXIS} />
-          <YAxis tickFormatter={(v: number) => inrShort(v)} width={66} domain={[low, "auto"]} {...AXIS} />
+          <YAxis tickFormatter={(v: number) => inrShort(v)} width={66} {...axis} {...AXIS} />
           <Tooltip
             isAnimationActive={false}
             content={({ active, payload }) => {
@@ -77,7 +80,7 @@ export function HoldingChart({ points, labels, height = 340 }: { points: Readonl
             }}
             isAnimationActive={false}
           />
-          <Line dataKey="invested" type="stepAfter" stroke="var(--contrib)" strokeDasharray="4 3" dot={false} isAnimationActive={false} />
+          <Line dataKey="putIn" type="stepAfter" stroke="var(--contrib)" strokeDasharray="4 3" dot={false} isAnimationActive={false} />
           {hasP1 && <Line dataKey="p1" type="monotone" stroke={PATH_COLORS[1]} strokeWidth={1.6} dot={false} connectNulls isAnimationActive={false} />}
           {hasP2 && (
             <Line dataKey="p2" type="monotone" stroke={PATH_COLORS[2]} strokeWidth={1.6} strokeDasharray="5 3" dot={false} connectNulls isAnimationActive={false} />

@@ -4,7 +4,7 @@ import { Area, CartesianGrid, ComposedChart, Line, ReferenceLine, ResponsiveCont
 import { fmtDate } from "@/engines/dates";
 import { inr, inrShort } from "@/engines/money";
 import { AXIS, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
-import { monthTick } from "./scales";
+import { axisOf, moneyTicks, monthTick } from "./scales";
 
 export interface LoanPoint {
   date: string;
@@ -16,6 +16,7 @@ export function LoanBalanceChart({ points, asOf, height = 240 }: { points: Reado
   const gradient = useId();
   if (points.length < 2) return <ChartEmpty height={height}>Not enough of a schedule to chart yet.</ChartEmpty>;
   const dense = points.length < 72;
+  const axis = axisOf(moneyTicks(points.flatMap((p) => [p.actual, p.plan])));
   const today = points.find((p) => p.date >= asOf);
   return (
     <div style={{ height }}>
@@ -29,7 +30,7 @@ export function LoanBalanceChart({ points, asOf, height = 240 }: { points: Reado
           </defs>
           <CartesianGrid {...GRID} />
           <XAxis dataKey="date" tickFormatter={dense ? monthTick : (d: string) => d.slice(0, 4)} minTickGap={48} {...AXIS} />
-          <YAxis tickFormatter={(v: number) => inrShort(v)} width={66} domain={[0, "auto"]} {...AXIS} />
+          <YAxis tickFormatter={(v: number) => inrShort(v)} width={66} {...axis} {...AXIS} />
           <Tooltip
             isAnimationActive={false}
             content={({ active, payload }) => {

@@ -1,7 +1,8 @@
 /** A loan's interest, principal and prepayments by year, years to come drawn faint. */
 import { Bar, BarChart, CartesianGrid, Cell, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import { inr, inrShort, pct } from "@/engines/money";
-import { AXIS, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
+import { AXIS, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
+import { axisOf, hasMoney, moneyTicks } from "./scales";
 
 export interface LoanYear {
   label: string;
@@ -17,13 +18,16 @@ const title = (label: string) => (/^\d{4}-\d{2}$/.test(label) ? `FY ${label}` : 
 export function LoanYearsChart({ rows, height = 230 }: { rows: ReadonlyArray<LoanYear>; height?: number }) {
   const data = rows.map((r) => ({ ...r, x: r.label.replace(/^FY /, "") }));
   const faint = (r: LoanYear) => (r.future ? 0.45 : 1);
+  const totals = data.map((r) => Math.max(0, r.interest) + Math.max(0, r.principal) + Math.max(0, r.prepaid));
+  if (!hasMoney(totals)) return <ChartEmpty height={height}>Nothing paid or due yet.</ChartEmpty>;
+  const axis = axisOf(moneyTicks(totals));
   return (
     <div style={{ height }}>
       <ResponsiveContainer width="100%" height="100%">
         <BarChart data={data} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
           <CartesianGrid {...GRID} />
           <XAxis dataKey="x" {...AXIS} />
-          <YAxis tickFormatter={(v: number) => inrShort(v)} width={66} {...AXIS} />
+          <YAxis tickFormatter={(v: number) => inrShort(v)} width={66} {...axis} {...AXIS} />
           <Tooltip
             isAnimationActive={false}
             cursor={{ fill: "var(--soft)", opacity: 0.5 }}

@@ -3,7 +3,7 @@ import { Bar, BarChart, CartesianGrid, Cell, ReferenceLine, ResponsiveContainer,
 import { inr, inrChange, inrShort } from "@/engines/money";
 import { SignedValue } from "../controls";
 import { AXIS, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
-import { axisMoney, niceTicks } from "./scales";
+import { axisMoney, LEAST_MONEY_STEP, niceTicks } from "./scales";
 
 export interface NetWorthYear {
   label: string;
@@ -29,7 +29,7 @@ export function NetWorthByYearChart({ rows, height = 260 }: { rows: ReadonlyArra
   const data: Row[] = rows.map((r) => ({ ...r, x: r.label.replace(/^FY /, ""), rise: r.nwEnd - r.nwStart }));
   const top = Math.max(0, ...data.map((r) => Math.max(0, r.saved) + Math.max(0, r.growth)));
   const bottom = Math.min(0, ...data.map((r) => Math.min(0, r.saved) + Math.min(0, r.growth)));
-  const ticks = niceTicks(1.08 * top, bottom);
+  const ticks = niceTicks(1.08 * top, bottom, 4, LEAST_MONEY_STEP);
   const riseLabel = (when: (r: Row) => boolean) =>
     function RiseLabel({ x, y, width, index }: LabelProps) {
       const r = index === undefined ? undefined : data[index];

@@ -7,7 +7,7 @@ import { inr, inrShort } from "@/engines/money";
 import { SignedValue } from "../controls";
 import { loanMarks } from "./netWorthMarks";
 import { AXIS, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
-import { axisMoney, monthTick, niceTicks, rangeStart } from "./scales";
+import { axisMoney, LEAST_MONEY_STEP, monthTick, niceTicks, rangeStart } from "./scales";
 
 interface NetPoint {
   date: string;
@@ -44,7 +44,7 @@ export function NetWorthChart({
     return {
       points: pts,
       marks: loanMarks(loans, pts, from, asOf),
-      ticks: niceTicks(Math.max(0, ...values), Math.min(0, ...values)),
+      ticks: niceTicks(Math.max(0, ...values), Math.min(0, ...values), 4, LEAST_MONEY_STEP),
     };
   }, [assets, loans, asOf, years]);
   if (points.length < 2) return <ChartEmpty height={height}>Your net worth chart appears once there is some history.</ChartEmpty>;

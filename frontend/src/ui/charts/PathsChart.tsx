@@ -4,7 +4,7 @@ import { Area, CartesianGrid, ComposedChart, Line, ResponsiveContainer, Tooltip,
 import { fmtDate } from "@/engines/dates";
 import { inr, inrShort } from "@/engines/money";
 import { AXIS, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, PATH_COLORS, pointOf } from "./parts";
-import { monthTick } from "./scales";
+import { axisOf, moneyTicks, monthTick } from "./scales";
 
 export interface ValuePath {
   label: string;
@@ -23,6 +23,9 @@ export function PathsChart({ paths, height = 240 }: { paths: ReadonlyArray<Value
   const first = paths[0]?.points ?? [];
   if (first.length < 2) return <ChartEmpty height={height}>Not enough history to chart yet.</ChartEmpty>;
   const rows: Row[] = first.map((p, i) => ({ date: p.date, p0: p.value, p1: paths[1]?.points[i]?.value, p2: paths[2]?.points[i]?.value }));
+  const values = rows.flatMap((r) => [r.p0, r.p1, r.p2]);
+  const least = Math.min(...values.filter((v): v is number => typeof v === "number"));
+  const axis = axisOf(moneyTicks(values, { from: Math.floor(0.85 * least) }));
   return (
     <div style={{ height }}>
       <ResponsiveContainer width="100%" height="100%">
@@ -35,7 +38,7 @@ export function PathsChart({ paths, height = 240 }: { paths: ReadonlyArray<Value
           </defs>
           <CartesianGrid {...GRID} />
           <XAxis dataKey="date" tickFormatter={monthTick} minTickGap={36} {...AXIS} />
-          <YAxis tickFormatter={(v: number) => inrShort(v)} width={66} domain={["auto", "auto"]} {...AXIS} />
+          <YAxis tickFormatter={(v: number) => inrShort(v)} width={66} {...axis} {...AXIS} />
           <Tooltip
             isAnimationActive={false}
             content={({ active, payload }) => {

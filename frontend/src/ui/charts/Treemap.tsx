@@ -2,6 +2,7 @@
 import { inrShort, pct } from "@/engines/money";
 import { CATEGORY_COLORS } from "../colors";
 import { squarify, TREEMAP_ASPECT } from "./scales";
+import { count } from "@/engines/plural";
 
 export interface TreemapItem {
   key: string;
@@ -85,11 +86,11 @@ export function Treemap({
         })}
         {r > 0 && (
           <div
-            title={`${otherCount} more holdings, ${inrShort(otherValue)}`}
+            title={`${count(otherCount, "more holding", "more holdings")}, ${inrShort(otherValue)}`}
             className="absolute inset-y-0 right-0 flex flex-col justify-center border-2 border-surface bg-sunken px-2 text-center text-[12px] text-muted"
             style={{ left: `${(1 - r) * 100}%` }}
           >
-            <span className="font-semibold text-ink-2">{restWide ? `Other ${otherCount} holdings` : `+${otherCount}`}</span>
+            <span className="font-semibold text-ink-2">{restWide ? `Other ${count(otherCount, "holding")}` : `+${otherCount}`}</span>
             {restWide && <span className="num">{share(otherValue)} of assets</span>}
           </div>
         )}

@@ -6,9 +6,11 @@ import type { SeriesPoint, Track } from "@/engines/growth";
 import { inr, inrShort } from "@/engines/money";
 import { SignedValue } from "../controls";
 import { AXIS, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
-import { monthTick, seriesOf } from "./scales";
+import { axisOf, hasMoney, moneyTicks, monthTick, seriesOf } from "./scales";
 
 interface WealthPoint extends SeriesPoint {
+  /** Money put in as drawn: after more came out than went in, the line rests on 0. */
+  putIn: number;
   growth: number;
   base: number;
   gain: number;
@@ -33,16 +35,17 @@ export function WealthChart({
   const gradient = useId();
   const points = useMemo<WealthPoint[]>(
     () =>
-      (given ?? seriesOf(tracks, asOf, years)).map((p) => ({
-        ...p,
-        growth: p.assets - p.invested,
-        base: Math.min(p.assets, p.invested),
-        gain: Math.max(p.assets - p.invested, 0),
-      })),
+      (given ?? seriesOf(tracks, asOf, years)).map((p) => {
+        const putIn = Math.max(0, p.invested);
+        const base = Math.max(0, Math.min(p.assets, putIn));
+        return { ...p, putIn, growth: p.assets - p.invested, base, gain: Math.max(p.assets - base, 0) };
+      }),
     [given, tracks, asOf, years],
   );
-  if (points.length < 2) return <ChartEmpty height={height}>Your wealth chart appears once there is some history.</ChartEmpty>;
+  const values = points.flatMap((p) => [p.assets, p.putIn]);
+  if (points.length < 2 || !hasMoney(values)) return <ChartEmpty height={height}>Your wealth chart appears once there is some history.</ChartEmpty>;
   const last = points[points.length - 1];
+  const axis = axisOf(moneyTicks(values));
 
   return (
     <div style={{ height }} role="img" aria-label={`Wealth ${inrShort(last.assets)}, money put in ${inrShort(last.invested)}`}>
@@ -56,7 +59,7 @@ export function WealthChart({
           </defs>
           <CartesianGrid {...GRID} />
           <XAxis dataKey="date" tickFormatter={monthTick} minTickGap={36} {...AXIS} />
-          <YAxis tickFormatter={(v: number) => inrShort(v)} width={66} domain={[0, "auto"]} {...AXIS} />
+          <YAxis tickFormatter={(v: number) => inrShort(v)} width={66} {...axis} {...AXIS} />
           <Tooltip
             isAnimationActive={false}
             content={({ active, payload }) => {
@@ -112,7 +115,7 @@ export function WealthChart({
                 fill={`url(#${gradient})`}
                 isAnimationActive={false}
               />
-              <Line dataKey="invested" type="stepAfter" stroke="var(--contrib)" strokeDasharray="4 3" dot={false} isAnimationActive={false} />
+              <Line dataKey="putIn" type="stepAfter" stroke="var(--contrib)" strokeDasharray="4 3" dot={false} isAnimationActive={false} />
             </>
           )}
         </ComposedChart>

@@ -1,13 +1,19 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import type { Track } from "@/engines/growth";
 import { BarList } from "./BarList";
+import { CashFlowMonthsChart } from "./CashFlowMonthsChart";
 import { DotAllocation } from "./DotAllocation";
+import { GrowthByYearChart } from "./GrowthByYearChart";
 import { HoldingChart } from "./HoldingChart";
 import { LoanBalanceChart } from "./LoanBalanceChart";
+import { LoanYearsChart } from "./LoanYearsChart";
 import { NetWorthChart } from "./NetWorthChart";
 import { PathsChart } from "./PathsChart";
 import { Treemap } from "./Treemap";
 import { WealthChart } from "./WealthChart";
+
+const year = (label: string) => ({ label, netIn: 0, growth: 0.2, start: 0, end: 0.2, ret: null, partial: false });
+const month = (key: string) => ({ key, income: 0, otherIn: 0, dues: 0, sips: 0, items: [] });
 
 describe("empty charts say why", () => {
   const none: Track[] = [];
@@ -17,6 +23,12 @@ describe("empty charts say why", () => {
     ["paths", <PathsChart paths={[{ label: "Fund", points: [{ date: "2025-01-01", value: 1 }] }]} />, "Not enough history to chart yet."],
     ["holding", <HoldingChart points={[]} labels={["Fund"]} />, "Not enough history to chart yet."],
     ["loan", <LoanBalanceChart points={[]} asOf="2025-06-30" />, "Not enough of a schedule to chart yet."],
+    ["holding with one point", <HoldingChart points={[{ date: "2025-01-31", value: 1000, invested: 1000 }]} labels={["Fund"]} />, "Not enough history to chart yet."],
+    ["loan with one point", <LoanBalanceChart points={[{ date: "2025-01-31", actual: 5_00_000, plan: 5_00_000 }]} asOf="2025-06-30" />, "Not enough of a schedule to chart yet."],
+    ["growth by year with nothing grown", <GrowthByYearChart rows={[year("FY 2024-25"), year("FY 2025-26")]} />, "Growth by year appears once there is some history."],
+    ["growth by year without years", <GrowthByYearChart rows={[]} />, "Growth by year appears once there is some history."],
+    ["twelve months with nothing due", <CashFlowMonthsChart months={[month("2026-01"), month("2026-02")]} />, "Nothing is scheduled to come in or go out."],
+    ["loan years with nothing paid", <LoanYearsChart rows={[]} />, "Nothing paid or due yet."],
   ])("%s", (_, chart, text) => {
     render(chart);
     expect(screen.getByText(text)).toBeInTheDocument();

@@ -1,5 +1,5 @@
 import type { Track } from "@/engines/growth";
-import { axisMoney, dotAllocation, monthTick, niceTicks, rangeStart, squarify, wealthSummary } from "./scales";
+import { axisMoney, dotAllocation, hasMoney, moneyTicks, monthTick, niceTicks, rangeStart, squarify, wealthSummary } from "./scales";
 
 describe("niceTicks", () => {
   it.each([
@@ -10,6 +10,35 @@ describe("niceTicks", () => {
     [[85_00_000], [0, 25_00_000, 50_00_000, 75_00_000, 1_00_00_000]],
   ])("niceTicks(%j) = %j", (args, ticks) => {
     expect(niceTicks(...(args as [number, number?]))).toEqual(ticks);
+  });
+});
+
+describe("moneyTicks", () => {
+  it.each([
+    ["a few rupees still step by a thousand", [4, 3], {}, [0, 1_000]],
+    ["nothing but zero", [0], {}, [0]],
+    ["no values at all", [], {}, [0]],
+    ["a single point", [5_00_000], {}, [0, 2_00_000, 4_00_000, 6_00_000]],
+    ["a value that cannot be negative keeps the axis at 0", [-2_00_000, 5_00_000], {}, [0, 2_00_000, 4_00_000, 6_00_000]],
+    ["a signed chart reaches below 0", [-30_000, 1_00_000], { signed: true }, [-50_000, 0, 50_000, 1_00_000]],
+    ["a signed chart with nothing below 0 starts at 0", [20_000, 1_00_000], { signed: true }, [0, 25_000, 50_000, 75_000, 1_00_000]],
+    ["a raised bottom", [90_000, 1_20_000], { from: 76_500 }, [60_000, 80_000, 1_00_000, 1_20_000]],
+    ["a raised bottom above every value stays at 0", [500], { from: 9_000 }, [0, 1_000]],
+    ["gaps are skipped", [null, Number.NaN, 2_000], {}, [0, 1_000, 2_000]],
+  ])("%s", (_, values, options, ticks) => {
+    expect(moneyTicks(values as Array<number | null>, options)).toEqual(ticks);
+  });
+});
+
+describe("hasMoney", () => {
+  it.each([
+    [[], false],
+    [[0, 0.2, -0.4], false],
+    [[null, Number.NaN, undefined], false],
+    [[0, 1], true],
+    [[-3], true],
+  ])("%j → %s", (values, has) => {
+    expect(hasMoney(values as Array<number | null | undefined>)).toBe(has);
   });
 });
 

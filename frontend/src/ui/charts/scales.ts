@@ -19,14 +19,44 @@ export function axisMoney(value: number): string {
 }
 
 /** Round ticks from min to past max: niceTicks(1,234,567) → 0, 500,000, 1,000,000, 1,500,000. */
-export function niceTicks(max: number, min = 0, count = 4): number[] {
-  const raw = Math.max(1, max - min) / count;
+export function niceTicks(max: number, min = 0, count = 4, least = 0): number[] {
+  const raw = Math.max(least, Math.max(1, max - min) / count);
   const m = 10 ** Math.floor(Math.log10(raw));
   const step = [1, 2, 2.5, 5, 10].map((f) => f * m).find((s) => s >= raw) ?? 10 * m;
   const ticks: number[] = [];
   for (let t = Math.floor(min / step) * step; t < max + step && ticks.length < 100; t += step) ticks.push(Math.round(t * 1e6) / 1e6);
   return ticks;
 }
+
+/**
+ * The smallest step a money axis takes. The ledger's amounts run in thousands and lakhs: an axis
+ * of ₹0, ₹1, ₹2 only draws rounding noise.
+ */
+export const LEAST_MONEY_STEP = 1_000;
+
+/** Whole rupees are the smallest amount any screen writes; below half a rupee there is nothing to draw. */
+export const hasMoney = (values: ReadonlyArray<number | null | undefined>): boolean =>
+  values.some((v) => typeof v === "number" && Number.isFinite(v) && Math.abs(v) >= 0.5);
+
+/**
+ * Ticks of a money axis over the values: from 0 (or below, only when some value is negative and
+ * `signed`) to past the largest, in steps of at least `LEAST_MONEY_STEP`. `from` raises the
+ * bottom for a chart that does not start at 0.
+ */
+export function moneyTicks(values: ReadonlyArray<number | null | undefined>, { signed = false, from = 0 } = {}): number[] {
+  let top = 0;
+  let bottom = 0;
+  for (const v of values) {
+    if (typeof v !== "number" || !Number.isFinite(v)) continue;
+    if (v > top) top = v;
+    if (v < bottom) bottom = v;
+  }
+  const low = signed && bottom < 0 ? bottom : Math.max(0, Math.min(from, top));
+  return niceTicks(top, low, 4, LEAST_MONEY_STEP);
+}
+
+/** What a Y axis takes from its ticks. */
+export const axisOf = (ticks: ReadonlyArray<number>) => ({ ticks: [...ticks], domain: [ticks[0], ticks[ticks.length - 1]] as [number, number] });
 
 /** The start of a time chart: the first money of the tracks, cut to the last `years` when given. */
 export function rangeStart(tracks: ReadonlyArray<Pick<Track, "money">>, asOf: string, years?: number | null): string {

@@ -5,6 +5,7 @@ import { fmtNum, fmtUnits } from "@/engines/money";
 import { ExpandAllToggle, groupByFy, useYearFolding, YearGroupRows } from "@/pages/shared/yearFolding";
 import { Badge, NoticeStrip, SignedValue } from "@/ui";
 import { adjusted, signedNum, termsSummary, termText } from "./gainText";
+import { count } from "@/engines/plural";
 
 const FOLD_OVER = 12;
 const NARROW = "hidden md:table-cell";
@@ -118,7 +119,7 @@ export function OpenLotsTable({ lots }: { lots: ReadonlyArray<GainRow> }) {
   return (
     <div className="flex flex-col gap-2">
       <NoticeStrip action={<ExpandAllToggle all={folding.all} setAll={folding.setAll} years={years} />}>
-        {lots.length} lots bought over {years} years. Pick a year to see its lots.
+        {count(lots.length, "lot")} bought over {count(years, "year")}. Pick a year to see its lots.
       </NoticeStrip>
       {table}
     </div>
