@@ -23,39 +23,28 @@
 namespace brisvale::ledger {
 namespace {
 
-// The reply is written into a buffer sized from the last result on this thread plus a
-// quarter, so a repeated large query neither regrows its text nor copies it out again: the
-// buffer itself becomes the reply.
+// The reply is written into a buffer that starts small and doubles as this statement's own rows
+// need, so a small query costs a small buffer whatever ran before it. Bytes are only ever
+// appended into spare capacity, never zero-filled first, and the buffer itself becomes the
+// reply.
 class Out {
  public:
-  Out() { buffer_.resize(std::clamp<std::size_t>(hint() + hint() / 4, 4096, kMaxHint)); }
+  Out() { buffer_.reserve(kFirstSize); }
   void push_back(char c) {
-    reserve(1);
-    buffer_[size_++] = static_cast<std::uint8_t>(c);
+    if (buffer_.size() == buffer_.capacity()) grow(1);
+    buffer_.push_back(static_cast<std::uint8_t>(c));
   }
   void append(const char* data, std::size_t n) {
-    reserve(n);
-    std::memcpy(buffer_.data() + size_, data, n);
-    size_ += n;
+    if (buffer_.capacity() - buffer_.size() < n) grow(n);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    buffer_.insert(buffer_.end(), bytes, bytes + n);
   }
-  std::vector<std::uint8_t> take() {
-    hint() = size_;
-    buffer_.resize(size_);  // never reallocates when shrinking
-    return std::move(buffer_);
-  }
+  std::vector<std::uint8_t> take() { return std::move(buffer_); }
 
  private:
-  static constexpr std::size_t kMaxHint = 64u << 20;
-  static std::size_t& hint() {
-    thread_local std::size_t last = 0;
-    return last;
-  }
-  void reserve(std::size_t n) {
-    if (size_ + n <= buffer_.size()) return;
-    buffer_.resize(std::max(size_ + n, 2 * buffer_.size()));
-  }
+  static constexpr std::size_t kFirstSize = 4096;
+  void grow(std::size_t n) { buffer_.reserve(std::max(buffer_.size() + n, 2 * buffer_.capacity())); }
   std::vector<std::uint8_t> buffer_;
-  std::size_t size_ = 0;
 };
 
 void put(Out& out, std::string_view s) { out.append(s.data(), s.size()); }
