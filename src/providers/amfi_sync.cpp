@@ -1,5 +1,9 @@
 #include <sqlite3.h>
 
+#include <optional>
+#include <string>
+#include <unordered_map>
+
 #include "app/utf8.h"
 #include "app/command_error.h"
 #include "ledger/statement.h"
@@ -10,25 +14,20 @@
 namespace brisvale::providers {
 namespace {
 
-// A daily list repeats every scheme with a new NAV: for a scheme whose description is
-// unchanged only the two NAV columns are written (no index entry moves), and a scheme with
-// nothing new is not written at all. A new scheme is inserted.
-constexpr const char* kInsertOrNav =
+// A daily list repeats every scheme. The table is read once and each listed scheme compared
+// with its stored row: an unchanged scheme (a weekend, a closed fund) is not written at all,
+// one whose description is unchanged has only its two NAV columns written (no index entry
+// moves), one whose name, ISINs or category changed is rewritten whole, and a new one is
+// inserted.
+constexpr const char* kStored =
+    "SELECT code,name,isin_growth,isin_reinv,nav,nav_date,category FROM mf_schemes";
+constexpr const char* kInsert =
     "INSERT INTO mf_schemes(code,name,isin_growth,isin_reinv,nav,nav_date,category) "
-    "VALUES(?1,?2,?3,?4,?5,?6,?7) "
-    "ON CONFLICT(code) DO UPDATE SET nav=excluded.nav, nav_date=excluded.nav_date "
-    "WHERE name IS excluded.name AND isin_growth IS excluded.isin_growth "
-    "AND isin_reinv IS excluded.isin_reinv AND category IS excluded.category "
-    "AND (nav IS NOT excluded.nav OR nav_date IS NOT excluded.nav_date)";
-// Run only when the first wrote nothing: a scheme whose name, ISINs or category changed.
+    "VALUES(?1,?2,?3,?4,?5,?6,?7)";
+constexpr const char* kUpdateNav = "UPDATE mf_schemes SET nav=?5, nav_date=?6 WHERE code=?1";
 constexpr const char* kUpdateDescription =
-    "INSERT INTO mf_schemes(code,name,isin_growth,isin_reinv,nav,nav_date,category) "
-    "VALUES(?1,?2,?3,?4,?5,?6,?7) "
-    "ON CONFLICT(code) DO UPDATE SET name=excluded.name, isin_growth=excluded.isin_growth, "
-    "isin_reinv=excluded.isin_reinv, nav=excluded.nav, nav_date=excluded.nav_date, "
-    "category=excluded.category "
-    "WHERE name IS NOT excluded.name OR isin_growth IS NOT excluded.isin_growth "
-    "OR isin_reinv IS NOT excluded.isin_reinv OR category IS NOT excluded.category";
+    "UPDATE mf_schemes SET name=?2, isin_growth=?3, isin_reinv=?4, nav=?5, nav_date=?6, "
+    "category=?7 WHERE code=?1";
 
 // Rolls back unless committed, and not when the connection is already out of the
 // transaction; the outcome of the rollback is not reported.
@@ -53,6 +52,40 @@ void bind_text(sqlite3_stmt* stmt, int index, const std::optional<std::string>& 
   } else {
     sqlite3_bind_null(stmt, index);
   }
+}
+
+std::optional<std::string> text_column(sqlite3_stmt* stmt, int column) {
+  if (sqlite3_column_type(stmt, column) == SQLITE_NULL) return std::nullopt;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+// Every stored scheme by code, as the list would describe it.
+std::unordered_map<std::string, SchemeRecord> stored_schemes(sqlite3* db) {
+  std::unordered_map<std::string, SchemeRecord> stored;
+  ledger::Statement stmt = ledger::prepare(db, kStored);
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    SchemeRecord row{
+        .code = text_column(stmt.get(), 0).value_or(""),
+        .name = text_column(stmt.get(), 1).value_or(""),
+        .isin_growth = text_column(stmt.get(), 2),
+        .isin_reinv = text_column(stmt.get(), 3),
+        .nav = std::nullopt,
+        .nav_date = text_column(stmt.get(), 5),
+        .category = text_column(stmt.get(), 6),
+    };
+    if (sqlite3_column_type(stmt.get(), 4) != SQLITE_NULL) row.nav = sqlite3_column_double(stmt.get(), 4);
+    std::string code = row.code;
+    stored.insert_or_assign(std::move(code), std::move(row));
+  }
+  if (rc != SQLITE_DONE) throw CommandError(ledger::error_text(db, rc));
+  return stored;
+}
+
+bool same_description(const SchemeRecord& a, const SchemeRecord& b) {
+  return a.name == b.name && a.isin_growth == b.isin_growth && a.isin_reinv == b.isin_reinv &&
+         a.category == b.category;
 }
 
 void bind_record(sqlite3_stmt* stmt, const SchemeRecord& record) {
@@ -84,15 +117,25 @@ void upsert_schemes(const ledger::Connection& connection,
                     const std::vector<SchemeRecord>& records) {
   sqlite3* db = connection.get();
   Transaction transaction(db);
-  ledger::Statement nav = ledger::prepare(db, kInsertOrNav);
+  auto stored = stored_schemes(db);
+  ledger::Statement insert = ledger::prepare(db, kInsert);
+  ledger::Statement nav = ledger::prepare(db, kUpdateNav);
   ledger::Statement description = ledger::prepare(db, kUpdateDescription);
   for (const auto& record : records) {
-    bind_record(nav.get(), record);
-    step_done(db, nav.get());
-    if (sqlite3_changes(db) != 0) continue;
-    bind_record(description.get(), record);
-    step_done(db, description.get());
+    sqlite3_stmt* write = insert.get();
+    if (auto known = stored.find(record.code); known == stored.end()) {
+      stored.emplace(record.code, record);  // a code listed twice: the later line updates it
+    } else {
+      SchemeRecord& row = known->second;
+      const bool same_nav = row.nav == record.nav && row.nav_date == record.nav_date;
+      if (same_nav && same_description(row, record)) continue;
+      write = same_description(row, record) ? nav.get() : description.get();
+      row = record;
+    }
+    bind_record(write, record);
+    step_done(db, write);
   }
+  insert.reset();
   nav.reset();
   description.reset();
   transaction.commit();
