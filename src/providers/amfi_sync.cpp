@@ -1,7 +1,9 @@
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "app/utf8.h"
@@ -54,38 +56,77 @@ void bind_text(sqlite3_stmt* stmt, int index, const std::optional<std::string>& 
   }
 }
 
-std::optional<std::string> text_column(sqlite3_stmt* stmt, int column) {
-  if (sqlite3_column_type(stmt, column) == SQLITE_NULL) return std::nullopt;
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+// A scheme's stored columns as one byte string, its description first, so that "unchanged" is
+// one comparison of two strings and "only the NAV moved" one comparison of their beginnings.
+struct Packed {
+  std::string bytes;
+  std::size_t description_size = 0;
+};
+
+void pack_text(std::string& out, const char* text, std::size_t size) {
+  const auto n = static_cast<std::uint32_t>(size);
+  out.push_back('\1');
+  out.append(reinterpret_cast<const char*>(&n), sizeof n);
+  out.append(text, size);
+}
+void pack_text(std::string& out, const std::optional<std::string>& text) {
+  if (text) {
+    pack_text(out, text->data(), text->size());
+  } else {
+    out.push_back('\0');
+  }
+}
+void pack_nav(std::string& out, std::optional<double> nav) {
+  if (!nav) {
+    out.push_back('\0');
+    return;
+  }
+  const double value = *nav == 0 ? 0.0 : *nav;  // -0.0 is the same NAV
+  out.push_back('\1');
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-// Every stored scheme by code, as the list would describe it.
-std::unordered_map<std::string, SchemeRecord> stored_schemes(sqlite3* db) {
-  std::unordered_map<std::string, SchemeRecord> stored;
+void pack(Packed& out, const SchemeRecord& r) {
+  out.bytes.clear();
+  pack_text(out.bytes, r.name.data(), r.name.size());
+  pack_text(out.bytes, r.isin_growth);
+  pack_text(out.bytes, r.isin_reinv);
+  pack_text(out.bytes, r.category);
+  out.description_size = out.bytes.size();
+  pack_nav(out.bytes, r.nav);
+  pack_text(out.bytes, r.nav_date);
+}
+
+void pack_column(std::string& out, sqlite3_stmt* stmt, int column) {
+  if (sqlite3_column_type(stmt, column) == SQLITE_NULL) {
+    out.push_back('\0');
+    return;
+  }
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  pack_text(out, text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+// Every stored scheme by code, packed as pack() does a listed one.
+std::unordered_map<std::string, Packed> stored_schemes(sqlite3* db) {
+  std::unordered_map<std::string, Packed> stored;
   ledger::Statement stmt = ledger::prepare(db, kStored);
   int rc;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    SchemeRecord row{
-        .code = text_column(stmt.get(), 0).value_or(""),
-        .name = text_column(stmt.get(), 1).value_or(""),
-        .isin_growth = text_column(stmt.get(), 2),
-        .isin_reinv = text_column(stmt.get(), 3),
-        .nav = std::nullopt,
-        .nav_date = text_column(stmt.get(), 5),
-        .category = text_column(stmt.get(), 6),
-    };
-    if (sqlite3_column_type(stmt.get(), 4) != SQLITE_NULL) row.nav = sqlite3_column_double(stmt.get(), 4);
-    std::string code = row.code;
-    stored.insert_or_assign(std::move(code), std::move(row));
+    Packed row;
+    for (int column : {1, 2, 3, 6}) pack_column(row.bytes, stmt.get(), column);
+    row.description_size = row.bytes.size();
+    pack_nav(row.bytes, sqlite3_column_type(stmt.get(), 4) == SQLITE_NULL
+                            ? std::nullopt
+                            : std::optional<double>(sqlite3_column_double(stmt.get(), 4)));
+    pack_column(row.bytes, stmt.get(), 5);
+    const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+    stored.insert_or_assign(
+        std::string(code != nullptr ? code : "",
+                    static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 0))),
+        std::move(row));
   }
   if (rc != SQLITE_DONE) throw CommandError(ledger::error_text(db, rc));
   return stored;
-}
-
-bool same_description(const SchemeRecord& a, const SchemeRecord& b) {
-  return a.name == b.name && a.isin_growth == b.isin_growth && a.isin_reinv == b.isin_reinv &&
-         a.category == b.category;
 }
 
 void bind_record(sqlite3_stmt* stmt, const SchemeRecord& record) {
@@ -111,6 +152,16 @@ void step_done(sqlite3* db, sqlite3_stmt* stmt) {
   }
 }
 
+// Inserts a scheme the table did not hold when the sync began; false when the list already
+// inserted its code on an earlier line (nothing is written then).
+bool inserted(sqlite3* db, sqlite3_stmt* stmt) {
+  const int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_DONE) return true;
+  const int code = sqlite3_extended_errcode(db);
+  if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE) return false;
+  throw CommandError(ledger::error_text(db, rc));
+}
+
 }  // namespace
 
 void upsert_schemes(const ledger::Connection& connection,
@@ -121,19 +172,28 @@ void upsert_schemes(const ledger::Connection& connection,
   ledger::Statement insert = ledger::prepare(db, kInsert);
   ledger::Statement nav = ledger::prepare(db, kUpdateNav);
   ledger::Statement description = ledger::prepare(db, kUpdateDescription);
+  Packed listed;
   for (const auto& record : records) {
-    sqlite3_stmt* write = insert.get();
-    if (auto known = stored.find(record.code); known == stored.end()) {
-      stored.emplace(record.code, record);  // a code listed twice: the later line updates it
-    } else {
-      SchemeRecord& row = known->second;
-      const bool same_nav = row.nav == record.nav && row.nav_date == record.nav_date;
-      if (same_nav && same_description(row, record)) continue;
-      write = same_description(row, record) ? nav.get() : description.get();
-      row = record;
+    const auto known = stored.find(record.code);
+    if (known == stored.end()) {
+      bind_record(insert.get(), record);
+      if (inserted(db, insert.get())) continue;
+      // A code listed twice: the later line is written whole.
+      bind_record(description.get(), record);
+      step_done(db, description.get());
+      continue;
     }
+    pack(listed, record);
+    Packed& row = known->second;
+    if (listed.bytes == row.bytes) continue;
+    const bool same_description =
+        listed.description_size == row.description_size &&
+        std::string_view(listed.bytes).substr(0, listed.description_size) ==
+            std::string_view(row.bytes).substr(0, row.description_size);
+    sqlite3_stmt* write = same_description ? nav.get() : description.get();
     bind_record(write, record);
     step_done(db, write);
+    std::swap(row, listed);  // a later line for the code compares with this one
   }
   insert.reset();
   nav.reset();

@@ -269,8 +269,8 @@ TEST_F(AmfiSync, AReSyncWritesOnlyWhatChanged) {
   EXPECT_EQ(described, (std::set<std::string>{"3", "4", "6"}));
 }
 
-// A scheme new to the table and listed twice is inserted once; each later line is compared
-// with what the earlier ones wrote, not with the table as it was read.
+// A scheme new to the table and listed more than once is inserted once and ends as its last
+// line says, whatever the lines between said.
 TEST_F(AmfiSync, ASchemeListedTwiceKeepsItsLastLine) {
   const std::vector<providers::SchemeRecord> records = {
       {"8", "New", "INF8", std::nullopt, 8, "2024-01-01", "Debt"},
