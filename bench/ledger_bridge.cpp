@@ -87,11 +87,14 @@ int main() {
     }};
 
     // A one-row query timed right after a 30,000-row one, against the same query alone: the
-    // large reply must leave nothing behind that the small one pays for.
+    // large reply must leave nothing behind that the small one pays for. The large one reads no
+    // table, so the small one's pages stay in the page cache either way.
     const Json big_args = {
         {"sql",
-         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3) "
-         "SELECT b.* FROM bench b, n"},
+         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 30000) "
+         "SELECT x AS a, x * 1.25 AS b, 'name ' || x AS c, x * 1000003 AS d, x / 7.0 AS e, "
+         "'2024-01-' || (x % 18 + 10) AS f, x % 5 AS g, 'HDFC Flexi Cap Fund - Direct Growth' "
+         "AS h, x * 0.01 AS i, NULL AS j FROM n"},
         {"params", Json::array()}};
     const Args big_reader(big_args, "db_query");
     const Json small_args = {{"sql", "SELECT * FROM bench WHERE rowid = ?1"},
