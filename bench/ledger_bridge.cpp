@@ -86,6 +86,28 @@ int main() {
       });
     }};
 
+    // A one-row query timed right after a 30,000-row one, against the same query alone: the
+    // large reply must leave nothing behind that the small one pays for. The large one reads no
+    // table, so the small one's pages stay in the page cache either way.
+    const Json big_args = {
+        {"sql",
+         "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 30000) "
+         "SELECT x AS a, x * 1.25 AS b, 'name ' || x AS c, x * 1000003 AS d, x / 7.0 AS e, "
+         "'2024-01-' || (x % 18 + 10) AS f, x % 5 AS g, 'HDFC Flexi Cap Fund - Direct Growth' "
+         "AS h, x * 0.01 AS i, NULL AS j FROM n"},
+        {"params", Json::array()}};
+    const Args big_reader(big_args, "db_query");
+    const Json small_args = {{"sql", "SELECT * FROM bench WHERE rowid = ?1"},
+                             {"params", Json::array({5000})}};
+    const Args small_reader(small_args, "db_query");
+    bench::Timed small_after_big{"1-row query right after a 30,000-row one", [] {}};
+    bench::Timed small_alone{"1-row query after a 1-row one", [] {}};
+    auto time_small = [&](bench::Timed& into) {
+      const auto start = Clock::now();
+      to_wire(ledger::db_query(ctx, small_reader));
+      into.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    };
+
     Json statements = Json::array();
     for (int i = 0; i < 1000; ++i) {
       statements.push_back(
@@ -119,12 +141,19 @@ int main() {
     bench::Timed bare_batch_each{"bare inserts, prepared per insert", [&] { bare_batch(true); }};
     bench::interleave({&bridge_query, &query_only, &bare_query}, 25);
     bench::interleave({&bridge_batch, &bare_batch_once, &bare_batch_each}, 25);
+    for (int i = 0; i < 400; ++i) {
+      to_wire(ledger::db_query(ctx, small_reader));
+      time_small(small_alone);
+      to_wire(ledger::db_query(ctx, big_reader));
+      time_small(small_after_big);
+    }
 
     std::printf("ledger file: %s\n", (dir / ledger::kLedgerFileName).c_str());
     std::printf("median of 25 interleaved rounds\n");
     bench::print_ratio(bridge_query, bare_query, "at most 2x");
     bench::print_ratio(query_only, bare_query);
     std::printf("%-46s %zu bytes\n", "  reply size", wire_bytes);
+    bench::print_ratio(small_after_big, small_alone, "at most 2x");
     bench::print_ratio(bridge_batch, bare_batch_once);
     bench::print_ratio(bridge_batch, bare_batch_each);
   }

@@ -1,16 +1,21 @@
-// Spawns each program, waits for the probe's line on stderr, then ends it. The clock starts just
-// before exec, so process start, GTK, the web process and the page's first screen all count.
-import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+// Each start runs under bench/pixel_watch.cpp, which execs the program, grabs the screen every
+// few milliseconds and reports when its pixels reached the look they kept. Nothing inside the
+// program or its page takes part, so the program and the bare hello window are judged alike.
+// Runs take turns: first-run screen, lock screen and hello window, the order rotating.
+import { execFile } from "node:child_process";
+import { cpSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
-const SETTLED = "startup: settled";
+import { launch, tempHome } from "../tests/e2e/harness.mjs";
+
 const runs = Number(process.env.STARTUP_RUNS ?? 10);
 const subject = process.env.BRISVALE_BINARY;
 const anchor = process.env.STARTUP_ANCHOR;
+const watch = process.env.PIXEL_WATCH;
+const QUIET_MS = 1000;
 
-// Shared by every run of both: a machine keeps its shader cache between starts.
+// Shared by every run of all: a machine keeps its shader cache between starts.
 const cache = mkdtempSync(join(tmpdir(), "brisvale-startup-cache-"));
 // The web process may still be writing when the window's process has gone.
 const remove = (dir) => {
@@ -19,49 +24,34 @@ const remove = (dir) => {
   } catch {}
 };
 
-function timeOnce(binary) {
-  // A fresh, empty data folder each run: the program shows its first-run lock screen.
+// A data folder holding a ledger, made once through the real window; each lock-screen run
+// starts from a copy of it.
+async function ledgerTemplate() {
+  const home = tempHome();
+  const app = await launch({ home });
+  try {
+    await app.ok("vault_create", { password: "a quiet river at dawn" });
+  } finally {
+    await app.quit();
+  }
+  return home;
+}
+
+function timeOnce(binary, template) {
   const home = mkdtempSync(join(tmpdir(), "brisvale-startup-"));
+  if (template) cpSync(join(template.dir, "data"), join(home, "data"), { recursive: true });
   const env = {
     ...process.env,
-    BRISVALE_STARTUP_PROBE: "1",
     XDG_DATA_HOME: join(home, "data"),
     XDG_CACHE_HOME: cache,
     XDG_CONFIG_HOME: join(home, "config"),
   };
   return new Promise((resolve, reject) => {
-    const t0 = process.hrtime.bigint();
-    const child = spawn(binary, [], { env, stdio: ["ignore", "ignore", "pipe"] });
-    let err = "";
-    let done = false;
-    const finish = (fn) => {
-      if (done) return;
-      done = true;
-      clearTimeout(timer);
-      child.kill("SIGTERM");
-      child.once("exit", () => {
-        remove(home);
-        fn();
-      });
-    };
-    const timer = setTimeout(
-      () => finish(() => reject(new Error(`${binary}: not settled in 30 s\n${err}`))),
-      30_000,
-    );
-    child.stderr.on("data", (chunk) => {
-      err += chunk;
-      if (err.includes(SETTLED)) {
-        const ms = Number(process.hrtime.bigint() - t0) / 1e6;
-        finish(() => resolve(ms));
-      }
-    });
-    child.once("exit", (code) => {
-      if (!done) {
-        done = true;
-        clearTimeout(timer);
-        remove(home);
-        reject(new Error(`${binary} exited (${code}) before settling\n${err}`));
-      }
+    execFile(watch, [String(QUIET_MS), "30000", binary], { env }, (error, stdout, stderr) => {
+      remove(home);
+      const m = /^settled ([\d.]+)$/m.exec(stdout);
+      if (error || !m) reject(new Error(`${binary}: ${stdout}${stderr}${error ?? ""}`));
+      else resolve(Number(m[1]));
     });
   });
 }
@@ -72,23 +62,34 @@ const median = (xs) => {
   return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
 };
 
-// One untimed start of each warms the page cache for both alike.
-await timeOnce(subject);
-await timeOnce(anchor);
-const times = { subject: [], anchor: [] };
+const template = await ledgerTemplate();
+const kinds = {
+  "first-run": () => timeOnce(subject, null),
+  "lock": () => timeOnce(subject, template),
+  "hello": () => timeOnce(anchor, null),
+};
+const names = Object.keys(kinds);
+// One untimed start of each warms the page cache for all alike.
+for (const name of names) await kinds[name]();
+const times = Object.fromEntries(names.map((n) => [n, []]));
 for (let i = 0; i < runs; i++) {
-  // Alternate which goes first so neither always follows the other.
-  const order = i % 2 ? ["anchor", "subject"] : ["subject", "anchor"];
-  for (const who of order) times[who].push(await timeOnce(who === "subject" ? subject : anchor));
+  for (let j = 0; j < names.length; j++) {
+    const name = names[(i + j) % names.length];
+    times[name].push(await kinds[name]());
+  }
 }
 remove(cache);
-const s = median(times.subject);
-const a = median(times.anchor);
+template.cleanup();
 const list = (xs) => xs.map((x) => x.toFixed(0)).join(" ");
-console.log(`exec -> lock screen settled, ${runs} interleaved runs each (ms)`);
-console.log(`  brisvale   median ${s.toFixed(1).padStart(7)}   runs ${list(times.subject)}`);
-console.log(`  anchor     median ${a.toFixed(1).padStart(7)}   runs ${list(times.anchor)}`);
-console.log(`  ratio ${(s / a).toFixed(2)}x  (brisvale / bare WebKitGTK window loading a small page)`);
-// Each run's pair started back to back, so its ratio is steadier when the machine's load drifts.
-const paired = median(times.subject.map((x, i) => x / times.anchor[i]));
-console.log(`  paired ratio median ${paired.toFixed(2)}x  (each run's brisvale / the anchor started beside it)`);
+const hello = median(times.hello);
+console.log(`exec -> screen settled, watched from outside (quiet ${QUIET_MS} ms), ${runs} runs each taking turns (ms)`);
+for (const name of names) {
+  console.log(`  ${name.padEnd(10)} median ${median(times[name]).toFixed(1).padStart(7)}   runs ${list(times[name])}`);
+}
+for (const name of ["first-run", "lock"]) {
+  // Each run's start beside the hello window's of the same turn: steadier when the load drifts.
+  const paired = median(times[name].map((x, i) => x / times.hello[i]));
+  console.log(
+    `  ${name} screen / hello window ${(median(times[name]) / hello).toFixed(2)}x (paired ${paired.toFixed(2)}x; goal at most 1.3x)`,
+  );
+}

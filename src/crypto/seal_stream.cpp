@@ -1,7 +1,5 @@
 #include "crypto/seal_stream.h"
 
-#include <openssl/core_names.h>
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <sodium.h>
 #include <unistd.h>
@@ -11,7 +9,6 @@
 #include <cstring>
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 #include "crypto/crypto_error.h"
 #include "crypto/random.h"
@@ -24,8 +21,6 @@ namespace {
 
 struct Freer {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-  void operator()(EVP_MAC* m) const { EVP_MAC_free(m); }
-  void operator()(EVP_MAC_CTX* m) const { EVP_MAC_CTX_free(m); }
 };
 template <class T>
 using Owned = std::unique_ptr<T, Freer>;
@@ -68,22 +63,6 @@ void write_all(int fd, const std::uint8_t* data, std::size_t size) {
     data += n;
     size -= static_cast<std::size_t>(n);
   }
-}
-
-// ChaCha20 keystream position: a 16-byte OpenSSL IV is the little-endian block counter
-// followed by the 12-byte nonce.
-std::array<std::uint8_t, 16> counter_iv(const Subkey& sub, std::uint32_t counter) {
-  std::array<std::uint8_t, 16> iv{};
-  iv[0] = static_cast<std::uint8_t>(counter);
-  iv[1] = static_cast<std::uint8_t>(counter >> 8);
-  iv[2] = static_cast<std::uint8_t>(counter >> 16);
-  iv[3] = static_cast<std::uint8_t>(counter >> 24);
-  std::memcpy(iv.data() + 4, sub.ietf_nonce_.data(), 12);
-  return iv;
-}
-
-void little_endian64(std::uint8_t* out, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 }  // namespace
@@ -131,7 +110,7 @@ std::uint64_t seal_fd(const SecretKey& key, int in, std::uint64_t size, int out)
   return seal_fd_with_nonce(key, nonce, in, size, out);
 }
 
-void verify_fd(const SecretKey& key, int in, std::uint64_t size) {
+void open_fd(const SecretKey& key, int in, std::uint64_t size, int out) {
   if (size < kSealOverhead) failed(kTooShort);
   std::array<std::uint8_t, kNonceSize> nonce{};
   std::array<std::uint8_t, kTagSize> stored{};
@@ -140,60 +119,14 @@ void verify_fd(const SecretKey& key, int in, std::uint64_t size) {
     failed(kTooShort);
   }
   const Subkey sub(key, nonce.data());
-  // The one-time Poly1305 key is the first half of keystream block 0.
-  std::array<std::uint8_t, 32> mac_key{};
-  {
-    Owned<EVP_CIPHER_CTX> ctx(EVP_CIPHER_CTX_new());
-    const auto iv = counter_iv(sub, 0);
-    int n = 0;
-    const std::array<std::uint8_t, 32> zeros{};
-    if (!ctx ||
-        EVP_EncryptInit_ex2(ctx.get(), EVP_chacha20(), sub.key_.data(), iv.data(), nullptr) != 1 ||
-        EVP_EncryptUpdate(ctx.get(), mac_key.data(), &n, zeros.data(), 32) != 1) {
-      failed(kDecryptFailed);
-    }
-  }
-  Owned<EVP_MAC> poly(EVP_MAC_fetch(nullptr, "POLY1305", nullptr));
-  Owned<EVP_MAC_CTX> mac(poly ? EVP_MAC_CTX_new(poly.get()) : nullptr);
-  const bool keyed = mac && EVP_MAC_init(mac.get(), mac_key.data(), mac_key.size(), nullptr) == 1;
-  sodium_memzero(mac_key.data(), mac_key.size());
-  if (!keyed) failed(kDecryptFailed);
-
-  const std::uint64_t text = size - kSealOverhead;
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(text, kStreamChunk)));
-  for (std::uint64_t done = 0; done < text;) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(text - done, buffer.size()));
-    if (pread_up_to(in, buffer.data(), want, kNonceSize + done) != want ||
-        EVP_MAC_update(mac.get(), buffer.data(), want) != 1) {
-      failed(kDecryptFailed);
-    }
-    done += want;
-  }
-  // No associated data; the ciphertext padded to 16 bytes, then both lengths.
-  std::array<std::uint8_t, 32> tail{};
-  const std::size_t pad = (16 - text % 16) % 16;
-  little_endian64(tail.data() + pad + 8, text);
-  std::array<std::uint8_t, kTagSize> computed{};
-  std::size_t len = 0;
-  if (EVP_MAC_update(mac.get(), tail.data(), pad + 16) != 1 ||
-      EVP_MAC_final(mac.get(), computed.data(), &len, computed.size()) != 1 || len != kTagSize ||
-      CRYPTO_memcmp(computed.data(), stored.data(), kTagSize) != 0) {
-    failed(kDecryptFailed);
-  }
-}
-
-void decrypt_fd(const SecretKey& key, int in, std::uint64_t size, int out) {
-  if (size < kSealOverhead) failed(kTooShort);
-  std::array<std::uint8_t, kNonceSize> nonce{};
-  if (pread_up_to(in, nonce.data(), nonce.size(), 0) != nonce.size()) failed(kTooShort);
-  const Subkey sub(key, nonce.data());
   Owned<EVP_CIPHER_CTX> ctx(EVP_CIPHER_CTX_new());
-  const auto iv = counter_iv(sub, 1);  // the text starts at keystream block 1
   if (!ctx ||
-      EVP_DecryptInit_ex2(ctx.get(), EVP_chacha20(), sub.key_.data(), iv.data(), nullptr) != 1) {
+      EVP_DecryptInit_ex2(ctx.get(), EVP_chacha20_poly1305(), sub.key_.data(),
+                          sub.ietf_nonce_.data(), nullptr) != 1) {
     failed(kDecryptFailed);
   }
   const std::uint64_t text = size - kSealOverhead;
+  // Plaintext passes through the buffer: zeroed when it ends.
   SecretBytes buffer(static_cast<std::size_t>(std::min<std::uint64_t>(text, kStreamChunk)));
   for (std::uint64_t done = 0; done < text;) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(text - done, buffer.size()));
@@ -205,6 +138,12 @@ void decrypt_fd(const SecretKey& key, int in, std::uint64_t size, int out) {
     }
     write_all(out, buffer.data(), want);
     done += want;
+  }
+  // The library compares the tags in constant time.
+  int n = 0;
+  if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_SET_TAG, kTagSize, stored.data()) != 1 ||
+      EVP_DecryptFinal_ex(ctx.get(), buffer.data(), &n) != 1) {
+    failed(kDecryptFailed);
   }
 }
 

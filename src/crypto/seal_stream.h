@@ -24,10 +24,10 @@ std::uint64_t seal_fd(const SecretKey& key, int in, std::uint64_t size, int out)
 std::uint64_t seal_fd_with_nonce(const SecretKey& key, std::span<const std::uint8_t, 24> nonce,
                                  int in, std::uint64_t size, int out);
 
-// Checks the tag of the sealed file `in` of `size` bytes in constant time, reading it once;
-// nothing is decrypted. Throws CryptoError kTooShort / kDecryptFailed.
-void verify_fd(const SecretKey& key, int in, std::uint64_t size);
-// Decrypts a sealed file already verified with verify_fd and writes the plaintext to `out`.
-void decrypt_fd(const SecretKey& key, int in, std::uint64_t size, int out);
+// Decrypts the sealed file `in` of `size` bytes to `out` and checks its tag, reading it once.
+// The tag is known only at the end, so `out` has received unauthenticated plaintext when this
+// throws: it must be a scratch file the caller discards then. Throws CryptoError kTooShort /
+// kDecryptFailed, or CommandError with the operating system's text.
+void open_fd(const SecretKey& key, int in, std::uint64_t size, int out);
 
 }  // namespace brisvale::crypto

@@ -1,8 +1,11 @@
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 
 #include "crypto/db_key.h"
+#include "crypto/random.h"
 #include "crypto/seal_stream.h"
 #include "documents/blob_store.h"
 #include "vault/file_io.h"
@@ -28,6 +31,24 @@ bool inside(const fs::path& path, const fs::path& dir) {
   return true;
 }
 
+// Decrypts into a scratch file beside the destination and renames it over the destination only
+// once the tag has checked, so no unauthenticated byte ever carries the chosen name and a file
+// already there stays as it was when the blob turns out damaged.
+void open_blob_to(const SecretKey& key, const BlobFile& blob, const fs::path& dest) {
+  const fs::path scratch = dest.parent_path() / (".brisvale-export-" + crypto::uuid_v4() + ".part");
+  try {
+    {
+      const vault::FileHandle out =
+          vault::open_file(scratch, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      crypto::open_fd(key, blob.file.get(), blob.size, out.get());
+    }
+    if (::rename(scratch.c_str(), dest.c_str()) != 0) vault::throw_os_error(errno);
+  } catch (...) {
+    ::unlink(scratch.c_str());
+    throw;
+  }
+}
+
 }  // namespace
 
 Json doc_export(Context& ctx, const Args& args) {
@@ -37,13 +58,10 @@ Json doc_export(Context& ctx, const Args& args) {
     if (inside(dest, ctx.state.data_dir)) {
       throw CommandError("Choose a place outside Brisvale's data folder");
     }
-    // Checked whole before the destination is touched, then decrypted a few megabytes at a
-    // time; the document is never held in memory whole.
+    // Decrypted and checked in one pass, a few megabytes at a time; the document is never
+    // held in memory whole.
     const auto blob = open_blob(ctx.state, blob_id);
-    const SecretKey key = crypto::documents_key(ctx.state);
-    crypto::verify_fd(key, blob.file.get(), blob.size);
-    const vault::FileHandle out = vault::open_file(dest, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    crypto::decrypt_fd(key, blob.file.get(), blob.size, out.get());
+    open_blob_to(crypto::documents_key(ctx.state), blob, dest);
     return Json(nullptr);
   });
 }

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -23,39 +25,44 @@
 namespace brisvale::ledger {
 namespace {
 
-// The reply is written into a buffer sized from the last result on this thread plus a
-// quarter, so a repeated large query neither regrows its text nor copies it out again: the
-// buffer itself becomes the reply.
+// The reply is written into a buffer that starts small and grows as this statement's own rows
+// need, so a small query costs a small buffer whatever ran before it. It grows by realloc,
+// which extends a large buffer where it lies instead of copying it, and bytes are only ever
+// written once, never zero-filled first; the reply is then copied out once at its exact size.
 class Out {
  public:
-  Out() { buffer_.resize(std::clamp<std::size_t>(hint() + hint() / 4, 4096, kMaxHint)); }
+  Out() : data_(static_cast<char*>(std::malloc(kFirstSize))), capacity_(kFirstSize) {
+    if (data_ == nullptr) throw std::bad_alloc();
+  }
+  Out(const Out&) = delete;
+  Out& operator=(const Out&) = delete;
+  ~Out() { std::free(data_); }
   void push_back(char c) {
-    reserve(1);
-    buffer_[size_++] = static_cast<std::uint8_t>(c);
+    if (size_ == capacity_) grow(1);
+    data_[size_++] = c;
   }
   void append(const char* data, std::size_t n) {
-    reserve(n);
-    std::memcpy(buffer_.data() + size_, data, n);
+    if (capacity_ - size_ < n) grow(n);
+    std::memcpy(data_ + size_, data, n);
     size_ += n;
   }
-  std::vector<std::uint8_t> take() {
-    hint() = size_;
-    buffer_.resize(size_);  // never reallocates when shrinking
-    return std::move(buffer_);
+  std::vector<std::uint8_t> take() const {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data_);
+    return std::vector<std::uint8_t>(bytes, bytes + size_);
   }
 
  private:
-  static constexpr std::size_t kMaxHint = 64u << 20;
-  static std::size_t& hint() {
-    thread_local std::size_t last = 0;
-    return last;
+  static constexpr std::size_t kFirstSize = 4096;
+  void grow(std::size_t n) {
+    const std::size_t capacity = std::max(size_ + n, 2 * capacity_);
+    char* grown = static_cast<char*>(std::realloc(data_, capacity));
+    if (grown == nullptr) throw std::bad_alloc();
+    data_ = grown;
+    capacity_ = capacity;
   }
-  void reserve(std::size_t n) {
-    if (size_ + n <= buffer_.size()) return;
-    buffer_.resize(std::max(size_ + n, 2 * buffer_.size()));
-  }
-  std::vector<std::uint8_t> buffer_;
+  char* data_;
   std::size_t size_ = 0;
+  std::size_t capacity_;
 };
 
 void put(Out& out, std::string_view s) { out.append(s.data(), s.size()); }

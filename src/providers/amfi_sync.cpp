@@ -1,5 +1,11 @@
 #include <sqlite3.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 #include "app/utf8.h"
 #include "app/command_error.h"
 #include "ledger/statement.h"
@@ -10,25 +16,20 @@
 namespace brisvale::providers {
 namespace {
 
-// A daily list repeats every scheme with a new NAV: for a scheme whose description is
-// unchanged only the two NAV columns are written (no index entry moves), and a scheme with
-// nothing new is not written at all. A new scheme is inserted.
-constexpr const char* kInsertOrNav =
+// A daily list repeats every scheme. The table is read once and each listed scheme compared
+// with its stored row: an unchanged scheme (a weekend, a closed fund) is not written at all,
+// one whose description is unchanged has only its two NAV columns written (no index entry
+// moves), one whose name, ISINs or category changed is rewritten whole, and a new one is
+// inserted.
+constexpr const char* kStored =
+    "SELECT code,name,isin_growth,isin_reinv,nav,nav_date,category FROM mf_schemes";
+constexpr const char* kInsert =
     "INSERT INTO mf_schemes(code,name,isin_growth,isin_reinv,nav,nav_date,category) "
-    "VALUES(?1,?2,?3,?4,?5,?6,?7) "
-    "ON CONFLICT(code) DO UPDATE SET nav=excluded.nav, nav_date=excluded.nav_date "
-    "WHERE name IS excluded.name AND isin_growth IS excluded.isin_growth "
-    "AND isin_reinv IS excluded.isin_reinv AND category IS excluded.category "
-    "AND (nav IS NOT excluded.nav OR nav_date IS NOT excluded.nav_date)";
-// Run only when the first wrote nothing: a scheme whose name, ISINs or category changed.
+    "VALUES(?1,?2,?3,?4,?5,?6,?7)";
+constexpr const char* kUpdateNav = "UPDATE mf_schemes SET nav=?5, nav_date=?6 WHERE code=?1";
 constexpr const char* kUpdateDescription =
-    "INSERT INTO mf_schemes(code,name,isin_growth,isin_reinv,nav,nav_date,category) "
-    "VALUES(?1,?2,?3,?4,?5,?6,?7) "
-    "ON CONFLICT(code) DO UPDATE SET name=excluded.name, isin_growth=excluded.isin_growth, "
-    "isin_reinv=excluded.isin_reinv, nav=excluded.nav, nav_date=excluded.nav_date, "
-    "category=excluded.category "
-    "WHERE name IS NOT excluded.name OR isin_growth IS NOT excluded.isin_growth "
-    "OR isin_reinv IS NOT excluded.isin_reinv OR category IS NOT excluded.category";
+    "UPDATE mf_schemes SET name=?2, isin_growth=?3, isin_reinv=?4, nav=?5, nav_date=?6, "
+    "category=?7 WHERE code=?1";
 
 // Rolls back unless committed, and not when the connection is already out of the
 // transaction; the outcome of the rollback is not reported.
@@ -55,6 +56,79 @@ void bind_text(sqlite3_stmt* stmt, int index, const std::optional<std::string>& 
   }
 }
 
+// A scheme's stored columns as one byte string, its description first, so that "unchanged" is
+// one comparison of two strings and "only the NAV moved" one comparison of their beginnings.
+struct Packed {
+  std::string bytes;
+  std::size_t description_size = 0;
+};
+
+void pack_text(std::string& out, const char* text, std::size_t size) {
+  const auto n = static_cast<std::uint32_t>(size);
+  out.push_back('\1');
+  out.append(reinterpret_cast<const char*>(&n), sizeof n);
+  out.append(text, size);
+}
+void pack_text(std::string& out, const std::optional<std::string>& text) {
+  if (text) {
+    pack_text(out, text->data(), text->size());
+  } else {
+    out.push_back('\0');
+  }
+}
+void pack_nav(std::string& out, std::optional<double> nav) {
+  if (!nav) {
+    out.push_back('\0');
+    return;
+  }
+  const double value = *nav == 0 ? 0.0 : *nav;  // -0.0 is the same NAV
+  out.push_back('\1');
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void pack(Packed& out, const SchemeRecord& r) {
+  out.bytes.clear();
+  pack_text(out.bytes, r.name.data(), r.name.size());
+  pack_text(out.bytes, r.isin_growth);
+  pack_text(out.bytes, r.isin_reinv);
+  pack_text(out.bytes, r.category);
+  out.description_size = out.bytes.size();
+  pack_nav(out.bytes, r.nav);
+  pack_text(out.bytes, r.nav_date);
+}
+
+void pack_column(std::string& out, sqlite3_stmt* stmt, int column) {
+  if (sqlite3_column_type(stmt, column) == SQLITE_NULL) {
+    out.push_back('\0');
+    return;
+  }
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  pack_text(out, text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+// Every stored scheme by code, packed as pack() does a listed one.
+std::unordered_map<std::string, Packed> stored_schemes(sqlite3* db) {
+  std::unordered_map<std::string, Packed> stored;
+  ledger::Statement stmt = ledger::prepare(db, kStored);
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    Packed row;
+    for (int column : {1, 2, 3, 6}) pack_column(row.bytes, stmt.get(), column);
+    row.description_size = row.bytes.size();
+    pack_nav(row.bytes, sqlite3_column_type(stmt.get(), 4) == SQLITE_NULL
+                            ? std::nullopt
+                            : std::optional<double>(sqlite3_column_double(stmt.get(), 4)));
+    pack_column(row.bytes, stmt.get(), 5);
+    const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+    stored.insert_or_assign(
+        std::string(code != nullptr ? code : "",
+                    static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 0))),
+        std::move(row));
+  }
+  if (rc != SQLITE_DONE) throw CommandError(ledger::error_text(db, rc));
+  return stored;
+}
+
 void bind_record(sqlite3_stmt* stmt, const SchemeRecord& record) {
   sqlite3_reset(stmt);
   sqlite3_bind_text(stmt, 1, record.code.data(), static_cast<int>(record.code.size()),
@@ -78,21 +152,50 @@ void step_done(sqlite3* db, sqlite3_stmt* stmt) {
   }
 }
 
+// Inserts a scheme the table did not hold when the sync began; false when the list already
+// inserted its code on an earlier line (nothing is written then).
+bool inserted(sqlite3* db, sqlite3_stmt* stmt) {
+  const int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_DONE) return true;
+  const int code = sqlite3_extended_errcode(db);
+  if (code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE) return false;
+  throw CommandError(ledger::error_text(db, rc));
+}
+
 }  // namespace
 
 void upsert_schemes(const ledger::Connection& connection,
                     const std::vector<SchemeRecord>& records) {
   sqlite3* db = connection.get();
   Transaction transaction(db);
-  ledger::Statement nav = ledger::prepare(db, kInsertOrNav);
+  auto stored = stored_schemes(db);
+  ledger::Statement insert = ledger::prepare(db, kInsert);
+  ledger::Statement nav = ledger::prepare(db, kUpdateNav);
   ledger::Statement description = ledger::prepare(db, kUpdateDescription);
+  Packed listed;
   for (const auto& record : records) {
-    bind_record(nav.get(), record);
-    step_done(db, nav.get());
-    if (sqlite3_changes(db) != 0) continue;
-    bind_record(description.get(), record);
-    step_done(db, description.get());
+    const auto known = stored.find(record.code);
+    if (known == stored.end()) {
+      bind_record(insert.get(), record);
+      if (inserted(db, insert.get())) continue;
+      // A code listed twice: the later line is written whole.
+      bind_record(description.get(), record);
+      step_done(db, description.get());
+      continue;
+    }
+    pack(listed, record);
+    Packed& row = known->second;
+    if (listed.bytes == row.bytes) continue;
+    const bool same_description =
+        listed.description_size == row.description_size &&
+        std::string_view(listed.bytes).substr(0, listed.description_size) ==
+            std::string_view(row.bytes).substr(0, row.description_size);
+    sqlite3_stmt* write = same_description ? nav.get() : description.get();
+    bind_record(write, record);
+    step_done(db, write);
+    std::swap(row, listed);  // a later line for the code compares with this one
   }
+  insert.reset();
   nav.reset();
   description.reset();
   transaction.commit();

@@ -57,10 +57,9 @@ class SealStream : public ::testing::Test {
   Bytes stream_open(const Bytes& blob) {
     write_all_to(dir.path() / "blob", blob);
     Fd in(dir.path() / "blob", O_RDONLY);
-    verify_fd(key, in.fd, blob.size());
     {
       Fd out(dir.path() / "opened", O_WRONLY | O_CREAT | O_TRUNC);
-      decrypt_fd(key, in.fd, blob.size(), out.fd);
+      open_fd(key, in.fd, blob.size(), out.fd);
     }
     return read_all(dir.path() / "opened");
   }
@@ -103,15 +102,15 @@ TEST_F(SealStream, FilesAreThoseOfTheWholeBufferFunctionsBothWays) {
   }
 }
 
-TEST_F(SealStream, ADamagedOrShortFileIsRefusedBeforeAnythingIsWritten) {
+// What reaches the output before the tag fails is the export's to discard (see the documents
+// tests); here the refusal itself.
+TEST_F(SealStream, ADamagedOrShortFileIsRefused) {
   Bytes plain(kStreamChunk + 1000, 7);
   const Bytes good = seal(key, plain);
   for (const std::size_t at : {std::size_t{0}, std::size_t{30}, kStreamChunk + 20, good.size() - 1}) {
     Bytes bad = good;
     bad[at] ^= 1;
-    fs::remove(dir.path() / "opened");
     EXPECT_EQ(stream_open_error(bad), kDecryptFailed) << at;
-    EXPECT_FALSE(fs::exists(dir.path() / "opened")) << at;
   }
   EXPECT_EQ(stream_open_error(Bytes(kSealOverhead - 1, 0)), kTooShort);
   EXPECT_EQ(stream_open_error(Bytes(good.begin(), good.end() - 1)), kDecryptFailed);

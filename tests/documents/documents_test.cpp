@@ -163,6 +163,44 @@ TEST(Documents, ADamagedBlobOrAnotherKeyFailsToOpen) {
   EXPECT_TRUE(app.opener.opened.empty());
 }
 
+// The tag is checked only after the last chunk is decrypted, so a damaged blob has already
+// produced most of its plaintext by then: none of it may carry the destination's name.
+TEST(Documents, ATamperedBlobLeavesTheDestinationAsItWas) {
+  TestApp app;
+  unlock_with(app, 1);
+  const fs::path src = app.temp.path() / "big.bin";
+  std::string content(9 << 20, 'x');  // three chunks of the stream
+  for (std::size_t i = 0; i < content.size(); i += 4096) content[i] = static_cast<char>(i >> 12);
+  write_text(src, content);
+  const std::string id = app.ok("doc_store", {{"path", src.string()}})["blob_id"];
+  const fs::path blob = app.data_dir / "docs" / (id + ".bin");
+  const std::string sealed = read_text(blob);
+  const fs::path out_dir = app.temp.path() / "out";
+  fs::create_directory(out_dir);
+  const fs::path fresh = out_dir / "fresh.bin", existing = out_dir / "existing.bin";
+
+  for (const std::size_t at : {std::size_t{30}, sealed.size() / 2, sealed.size() - 17,
+                               sealed.size() - 1}) {
+    SCOPED_TRACE(at);
+    std::string changed = sealed;
+    changed[at] ^= 0x01;
+    write_text(blob, changed);
+    write_text(existing, "kept");
+    for (const fs::path& dest : {fresh, existing}) {
+      EXPECT_EQ(app.error("doc_export", {{"blobId", id}, {"dest", dest.string()}}),
+                "decryption failed (wrong key or corrupted data)");
+    }
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(read_text(existing), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out_dir), fs::directory_iterator()), 1);
+  }
+
+  write_text(blob, sealed);
+  app.ok("doc_export", {{"blobId", id}, {"dest", existing.string()}});
+  EXPECT_TRUE(read_text(existing) == content);
+  EXPECT_EQ(std::distance(fs::directory_iterator(out_dir), fs::directory_iterator()), 1);
+}
+
 TEST(Documents, CopyNamesCannotLeaveTheirFolder) {
   TestApp app;
   unlock_with(app, 1);

@@ -141,6 +141,27 @@ TEST(Bridge, ReplyTextIsTheSerialisedRowsByteForByte) {
   }
 }
 
+// A reply's buffer grows with its own statement's rows: a small query right after a large one
+// must not be handed (and pay for) a buffer of the large one's size.
+TEST(Bridge, EachReplyIsSizedByItsOwnRows) {
+  const std::string many =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+      "SELECT i AS id, 'scheme ' || i AS name, i * 1.25 AS nav FROM n";
+  const std::string one = "SELECT 1 AS id, 'scheme 1' AS name, 1.25 AS nav";
+  LedgerApp app;
+  for (const std::string& sql : {many, one, many, one}) {
+    SCOPED_TRACE(sql.size());
+    const Json args = {{"sql", sql}, {"params", Json::array()}};
+    const Json reply = ledger::db_query(app.context, Args(args, "db_query"));
+    ASSERT_TRUE(is_wire_text(reply));
+    const auto& text = reply.get_binary();
+    EXPECT_LE(text.capacity(), std::max<std::size_t>(4096, 2 * text.size()));
+    const Json rows = Json::parse(text.begin(), text.end());
+    ASSERT_EQ(rows.size(), sql == many ? 30000u : 1u);
+    EXPECT_EQ(rows.back()["name"], "scheme " + std::to_string(rows.size()));
+  }
+}
+
 struct CountCase {
   const char* sql;
   Json params;

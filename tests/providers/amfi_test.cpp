@@ -269,6 +269,19 @@ TEST_F(AmfiSync, AReSyncWritesOnlyWhatChanged) {
   EXPECT_EQ(described, (std::set<std::string>{"3", "4", "6"}));
 }
 
+// A scheme new to the table and listed more than once is inserted once and ends as its last
+// line says, whatever the lines between said.
+TEST_F(AmfiSync, ASchemeListedTwiceKeepsItsLastLine) {
+  const std::vector<providers::SchemeRecord> records = {
+      {"8", "New", "INF8", std::nullopt, 8, "2024-01-01", "Debt"},
+      {"8", "New", "INF8", std::nullopt, 8.5, "2024-01-02", "Debt"},
+      {"8", "Renamed", "INF8", std::nullopt, 9, "2024-01-03", "Debt"},
+      {"8", "New", "INF8", std::nullopt, 9, "2024-01-03", "Debt"},
+  };
+  app.state->with_db([&](ledger::Connection& db) { providers::upsert_schemes(db, records); });
+  EXPECT_EQ(rows().dump(), R"([["8","New","INF8",null,9.0,"2024-01-03","Debt"]])");
+}
+
 TEST_F(MarketTest, AmfiSyncDownloadsBeforeItNeedsTheLedger) {
   server.on("GET", "/portal/spages/NAVAll.txt", Reply_::text("1;-;-;A;1;01-Jan-2024\n"));
   EXPECT_EQ(app.error("market_amfi_sync"), "locked");

@@ -4,6 +4,9 @@ import { MemoryRouter, Route, Routes, useLocation, useNavigate } from "react-rou
 import { installFakeShell, type FakeShell } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
 import { App } from "./App";
+// The unlocked application is a chunk of its own; loaded here, its first render after an unlock
+// does not wait for the whole application to be transformed.
+import "./Unlocked";
 import { AppRoutes, NpsDetailRedirect } from "./routes";
 
 afterEach(() => delete window.__BRISVALE_IPC__);

@@ -4,23 +4,15 @@
  * of the closed ledger stays in the page.
  */
 import { useQueryClient } from "@tanstack/react-query";
-import { useCallback, useEffect, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useState } from "react";
 import { api, errorText, inShell, type VaultStatus } from "@/bridge";
-import { ensureHistory } from "@/data/historyRebuild";
-import { refreshPrices } from "@/data/priceRefresh";
 import { LockScreen } from "@/pages/lock/LockScreen";
 import { Loading, Logo, useToast } from "@/ui";
-import { AppProvider } from "./AppContext";
-import { BackgroundWork, type RefreshJobs } from "./BackgroundWork";
-import { Frame } from "./Frame";
-import { AppRoutes } from "./routes";
 
 export const DEV_START_COMMAND = "bash scripts/run.sh";
 
-const MARKET_JOBS: RefreshJobs = {
-  refreshPrices: () => refreshPrices(),
-  checkHistory: async () => (await ensureHistory()) !== null,
-};
+const loadUnlocked = () => import("./Unlocked");
+const Unlocked = lazy(async () => ({ default: (await loadUnlocked()).Unlocked }));
 
 const NO_LEDGER: VaultStatus = { exists: false, unlocked: false, data_dir: "" };
 
@@ -53,6 +45,14 @@ export function App() {
     if (inShell()) void refreshStatus();
   }, [refreshStatus]);
 
+  // Once the lock screen is up, the application's code loads behind it, ready for the unlock.
+  const locked = status !== null && !status.unlocked;
+  useEffect(() => {
+    if (!locked) return;
+    const timer = window.setTimeout(() => void loadUnlocked(), 0);
+    return () => window.clearTimeout(timer);
+  }, [locked]);
+
   const lock = useCallback(async () => {
     try {
       await api.lock();
@@ -71,12 +71,9 @@ export function App() {
   if (!status) return <Loading />;
   if (status.unlocked) {
     return (
-      <AppProvider lock={lock}>
-        <BackgroundWork lock={lock} jobs={MARKET_JOBS} />
-        <Frame>
-          <AppRoutes />
-        </Frame>
-      </AppProvider>
+      <Suspense fallback={<Loading />}>
+        <Unlocked lock={lock} />
+      </Suspense>
     );
   }
   return <LockScreen exists={status.exists} interrupted={status.interrupted_swap} onUnlocked={refreshStatus} />;
