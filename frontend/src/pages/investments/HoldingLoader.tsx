@@ -1,9 +1,9 @@
 /** One market holding, by instrument and member, from the page address "/investments/<instrument>-<member>". */
-import { ArrowLeft } from "lucide-react";
-import { Link, useParams } from "react-router";
+import { useParams } from "react-router";
 import { useMembers } from "@/app/AppContext";
 import { usePortfolio } from "@/app/portfolioQueries";
 import { errorText } from "@/bridge";
+import { BackLink } from "@/pages/shared/BackLink";
 import { Button, EmptyState, Loading } from "@/ui";
 import { HoldingPage } from "./HoldingPage";
 import { positionKeyOf } from "./holdingText";
@@ -33,13 +33,4 @@ export function HoldingLoader() {
   }
   const memberName = members.data?.find((m) => m.id === position.memberId)?.name ?? "";
   return <HoldingPage key={position.key} position={position} memberName={memberName} />;
-}
-
-export function BackLink() {
-  return (
-    <Link to="/investments" className="inline-flex items-center gap-1 self-start text-[13px] text-primary hover:underline">
-      <ArrowLeft aria-hidden className="size-3.5" />
-      Investments
-    </Link>
-  );
 }

@@ -11,8 +11,8 @@ import { deleteHolding, deleteTransaction, type TransactionRow } from "@/data/re
 import { exchangeCode, lastSymbolSwitch } from "@/engines/corporateActions";
 import { fmtDate } from "@/engines/dates";
 import type { Position } from "@/engines/portfolio";
+import { BackLink } from "@/pages/shared/BackLink";
 import { Button, NoticeStrip, PageHeader, SectionCard, useToast } from "@/ui";
-import { BackLink } from "./HoldingLoader";
 import { HoldingSummary } from "./HoldingSummary";
 import { LinkSchemeDialog } from "./LinkSchemeDialog";
 import { SetPriceDialog } from "./SetPriceDialog";

@@ -6,7 +6,7 @@ import type { LoanSummary } from "@/engines/loans/cost";
 import type { LoanData, LoanPlan, Payout } from "@/engines/loans/schedule";
 import { inr } from "@/engines/money";
 import { Button, NoticeStrip, SectionCard, SignedValue } from "@/ui";
-import { Row } from "./LoanPanels";
+import { Row } from "./panelParts";
 import { count } from "@/engines/plural";
 
 const text = (v: unknown) => (typeof v === "string" ? v : "");
