@@ -11,7 +11,7 @@
 #include "crypto/seal_stream.h"
 #include "documents/blob_store.h"
 #include "documents/commands.h"
-#include "vault/file_io.h"
+#include "core/file_io.h"
 
 namespace fs = std::filesystem;
 

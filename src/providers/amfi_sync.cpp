@@ -1,8 +1,8 @@
 #include <sqlite3.h>
 
-#include "app/utf8.h"
-#include "app/command_error.h"
-#include "ledger/statement.h"
+#include "core/utf8.h"
+#include "core/command_error.h"
+#include "core/statement.h"
 #include "providers/commands.h"
 #include "providers/fetch.h"
 #include "providers/market.h"

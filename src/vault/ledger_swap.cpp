@@ -12,9 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/json.h"
-#include "app/setup.h"
-#include "vault/file_io.h"
+#include "core/json.h"
+#include "core/file_io.h"
 #include "vault/ledger_files.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "app/setup.h"
 #include "backup/restore_job.h"
 #include "ledger/open_ledger_db.h"

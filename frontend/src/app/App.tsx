@@ -10,7 +10,7 @@ import { ensureHistory } from "@/data/historyRebuild";
 import { refreshPrices } from "@/data/priceRefresh";
 import { LockScreen } from "@/pages/lock/LockScreen";
 import { Loading, Logo, useToast } from "@/ui";
-import { AppProvider } from "./AppContext";
+import { AppProvider } from "@/state/AppContext";
 import { BackgroundWork, type RefreshJobs } from "./BackgroundWork";
 import { Frame } from "./Frame";
 import { AppRoutes } from "./routes";

@@ -1,5 +1,5 @@
 /** "Value over time": the holding's growth track against the money put in. */
-import { useGrowthTracks } from "@/app/portfolioQueries";
+import { useGrowthTracks } from "@/state/portfolioQueries";
 import { todayIso } from "@/engines/dates";
 import { Card, Loading } from "@/ui";
 import { ChartLegend, WealthChart } from "@/ui/charts";

@@ -1,8 +1,8 @@
 /** One market holding, by instrument and member, from the page address "/investments/<instrument>-<member>". */
 import { ArrowLeft } from "lucide-react";
 import { Link, useParams } from "react-router";
-import { useMembers } from "@/app/AppContext";
-import { usePortfolio } from "@/app/portfolioQueries";
+import { useMembers } from "@/state/AppContext";
+import { usePortfolio } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { Button, EmptyState, Loading } from "@/ui";
 import { HoldingPage } from "./HoldingPage";

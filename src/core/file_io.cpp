@@ -1,4 +1,4 @@
-#include "vault/file_io.h"
+#include "core/file_io.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 
 namespace brisvale::vault {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <span>
 
-#include "crypto/secret_bytes.h"
+#include "core/secret_bytes.h"
 
 namespace brisvale::vault {
 
