@@ -11,7 +11,7 @@
 
 #include "interleave.h"
 #include "ledger/open_ledger_db.h"
-#include "ledger/statement.h"
+#include "core/statement.h"
 #include "providers/market.h"
 
 namespace brisvale {

@@ -13,12 +13,12 @@
 #include <functional>
 #include <vector>
 
-#include "app/context.h"
+#include "state/context.h"
 #include "app/dispatcher.h"
 #include "ledger/commands.h"
 #include "ledger/open_ledger_db.h"
 #include "interleave.h"
-#include "ledger/statement.h"
+#include "core/statement.h"
 
 namespace {
 

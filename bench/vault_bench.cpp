@@ -21,7 +21,7 @@
 #include "interleave.h"
 #include "crypto/kdf.h"
 #include "crypto/random.h"
-#include "crypto/secret_bytes.h"
+#include "core/secret_bytes.h"
 
 namespace fs = std::filesystem;
 using namespace brisvale;

@@ -3,7 +3,7 @@
 # Inputs: DIR, OUT, SYMBOL.
 file(GLOB_RECURSE files RELATIVE "${DIR}" "${DIR}/*")
 list(SORT files)
-set(body "#include \"app/embedded_file.h\"\n\nnamespace brisvale {\nnamespace {\n")
+set(body "#include \"core/embedded_file.h\"\n\nnamespace brisvale {\nnamespace {\n")
 set(index 0)
 set(table "")
 foreach(rel IN LISTS files)

@@ -122,7 +122,7 @@ def page_problems():
     for base, dirs, files in os.walk(src):
         dirs[:] = [d for d in dirs if d not in ("node_modules", "test")]
         for name in files:
-            if not name.endswith((".ts", ".tsx")) or ".test." in name or name.endswith(".d.ts"):
+            if not name.endswith((".ts", ".tsx")) or ".test." in name or ".bench." in name or name.endswith(".d.ts"):
                 continue
             path = os.path.join(base, name)
             with open(path, encoding="utf-8") as f:

@@ -3,8 +3,8 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { HashRouter } from "react-router";
 import { App } from "@/app/App";
-import { createQueryClient } from "@/app/queryClient";
-import { applyTheme, readTheme } from "@/app/theme";
+import { createQueryClient } from "@/state/queryClient";
+import { applyTheme, readTheme } from "@/state/theme";
 import { FeedbackProvider } from "@/ui";
 import "@/ui/styles.css";
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/status_commands.h"
+#include "backup/cloud_backup.h"
 #include "backup/commands.h"
 #include "documents/commands.h"
 #include "ledger/commands.h"
@@ -17,15 +18,26 @@ namespace {
 
 using enum Execution;
 
+// Closing or resetting a ledger gives the backup side its turn; the vault itself knows nothing
+// of backups.
+Json lock_after_final_backup(Context& ctx, const Args& args) {
+  return vault::lock(ctx, args, {backup::backup_due_on_lock, backup::run_drive_backup});
+}
+Json reset_after_safety_archive(Context& ctx, const Args& args) {
+  return vault::reset(ctx, args, [](Context& c, const std::filesystem::path& p) {
+    backup::write_backup_archive(c, p, false);
+  });
+}
+
 constexpr std::array kCommands = {
     CommandEntry{"vault_status", app::vault_status, kSync},
     CommandEntry{"vault_create", vault::create, kTask, {"password"}},
     CommandEntry{"vault_unlock", vault::unlock, kTask, {"password"}},
-    CommandEntry{"vault_lock", vault::lock, kTask},
+    CommandEntry{"vault_lock", lock_after_final_backup, kTask},
     CommandEntry{
         "vault_change_password", vault::change_password, kTask, {"oldPassword", "newPassword"}},
     CommandEntry{"vault_recover", vault::recover, kTask, {"recoveryKey", "newPassword"}},
-    CommandEntry{"vault_reset", vault::reset, kTask, {"password"}},
+    CommandEntry{"vault_reset", reset_after_safety_archive, kTask, {"password"}},
     CommandEntry{"vault_start_over", vault::start_over, kTask},
     CommandEntry{"db_query", ledger::db_query, kTask, {"sql", "params"}},
     CommandEntry{"db_execute", ledger::db_execute, kTask, {"sql", "params"}},

@@ -4,9 +4,9 @@
 #include <span>
 #include <string_view>
 
-#include "app/args.h"
-#include "app/context.h"
-#include "app/json.h"
+#include "core/args.h"
+#include "state/context.h"
+#include "core/json.h"
 
 namespace brisvale {
 

@@ -3,28 +3,15 @@
 #include <functional>
 #include <string>
 
-#include "app/context.h"
-#include "app/json.h"
+#include "state/context.h"
+#include "core/json.h"
+#include "core/reply.h"
 
 namespace brisvale {
-
-// One answer to one request: a JSON value, or the error text the page shows unchanged.
-struct Reply {
-  bool ok;
-  Json value;  // the result, or the error text as a JSON string
-
-  static Reply success(Json v) { return {true, std::move(v)}; }
-  static Reply failure(const std::string& text) { return {false, Json(text)}; }
-};
-
-using Responder = std::function<void(Reply)>;
 
 // Hands a named command to its handler. Returns false (and leaves the responder unanswered)
 // when the name is none of the 38 commands; the caller then answers "Command {} not found".
 // Synchronous commands are answered before this returns; every other one later, from a task.
 bool dispatch(Context& ctx, const std::string& name, Json args, Responder respond);
-
-// Serialises a reply value the way the page receives it: compact, invalid UTF-8 replaced.
-std::string to_wire(const Json& value);
 
 }  // namespace brisvale

@@ -11,6 +11,7 @@
 #include "backup/commands.h"
 #include "documents/blob_writer.h"
 #include "documents/decrypted_copies.h"
+#include "vault/ledger_files.h"
 #include "vault/ledger_swap.h"
 
 #ifndef BRISVALE_FORMER_APP_ID
@@ -48,12 +49,6 @@ void move_ledger_file(const fs::path& dir, const std::string& from, const std::s
 }
 
 }  // namespace
-
-std::optional<std::string> process_env(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
 
 fs::path resolve_data_dir(const EnvLookup& env) {
   if (auto xdg = env("XDG_DATA_HOME"); xdg && fs::path(*xdg).is_absolute()) {
@@ -101,7 +96,7 @@ std::optional<std::string> migrate_former_data(const fs::path& data_dir) {
   const fs::path former =
       data_dir.has_parent_path() ? data_dir.parent_path() / BRISVALE_FORMER_APP_ID : fs::path();
   const bool copy = !former.empty() && former.lexically_normal() != data_dir.lexically_normal() &&
-                    !present(data_dir / kFormerDataMarker) && !has_ledger_files(data_dir) &&
+                    !present(data_dir / vault::kFormerDataMarker) && !has_ledger_files(data_dir) &&
                     has_ledger_files(former);
   if (copy) {
     try {
@@ -113,7 +108,7 @@ std::optional<std::string> migrate_former_data(const fs::path& data_dir) {
     }
   }
   if (has_ledger_files(data_dir)) {
-    std::ofstream marker(data_dir / kFormerDataMarker, std::ios::trunc);
+    std::ofstream marker(data_dir / vault::kFormerDataMarker, std::ios::trunc);
   }
   try {
     move_ledger_file(data_dir, "tamsel.db", "brisvale.db");

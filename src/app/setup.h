@@ -6,17 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "app/context.h"
+#include "core/environment.h"
+#include "state/context.h"
 
 namespace brisvale {
 
 inline constexpr const char* kAppIdentifier = "com.brisvale.desktop";
-// While this file is in the data directory the former product's data is never copied in again.
-inline constexpr const char* kFormerDataMarker = ".tamsel-migration-done";
-
-using EnvLookup = std::function<std::optional<std::string>(const char*)>;
-// The process environment.
-std::optional<std::string> process_env(const char* name);
 
 // $XDG_DATA_HOME (when absolute), else ~/.local/share, joined with the identifier.
 // Throws std::runtime_error when neither can be found.

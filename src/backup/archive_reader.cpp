@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "backup/archive_names.h"
 
 namespace brisvale::backup {

@@ -12,14 +12,14 @@
 #include <string>
 #include <system_error>
 
-#include "app/computer_name.h"
+#include "core/computer_name.h"
 #include "backup/archive_names.h"
 #include "backup/cloud_backup.h"
 #include "backup/time_text.h"
 #include "backup/zip_handle.h"
 #include "ledger/settings.h"
-#include "ledger/statement.h"
-#include "app/utf8.h"
+#include "core/statement.h"
+#include "core/utf8.h"
 
 namespace brisvale::backup {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/context.h"
-#include "app/json.h"
+#include "state/context.h"
+#include "core/json.h"
 
 namespace brisvale::backup {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <regex>
 
-#include "app/json.h"
-#include "app/utf8.h"
+#include "core/json.h"
+#include "core/utf8.h"
 
 namespace brisvale::backup {
 

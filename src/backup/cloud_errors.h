@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/http_client.h"
+#include "core/http_client.h"
 
 namespace brisvale::backup {
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "backup/archive_writer.h"
 #include "backup/cloud_errors.h"
 #include "backup/cloud_time.h"
@@ -15,7 +15,7 @@
 #include "backup/google_access.h"
 #include "backup/time_text.h"
 #include "ledger/settings.h"
-#include "ledger/statement.h"
+#include "core/statement.h"
 
 namespace brisvale::backup {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/context.h"
-#include "app/http_client.h"
+#include "state/context.h"
+#include "core/http_client.h"
 
 namespace brisvale::backup {
 

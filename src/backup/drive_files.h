@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
-#include "app/json.h"
+#include "state/context.h"
+#include "core/json.h"
 
 namespace brisvale::backup {
 

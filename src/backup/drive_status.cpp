@@ -6,7 +6,7 @@
 #include "backup/commands.h"
 #include "backup/google_access.h"
 #include "ledger/settings.h"
-#include "ledger/statement.h"
+#include "core/statement.h"
 
 namespace brisvale::backup {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/json.h"
+#include "core/json.h"
 #include "state/app_state.h"
 
 namespace brisvale::backup {

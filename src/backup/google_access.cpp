@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "backup/cloud_errors.h"
 #include "backup/cloud_time.h"
 #include "ledger/settings.h"
-#include "app/utf8.h"
+#include "core/utf8.h"
 
 namespace brisvale::backup {
 

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/context.h"
-#include "app/http_client.h"
-#include "app/json.h"
+#include "state/context.h"
+#include "core/http_client.h"
+#include "core/json.h"
 
 namespace brisvale::backup {
 

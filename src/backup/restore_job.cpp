@@ -16,8 +16,8 @@
 #include "backup/archive_names.h"
 #include "backup/archive_reader.h"
 #include "crypto/random.h"
-#include "app/utf8.h"
-#include "vault/file_io.h"
+#include "core/utf8.h"
+#include "core/file_io.h"
 #include "vault/ledger_files.h"
 #include "vault/ledger_swap.h"
 

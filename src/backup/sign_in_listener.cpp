@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/command_error.h"
-#include "app/utf8.h"
+#include "core/command_error.h"
+#include "core/utf8.h"
 
 namespace brisvale::backup {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "crypto/secret_bytes.h"
+#include "core/secret_bytes.h"
 #include "state/secret_key.h"
 
 namespace brisvale::crypto {

@@ -12,9 +12,9 @@
 
 #include "crypto/crypto_error.h"
 #include "crypto/random.h"
-#include "crypto/secret_bytes.h"
+#include "core/secret_bytes.h"
 #include "crypto/seal.h"
-#include "vault/file_io.h"
+#include "core/file_io.h"
 
 namespace brisvale::crypto {
 namespace {

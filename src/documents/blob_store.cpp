@@ -10,7 +10,7 @@
 
 #include "crypto/db_key.h"
 #include "crypto/seal.h"
-#include "vault/file_io.h"
+#include "core/file_io.h"
 
 namespace brisvale::documents {
 

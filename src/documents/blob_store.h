@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "crypto/secret_bytes.h"
+#include "core/secret_bytes.h"
 #include "state/app_state.h"
-#include "vault/file_io.h"
+#include "core/file_io.h"
 
 namespace brisvale::documents {
 

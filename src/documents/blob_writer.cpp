@@ -5,8 +5,7 @@
 
 #include <system_error>
 
-#include "vault/file_io.h"
-#include "vault/ledger_swap.h"
+#include "core/file_io.h"
 
 namespace fs = std::filesystem;
 

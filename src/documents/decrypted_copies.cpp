@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "crypto/random.h"
-#include "vault/file_io.h"
+#include "core/file_io.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 
 #include "documents/blob_store.h"
 #include "documents/commands.h"
-#include "vault/file_io.h"
+#include "core/file_io.h"
 
 namespace brisvale::documents {
 

@@ -8,7 +8,7 @@
 #include "crypto/random.h"
 #include "crypto/seal_stream.h"
 #include "documents/blob_store.h"
-#include "vault/file_io.h"
+#include "core/file_io.h"
 #include "documents/commands.h"
 
 namespace fs = std::filesystem;

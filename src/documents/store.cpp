@@ -12,7 +12,7 @@
 #include "documents/blob_store.h"
 #include "documents/blob_writer.h"
 #include "documents/commands.h"
-#include "vault/file_io.h"
+#include "core/file_io.h"
 
 namespace fs = std::filesystem;
 

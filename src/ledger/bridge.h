@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/args.h"
-#include "app/json.h"
-#include "ledger/connection.h"
+#include "core/args.h"
+#include "core/json.h"
+#include "core/connection.h"
 
 namespace brisvale::ledger {
 

@@ -5,7 +5,7 @@
 #include "ledger/bridge.h"
 #include "ledger/commands.h"
 #include "ledger/sql_values.h"
-#include "ledger/statement.h"
+#include "core/statement.h"
 
 // db_execute and db_batch: the page's writes.
 namespace brisvale::ledger {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/command_error.h"
-#include "app/embedded_file.h"
-#include "ledger/statement.h"
+#include "core/command_error.h"
+#include "core/embedded_file.h"
+#include "core/statement.h"
 
 namespace brisvale::ledger {
 

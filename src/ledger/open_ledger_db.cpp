@@ -12,7 +12,7 @@
 #include "ledger/codec/cipher_vfs.h"
 #include "ledger/migrations.h"
 #include "ledger/settings.h"
-#include "ledger/statement.h"
+#include "core/statement.h"
 
 namespace brisvale::ledger {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "ledger/connection.h"
+#include "core/connection.h"
 #include "state/app_state.h"
 
 namespace brisvale::ledger {

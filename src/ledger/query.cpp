@@ -13,11 +13,11 @@
 #include <nlohmann/json.hpp>
 #include <sodium.h>
 
-#include "app/utf8.h"
+#include "core/utf8.h"
 #include "ledger/bridge.h"
 #include "ledger/commands.h"
 #include "ledger/sql_values.h"
-#include "ledger/statement.h"
+#include "core/statement.h"
 
 // db_query: the page's reads, as one object per row keyed by column name. The reply text is
 // written in one pass straight from the statement's columns, in exactly the form the JSON

@@ -1,8 +1,8 @@
 #include "ledger/settings.h"
 
-#include "app/command_error.h"
-#include "ledger/statement.h"
-#include "app/utf8.h"
+#include "core/command_error.h"
+#include "core/statement.h"
+#include "core/utf8.h"
 
 namespace brisvale::ledger {
 namespace {

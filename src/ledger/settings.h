@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "ledger/connection.h"
+#include "core/connection.h"
 
 namespace brisvale::ledger {
 

@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "app/json.h"
+#include "core/json.h"
 
 namespace brisvale::ledger {
 

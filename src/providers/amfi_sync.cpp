@@ -6,9 +6,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/utf8.h"
-#include "app/command_error.h"
-#include "ledger/statement.h"
+#include "core/utf8.h"
+#include "core/command_error.h"
+#include "core/statement.h"
 #include "providers/commands.h"
 #include "providers/fetch.h"
 #include "providers/market.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "providers/fetch.h"
 #include "providers/text.h"
 

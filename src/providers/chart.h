@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/http_client.h"
-#include "app/json.h"
-#include "app/service_urls.h"
+#include "core/http_client.h"
+#include "core/json.h"
+#include "core/service_urls.h"
 
 // The chart endpoint, shared by quotes, histories, prices on a date and dividends, and the
 // dated values every series answers.

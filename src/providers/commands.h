@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/args.h"
-#include "app/context.h"
-#include "app/json.h"
+#include "core/args.h"
+#include "state/context.h"
+#include "core/json.h"
 
 namespace brisvale::providers {
 

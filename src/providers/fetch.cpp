@@ -1,10 +1,10 @@
 #include "providers/fetch.h"
 
-#include "app/utf8.h"
+#include "core/utf8.h"
 
 #include <map>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 
 namespace brisvale::providers {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/http_client.h"
-#include "app/json.h"
+#include "core/http_client.h"
+#include "core/json.h"
 
 // How the market commands talk to their services: one GET per request, failures passed on
 // as the client's own short texts, JSON read whatever the status.

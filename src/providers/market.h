@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/http_client.h"
-#include "app/json.h"
-#include "app/service_urls.h"
-#include "ledger/connection.h"
+#include "core/http_client.h"
+#include "core/json.h"
+#include "core/service_urls.h"
+#include "core/connection.h"
 #include "providers/chart.h"
 #include "state/app_state.h"
 

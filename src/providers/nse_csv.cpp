@@ -1,5 +1,5 @@
-#include "app/utf8.h"
-#include "app/command_error.h"
+#include "core/utf8.h"
+#include "core/command_error.h"
 #include "providers/fetch.h"
 #include "providers/market.h"
 #include "providers/text.h"

@@ -1,4 +1,4 @@
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "providers/commands.h"
 #include "providers/fetch.h"
 #include "providers/market.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 
 namespace brisvale::providers {
 namespace {

@@ -4,7 +4,7 @@
 #include <new>
 #include <string>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 
 namespace brisvale::sheets {
 namespace {

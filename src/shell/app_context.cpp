@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/json.h"
+#include "core/json.h"
 
 namespace brisvale::shell {
 namespace {

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/embedded_file.h"
+#include "core/embedded_file.h"
 
 namespace brisvale::shell {
 

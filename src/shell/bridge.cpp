@@ -13,11 +13,12 @@ constexpr std::string_view kDialogPrefix = "plugin:dialog|";
 }  // namespace
 
 Bridge::Bridge(std::string key, std::string window, const Capability& capability, Context& ctx,
-               DialogHandler dialogs)
+               Dispatch dispatch, DialogHandler dialogs)
     : key_(std::move(key)),
       window_(std::move(window)),
       capability_(capability),
       ctx_(ctx),
+      dispatch_(std::move(dispatch)),
       dialogs_(std::move(dialogs)) {}
 
 void Bridge::handle(std::string_view message, Responder respond) const {
@@ -55,7 +56,7 @@ void Bridge::handle(std::string_view message, Responder respond) const {
     }
     // dispatch() leaves respond untouched when it does not know the name.
     Responder shared = respond;
-    if (!dispatch(ctx_, cmd, std::move(args), std::move(shared))) {
+    if (!dispatch_(ctx_, cmd, std::move(args), std::move(shared))) {
       respond(Reply::failure("Command " + cmd + " not found"));
     }
   } catch (const std::exception& e) {

@@ -4,13 +4,17 @@
 #include <string>
 #include <string_view>
 
-#include "app/context.h"
-#include "app/dispatcher.h"
+#include "state/context.h"
+#include "core/reply.h"
 #include "shell/app_context.h"
 
 namespace brisvale::shell {
 
 // Native dialogs the page may ask for: kind is "open", "save" or "message".
+// Hands a named command to its handler; false when the name is none of the commands. The
+// program's composition supplies it, so the window layer knows no command.
+using Dispatch = std::function<bool(Context& ctx, const std::string& name, Json args, Responder respond)>;
+
 using DialogHandler =
     std::function<void(std::string_view kind, const Json& args, Responder respond)>;
 
@@ -19,7 +23,7 @@ using DialogHandler =
 class Bridge {
  public:
   Bridge(std::string key, std::string window, const Capability& capability, Context& ctx,
-         DialogHandler dialogs);
+         Dispatch dispatch, DialogHandler dialogs);
 
   // Handles one request. respond is called exactly once: before this returns for refusals,
   // dialogs without a user and synchronous commands, later (from any thread) for tasks.
@@ -30,6 +34,7 @@ class Bridge {
   std::string window_;
   const Capability& capability_;
   Context& ctx_;
+  Dispatch dispatch_;
   DialogHandler dialogs_;
 };
 

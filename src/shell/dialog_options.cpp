@@ -5,8 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/args.h"
-#include "app/command_error.h"
+#include "core/args.h"
+#include "core/command_error.h"
 
 namespace brisvale::shell {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/json.h"
+#include "core/json.h"
 
 namespace brisvale::shell {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/dispatcher.h"
+#include "core/reply.h"
 #include "shell/dialog_options.h"
 
 namespace brisvale::shell {

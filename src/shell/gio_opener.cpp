@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 
 namespace brisvale::shell {
 namespace {

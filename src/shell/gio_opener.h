@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/opener.h"
+#include "core/opener.h"
 
 namespace brisvale::shell {
 

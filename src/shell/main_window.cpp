@@ -156,6 +156,7 @@ MainWindow::MainWindow(const AppContext& app, Context& ctx, WindowOptions option
   if (options_.automation && dialogs_->scripted()) route_scripted_printing(view_, *dialogs_);
   bridge_ =
       std::make_unique<Bridge>(options_.invoke_key, app_.window.label, app_.capability, ctx_,
+                               options_.dispatch,
                                [this](std::string_view kind, const Json& args, Responder respond) {
                                  dialogs_->show(kind, args, std::move(respond));
                                });

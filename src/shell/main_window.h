@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/context.h"
+#include "state/context.h"
 #include "shell/app_context.h"
 #include "shell/bridge.h"
 #include "shell/dialogs.h"
@@ -22,6 +22,7 @@ struct WindowOptions {
   std::filesystem::path data_dir;  // the web view keeps its storage in a folder inside it
   bool automation = false;         // lets WebKitWebDriver drive this window
   std::optional<DialogScript> dialog_script;
+  Dispatch dispatch;  // hands the page's commands to their handlers
 };
 
 // The one window: a GTK window holding one web view that shows the embedded page and

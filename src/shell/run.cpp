@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "app/embedded_file.h"
-#include "app/setup.h"
+#include "core/embedded_file.h"
+#include "core/environment.h"
 #include "shell/app_context.h"
 #include "shell/gio_opener.h"
 #include "shell/invoke_key.h"
@@ -83,7 +83,7 @@ bool has_flag(int argc, char** argv, const char* flag) {
 
 }  // namespace
 
-void run(int argc, char** argv) {
+void run(int argc, char** argv, const Program& program) {
   // Test switches: only ever on when the command line asks for them.
   const bool automation = has_flag(argc, argv, "--automation");
   if (!automation) {
@@ -99,14 +99,14 @@ void run(int argc, char** argv) {
 
   // The data folder's setup touches no toolkit, so it overlaps the context build.
   GioOpener opener;
-  std::unique_ptr<Application> application;
+  Context* context = nullptr;
   try {
-    application =
-        Application::setup(process_env, opener, ServiceUrls::from_environment(process_env));
+    context = &program.setup(process_env, opener, ServiceUrls::from_environment(process_env));
   } catch (const std::exception& e) {
     stop(std::string("Failed to setup app: error encountered during setup hook: ") + e.what(), 1);
   }
-  options.data_dir = application->state().data_dir;
+  options.data_dir = context->state.data_dir;
+  options.dispatch = program.dispatch;
 
   const AppContext app = context_build.take();
   // The program name must be known before the display opens: it names the window's class.
@@ -123,7 +123,7 @@ void run(int argc, char** argv) {
         options.dialog_script = DialogScript::load(*script);
       }
     }
-    window.emplace(app, application->context(), std::move(options));
+    window.emplace(app, *context, std::move(options));
   } catch (const std::exception& e) {
     stop(std::string("error while running Brisvale: ") + e.what(), 1);
   }

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/command_error.h"
-#include "ledger/connection.h"
+#include "core/command_error.h"
+#include "core/connection.h"
 #include "state/guarded.h"
 #include "state/secret_key.h"
 

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 
 namespace brisvale {
 

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
-#include "app/args.h"
-#include "app/context.h"
-#include "app/json.h"
+#include "core/args.h"
+#include "state/context.h"
+#include "core/json.h"
+#include "vault/lock.h"
+#include "vault/reset.h"
 
 namespace brisvale::vault {
 
@@ -14,10 +16,10 @@ bool vault_exists(const std::filesystem::path& data_dir);
 
 Json create(Context& ctx, const Args& args);
 Json unlock(Context& ctx, const Args& args);
-Json lock(Context& ctx, const Args& args);
+Json lock(Context& ctx, const Args& args, const FinalBackup& backup);
 Json change_password(Context& ctx, const Args& args);
 Json recover(Context& ctx, const Args& args);
-Json reset(Context& ctx, const Args& args);
+Json reset(Context& ctx, const Args& args, const SafetyArchive& archive);
 Json start_over(Context& ctx, const Args& args);
 
 }  // namespace brisvale::vault

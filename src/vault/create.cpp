@@ -7,7 +7,7 @@
 #include "crypto/seal.h"
 #include "ledger/open_ledger_db.h"
 #include "vault/commands.h"
-#include "vault/file_io.h"
+#include "core/file_io.h"
 #include "vault/key_file.h"
 #include "vault/ledger_files.h"
 #include "vault/ledger_swap.h"

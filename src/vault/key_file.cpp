@@ -10,9 +10,9 @@
 #include <regex>
 #include <vector>
 
-#include "app/command_error.h"
-#include "app/json.h"
-#include "vault/file_io.h"
+#include "core/command_error.h"
+#include "core/json.h"
+#include "core/file_io.h"
 
 namespace brisvale::vault {
 namespace {

@@ -9,9 +9,8 @@
 #include <ctime>
 #include <fstream>
 
-#include "app/setup.h"
 #include "documents/decrypted_copies.h"
-#include "vault/file_io.h"
+#include "core/file_io.h"
 #include "vault/ledger_swap.h"
 
 namespace fs = std::filesystem;

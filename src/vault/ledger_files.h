@@ -7,6 +7,9 @@
 
 namespace brisvale::vault {
 
+// While this file is in the data directory the former product's data is never copied in again.
+inline constexpr const char* kFormerDataMarker = ".tamsel-migration-done";
+
 // Closes the ledger: drops the connection, wipes the key, forgets the cached access token
 // and removes the folder of decrypted documents. Never fails.
 void lock_vault(AppState& state);

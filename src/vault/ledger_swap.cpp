@@ -13,10 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_error.h"
-#include "app/json.h"
-#include "app/setup.h"
-#include "vault/file_io.h"
+#include "core/command_error.h"
+#include "core/json.h"
+#include "core/file_io.h"
 #include "vault/ledger_files.h"
 
 namespace fs = std::filesystem;
@@ -191,21 +190,6 @@ void write_marker(const fs::path& data_dir) {
 void set_move_step_for_tests(MoveStep step) {
   std::lock_guard lock(hook_mutex);
   move_hook() = std::move(step);
-}
-
-void durable_move(const fs::path& from, const fs::path& to) {
-  // What moves, and its name where it is, reach the disk before the new name can point at it:
-  // after a power cut the new name never leads to an empty or short file.
-  flush_path(from);
-  flush_path(from.parent_path());
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EINVAL && errno != ENOSYS) throw_os_error(errno);
-    // A file system without the flag: the target folder is ours, so checking first is enough.
-    if (path_present(to)) throw_os_error(EEXIST);
-    if (::rename(from.c_str(), to.c_str()) != 0) throw_os_error(errno);
-  }
-  flush_path(to.parent_path());
-  if (from.parent_path() != to.parent_path()) flush_path(from.parent_path());
 }
 
 void swap_ledger(AppState& state, const fs::path& aside, const std::optional<fs::path>& staging,

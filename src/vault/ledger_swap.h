@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/json.h"
+#include "core/json.h"
 #include "state/app_state.h"
 
 namespace brisvale::vault {
@@ -19,9 +19,6 @@ inline constexpr const char* kSwapRecordName = ".ledger-swap.json";
 using MoveStep = std::function<void(const std::filesystem::path&, const std::filesystem::path&)>;
 // The step every swap uses when its caller names none; empty restores the durable rename.
 void set_move_step_for_tests(MoveStep step);
-// rename(2) without replacing, then both folders flushed so the order of renames survives a
-// power cut. Throws CommandError with the operating system's text.
-void durable_move(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Moves the current ledger (database with its rollback journal, key file, documents) into
 // `aside`, a new folder under the data directory's `backups`, then, when `staging` (another

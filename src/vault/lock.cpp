@@ -1,6 +1,5 @@
 #include "vault/lock.h"
 
-#include "backup/cloud_backup.h"
 #include "vault/commands.h"
 #include "vault/ledger_files.h"
 
@@ -28,8 +27,8 @@ void finish_and_lock(Context& ctx, const FinalBackup& backup, std::chrono::milli
 }
 
 // Runs in its task, not on the blocking pool: most of it is waiting.
-Json lock(Context& ctx, const Args&) {
-  finish_and_lock(ctx, {backup::backup_due_on_lock, backup::run_drive_backup}, kFinalBackupLimit);
+Json lock(Context& ctx, const Args&, const FinalBackup& backup) {
+  finish_and_lock(ctx, backup, kFinalBackupLimit);
   return nullptr;
 }
 

@@ -2,7 +2,7 @@
 #include "crypto/recovery_key.h"
 #include "ledger/open_ledger_db.h"
 #include "vault/commands.h"
-#include "vault/file_io.h"
+#include "core/file_io.h"
 #include "vault/key_file.h"
 #include "vault/ledger_swap.h"
 #include "vault/secrets.h"

@@ -1,6 +1,5 @@
 #include "vault/reset.h"
 
-#include "backup/cloud_backup.h"
 #include "vault/commands.h"
 #include "vault/key_file.h"
 #include "vault/ledger_files.h"
@@ -19,13 +18,11 @@ std::filesystem::path reset_ledger(Context& ctx, const crypto::SecretBytes& pass
   return folder;
 }
 
-Json reset(Context& ctx, const Args& args) {
+Json reset(Context& ctx, const Args& args, const SafetyArchive& archive) {
   std::string typed = args.get<std::string>("password");
   return ctx.runtime.run_blocking([&] {
     const crypto::SecretBytes password = crypto::SecretBytes::take(typed);
-    const auto folder = reset_ledger(ctx, password, [](Context& c, const std::filesystem::path& p) {
-      backup::write_backup_archive(c, p, false);
-    });
+    const auto folder = reset_ledger(ctx, password, archive);
     return Json(folder.string());
   });
 }

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/context.h"
-#include "crypto/secret_bytes.h"
+#include "state/context.h"
+#include "core/secret_bytes.h"
 
 namespace brisvale::vault {
 

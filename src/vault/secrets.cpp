@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "crypto/db_key.h"
 #include "crypto/hex.h"
 #include "crypto/random.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "crypto/kdf.h"
-#include "crypto/secret_bytes.h"
+#include "core/secret_bytes.h"
 #include "state/secret_key.h"
 #include "vault/key_file.h"
 

@@ -1,4 +1,4 @@
-#include "app/http_client.h"
+#include "core/http_client.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/service_urls.h"
+#include "core/service_urls.h"
 
 namespace brisvale {
 namespace {

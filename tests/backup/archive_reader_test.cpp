@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "backup/archive_names.h"
 #include "fixtures.h"
 #include "support/test_context.h"

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "backup/cloud_backup.h"
 #include "backup/records.h"
 #include "fixtures.h"

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "backup/cloud_errors.h"
 #include "backup/cloud_upload.h"
 #include "backup/drive_files.h"

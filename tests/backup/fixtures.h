@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/json.h"
+#include "core/json.h"
 #include "state/app_state.h"
 
 namespace brisvale::testing {

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "backup/restore_job.h"
 #include "fixtures.h"
 #include "support/test_context.h"

@@ -4,7 +4,7 @@
 
 #include "ledger/commands.h"
 #include "ledger/sql_values.h"
-#include "ledger/statement.h"
+#include "core/statement.h"
 #include "ledger_support.h"
 
 namespace brisvale {

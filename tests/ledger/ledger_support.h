@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/embedded_file.h"
+#include "core/embedded_file.h"
 #include "ledger/open_ledger_db.h"
-#include "ledger/statement.h"
+#include "core/statement.h"
 #include "support/test_context.h"
 
 namespace brisvale::testing {

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "ledger/ledger_support.h"
-#include "ledger/statement.h"
+#include "core/statement.h"
 #include "market_fixture.h"
 #include "providers/market.h"
 

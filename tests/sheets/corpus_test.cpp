@@ -1,7 +1,7 @@
 // Workbooks written by other programs (see data/corpus/SOURCES.md).
 #include <gtest/gtest.h>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "sheets/read_sheet_rows.h"
 #include "workbook_builder.h"
 

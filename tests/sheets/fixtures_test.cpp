@@ -1,7 +1,7 @@
 // Workbooks written by LibreOffice from the flat sources in data/ (see make_fixtures.sh).
 #include <gtest/gtest.h>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "sheets/read_sheet_rows.h"
 #include "workbook_builder.h"
 

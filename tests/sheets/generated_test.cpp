@@ -2,7 +2,7 @@
 // parts in forms LibreOffice does not write.
 #include <gtest/gtest.h>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "sheets/read_sheet_rows.h"
 #include "workbook_builder.h"
 

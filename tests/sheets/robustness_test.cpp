@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "sheets/read_sheet_rows.h"
 #include "workbook_builder.h"
 

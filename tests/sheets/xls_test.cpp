@@ -1,7 +1,7 @@
 // BIFF8 records LibreOffice does not write, in compound files the test builds itself.
 #include <gtest/gtest.h>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "sheets/read_sheet_rows.h"
 #include "workbook_builder.h"
 

@@ -32,7 +32,7 @@ class BridgeTest : public ::testing::Test {
                         .permissions = {"core:default", "dialog:allow-message", "dialog:allow-open",
                                         "dialog:allow-save"}};
   std::vector<std::string> dialogs_shown;
-  Bridge bridge{kKey, "main", capability, app.context,
+  Bridge bridge{kKey, "main", capability, app.context, dispatch,
                 [this](std::string_view kind, const Json& args, Responder respond) {
                   dialogs_shown.push_back(std::string(kind));
                   respond(Reply::success(args));

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "support/test_context.h"
 
 namespace brisvale::shell {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
+#include "state/context.h"
 #include "app/dispatcher.h"
 
 namespace brisvale::testing {

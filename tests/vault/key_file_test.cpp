@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "vault_support.h"
 
 namespace brisvale::vault {

@@ -13,11 +13,12 @@
 #include <string>
 #include <utility>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 #include "app/setup.h"
 #include "backup/restore_job.h"
 #include "ledger/open_ledger_db.h"
 #include "vault/ledger_files.h"
+#include "core/file_io.h"
 #include "vault/ledger_swap.h"
 #include "vault/reset.h"
 #include "vault_support.h"

@@ -2,7 +2,7 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { act, fireEvent, render } from "@testing-library/react";
 import { installFakeShell } from "@/test/fakeShell";
 import { autolockMinutes, BackgroundWork, refreshPeriodMs, type RefreshJobs } from "./BackgroundWork";
-import { createQueryClient } from "./queryClient";
+import { createQueryClient } from "@/state/queryClient";
 
 afterEach(() => {
   delete window.__BRISVALE_IPC__;

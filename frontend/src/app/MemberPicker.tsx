@@ -4,7 +4,7 @@ import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import type { MemberRow } from "@/data/records";
 import { Avatar, cx } from "@/ui";
-import { useApp, useMembers } from "./AppContext";
+import { useApp, useMembers } from "@/state/AppContext";
 import { count } from "@/engines/plural";
 
 export function MemberPicker() {

@@ -5,7 +5,7 @@ import { seedFamily } from "@/test/familyLedger";
 import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
 import type { DriveStatus } from "@/bridge";
-import { AppProvider } from "./AppContext";
+import { AppProvider } from "@/state/AppContext";
 import { pricesLine, Sidebar } from "./Sidebar";
 
 // These render over a real ledger; a busy machine needs more than a second.

@@ -22,10 +22,10 @@ import { timeAgo } from "@/engines/dates";
 import { backupStatusLine, fmtInstantDate, localBackupText } from "@/pages/shared/backupStatus";
 import { CATEGORY_PAGES } from "@/pages/shared/paths";
 import { Logo, cx } from "@/ui";
-import { useApp, useDriveStatus } from "./AppContext";
+import { useApp, useDriveStatus } from "@/state/AppContext";
 import { MemberPicker } from "./MemberPicker";
 import { navCounts, type NavCounts } from "./navCounts";
-import { usePortfolio } from "./portfolioQueries";
+import { usePortfolio } from "@/state/portfolioQueries";
 
 interface Entry {
   label: string;

@@ -4,7 +4,7 @@
  */
 import { ensureHistory } from "@/data/historyRebuild";
 import { refreshPrices } from "@/data/priceRefresh";
-import { AppProvider } from "./AppContext";
+import { AppProvider } from "@/state/AppContext";
 import { BackgroundWork, type RefreshJobs } from "./BackgroundWork";
 import { Frame } from "./Frame";
 import { AppRoutes } from "./routes";

@@ -1,7 +1,7 @@
 import { renderHook, waitFor, act } from "@testing-library/react";
 import { QueryClientProvider } from "@tanstack/react-query";
 import type { ReactNode } from "react";
-import { createQueryClient } from "@/app/queryClient";
+import { createQueryClient } from "@/state/queryClient";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { useProperties, useProperty, useRateCards } from "./propertyQueries";
 

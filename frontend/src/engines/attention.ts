@@ -10,31 +10,10 @@
 import { ASSET_TYPE_BY_KEY, assetPath, type ValueContext } from "./catalog";
 import { addDays, daysBetween, fmtDate, toIsoDate } from "./dates";
 import { inrShort } from "./money";
-import type { LedgerSnapshot, ManualRow, PortfolioModel, Position } from "./portfolio";
+import type { Check, Event, LedgerSnapshot, ManualRow, NetWorthChange, PortfolioModel, Position } from "./portfolioTypes";
+
+export type { Check, Event, NetWorthChange } from "./portfolioTypes";
 import { count } from "./plural";
-
-export interface Event {
-  date: string;
-  title: string;
-  detail: string;
-  amount: number | null;
-  kind: "maturity" | "emi" | "premium" | "expiry";
-  to: string;
-}
-
-export interface Check {
-  id: string;
-  label: string;
-  detail: string;
-  done: boolean;
-  to: string;
-}
-
-export interface NetWorthChange {
-  delta: number;
-  since: string;
-  days: number;
-}
 
 const HORIZON_DAYS = 90;
 

@@ -17,210 +17,48 @@ import {
   type AssetType,
   type ValueContext,
 } from "./catalog";
-import { demergerEntitlement, demergerKey, demergersFor, readTextSet, type Demerger, type Entitlement } from "./corporateActions";
+import { demergerEntitlement, demergerKey, demergersFor, readTextSet } from "./corporateActions";
 import { daysBetween, todayIso } from "./dates";
 import { fundBucket } from "./funds";
 import { fifoLots, type LotInput } from "./gains";
-import { fxAt, fxNow, type FxRow, type HistoryPoint } from "./historyRebuild";
+import { fxAt, fxNow } from "./historyRebuild";
 import { parseJsonOr, readJsonObject as parseObject } from "./json";
 import { withPublishedDayCount } from "./rateCards";
 import { tdsLikelyYears } from "./taxRules";
 import { xirr, type CashFlow } from "./xirr";
-import { portfolioAttention, type Check, type Event, type NetWorthChange } from "./attention";
+import { portfolioAttention } from "./attention";
+import type {
+  InstrumentRow,
+  TxnRow,
+  PriceRow,
+  AssetRow,
+  LedgerSnapshot,
+  Position,
+  ManualRow,
+  DemergerPrompt,
+  PortfolioTotals,
+  PortfolioModel,
+} from "./portfolioTypes";
 
-export type { Check, Event, NetWorthChange } from "./attention";
+export type { Check, Event, NetWorthChange } from "./portfolioTypes";
+export type {
+  MemberRow,
+  InstrumentRow,
+  TxnRow,
+  PriceRow,
+  AssetRow,
+  DocumentRow,
+  FolioRow,
+  NoteRow,
+  SnapshotRow,
+  LedgerSnapshot,
+  Position,
+  ManualRow,
+  DemergerPrompt,
+  PortfolioTotals,
+  PortfolioModel,
+} from "./portfolioTypes";
 
-// ------------------------------------------------------------------ rows
-
-export interface MemberRow {
-  id: number;
-  name: string;
-  dob?: string | null;
-  residency?: string | null;
-  [column: string]: unknown;
-}
-
-export interface InstrumentRow {
-  id: number;
-  kind: string;
-  name: string;
-  isin: string | null;
-  symbol: string | null;
-  currency: string;
-  category: string | null;
-  mf_category?: string | null;
-  [column: string]: unknown;
-}
-
-export interface TxnRow {
-  id: number;
-  instrument_id: number;
-  member_id: number;
-  folio: string | null;
-  date: string;
-  type: string;
-  units: number | null;
-  price: number | null;
-  amount_minor: number;
-  source?: string | null;
-  acquired?: string | null;
-  [column: string]: unknown;
-}
-
-export interface PriceRow {
-  instrument_id: number;
-  date: string;
-  close: number;
-  prev_close: number | null;
-  source: string | null;
-  fetched_at?: string | null;
-}
-
-export interface AssetRow {
-  id: number;
-  member_id: number | null;
-  type: string;
-  name: string;
-  institution: string | null;
-  currency: string | null;
-  data: unknown;
-  nominee: string | null;
-  maturity_date?: string | null;
-  is_closed: number | boolean;
-  [column: string]: unknown;
-}
-
-export interface DocumentRow {
-  id: number;
-  member_id: number | null;
-  title: string;
-  expiry_date: string | null;
-  [column: string]: unknown;
-}
-
-export interface FolioRow {
-  folio: string;
-  isin: string;
-  member_id: number | null;
-  nominees: string | null;
-}
-
-export interface NoteRow {
-  id: number;
-  kind: string;
-  body: string;
-  [column: string]: unknown;
-}
-
-export interface SnapshotRow {
-  date: string;
-  member_id: number;
-  assets: number;
-  liabilities: number;
-  invested: number;
-}
-
-export interface LedgerSnapshot {
-  members: MemberRow[];
-  instruments: InstrumentRow[];
-  txns: TxnRow[];
-  prices: PriceRow[];
-  fx: FxRow[];
-  fxHistory: Record<string, HistoryPoint[]>;
-  assets: AssetRow[];
-  documents: DocumentRow[];
-  folios: FolioRow[];
-  notes: NoteRow[];
-  settings: Record<string, string>;
-  snapshots: SnapshotRow[];
-  lastImport: string | null;
-}
-
-// ------------------------------------------------------------------ model
-
-export interface Position {
-  key: string;
-  instrument: InstrumentRow;
-  memberId: number;
-  folio: string | null;
-  units: number;
-  invested: number;
-  value: number;
-  dayChange: number;
-  price: number | null;
-  priceDate: string | null;
-  priceSource: string | null;
-  stale: boolean;
-  noPrice: boolean;
-  noFx: boolean;
-  shortUnits: number;
-  xirr: number | null;
-  flows: CashFlow[];
-  bucket: AssetClass;
-  closed: boolean;
-  realized: number;
-  dividends: number;
-  proceeds: number;
-}
-
-export interface ManualRow {
-  asset: AssetRow;
-  data: Record<string, unknown>;
-  typeLabel: string;
-  value: number;
-  invested: number;
-  liability: boolean;
-  estimated: boolean;
-  bucket: AssetClass;
-  maturity: string | null;
-  xirr: number | null;
-}
-
-export interface DemergerPrompt {
-  position: Position;
-  demerger: Demerger;
-  entitlement: Entitlement;
-}
-
-export interface PortfolioTotals {
-  assets: number;
-  liabilities: number;
-  netWorth: number;
-  invested: number;
-  marketValue: number;
-  marketInvested: number;
-  dayChange: number;
-  xirr: number | null;
-  lifeCover: number;
-  lifePolicies: number;
-  healthCover: number;
-}
-
-export interface PortfolioModel {
-  asOf: string;
-  memberId: number | null;
-  positions: Position[];
-  manual: ManualRow[];
-  closedManual: ManualRow[];
-  totals: PortfolioTotals;
-  allocation: Array<{ key: AssetClass; label: string; value: number; pct: number }>;
-  byMember: Array<{ member: MemberRow; net: number; pct: number }>;
-  events: Event[];
-  checks: Check[];
-  completeness: number;
-  change: NetWorthChange | null;
-  goldPerGram: number | null;
-  pricesUpdatedAt: string | null;
-  refreshIssues: { holdings: number; sources: number } | null;
-  lastPriceDate: string | null;
-  dayByBucket: Partial<Record<AssetClass, number>>;
-  staleCount: number;
-  /** Currencies some holding needs and no rate is known for. */
-  missingFx: string[];
-  /** Open share and ETF positions with no price, or one more than a week old. */
-  deadPrices: Position[];
-  demergers: DemergerPrompt[];
-}
 
 // ------------------------------------------------------------- helpers
 

@@ -6,7 +6,7 @@
  */
 import { useEffect, useMemo, useState, type ReactNode, type RefObject } from "react";
 import { errorText } from "@/bridge";
-import { useApp, useMembers } from "@/app/AppContext";
+import { useApp, useMembers } from "@/state/AppContext";
 import { saveNewPropertyLedger } from "@/data/property";
 import { saveAsset, type AssetInput } from "@/data/records";
 import { ASSET_TYPE_BY_KEY, institutionField, SAVINGS_CURRENCIES, visibleFields, type AssetType } from "@/engines/catalog";

@@ -1,6 +1,6 @@
 /** Renders a screen piece with the unlocked application's providers over a test ledger. */
 import type { ReactElement } from "react";
-import { AppProvider } from "@/app/AppContext";
+import { AppProvider } from "@/state/AppContext";
 import { renderPage } from "@/test/render";
 
 export function renderInApp(ui: ReactElement, path = "/") {

@@ -1,7 +1,7 @@
 import { Plus } from "lucide-react";
 import { useRef, useState } from "react";
-import { useApp, useBasis, useMembers, useViewName, BASIS_OPTIONS, type Basis } from "@/app/AppContext";
-import { useCashSources, useCashYear, useGrowthTracks } from "@/app/portfolioQueries";
+import { useApp, useBasis, useMembers, useViewName, BASIS_OPTIONS, type Basis } from "@/state/AppContext";
+import { useCashSources, useCashYear, useGrowthTracks } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { yearMonths } from "@/engines/cashLedger";
 import { fyLabel, fyOf, todayIso } from "@/engines/dates";

@@ -1,6 +1,6 @@
 import { Plus, X } from "lucide-react";
 import { useState } from "react";
-import { useInvalidateAll } from "@/app/AppContext";
+import { useInvalidateAll } from "@/state/AppContext";
 import { errorText } from "@/bridge";
 import { deleteIncome, saveIncome, type MemberRow } from "@/data/records";
 import { INCOME_FREQUENCIES, INCOME_KINDS } from "@/engines/income";

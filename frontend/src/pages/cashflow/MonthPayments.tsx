@@ -1,6 +1,6 @@
 import { ChevronRight } from "lucide-react";
 import { useState } from "react";
-import { useInvalidateAll } from "@/app/AppContext";
+import { useInvalidateAll } from "@/state/AppContext";
 import { errorText } from "@/bridge";
 import { jsonPath, jsonRemove, jsonSet } from "@/data/jsonEdit";
 import type { LedgerItem, LedgerMonth } from "@/engines/cashLedger";

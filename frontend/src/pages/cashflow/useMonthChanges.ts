@@ -1,5 +1,5 @@
 import { useMemo } from "react";
-import { useCashSources, useGrowthTracks } from "@/app/portfolioQueries";
+import { useCashSources, useGrowthTracks } from "@/state/portfolioQueries";
 import { cashLedger, type LedgerMonth } from "@/engines/cashLedger";
 import { todayIso } from "@/engines/dates";
 import { monthRows, type MonthRow, type Track } from "@/engines/growth";

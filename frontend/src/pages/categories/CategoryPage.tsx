@@ -4,8 +4,8 @@
  */
 import { useState } from "react";
 import { useNavigate } from "react-router";
-import { useApp, useInvalidateAll, useMembers, useViewName } from "@/app/AppContext";
-import { usePortfolio } from "@/app/portfolioQueries";
+import { useApp, useInvalidateAll, useMembers, useViewName } from "@/state/AppContext";
+import { usePortfolio } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { ASSET_TYPES, ASSET_TYPE_BY_KEY, assetPath, readNumber, type ScreenCategory } from "@/engines/catalog";
 import { MONTHS_SHORT, parseIsoDate, todayIso } from "@/engines/dates";

@@ -6,7 +6,7 @@
  */
 import { useEffect, useRef, useState, type RefObject } from "react";
 import { api, errorText } from "@/bridge";
-import { useInvalidateAll, useMembers } from "@/app/AppContext";
+import { useInvalidateAll, useMembers } from "@/state/AppContext";
 import { saveDocument } from "@/data/records";
 import { DOCUMENT_CATEGORIES, type StoredDoc } from "@/engines/documents";
 import { Button, DateInput, Field, Modal, Select, TextArea, TextInput, useToast, FormCheckScope, useCheckedSave } from "@/ui";

@@ -1,7 +1,7 @@
 /** Open, save a copy of and delete a stored document, with the vault's confirmations and toasts. */
 import { useCallback } from "react";
 import { api, errorText } from "@/bridge";
-import { useInvalidateAll } from "@/app/AppContext";
+import { useInvalidateAll } from "@/state/AppContext";
 import { deleteDocument, type DocumentRow } from "@/data/records";
 import { saveFileDialog, useConfirm, useToast } from "@/ui";
 import { documentFailure } from "./documentError";

@@ -5,8 +5,8 @@
  */
 import { useMemo, useState } from "react";
 import { Link, useNavigate } from "react-router";
-import { useApp, useInvalidateAll, useMembers, useViewName } from "@/app/AppContext";
-import { usePortfolio } from "@/app/portfolioQueries";
+import { useApp, useInvalidateAll, useMembers, useViewName } from "@/state/AppContext";
+import { usePortfolio } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { ASSET_TYPE_BY_KEY } from "@/engines/catalog";
 import { daysBetween, EM_DASH, fmtDate, todayIso } from "@/engines/dates";

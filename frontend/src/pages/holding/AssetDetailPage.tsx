@@ -5,7 +5,7 @@
  */
 import { useState } from "react";
 import { Link } from "react-router";
-import { useInvalidateAll, useMembers } from "@/app/AppContext";
+import { useInvalidateAll, useMembers } from "@/state/AppContext";
 import { errorText } from "@/bridge";
 import { deleteAsset } from "@/data/records";
 import { ASSET_TYPE_BY_KEY, institutionField, readNumber, SCREEN_CATEGORIES } from "@/engines/catalog";

@@ -6,7 +6,7 @@
  */
 import type { ComponentType } from "react";
 import { Link, useParams } from "react-router";
-import { usePortfolio } from "@/app/portfolioQueries";
+import { usePortfolio } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { ASSET_TYPE_BY_KEY } from "@/engines/catalog";
 import { Button, EmptyState, Loading } from "@/ui";

@@ -1,8 +1,8 @@
 /** The page of one NPS account: its value, statements, scheme split and contributions. */
 import { useState } from "react";
 import { Link, useNavigate } from "react-router";
-import { useInvalidateAll, useMembers } from "@/app/AppContext";
-import { useGrowthTracks } from "@/app/portfolioQueries";
+import { useInvalidateAll, useMembers } from "@/state/AppContext";
+import { useGrowthTracks } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { deleteAsset } from "@/data/records";
 import { readNumber } from "@/engines/catalog";

@@ -1,6 +1,6 @@
 /** "Value over time": the holding's growth track against the money put in. */
 import { useMemo } from "react";
-import { useGrowthTracks } from "@/app/portfolioQueries";
+import { useGrowthTracks } from "@/state/portfolioQueries";
 import { todayIso } from "@/engines/dates";
 import { Card, Loading } from "@/ui";
 import { ChartLegend, hasMoney, seriesOf, WealthChart } from "@/ui/charts";

@@ -4,7 +4,7 @@
  */
 import { useCallback } from "react";
 import { useNavigate } from "react-router";
-import { useInvalidateAll } from "@/app/AppContext";
+import { useInvalidateAll } from "@/state/AppContext";
 import { errorText } from "@/bridge";
 import { useConfirm, useToast } from "@/ui";
 

@@ -5,7 +5,7 @@
 import { useState } from "react";
 import { useSearchParams } from "react-router";
 import { useQuery } from "@tanstack/react-query";
-import { useInvalidateAll, useMembers } from "@/app/AppContext";
+import { useInvalidateAll, useMembers } from "@/state/AppContext";
 import { errorText } from "@/bridge";
 import { recentImports, type ImportStats } from "@/data/importsCas";
 import { fdAssets } from "@/data/importsDeposits";

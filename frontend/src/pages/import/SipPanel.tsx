@@ -1,7 +1,7 @@
 /** SIP plans checked against the statement just imported: confirmed, changed, missed, and plans to set up. */
 import { useState } from "react";
 import { Link } from "react-router";
-import { useInvalidateAll } from "@/app/AppContext";
+import { useInvalidateAll } from "@/state/AppContext";
 import { errorText } from "@/bridge";
 import type { ImportStats, SipSuggestion } from "@/data/importsCas";
 import { deleteTransaction } from "@/data/records";

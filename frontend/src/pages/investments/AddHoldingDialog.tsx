@@ -5,7 +5,7 @@
  */
 import { ArrowLeft } from "lucide-react";
 import { useEffect, useState } from "react";
-import { useApp, useInvalidateAll, useMembers } from "@/app/AppContext";
+import { useApp, useInvalidateAll, useMembers } from "@/state/AppContext";
 import { errorText } from "@/bridge";
 import { searchSchemes } from "@/data/funds";
 import { market } from "@/data/market";

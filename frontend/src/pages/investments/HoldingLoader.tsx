@@ -1,7 +1,7 @@
 /** One market holding, by instrument and member, from the page address "/investments/<instrument>-<member>". */
 import { useParams } from "react-router";
-import { useMembers } from "@/app/AppContext";
-import { usePortfolio } from "@/app/portfolioQueries";
+import { useMembers } from "@/state/AppContext";
+import { usePortfolio } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { BackLink } from "@/pages/shared/BackLink";
 import { Button, EmptyState, Loading } from "@/ui";

@@ -5,7 +5,7 @@
  */
 import { useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
-import { useInvalidateAll } from "@/app/AppContext";
+import { useInvalidateAll } from "@/state/AppContext";
 import { errorText } from "@/bridge";
 import { deleteHolding, deleteTransaction, type TransactionRow } from "@/data/records";
 import { exchangeCode, lastSymbolSwitch } from "@/engines/corporateActions";

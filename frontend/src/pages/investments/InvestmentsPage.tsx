@@ -6,8 +6,8 @@
 import { Plus, RefreshCw, Search } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useSearchParams } from "react-router";
-import { useApp, useMembers, useViewName } from "@/app/AppContext";
-import { usePortfolio } from "@/app/portfolioQueries";
+import { useApp, useMembers, useViewName } from "@/state/AppContext";
+import { usePortfolio } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { todayIso } from "@/engines/dates";
 import { fmtNum } from "@/engines/money";

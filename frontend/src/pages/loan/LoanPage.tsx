@@ -3,7 +3,7 @@
  * recorded data looks out of step, its balance and schedule, and the panels of its kind.
  */
 import { useState } from "react";
-import { useInvalidateAll, useMembers } from "@/app/AppContext";
+import { useInvalidateAll, useMembers } from "@/state/AppContext";
 import { errorText } from "@/bridge";
 import { deleteAsset } from "@/data/records";
 import { todayIso } from "@/engines/dates";

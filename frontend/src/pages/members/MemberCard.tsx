@@ -1,7 +1,7 @@
 /** One member's card: who they are, what they are worth, and the gaps to close. */
 import { Pencil, Trash2 } from "lucide-react";
 import { useNavigate } from "react-router";
-import { useApp } from "@/app/AppContext";
+import { useApp } from "@/state/AppContext";
 import type { MemberRow } from "@/data/records";
 import { assetPath, categoryOf } from "@/engines/catalog";
 import { isMinor, isSenior, maskPan, nomineeNotice, type MemberFigures } from "@/engines/members";

@@ -1,7 +1,7 @@
 /** Adding or editing one member: name, relation, birth date, PAN, residency, slab and colour. */
 import { useState } from "react";
 import { errorText } from "@/bridge";
-import { useInvalidateAll } from "@/app/AppContext";
+import { useInvalidateAll } from "@/state/AppContext";
 import { MEMBER_COLORS, saveMember, type MemberRow } from "@/data/records";
 import { todayIso } from "@/engines/dates";
 import { panInput, panValid } from "@/engines/members";

@@ -2,8 +2,8 @@
 import { Plus, Users } from "lucide-react";
 import { useMemo, useState } from "react";
 import { errorText } from "@/bridge";
-import { useInvalidateAll, useMembers } from "@/app/AppContext";
-import { usePortfolio } from "@/app/portfolioQueries";
+import { useInvalidateAll, useMembers } from "@/state/AppContext";
+import { usePortfolio } from "@/state/portfolioQueries";
 import { deleteMember, type MemberRow } from "@/data/records";
 import { todayIso } from "@/engines/dates";
 import { familyCounts, memberFigures } from "@/engines/members";

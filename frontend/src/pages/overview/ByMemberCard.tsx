@@ -1,5 +1,5 @@
 /** Net worth per person; a row picks that member's view. */
-import { useApp } from "@/app/AppContext";
+import { useApp } from "@/state/AppContext";
 import { inrShort, pct } from "@/engines/money";
 import type { PortfolioModel } from "@/engines/portfolio";
 import { Avatar, Card } from "@/ui";

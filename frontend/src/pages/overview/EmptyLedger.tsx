@@ -1,7 +1,7 @@
 /** What the Overview shows before anything is recorded: for the family, or for one member. */
 import { FileUp, Landmark, UserRound, Wallet } from "lucide-react";
 import { useNavigate } from "react-router";
-import { useApp } from "@/app/AppContext";
+import { useApp } from "@/state/AppContext";
 import { Button, EmptyState } from "@/ui";
 
 export function EmptyLedger({ memberName }: { memberName: string | null }) {

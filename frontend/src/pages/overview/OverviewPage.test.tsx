@@ -2,7 +2,7 @@ import { configure, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type Database from "better-sqlite3";
 import { Route, Routes, useLocation } from "react-router";
-import { AppProvider } from "@/app/AppContext";
+import { AppProvider } from "@/state/AppContext";
 import { seedFamily } from "@/test/familyLedger";
 import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";

@@ -6,8 +6,8 @@
 import { FileUp, Plus, RefreshCw } from "lucide-react";
 import { useMemo } from "react";
 import { useNavigate } from "react-router";
-import { useApp, useBasis, useViewName } from "@/app/AppContext";
-import { useCashSources, useGrowthTracks, usePortfolio } from "@/app/portfolioQueries";
+import { useApp, useBasis, useViewName } from "@/state/AppContext";
+import { useCashSources, useGrowthTracks, usePortfolio } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { todayIso, todayLong } from "@/engines/dates";
 import { Button, EmptyState, Loading, PageHeader } from "@/ui";

@@ -4,7 +4,7 @@
  */
 import { useState } from "react";
 import { Link } from "react-router";
-import { useInvalidateAll, useMembers } from "@/app/AppContext";
+import { useInvalidateAll, useMembers } from "@/state/AppContext";
 import { errorText } from "@/bridge";
 import { deleteProperty } from "@/data/property";
 import { useProperty } from "@/data/propertyQueries";

@@ -1,8 +1,8 @@
 import { RefreshCw } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { Link } from "react-router";
-import { BASIS_OPTIONS, useApp, useBasis, useInvalidateAll, useViewName } from "@/app/AppContext";
-import { useCashPeriodSummary, useGrowthTracks } from "@/app/portfolioQueries";
+import { BASIS_OPTIONS, useApp, useBasis, useInvalidateAll, useViewName } from "@/state/AppContext";
+import { useCashPeriodSummary, useGrowthTracks } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { rebuildHistory } from "@/data/historyRebuild";
 import { ASSET_CLASSES } from "@/engines/catalog";

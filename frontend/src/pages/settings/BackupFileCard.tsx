@@ -1,7 +1,7 @@
 /** Saving the whole ledger to a backup file, and restoring one. */
 import { useState } from "react";
 import { api, errorText } from "@/bridge";
-import { useApp } from "@/app/AppContext";
+import { useApp } from "@/state/AppContext";
 import { todayIso } from "@/engines/dates";
 import { Button, Card, openFileDialog, saveFileDialog, useConfirm, useToast } from "@/ui";
 

@@ -1,7 +1,7 @@
 /** Google Drive backup: connect, back up now, list and restore, disconnect. */
 import { useState } from "react";
 import { api, errorText, type DriveFile } from "@/bridge";
-import { useApp, useDriveStatus } from "@/app/AppContext";
+import { useApp, useDriveStatus } from "@/state/AppContext";
 import { backupStatusLine } from "@/pages/shared/backupStatus";
 import { Button, Card, cx, DriveBackupsTable, Field, Switch, TextInput, useConfirm, useToast } from "@/ui";
 import type { SettingsCopy } from "./useSettings";

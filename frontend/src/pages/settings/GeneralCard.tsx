@@ -1,6 +1,6 @@
 /** Family name, theme, idle lock and the date format. */
-import { useApp } from "@/app/AppContext";
-import type { Theme } from "@/app/theme";
+import { useApp } from "@/state/AppContext";
+import type { Theme } from "@/state/theme";
 import { DATE_FORMATS, formatDateInput, setDateFormat, todayIso, type DateFormat } from "@/engines/dates";
 import { Card, Field, Select, TextInput, useDateFormat, useToast } from "@/ui";
 import type { SettingsCopy } from "./useSettings";

@@ -2,7 +2,7 @@
 import { RefreshCw } from "lucide-react";
 import { useState } from "react";
 import { errorText } from "@/bridge";
-import { useInvalidateAll } from "@/app/AppContext";
+import { useInvalidateAll } from "@/state/AppContext";
 import { refreshIndicators, refreshPrices } from "@/data/priceRefresh";
 import { fmtDate, todayIso } from "@/engines/dates";
 import { DEFAULT_RATES } from "@/engines/deposits";

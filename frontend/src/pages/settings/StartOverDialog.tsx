@@ -1,7 +1,7 @@
 /** Putting this ledger away (backed up first) and starting an empty one. */
 import { useState } from "react";
 import { api, errorText } from "@/bridge";
-import { useApp } from "@/app/AppContext";
+import { useApp } from "@/state/AppContext";
 import { Button, Field, Modal, TextInput, useToast } from "@/ui";
 
 export function StartOverDialog({ open, onClose }: { open: boolean; onClose: () => void }) {

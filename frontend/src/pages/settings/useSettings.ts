@@ -6,7 +6,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText, getAllSettings, setSetting } from "@/bridge";
-import { useInvalidateAll } from "@/app/AppContext";
+import { useInvalidateAll } from "@/state/AppContext";
 import { NAME_MAX, useToast } from "@/ui";
 
 export function useSettingsQuery() {

@@ -3,7 +3,7 @@ import { AlertTriangle } from "lucide-react";
 import { useCallback, useState } from "react";
 import { errorText } from "@/bridge";
 import { refreshPrices } from "@/data/priceRefresh";
-import { useInvalidateAll } from "@/app/AppContext";
+import { useInvalidateAll } from "@/state/AppContext";
 import type { PortfolioModel } from "@/engines/portfolio";
 import { cx, useToast } from "@/ui";
 import { priceStatusText, refreshToast } from "./priceStatus";

@@ -1,7 +1,7 @@
 /** This month's income, where it went and what was left over. */
 import { ArrowRight } from "lucide-react";
 import { Link } from "react-router";
-import { useCashYear } from "@/app/portfolioQueries";
+import { useCashYear } from "@/state/portfolioQueries";
 import { leftOverText, thisMonthSplit } from "@/engines/cashLedger";
 import { fyOf, todayIso } from "@/engines/dates";
 import { inrShort, MINUS } from "@/engines/money";

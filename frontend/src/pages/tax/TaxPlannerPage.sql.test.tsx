@@ -1,5 +1,5 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
-import { AppProvider } from "@/app/AppContext";
+import { AppProvider } from "@/state/AppContext";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
 import { TaxPlannerPage } from "./TaxPlannerPage";

@@ -1,7 +1,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { useEffect, useMemo, useState } from "react";
-import { useApp, useInvalidateAll, useMembers } from "@/app/AppContext";
-import { usePortfolio } from "@/app/portfolioQueries";
+import { useApp, useInvalidateAll, useMembers } from "@/state/AppContext";
+import { usePortfolio } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { jsonPath, jsonRemove, jsonSet } from "@/data/jsonEdit";
 import { loadPropertyParts } from "@/data/property";

@@ -2,7 +2,7 @@
 import { FileLock2, Plus } from "lucide-react";
 import { useMemo, useState } from "react";
 import { errorText } from "@/bridge";
-import { useMembers } from "@/app/AppContext";
+import { useMembers } from "@/state/AppContext";
 import { useDocumentActions, useDocumentFlow, useDocuments } from "@/pages/documents";
 import { fmtDate, todayIso } from "@/engines/dates";
 import { DOCUMENT_CATEGORIES, expiringSoon, missingEssentials } from "@/engines/documents";

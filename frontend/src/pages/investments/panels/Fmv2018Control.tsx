@@ -4,7 +4,7 @@
  * is not a positive number is refused and the stored value stays.
  */
 import { useState } from "react";
-import { useInvalidateAll } from "@/app/AppContext";
+import { useInvalidateAll } from "@/state/AppContext";
 import { errorText } from "@/bridge";
 import { market } from "@/data/market";
 import { priceOnDate } from "@/data/priceRefresh";

@@ -1,6 +1,6 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { AppProvider } from "@/app/AppContext";
+import { AppProvider } from "@/state/AppContext";
 import { addMonths, todayIso } from "@/engines/dates";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";

@@ -1,6 +1,6 @@
 /** The cached reads the holding panels share: the family's tracks, price series, dividends and dismissed notices. */
 import { useQuery } from "@tanstack/react-query";
-import { useGrowthTracks } from "@/app/portfolioQueries";
+import { useGrowthTracks } from "@/state/portfolioQueries";
 import { getSetting } from "@/bridge";
 import { market } from "@/data/market";
 import { holdingSeries, liquidFund } from "@/data/whatIf";

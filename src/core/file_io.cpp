@@ -1,12 +1,13 @@
-#include "vault/file_io.h"
+#include "core/file_io.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 
 namespace brisvale::vault {
 
@@ -80,6 +81,21 @@ void replace_file_durably(const std::filesystem::path& target,
   if (::rename(tmp.c_str(), target.c_str()) != 0) throw_os_error(errno);
   // The rename itself must reach the disk before the caller relies on the new file.
   flush_path(target.parent_path());
+}
+
+void durable_move(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // What moves, and its name where it is, reach the disk before the new name can point at it:
+  // after a power cut the new name never leads to an empty or short file.
+  flush_path(from);
+  flush_path(from.parent_path());
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) throw_os_error(errno);
+    // A file system without the flag: the target folder is ours, so checking first is enough.
+    if (path_present(to)) throw_os_error(EEXIST);
+    if (::rename(from.c_str(), to.c_str()) != 0) throw_os_error(errno);
+  }
+  flush_path(to.parent_path());
+  if (from.parent_path() != to.parent_path()) flush_path(from.parent_path());
 }
 
 }  // namespace brisvale::vault

@@ -1,4 +1,4 @@
-#include "ledger/connection.h"
+#include "core/connection.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/service_urls.h"
+#include "core/service_urls.h"
 
 #include <arpa/inet.h>
 

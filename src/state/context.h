@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/opener.h"
-#include "app/runtime.h"
-#include "app/service_urls.h"
+#include "core/opener.h"
+#include "core/runtime.h"
+#include "core/service_urls.h"
 #include "state/app_state.h"
 
 namespace brisvale {

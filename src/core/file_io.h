@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <span>
 
-#include "crypto/secret_bytes.h"
+#include "core/secret_bytes.h"
 
 namespace brisvale::vault {
 
@@ -46,5 +46,9 @@ void flush_path(const std::filesystem::path& path);
 // flushes the folder again, so a crash leaves either the old file or the new one, never a
 // torn one.
 void replace_file_durably(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+// rename(2) without replacing, then both folders flushed so the order of renames survives a
+// power cut. Throws CommandError with the operating system's text.
+void durable_move(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace brisvale::vault

@@ -1,8 +1,8 @@
-#include "ledger/statement.h"
+#include "core/statement.h"
 
 #include <climits>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 
 namespace brisvale::ledger {
 

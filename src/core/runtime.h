@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/command_error.h"
+#include "core/command_error.h"
 
 namespace brisvale {
 

@@ -1,4 +1,4 @@
-#include "app/computer_name.h"
+#include "core/computer_name.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/utf8.h"
+#include "core/utf8.h"
 
 namespace brisvale {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_error.h"
-#include "app/json.h"
+#include "core/command_error.h"
+#include "core/json.h"
 
 namespace brisvale {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "ledger/statement.h"
+#include "core/statement.h"
 
 namespace brisvale::ledger {
 
