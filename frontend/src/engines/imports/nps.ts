@@ -145,9 +145,6 @@ const pranOf = (text: string) => {
 };
 
 /** References keyed on the day and the amounts, so a PDF and a CSV of one year agree line by line. */
-/** A dated opening or closing balance among the contributions: a balance, not money paid in. */
-const BALANCE_ROW = /^\s*(opening|closing)\s+balance\b/i;
-
 export function contributionRefs(pran: string, tier: string, lines: ReadonlyArray<Omit<NpsContributionLine, "ref">>): string[] {
   const seen = new Map<string, number>();
   return lines.map((c) => {
@@ -225,7 +222,7 @@ export function parseNpsRows(rows: ReadonlyArray<ReadonlyArray<string>>, source:
     for (const r of cells.slice(headAt + 1)) {
       if ((r[0] ?? "").startsWith("Transaction Details")) break;
       const date = /^\d{1,2}-[A-Za-z]{3}-\d{4}$/.test(r[0] ?? "") ? parseStatementDate(r[0]) : null;
-      if (!date || BALANCE_ROW.test(r[1] ?? "")) continue;
+      if (!date) continue;
       const employee = rupeeAmount(r[ee]);
       const employer = rupeeAmount(r[er]);
       const total = r[tot] ? rupeeAmount(r[tot]) : employee + employer;
@@ -347,7 +344,6 @@ export function parseNpsPdf(lines: readonly string[]): ParsedNps {
       const by = UPLOADED_BY.exec(` ${rest}`);
       const uploadedBy = by ? by[0].trim() : null;
       const particulars = by ? ` ${rest}`.slice(0, by.index).trim() : rest;
-      if (BALANCE_ROW.test(particulars)) continue;
       contributions.push({ date, particulars, uploadedBy, employee, employer, total: total0 || employee + employer });
     }
   }

@@ -6,7 +6,7 @@
 import { useMemo, useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { useApp, useInvalidateAll, useMembers, useViewName } from "@/app/AppContext";
-import { usePortfolio } from "@/app/portfolioQueries";
+import { derivedOf, usePortfolio } from "@/app/portfolioQueries";
 import { errorText } from "@/bridge";
 import { ASSET_TYPE_BY_KEY } from "@/engines/catalog";
 import { daysBetween, EM_DASH, fmtDate, todayIso } from "@/engines/dates";
@@ -38,7 +38,10 @@ export function FixedIncomePage() {
   const [adding, setAdding] = useState<string | null>(null);
   const [renewing, setRenewing] = useState<FixedRow | null>(null);
   const [month, setMonth] = useState<string | null>(null);
-  const model = useMemo(() => (query.data ? fixedModel(query.data, today) : null), [query.data, today]);
+  const model = useMemo(() => {
+    const loaded = query.data;
+    return loaded ? derivedOf(loaded, `fixed:${today}`, () => fixedModel(loaded, today)) : null;
+  }, [query.data, today]);
 
   const add = (
     <Button variant="primary" onClick={() => setPicking(true)}>
