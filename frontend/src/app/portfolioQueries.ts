@@ -14,6 +14,7 @@ import { growthTracksOf, loadCashSources, loadHistoryParts, loadLedgerForModel, 
 import { cashLedger, summarizeLedger, yearMonths, type LedgerMonth, type LedgerSummary } from "@/engines/cashLedger";
 import { addMonths, todayIso } from "@/engines/dates";
 import { useApp, type Basis } from "./AppContext";
+import { KEPT_UNTIL_WRITTEN } from "./queryClient";
 
 /**
  * What the ledger read comes from. Snapshots are left out on purpose: the only
@@ -23,7 +24,7 @@ import { useApp, type Basis } from "./AppContext";
 export const LEDGER_TABLES = ["members", "instruments", "mf_schemes", "transactions", "prices", "fx_rates", "history", "assets", "documents", "folios", "notes", "settings", "imports", "sips"];
 export const HISTORY_TABLES = ["history", "property_entries", "property_values", "assets", "income", "settings"];
 export const CASH_TABLES = ["income", "assets", "sips", "instruments", "members"];
-const TRACK_TABLES = [...new Set([...LEDGER_TABLES, ...HISTORY_TABLES])];
+export const TRACK_TABLES = [...new Set([...LEDGER_TABLES, ...HISTORY_TABLES])];
 
 const LEDGER_KEY = ["portfolio", "ledger"] as const;
 const HISTORY_KEY = ["portfolio", "history"] as const;
@@ -46,7 +47,7 @@ function watch(client: QueryClient) {
  */
 export function sharedRead<T>(client: QueryClient, key: QueryKey, tables: readonly string[], load: () => Promise<T>): Promise<T> {
   watch(client);
-  const query: Query = client.getQueryCache().build(client, { queryKey: key, meta: { tables: [...tables] } });
+  const query: Query = client.getQueryCache().build(client, { queryKey: key, meta: { tables: [...tables] }, ...KEPT_UNTIL_WRITTEN });
   const pending = inFlight.get(query) as Promise<T> | undefined;
   if (pending) return pending;
   if (query.state.data !== undefined && !query.state.isInvalidated) return Promise.resolve(query.state.data as T);
@@ -72,8 +73,10 @@ export function sharedRead<T>(client: QueryClient, key: QueryKey, tables: readon
   return read;
 }
 
-const sharedLedger = (client: QueryClient) => sharedRead<LedgerSnapshot>(client, LEDGER_KEY, LEDGER_TABLES, () => loadLedgerForModel());
-const sharedHistory = (client: QueryClient) => sharedRead<HistoryParts>(client, HISTORY_KEY, HISTORY_TABLES, loadHistoryParts);
+/** The whole ledger as the model reads it, shared by every screen. */
+export const sharedLedger = (client: QueryClient) => sharedRead<LedgerSnapshot>(client, LEDGER_KEY, LEDGER_TABLES, () => loadLedgerForModel());
+/** The dated history and the properties' ledgers, shared by every screen that draws growth. */
+export const sharedHistory = (client: QueryClient) => sharedRead<HistoryParts>(client, HISTORY_KEY, HISTORY_TABLES, loadHistoryParts);
 
 /** The most a screen waits for a frame before building; a hidden window draws none. */
 export const PAINT_WAIT_MS = 50;
@@ -107,6 +110,7 @@ export function usePortfolio(memberId?: number | null) {
   return useQuery({
     queryKey: ["portfolio", member],
     meta: { tables: LEDGER_TABLES },
+    ...KEPT_UNTIL_WRITTEN,
     queryFn: async () => {
       const raw = await sharedLedger(client);
       await afterPaint();
@@ -127,6 +131,7 @@ export function useGrowthTracks(memberId?: number | null) {
   return useQuery({
     queryKey: ["portfolio", "tracks", member],
     meta: { tables: TRACK_TABLES },
+    ...KEPT_UNTIL_WRITTEN,
     queryFn: async (): Promise<GrowthTracksResult> => {
       const [raw, parts] = await Promise.all([sharedLedger(client), sharedHistory(client)]);
       await afterPaint();
@@ -137,7 +142,7 @@ export function useGrowthTracks(memberId?: number | null) {
 
 export function useCashSources() {
   const { memberId } = useApp();
-  return useQuery({ queryKey: ["portfolio", "cash-sources", memberId], meta: { tables: CASH_TABLES }, queryFn: () => loadCashSources(memberId) });
+  return useQuery({ queryKey: ["portfolio", "cash-sources", memberId], meta: { tables: CASH_TABLES }, ...KEPT_UNTIL_WRITTEN, queryFn: () => loadCashSources(memberId) });
 }
 
 const derived = new WeakMap<object, Map<string, unknown>>();

@@ -35,6 +35,12 @@ export function writtenTables(sql: string): string[] | null {
   return READ_ONLY.test(sql) ? [] : null;
 }
 
+/**
+ * For queries that name their tables: fresh and in memory until a write touches
+ * those tables (locking clears the whole cache).
+ */
+export const KEPT_UNTIL_WRITTEN = { staleTime: Infinity, gcTime: Infinity } as const;
+
 /** The tables a cached query was built from, when it says (its `meta.tables`). */
 function queryTables(q: Query): readonly string[] | null {
   const t = q.meta?.tables;
@@ -59,9 +65,9 @@ export function invalidateTables(client: QueryClient, tables: readonly string[] 
 
 /**
  * The page's one data cache: no refetch on focus, no retries, fresh for 30 s.
- * Queries that name their tables (the shared ledger and what is built from it)
- * stay until a write through the bridge touches one of those tables, and stay
- * in memory while the ledger is open (locking clears the cache).
+ * Queries that name their tables (the shared ledger and what is built from it,
+ * see `KEPT_UNTIL_WRITTEN`) are marked stale when a write through the bridge
+ * touches one of those tables.
  */
 export function createQueryClient(): QueryClient {
   const client = new QueryClient({
@@ -69,7 +75,6 @@ export function createQueryClient(): QueryClient {
       queries: { refetchOnWindowFocus: false, retry: false, staleTime: 30_000 },
     },
   });
-  client.setQueryDefaults(["portfolio"], { staleTime: Infinity, gcTime: Infinity });
   onDbWrite((sqls) => {
     let tables: Set<string> | null = new Set();
     for (const sql of sqls) {
