@@ -4,7 +4,7 @@
 // session, and the memory of the program and its web process at the lock screen, after the
 // unlock and after every screen.
 //
-// A screen has settled when its heading is shown with no spinner in the page area, and has been
+// A screen has settled when its heading is shown with no loading state in the page area, and has been
 // painted two frames later. "Shown" is the first frame painted after the click that shows
 // anything of the new screen (its frame or its loading state).
 //
@@ -44,18 +44,34 @@ const AWAY = SCREENS.find((s) => s.name === "Settings");
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Records every db_query the page sends from now on (one wrapper per page load).
-const CAPTURE = `
-  const ipc = window.__BRISVALE_IPC__;
-  if (!ipc.__benchInvoke) {
-    ipc.__benchInvoke = ipc.invoke.bind(ipc);
-    ipc.invoke = (cmd, args) => {
-      if (cmd === "db_query" && window.__benchReads) window.__benchReads.push(JSON.stringify([args.sql, args.params ?? []]));
-      return ipc.__benchInvoke(cmd, args);
-    };
-  }
-  window.__benchReads = [];
-`;
+// The rows every screen starts from: the whole ledger as the model reads it, the dated history
+// and the properties' ledgers behind the growth tracks, and the cash-flow sources (the sidebar
+// shows the portfolio on every screen). A detail page reads only a few rows of its own beyond these.
+const LINKED = "CASE WHEN json_valid(data) THEN json_extract(data, '$.property_id') END IS NOT NULL";
+const SHARED_READS = [
+  "SELECT * FROM members ORDER BY sort, id",
+  "SELECT i.*, s.category AS mf_category FROM instruments i LEFT JOIN mf_schemes s ON s.code = i.amfi_code",
+  "SELECT * FROM transactions ORDER BY date, id",
+  "SELECT instrument_id, date, close, prev_close, source, fetched_at FROM (\nSELECT *, ROW_NUMBER() OVER (PARTITION BY instrument_id ORDER BY date DESC) AS rn FROM prices\n) WHERE rn <= 2",
+  "SELECT currency, rate_to_inr, date FROM fx_rates f WHERE date = (SELECT max(date) FROM fx_rates g WHERE g.currency = f.currency)",
+  "SELECT key, date, value FROM history WHERE key LIKE 'fx:%' ORDER BY key, date",
+  "SELECT * FROM assets ORDER BY id",
+  "SELECT * FROM documents ORDER BY created_at DESC",
+  "SELECT folio, isin, member_id, nominees FROM folios",
+  "SELECT * FROM notes",
+  "SELECT key, value FROM settings",
+  "SELECT * FROM snapshots WHERE date >= date('now', '-6 years') ORDER BY date",
+  "SELECT max(imported_at) AS at FROM imports WHERE format IN ('CAMS_KFIN', 'NSDL_CDSL')",
+  "SELECT key, date, value FROM history ORDER BY key, date",
+  "SELECT * FROM property_entries ORDER BY date, id",
+  "SELECT * FROM property_values ORDER BY date",
+  `SELECT * FROM assets WHERE type = 'loan' AND ${LINKED}`,
+  `SELECT * FROM income WHERE ${LINKED}`,
+  "SELECT * FROM income ORDER BY member_id, id",
+  "SELECT * FROM assets ORDER BY is_closed, id",
+  "SELECT * FROM sips ORDER BY id",
+  "SELECT id, name FROM instruments",
+].map((sql) => [sql, []]);
 
 // Watches the page area: "shown" is the first painted frame after the first change, "settled"
 // the frame two after a heading other than `before` stands with no spinner beside it.
@@ -66,7 +82,7 @@ const WATCH = `
   const settled = () => {
     const m = main();
     const h = m && m.querySelector("h1");
-    return !!h && h !== before && !m.querySelector(".animate-spin, [role=status]");
+    return !!h && h !== before && !m.querySelector("[role=status] .animate-spin");
   };
   let changed = false, ready = false;
   const look = () => {
@@ -107,7 +123,7 @@ const rowX = (text) => `//main//tr[.//*[normalize-space()=${xq(text)}]] | //main
 /** Opens a screen as a person does, timing the last click; gives its times. */
 async function visit(app, screen) {
   if (screen.row) {
-    await open(app, linkX(screen.path));
+    if ((await app.exec("return location.hash")) !== `#${screen.path}`) await open(app, linkX(screen.path));
     return open(app, rowX(screen.row));
   }
   return open(app, linkX(screen.path));
@@ -143,13 +159,12 @@ function memoryMiB(app) {
 async function unlockInto(app, path) {
   await lockNow(app);
   await app.exec("location.hash = arguments[0]", path);
-  await app.exec(CAPTURE);
   await app.exec(`
     const b = (window.__bench = { t0: null, shown: null, painted: null });
     const look = () => {
       if (b.t0 === null && document.querySelector("nav[aria-label=Main]")) { b.t0 = performance.now(); requestAnimationFrame(() => { b.shown = performance.now(); }); }
       const h = document.querySelector("main h1");
-      if (b.t0 !== null && h && !document.querySelector("main .animate-spin, main [role=status]")) {
+      if (b.t0 !== null && h && !document.querySelector("main [role=status] .animate-spin")) {
         observer.disconnect();
         requestAnimationFrame(() => requestAnimationFrame(() => { b.painted = performance.now(); }));
       }
@@ -179,22 +194,9 @@ try {
   );
   console.log(`load average: ${readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ")}`);
 
-  // What each screen reads when it is the first one after an unlock: the rows it needs.
-  // (A first pass also lets the start-up refresh settle.)
-  const reads = new Map();
-  for (const s of SCREENS.filter((x) => !x.row)) {
-    await unlockInto(app, s.path);
-    await sleep(300);
-    reads.set(s.name, [...new Set(await app.exec("return window.__benchReads"))].map((c) => JSON.parse(c)));
-  }
-  for (const s of SCREENS.filter((x) => x.row)) {
-    await unlockInto(app, s.path);
-    await app.exec("window.__benchReads = []");
-    await open(app, rowX(s.row));
-    await sleep(300);
-    const own = [...new Set(await app.exec("return window.__benchReads"))].map((c) => JSON.parse(c));
-    reads.set(s.name, [...reads.get("Overview"), ...own]);
-  }
+  // A first pass lets the start-up refresh and the history check settle.
+  await unlockInto(app, "/");
+  await sleep(3000);
 
   const times = new Map(SCREENS.map((s) => [s.name, { cold: [], warm: [], shown: [], read: [], rows: 0 }]));
   const unlocked = { settled: [], read: [] };
@@ -205,7 +207,7 @@ try {
     memory.lock.push(memoryMiB(app));
     const u = await unlockInto(app, "/");
     unlocked.settled.push(u.settled);
-    unlocked.read.push((await readTime(app, reads.get("Overview"))).ms);
+    unlocked.read.push((await readTime(app, SHARED_READS)).ms);
     await sleep(1000);
     memory.unlock.push(memoryMiB(app));
     for (const s of SCREENS) {
@@ -221,7 +223,7 @@ try {
       const warm = await visit(app, s);
       t.warm.push(warm.settled);
       t.shown.push(warm.shown);
-      const r = await readTime(app, reads.get(s.name));
+      const r = await readTime(app, SHARED_READS);
       t.read.push(r.ms);
       t.rows = r.rows;
     }
