@@ -111,9 +111,11 @@ export function usePortfolio(memberId?: number | null) {
     queryKey: ["portfolio", member],
     meta: { tables: LEDGER_TABLES },
     ...KEPT_UNTIL_WRITTEN,
-    queryFn: async () => {
+    queryFn: async ({ signal }) => {
       const raw = await sharedLedger(client);
       await afterPaint();
+      // A load called off meanwhile (a write, the screen left) builds nothing.
+      signal.throwIfAborted();
       return loadPortfolio(member, undefined, { ledger: Promise.resolve(raw), snapshotsAfterMs: SNAPSHOTS_AFTER_MS });
     },
   });
@@ -132,9 +134,10 @@ export function useGrowthTracks(memberId?: number | null) {
     queryKey: ["portfolio", "tracks", member],
     meta: { tables: TRACK_TABLES },
     ...KEPT_UNTIL_WRITTEN,
-    queryFn: async (): Promise<GrowthTracksResult> => {
+    queryFn: async ({ signal }): Promise<GrowthTracksResult> => {
       const [raw, parts] = await Promise.all([sharedLedger(client), sharedHistory(client)]);
       await afterPaint();
+      signal.throwIfAborted();
       return growthTracksOf(raw, parts, member);
     },
   });

@@ -47,21 +47,32 @@ function queryTables(q: Query): readonly string[] | null {
   return Array.isArray(t) ? (t as string[]) : null;
 }
 
+const builtFrom = (tables: readonly string[] | null) => {
+  const hit = tables && new Set(tables);
+  return (q: Query) => {
+    const own = queryTables(q);
+    return own !== null && (hit === null || own.some((t) => hit.has(t)));
+  };
+};
+
 /**
  * Marks stale every cached query built from one of these tables (null: from
- * any table); the mounted ones load again. Queries that do not name their
- * tables are left to the invalidation the pages do after their writes.
+ * any table), so nothing reads them as current; the mounted ones load again
+ * with `refetch`. Queries that do not name their tables are left to the
+ * invalidation the pages do after their writes.
  */
-export function invalidateTables(client: QueryClient, tables: readonly string[] | null): Promise<void> {
+export function invalidateTables(client: QueryClient, tables: readonly string[] | null, refetch = true): Promise<void> {
   if (tables && !tables.length) return Promise.resolve();
-  const hit = tables && new Set(tables);
-  return client.invalidateQueries({
-    predicate: (q) => {
-      const own = queryTables(q);
-      return own !== null && (hit === null || own.some((t) => hit.has(t)));
-    },
-  });
+  return client.invalidateQueries({ predicate: builtFrom(tables), refetchType: refetch ? "active" : "none" });
 }
+
+/**
+ * How long writes must pause before the screens showing what they touched load
+ * again: a background job writes table by table (the history, one holding at a
+ * time), and a screen rebuilt after each of those writes would keep the window
+ * busy for the whole job.
+ */
+export const WRITES_SETTLE_MS = 400;
 
 /**
  * The page's one data cache: no refetch on focus, no retries, fresh for 30 s.
@@ -75,6 +86,9 @@ export function createQueryClient(): QueryClient {
       queries: { refetchOnWindowFocus: false, retry: false, staleTime: 30_000 },
     },
   });
+  // Tables written since the screens last loaded again (null: any table).
+  let touched: Set<string> | null = new Set();
+  let settle: ReturnType<typeof setTimeout> | undefined;
   onDbWrite((sqls) => {
     let tables: Set<string> | null = new Set();
     for (const sql of sqls) {
@@ -85,7 +99,16 @@ export function createQueryClient(): QueryClient {
       }
       for (const x of t) tables.add(x);
     }
-    void invalidateTables(client, tables && [...tables]);
+    if (tables && !tables.size) return;
+    void invalidateTables(client, tables && [...tables], false);
+    if (tables === null || touched === null) touched = null;
+    else for (const t of tables) touched.add(t);
+    clearTimeout(settle);
+    settle = setTimeout(() => {
+      const tables = touched;
+      touched = new Set();
+      void client.refetchQueries({ predicate: builtFrom(tables && [...tables]), type: "active" });
+    }, WRITES_SETTLE_MS);
   });
   return client;
 }
