@@ -100,6 +100,22 @@ describe.skipIf(!haveSchema)("portfolio queries", { timeout: 30_000 }, () => {
     expect([txns(), history()]).toEqual([2, 1]);
   });
 
+  it("loads a shown screen again once when a job writes batch after batch", async () => {
+    const reads = () => shell.called("db_query").filter((a) => a.sql === "SELECT * FROM transactions ORDER BY date, id").length;
+    const { result } = renderHook(() => usePortfolio(), { wrapper });
+    await waitFor(() => expect(result.current.data).toBeDefined());
+    const first = result.current.data;
+    for (let i = 0; i < 5; i++) {
+      await act(() => dbExecute("UPDATE transactions SET note = ? WHERE id = (SELECT min(id) FROM transactions)", [`batch ${i}`]));
+    }
+    // Stale at once: a screen opened now would read afresh; the one shown keeps its figures meanwhile.
+    expect(client.getQueryState(["portfolio", null])?.isInvalidated).toBe(true);
+    expect(result.current.data).toBe(first);
+    await waitFor(() => expect(result.current.data).not.toBe(first));
+    expect(result.current.data!.raw.txns.some((t) => t.note === "batch 4")).toBe(true);
+    expect(reads()).toBe(2);
+  });
+
   it("gives a year's cash-flow ledger and period summaries once tracks and income are in", async () => {
     const { result } = renderHook(() => ({ year: useCashYear(2025, "fy"), period: useCashPeriodSummary() }), { wrapper });
     await waitFor(() => expect(result.current.year.data).toBeDefined());
