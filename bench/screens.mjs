@@ -17,7 +17,7 @@
 import { readdirSync, readFileSync } from "node:fs";
 import { launch, xq } from "../tests/e2e/harness.mjs";
 import { loadLargeLedger } from "../tests/e2e/largeLedger.mjs";
-import { appShown, createLedger, lockNow, PASSWORD, reload, unlock } from "../tests/e2e/seed.mjs";
+import { appShown, createLedger, PASSWORD, reload, unlock } from "../tests/e2e/seed.mjs";
 
 // Sidebar entries in their order; a detail page is opened from its list by a click on its row.
 const SCREENS = [
@@ -154,6 +154,12 @@ function memoryMiB(app) {
     }
   }
   return kib / 1024;
+}
+
+// Locks as a person does; the first lock waits while the start-up jobs keep a busy machine busy.
+async function lockNow(app) {
+  await app.click(await app.findX(`//button[normalize-space()='Lock now']`, 120_000));
+  await app.waitText("Welcome back", 120_000);
 }
 
 async function unlockInto(app, path) {
