@@ -163,7 +163,7 @@ async function lockNow(app) {
 }
 
 async function unlockInto(app, path) {
-  await lockNow(app);
+  if (await app.exec("return !!document.querySelector('nav[aria-label=Main]')")) await lockNow(app);
   await app.exec("location.hash = arguments[0]", path);
   await app.exec(`
     const b = (window.__bench = { t0: null, shown: null, painted: null });
@@ -251,6 +251,10 @@ try {
   }
   const mib = (xs) => `${median(xs).toFixed(0)} MiB`;
   console.log(`\nmemory (program + web process): lock screen ${mib(memory.lock)} · after unlock ${mib(memory.unlock)} (+${(median(memory.unlock) - median(memory.lock)).toFixed(0)}) · after every screen ${mib(memory.all)} (+${(median(memory.all) - median(memory.lock)).toFixed(0)}) (goal +250)`);
+} catch (e) {
+  const text = await app.bodyText().catch(() => "");
+  console.error(`stopped on: ${text.replace(/\s+/g, " ").slice(0, 600)}`);
+  throw e;
 } finally {
   await app.quit();
 }
