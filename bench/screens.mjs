@@ -124,15 +124,19 @@ const rowX = (text) => `//main//tr[.//*[normalize-space()=${xq(text)}]] | //main
 async function visit(app, screen) {
   if (screen.row) {
     if ((await app.exec("return location.hash")) !== `#${screen.path}`) await open(app, linkX(screen.path));
-    return open(app, rowX(screen.row));
+    return open(app, rowX(screen.row), true);
   }
   return open(app, linkX(screen.path));
 }
 
-async function open(app, xpath) {
+// A list row is clicked from the page (it may sit below the fold, where the driver will not click).
+const CLICK = `document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue.click()`;
+
+async function open(app, xpath, fromPage = false) {
   const el = await app.findX(xpath);
   await app.exec(WATCH);
-  await app.click(el);
+  if (fromPage) await app.exec(CLICK, xpath);
+  else await app.click(el);
   return waitPainted(app);
 }
 
