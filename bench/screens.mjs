@@ -32,7 +32,8 @@ const SCREENS = [
   { name: "a property", path: "/property", row: "Flat 0" },
   { name: "Insurance", path: "/insurance" },
   { name: "Loans", path: "/loans" },
-  { name: "a loan", path: "/loans", row: "Car loan 3", last: true },
+  // The loans list names a loan in more than one place; its page is opened by its address.
+  { name: "a loan", path: "/loans", address: "/loans/200" },
   { name: "Documents vault", path: "/vault" },
   { name: "Import", path: "/import" },
   { name: "Members", path: "/members" },
@@ -120,15 +121,16 @@ async function waitPainted(app, limitMs = 60_000) {
 const linkX = (path) => `//nav[@aria-label='Main']//a[@href=${xq(`#${path}`)}]`;
 const rowX = (text) => `//main//tr[.//*[normalize-space()=${xq(text)}]] | //main//*[@role='button' or self::a or self::button][.//*[normalize-space()=${xq(text)}]]`;
 
-// The innermost element showing exactly this text, its last one on the page (the list comes
-// after the summary cards that may name the same thing); a click on it reaches its row.
-const lastTextX = (text) => `(//main//*[normalize-space()=${xq(text)}][not(*[normalize-space()=${xq(text)}])])[last()]`;
-
 /** Opens a screen as a person does, timing the last click; gives its times. */
 async function visit(app, screen) {
+  if (screen.address) {
+    await app.exec(WATCH);
+    await app.exec("location.hash = arguments[0]", screen.address);
+    return waitPainted(app);
+  }
   if (screen.row) {
     if ((await app.exec("return location.hash")) !== `#${screen.path}`) await open(app, linkX(screen.path));
-    return open(app, screen.last ? lastTextX(screen.row) : rowX(screen.row), true);
+    return open(app, rowX(screen.row), true);
   }
   return open(app, linkX(screen.path));
 }
