@@ -32,8 +32,6 @@ const SCREENS = [
   { name: "a property", path: "/property", row: "Flat 0" },
   { name: "Insurance", path: "/insurance" },
   { name: "Loans", path: "/loans" },
-  // The loans list names a loan in more than one place; its page is opened by its address.
-  { name: "a loan", path: "/loans", address: "/loans/200" },
   { name: "Documents vault", path: "/vault" },
   { name: "Import", path: "/import" },
   { name: "Members", path: "/members" },
@@ -123,11 +121,6 @@ const rowX = (text) => `//main//tr[.//*[normalize-space()=${xq(text)}]] | //main
 
 /** Opens a screen as a person does, timing the last click; gives its times. */
 async function visit(app, screen) {
-  if (screen.address) {
-    await app.exec(WATCH);
-    await app.exec("location.hash = arguments[0]", screen.address);
-    return waitPainted(app);
-  }
   if (screen.row) {
     if ((await app.exec("return location.hash")) !== `#${screen.path}`) await open(app, linkX(screen.path));
     return open(app, rowX(screen.row), true);
