@@ -31,7 +31,6 @@ const SCREENS = [
   { name: "Property", path: "/property" },
   { name: "a property", path: "/property", row: "Flat 0" },
   { name: "Insurance", path: "/insurance" },
-  { name: "Loans", path: "/loans" },
   { name: "Documents vault", path: "/vault" },
   { name: "Import", path: "/import" },
   { name: "Members", path: "/members" },
