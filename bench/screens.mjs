@@ -226,7 +226,8 @@ try {
       t.shown.push(cold.shown);
     }
     for (const s of SCREENS) {
-      await visit(app, s === AWAY ? SCREENS[0] : AWAY);
+      const from = s === AWAY ? SCREENS[0] : AWAY;
+      if ((await app.exec("return location.hash")) !== `#${from.path}`) await visit(app, from);
       const t = times.get(s.name);
       const warm = await visit(app, s);
       t.warm.push(warm.settled);
