@@ -1,6 +1,7 @@
-// The generated large ledger (20 years, 4 members, 300 holdings with 30,000 transactions,
-// month-end history, 50 deposits, 3 properties with loans) in the real window: the page's
-// own generator fills an in-memory copy of the schema, and its rows go into the open
+// The generated large ledger (20 years, 5 members, 300 holdings with 30,000 transactions,
+// 72,480 month-end history rows, 200 deposits, 20 loans, 10 properties) in the real window:
+// the page's own generator fills an in-memory copy of the schema, a family member and the
+// deposits, properties and loans it lacks are added here, and the rows go into the open
 // ledger through db_batch in a few large multi-row inserts.
 import { createRequire } from "node:module";
 import { fileURLToPath } from "node:url";
@@ -22,10 +23,39 @@ export async function generatedRows() {
   const { openLedger } = await jiti.import(`${frontend}src/test/fakeShell.ts`);
   const db = openLedger();
   generateLargeLedger(db);
+  widen(db);
   const out = {};
   for (const table of TABLES) out[table] = db.prepare(`SELECT * FROM ${table}`).all();
   db.close();
   return out;
+}
+
+const ymd = (y, m, d) => `${y}-${String(m).padStart(2, "0")}-${String(d).padStart(2, "0")}`;
+
+// To the generator's 4 members, 50 deposits and 3 properties with a home loan each: a fifth
+// member, 150 more deposits, 7 more properties with their home loans and 10 other loans.
+function widen(db) {
+  const run = (sql, ...p) => db.prepare(sql).run(...p);
+  run("INSERT INTO members(id, name, sort) VALUES (5, 'Member 5', 5)");
+  const asset = db.prepare("INSERT INTO assets(id, member_id, type, name, institution, data, nominee) VALUES (?,?,?,?,?,?,?)");
+  for (let d = 51; d <= 200; d++) {
+    const start = ymd(2016 + (d % 9), 1 + (d % 12), 1 + (d % 27));
+    const maturity = ymd(2016 + (d % 9) + 3 + (d % 4), 1 + (d % 12), 1 + (d % 27));
+    const data = { principal: 50000 + d * 1000, rate: 6 + (d % 5) * 0.4, start, maturity, compounding: "quarterly", payout: d % 5 ? "cumulative" : "payout", payout_freq: "quarterly", history: [] };
+    asset.run(1000 + d, (d % 5) + 1, "fd", `FD ${d}`, d % 2 ? "HDFC Bank" : "State Bank of India", JSON.stringify(data), "Nominee");
+  }
+  for (let p = 3; p < 10; p++) {
+    const id = 100 + p;
+    const bought = ymd(2008 + p, 1 + p, 15);
+    asset.run(id, (p % 5) + 1, "real_estate", `Flat ${p}`, null, JSON.stringify({ ledger: 1, purchase_price: 4e6 + p * 1e5, purchase_date: bought, current_value: 8e6, valued_on: "2025-03-31" }), null);
+    run("INSERT INTO property_entries(asset_id, date, kind, amount) VALUES (?, ?, 'purchase', ?)", id, bought, 4e6 + p * 1e5);
+    run("INSERT INTO property_entries(asset_id, date, kind, amount, frequency) VALUES (?, ?, 'maintenance', 3000, 'monthly')", id, bought);
+    run("INSERT INTO property_values(asset_id, date, value) VALUES (?, '2025-03-31', 8000000)", id);
+    asset.run(200 + p, (p % 5) + 1, "loan", `Home loan ${p}`, "SBI", JSON.stringify({ kind: "Home loan", principal: 3e6, rate: 8.5, start: ymd(2008 + p, 2 + p, 15), months: 240, property_id: id }), null);
+  }
+  for (let l = 0; l < 10; l++) {
+    asset.run(220 + l, (l % 5) + 1, "loan", `Car loan ${l}`, "HDFC Bank", JSON.stringify({ kind: "Car loan", principal: 8e5, rate: 9.5, start: ymd(2021 + (l % 4), 1 + l, 5), months: 60 }), null);
+  }
 }
 
 function statements(table, rows) {

@@ -110,7 +110,8 @@ describe.skipIf(!haveSchema)("the sidebar", { timeout: 30_000 }, () => {
     const status = screen.getByTestId("sidebar-status");
     await waitFor(() => expect(status).toHaveTextContent(line));
     expect(status).toHaveTextContent("Encrypted on this device");
-    expect(status).toHaveTextContent("Prices · 30 Jun 2025");
+    // The model is built a frame after its rows arrive.
+    await waitFor(() => expect(status).toHaveTextContent("Prices · 30 Jun 2025"));
     await userEvent.click(within(status).getByRole("button", { name: "Lock now" }));
     expect(lock).toHaveBeenCalled();
   });

@@ -28,15 +28,41 @@ export async function dbQueryOne<T = Row>(sql: string, params: Param[] = []): Pr
   return rows.length > 0 ? rows[0] : null;
 }
 
+type WriteListener = (sqls: string[]) => void;
+const writeListeners = new Set<WriteListener>();
+
+/**
+ * Calls `listener` with the statements of every write once it has ended: what
+ * was cached from those tables may be out of date. Gives the function that
+ * stops listening.
+ */
+export function onDbWrite(listener: WriteListener): () => void {
+  writeListeners.add(listener);
+  return () => writeListeners.delete(listener);
+}
+
+// A write that failed on the way back (a lost reply) may still have changed
+// rows, so listeners hear of failures too.
+async function written<T>(sqls: string[], write: Promise<T>): Promise<T> {
+  try {
+    return await write;
+  } finally {
+    for (const l of writeListeners) l(sqls);
+  }
+}
+
 export function dbExecute(sql: string, params: Param[] = []): Promise<ExecResult> {
-  return invoke<ExecResult>("db_execute", { sql, params: bind(params) });
+  return written([sql], invoke<ExecResult>("db_execute", { sql, params: bind(params) }));
 }
 
 /** Runs every statement in one transaction: all of them or none. */
 export function dbBatch(statements: Statement[]): Promise<ExecResult[]> {
-  return invoke<ExecResult[]>("db_batch", {
-    statements: statements.map((s) => ({ sql: s.sql, params: bind(s.params ?? []) })),
-  });
+  return written(
+    statements.map((s) => s.sql),
+    invoke<ExecResult[]>("db_batch", {
+      statements: statements.map((s) => ({ sql: s.sql, params: bind(s.params ?? []) })),
+    }),
+  );
 }
 
 export const SETTING_READ_SQL = "SELECT value FROM settings WHERE key = ?";

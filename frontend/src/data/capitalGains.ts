@@ -3,7 +3,11 @@
  * holding page and the tax planner: gains of every holding, the members and
  * the slab rate of each.
  */
-import { useQuery } from "@tanstack/react-query";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { KEPT_UNTIL_WRITTEN } from "@/state/queryClient";
+import { sharedHistory, sharedLedger, TRACK_TABLES } from "@/state/portfolioQueries";
+import type { HistoryPoint } from "@/engines/historyRebuild";
+import type { LedgerSnapshot } from "@/engines/portfolio";
 import { todayIso } from "@/engines/dates";
 import { familyGains, memberSlab, yearlyIncomeByMember, type MemberSlab, type PositionGains } from "@/engines/capitalGains";
 import { historyRate } from "@/engines/historyRebuild";
@@ -36,8 +40,12 @@ export interface CapitalGainsData {
 
 export const CAPITAL_GAINS_KEY = ["portfolio", "capgains"] as const;
 
-export async function loadCapitalGains(asOf: string = todayIso()): Promise<CapitalGainsData> {
-  const [snapshot, history, incomeRows] = await Promise.all([loadLedgerSnapshot(), readHistory(), listIncome()]);
+/** The family's gains; the ledger and history are read here unless the caller has them. */
+export async function loadCapitalGains(
+  asOf: string = todayIso(),
+  shared?: { ledger: Promise<LedgerSnapshot>; history: Promise<Record<string, HistoryPoint[]>> },
+): Promise<CapitalGainsData> {
+  const [snapshot, history, incomeRows] = await Promise.all([shared?.ledger ?? loadLedgerSnapshot(), shared?.history ?? readHistory(), listIncome()]);
   const rate = historyRate(snapshot, history);
   const model = buildPortfolio(snapshot, null, asOf);
   const byKey = new Map(model.positions.map((p) => [p.key, p]));
@@ -49,5 +57,11 @@ export async function loadCapitalGains(asOf: string = todayIso()): Promise<Capit
 }
 
 export function useCapitalGains() {
-  return useQuery({ queryKey: CAPITAL_GAINS_KEY, queryFn: () => loadCapitalGains() });
+  const client = useQueryClient();
+  return useQuery({
+    queryKey: CAPITAL_GAINS_KEY,
+    meta: { tables: TRACK_TABLES },
+    ...KEPT_UNTIL_WRITTEN,
+    queryFn: () => loadCapitalGains(undefined, { ledger: sharedLedger(client), history: sharedHistory(client).then((p) => p.history) }),
+  });
 }

@@ -32,6 +32,8 @@ import { readHistory } from "./historyRebuild";
 import { loadPropertyParts } from "./property";
 import { generateSipInstalments } from "./sips";
 
+type PropertyParts = Awaited<ReturnType<typeof loadPropertyParts>>;
+
 const PRICES_SQL = [
   "SELECT instrument_id, date, close, prev_close, source, fetched_at FROM (",
   "SELECT *, ROW_NUMBER() OVER (PARTITION BY instrument_id ORDER BY date DESC) AS rn FROM prices",
@@ -84,6 +86,9 @@ export async function writeSnapshots(snapshot: LedgerSnapshot, family: Portfolio
   const date = family.asOf;
   const statements = [{ sql: SNAPSHOT_SQL, params: [date, 0, t.assets, t.liabilities, t.invested] }];
   for (const m of snapshot.members) {
+    // One member's model at a time, each in a task of its own, so the window
+    // answers clicks and paints between them.
+    await new Promise((resolve) => setTimeout(resolve, 0));
     const own = buildPortfolio(snapshot, m.id, date).totals;
     statements.push({ sql: SNAPSHOT_SQL, params: [date, m.id, own.assets, own.liabilities, own.invested] });
   }
@@ -142,23 +147,36 @@ export interface GrowthTracksResult {
   excluded: string[];
 }
 
-/** The growth tracks of a member (null: the family); the ledger is read here unless the caller has it. */
+/** What the growth tracks read beside the ledger: the dated history, the properties' ledgers and the history's gaps. */
+export interface HistoryParts {
+  history: Record<string, HistoryPoint[]>;
+  properties: PropertyParts;
+  incomplete: string | null;
+}
+
+export async function loadHistoryParts(): Promise<HistoryParts> {
+  const [history, properties, incomplete] = await Promise.all([readHistory(), loadPropertyParts(), getSetting("history_incomplete")]);
+  return { history, properties, incomplete };
+}
+
+/** The growth tracks of a member (null: the family); the ledger and history are read here unless the caller has them. */
 export async function loadGrowthTracks(
   memberId: number | null,
   asOf: string = todayIso(),
   ledger?: Promise<LedgerSnapshot>,
+  parts?: Promise<HistoryParts>,
 ): Promise<GrowthTracksResult> {
-  const [raw, history, properties, incomplete] = await Promise.all([
-    ledger ?? loadLedgerSnapshot(),
-    readHistory(),
-    loadPropertyParts(),
-    getSetting("history_incomplete"),
-  ]);
+  const [raw, { history, properties, incomplete }] = await Promise.all([ledger ?? loadLedgerSnapshot(), parts ?? loadHistoryParts()]);
+  return growthTracksOf(raw, { history, properties, incomplete }, memberId, asOf);
+}
+
+/** The growth tracks from rows already read. */
+export function growthTracksOf(raw: LedgerSnapshot, parts: HistoryParts, memberId: number | null, asOf: string = todayIso()): GrowthTracksResult {
   return {
-    tracks: growthTracks(raw, history, memberId, asOf, properties),
+    tracks: growthTracks(raw, parts.history, memberId, asOf, parts.properties),
     historyAt: raw.settings.history_updated_at || null,
-    historyFailed: incompleteNames(incomplete, asOf),
-    hasHistory: Object.keys(history).length > 0,
+    historyFailed: incompleteNames(parts.incomplete, asOf),
+    hasHistory: Object.keys(parts.history).length > 0,
     members: raw.members,
     excluded: excludedClasses(raw.settings),
   };

@@ -6,7 +6,8 @@ import { seedFamily } from "@/test/familyLedger";
 import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
 import { AppProvider } from "./AppContext";
 import { createQueryClient } from "./queryClient";
-import { periodMonths, useCashPeriodSummary, useCashYear, useGrowthTracks, usePortfolio } from "./portfolioQueries";
+import { dbExecute } from "@/bridge";
+import { afterPaint, PAINT_WAIT_MS, periodMonths, useCashPeriodSummary, useCashYear, useGrowthTracks, usePortfolio } from "./portfolioQueries";
 
 // These load a real ledger; a busy machine needs more than a second.
 configure({ asyncUtilTimeout: 10_000 });
@@ -72,9 +73,47 @@ describe.skipIf(!haveSchema)("portfolio queries", { timeout: 30_000 }, () => {
     await waitFor(() => expect(reads()).toBe(3));
     hold!();
     await act(() => again);
-    expect(result.current.p.data?.raw.members.map((m) => m.name)).toContain("Kavya");
-    expect(result.current.t.data?.members.map((m) => m.name)).toContain("Kavya");
+    // The model is built a frame after its rows; a busy machine may need more than that.
+    await waitFor(() => expect(result.current.p.data?.raw.members.map((m) => m.name)).toContain("Kavya"));
+    await waitFor(() => expect(result.current.t.data?.members.map((m) => m.name)).toContain("Kavya"));
     expect(reads()).toBe(3);
+  });
+
+  it("keeps the ledger read for screens opened later, until a write touches its tables", async () => {
+    const reads = (sql: string) => shell.called("db_query").filter((a) => a.sql === sql).length;
+    const txns = () => reads("SELECT * FROM transactions ORDER BY date, id");
+    const history = () => reads("SELECT key, date, value FROM history ORDER BY key, date");
+    const first = renderHook(() => usePortfolio(), { wrapper });
+    await waitFor(() => expect(first.result.current.data).toBeDefined());
+    first.unmount();
+    // Later screens: another member's model, the tracks, the family's tracks.
+    const later = renderHook(() => ({ meera: usePortfolio(2), tracks: useGrowthTracks(), family: useGrowthTracks(null) }), { wrapper });
+    await waitFor(() => expect(later.result.current.meera.data && later.result.current.tracks.data && later.result.current.family.data).toBeTruthy());
+    expect([txns(), history()]).toEqual([1, 1]);
+
+    // Today's snapshots, written by the load itself, leave the cache as it is.
+    await act(() => dbExecute("INSERT OR REPLACE INTO snapshots(date, member_id, assets, liabilities, invested) VALUES ('2025-06-30', 0, 1, 0, 1)"));
+    // A new purchase through the bridge: the open screens read and build again.
+    const before = later.result.current.meera.data!.raw.txns.length;
+    await act(() => dbExecute("INSERT INTO transactions(instrument_id, member_id, date, type, units, price, amount_minor, source) VALUES (2, 2, '2025-06-01', 'buy', 1, 10, 1000, 'manual')"));
+    await waitFor(() => expect(later.result.current.meera.data!.raw.txns.length).toBe(before + 1));
+    expect([txns(), history()]).toEqual([2, 1]);
+  });
+
+  it("loads a shown screen again once when a job writes batch after batch", async () => {
+    const reads = () => shell.called("db_query").filter((a) => a.sql === "SELECT * FROM transactions ORDER BY date, id").length;
+    const { result } = renderHook(() => usePortfolio(), { wrapper });
+    await waitFor(() => expect(result.current.data).toBeDefined());
+    const first = result.current.data;
+    for (let i = 0; i < 5; i++) {
+      await act(() => dbExecute("UPDATE transactions SET note = ? WHERE id = (SELECT min(id) FROM transactions)", [`batch ${i}`]));
+    }
+    // Stale at once: a screen opened now would read afresh; the one shown keeps its figures meanwhile.
+    expect(client.getQueryState(["portfolio", null])?.isInvalidated).toBe(true);
+    expect(result.current.data).toBe(first);
+    await waitFor(() => expect(result.current.data).not.toBe(first));
+    expect(result.current.data!.raw.txns.some((t) => t.note === "batch 4")).toBe(true);
+    expect(reads()).toBe(2);
   });
 
   it("gives a year's cash-flow ledger and period summaries once tracks and income are in", async () => {
@@ -85,6 +124,32 @@ describe.skipIf(!haveSchema)("portfolio queries", { timeout: 30_000 }, () => {
     await waitFor(() => expect(result.current.period).toBeDefined());
     // June 2025 alone: salary and rent.
     expect(result.current.period!("2025-06-01", "2025-06-30").income).toBe(175000);
+  });
+
+  it("builds after a painted frame, or after a short wait when no frame comes", async () => {
+    vi.useFakeTimers();
+    const frames: FrameRequestCallback[] = [];
+    const raf = vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => frames.push(cb));
+    try {
+      let painted = false;
+      void afterPaint().then(() => (painted = true));
+      await vi.advanceTimersByTimeAsync(1);
+      expect(painted).toBe(false);
+      frames.shift()!(0);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(painted).toBe(true);
+
+      // A hidden window draws no frames: the build still starts.
+      let waited = false;
+      void afterPaint().then(() => (waited = true));
+      await vi.advanceTimersByTimeAsync(PAINT_WAIT_MS - 1);
+      expect(waited).toBe(false);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(waited).toBe(true);
+    } finally {
+      raf.mockRestore();
+      vi.useRealTimers();
+    }
   });
 
   it.each([

@@ -2,40 +2,101 @@
  * The shared portfolio queries: the valued portfolio, the growth tracks and
  * the cash-flow ledger of the current view. Every key begins with
  * "portfolio", so invalidating that prefix refreshes them all.
+ *
+ * The whole ledger is read once and kept in the cache with what is built from
+ * it, until a write through the bridge touches a table it was read from (see
+ * queryClient.ts); a revisit draws from memory.
  */
-import { useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { useQuery, useQueryClient, type Query, type QueryClient, type QueryKey } from "@tanstack/react-query";
 import type { LedgerSnapshot } from "@/engines/portfolio";
 import { useMemo } from "react";
-import { loadCashSources, loadGrowthTracks, loadLedgerForModel, loadPortfolio } from "@/data/portfolio";
+import { growthTracksOf, loadCashSources, loadHistoryParts, loadLedgerForModel, loadPortfolio, type CashSources, type GrowthTracksResult, type HistoryParts } from "@/data/portfolio";
 import { cashLedger, summarizeLedger, yearMonths, type LedgerMonth, type LedgerSummary } from "@/engines/cashLedger";
 import { addMonths, todayIso } from "@/engines/dates";
 import { useApp, type Basis } from "./AppContext";
+import { KEPT_UNTIL_WRITTEN } from "./queryClient";
 
 /**
- * The whole ledger, read once for the portfolio and the growth tracks that a
- * screen asks for together: loads that start while a read is under way share
- * it; a load that starts later reads again. A load cancelled to start over
- * (an invalidation after a write) drops the read it was waiting for, so what
- * starts over never sees rows from before the write.
+ * What the ledger read comes from. Snapshots are left out on purpose: the only
+ * writer is the family's load itself, storing today's figures of the model it
+ * has just built, and a refresh on that write would build and write again.
  */
-const reads = new WeakMap<QueryClient, Promise<LedgerSnapshot>>();
+export const LEDGER_TABLES = ["members", "instruments", "mf_schemes", "transactions", "prices", "fx_rates", "history", "assets", "documents", "folios", "notes", "settings", "imports", "sips"];
+export const HISTORY_TABLES = ["history", "property_entries", "property_values", "assets", "income", "settings"];
+export const CASH_TABLES = ["income", "assets", "sips", "instruments", "members"];
+export const TRACK_TABLES = [...new Set([...LEDGER_TABLES, ...HISTORY_TABLES])];
 
-function sharedLedger(client: QueryClient, signal: AbortSignal): Promise<LedgerSnapshot> {
-  let read = reads.get(client);
-  if (!read) {
-    const mine = loadLedgerForModel();
-    read = mine;
-    reads.set(client, mine);
-    const done = () => {
-      if (reads.get(client) === mine) reads.delete(client);
-    };
-    mine.then(done, done);
-  }
-  const used = read;
-  signal.addEventListener("abort", () => {
-    if (reads.get(client) === used) reads.delete(client);
+const LEDGER_KEY = ["portfolio", "ledger"] as const;
+const HISTORY_KEY = ["portfolio", "history"] as const;
+
+/** The read under way for a cached entry; an invalidation of the entry drops it, so what starts after a write never gets rows from before it. */
+const inFlight = new WeakMap<Query, Promise<unknown>>();
+const watched = new WeakSet<QueryClient>();
+
+function watch(client: QueryClient) {
+  if (watched.has(client)) return;
+  watched.add(client);
+  client.getQueryCache().subscribe((e) => {
+    if (e.type === "updated" && e.action.type === "invalidate") inFlight.delete(e.query);
   });
+}
+
+/**
+ * The cached rows under `key`, read with `load` when there are none or they
+ * are out of date; loads that start while a read is under way share it.
+ */
+export function sharedRead<T>(client: QueryClient, key: QueryKey, tables: readonly string[], load: () => Promise<T>): Promise<T> {
+  watch(client);
+  const query: Query = client.getQueryCache().build(client, { queryKey: key, meta: { tables: [...tables] }, ...KEPT_UNTIL_WRITTEN });
+  const pending = inFlight.get(query) as Promise<T> | undefined;
+  if (pending) return pending;
+  if (query.state.data !== undefined && !query.state.isInvalidated) return Promise.resolve(query.state.data as T);
+  // From here an invalidation means a write during this read.
+  if (query.state.isInvalidated) query.setState({ ...query.state, isInvalidated: false });
+  const read: Promise<T> = load().then(
+    (rows) => {
+      if (inFlight.get(query) === read) {
+        inFlight.delete(query);
+        query.setData(rows);
+      }
+      return rows;
+    },
+    (e: unknown) => {
+      if (inFlight.get(query) === read) {
+        inFlight.delete(query);
+        query.invalidate();
+      }
+      throw e;
+    },
+  );
+  inFlight.set(query, read);
   return read;
+}
+
+/** The whole ledger as the model reads it, shared by every screen. */
+export const sharedLedger = (client: QueryClient) => sharedRead<LedgerSnapshot>(client, LEDGER_KEY, LEDGER_TABLES, () => loadLedgerForModel());
+/** The dated history and the properties' ledgers, shared by every screen that draws growth. */
+export const sharedHistory = (client: QueryClient) => sharedRead<HistoryParts>(client, HISTORY_KEY, HISTORY_TABLES, loadHistoryParts);
+
+/** The most a screen waits for a frame before building; a hidden window draws none. */
+export const PAINT_WAIT_MS = 50;
+
+/**
+ * Resolves once the page has painted what it has (the new screen's frame and
+ * its loading state), so a long build that follows does not hold up that frame;
+ * without frames (a hidden window, a test page) after PAINT_WAIT_MS.
+ */
+export function afterPaint(): Promise<void> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, PAINT_WAIT_MS);
+    if (typeof requestAnimationFrame !== "function") return;
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        clearTimeout(timer);
+        resolve();
+      }, 0),
+    );
+  });
 }
 
 // The day's snapshots wait until the screen that asked for the portfolio is drawn.
@@ -46,7 +107,18 @@ export function usePortfolio(memberId?: number | null) {
   const app = useApp();
   const client = useQueryClient();
   const member = memberId === undefined ? app.memberId : memberId;
-  return useQuery({ queryKey: ["portfolio", member], queryFn: ({ signal }) => loadPortfolio(member, undefined, { ledger: sharedLedger(client, signal), snapshotsAfterMs: SNAPSHOTS_AFTER_MS }) });
+  return useQuery({
+    queryKey: ["portfolio", member],
+    meta: { tables: LEDGER_TABLES },
+    ...KEPT_UNTIL_WRITTEN,
+    queryFn: async ({ signal }) => {
+      const raw = await sharedLedger(client);
+      await afterPaint();
+      // A load called off meanwhile (a write, the screen left) builds nothing.
+      signal.throwIfAborted();
+      return loadPortfolio(member, undefined, { ledger: Promise.resolve(raw), snapshotsAfterMs: SNAPSHOTS_AFTER_MS });
+    },
+  });
 }
 
 /**
@@ -58,12 +130,51 @@ export function useGrowthTracks(memberId?: number | null) {
   const app = useApp();
   const client = useQueryClient();
   const member = memberId === undefined ? app.memberId : memberId;
-  return useQuery({ queryKey: ["portfolio", "tracks", member], queryFn: ({ signal }) => loadGrowthTracks(member, undefined, sharedLedger(client, signal)) });
+  return useQuery({
+    queryKey: ["portfolio", "tracks", member],
+    meta: { tables: TRACK_TABLES },
+    ...KEPT_UNTIL_WRITTEN,
+    queryFn: async ({ signal }): Promise<GrowthTracksResult> => {
+      const [raw, parts] = await Promise.all([sharedLedger(client), sharedHistory(client)]);
+      await afterPaint();
+      signal.throwIfAborted();
+      return growthTracksOf(raw, parts, member);
+    },
+  });
 }
 
 export function useCashSources() {
   const { memberId } = useApp();
-  return useQuery({ queryKey: ["portfolio", "cash-sources", memberId], queryFn: () => loadCashSources(memberId) });
+  return useQuery({ queryKey: ["portfolio", "cash-sources", memberId], meta: { tables: CASH_TABLES }, ...KEPT_UNTIL_WRITTEN, queryFn: () => loadCashSources(memberId) });
+}
+
+const derived = new WeakMap<object, Map<string, unknown>>();
+
+/**
+ * A figure built from one cached load (a model, tracks), kept beside it: a
+ * revisit draws it from memory; a new load after a write builds it afresh, and
+ * the old one goes with the load it came from.
+ */
+export function derivedOf<T>(source: object, key: string, build: () => T): T {
+  let byKey = derived.get(source);
+  if (!byKey) derived.set(source, (byKey = new Map()));
+  if (!byKey.has(key)) byKey.set(key, build());
+  return byKey.get(key) as T;
+}
+
+/**
+ * Cash-flow years built from one version of the tracks and sources, kept while
+ * those are cached, so a revisit does not build them again.
+ */
+const cashYears = new WeakMap<GrowthTracksResult, WeakMap<CashSources, Map<string, unknown>>>();
+
+function remembered<T>(tracks: GrowthTracksResult, sources: CashSources, key: string, build: () => T): T {
+  let bySources = cashYears.get(tracks);
+  if (!bySources) cashYears.set(tracks, (bySources = new WeakMap()));
+  let byKey = bySources.get(sources);
+  if (!byKey) bySources.set(sources, (byKey = new Map()));
+  if (!byKey.has(key)) byKey.set(key, build());
+  return byKey.get(key) as T;
 }
 
 /** The ledger of a financial or calendar year as of today. */
@@ -73,16 +184,12 @@ export function useCashYear(year: number, basis: Basis) {
   const data = useMemo(() => {
     if (!tracks.data || !sources.data) return undefined;
     const s = sources.data;
-    const months = cashLedger({
-      tracks: tracks.data.tracks,
-      incomes: s.incomes,
-      holdings: s.holdings,
-      months: yearMonths(year, basis),
-      asOf: todayIso(),
-      payroll: s.payroll,
-      sips: s.sips,
+    const t = tracks.data;
+    const asOf = todayIso();
+    return remembered(t, s, `${year}:${basis}:${asOf}`, () => {
+      const months = cashLedger({ tracks: t.tracks, incomes: s.incomes, holdings: s.holdings, months: yearMonths(year, basis), asOf, payroll: s.payroll, sips: s.sips });
+      return { months, year: summarizeLedger(months), hasIncome: s.incomes.length > 0, rows: s.rows, incomes: s.incomes };
     });
-    return { months, year: summarizeLedger(months), hasIncome: s.incomes.length > 0, rows: s.rows, incomes: s.incomes };
   }, [tracks.data, sources.data, year, basis]);
   return { data, isLoading: tracks.isLoading || sources.isLoading };
 }

@@ -1,10 +1,114 @@
-import { QueryClient } from "@tanstack/react-query";
+import { QueryClient, type Query } from "@tanstack/react-query";
+import { onDbWrite } from "@/bridge/db";
 
-/** The page's one data cache: no refetch on focus, no retries, fresh for 30 s. */
+/**
+ * Tables whose rows go with a row of the key's table: a delete there deletes
+ * or unlinks them too (the schema's ON DELETE CASCADE / SET NULL).
+ */
+export const DEPENDENT_TABLES: Readonly<Record<string, readonly string[]>> = {
+  members: ["transactions", "assets", "documents", "folios", "income", "sips"],
+  instruments: ["transactions", "prices", "sips"],
+  assets: ["property_entries", "property_values", "documents"],
+};
+
+// An upsert's "DO UPDATE SET" names no table.
+const WRITE_TARGET = /\b(?:insert(?:\s+or\s+\w+)?\s+into|replace\s+into|(?<!\bdo\s+)update(?:\s+or\s+\w+)?|delete\s+from)\s+["`[]?(\w+)/gi;
+const READ_ONLY = /^\s*(?:select|with\s+\w+\s+as\s*\(\s*select)\b/i;
+
+/**
+ * The tables one write statement changes, with the tables a delete reaches
+ * through the schema's foreign keys; null when the statement does not say
+ * (a statement that names no table, or one that is not a plain write).
+ */
+export function writtenTables(sql: string): string[] | null {
+  const out = new Set<string>();
+  for (const m of sql.matchAll(WRITE_TARGET)) {
+    const reached = [m[1].toLowerCase()];
+    while (reached.length) {
+      const table = reached.pop()!;
+      if (out.has(table)) continue;
+      out.add(table);
+      reached.push(...(DEPENDENT_TABLES[table] ?? []));
+    }
+  }
+  if (out.size) return [...out];
+  return READ_ONLY.test(sql) ? [] : null;
+}
+
+/**
+ * For queries that name their tables: fresh and in memory until a write touches
+ * those tables (locking clears the whole cache).
+ */
+export const KEPT_UNTIL_WRITTEN = { staleTime: Infinity, gcTime: Infinity } as const;
+
+/** The tables a cached query was built from, when it says (its `meta.tables`). */
+function queryTables(q: Query): readonly string[] | null {
+  const t = q.meta?.tables;
+  return Array.isArray(t) ? (t as string[]) : null;
+}
+
+const builtFrom = (tables: readonly string[] | null) => {
+  const hit = tables && new Set(tables);
+  return (q: Query) => {
+    const own = queryTables(q);
+    return own !== null && (hit === null || own.some((t) => hit.has(t)));
+  };
+};
+
+/**
+ * Marks stale every cached query built from one of these tables (null: from
+ * any table), so nothing reads them as current; the mounted ones load again
+ * with `refetch`. Queries that do not name their tables are left to the
+ * invalidation the pages do after their writes.
+ */
+export function invalidateTables(client: QueryClient, tables: readonly string[] | null, refetch = true): Promise<void> {
+  if (tables && !tables.length) return Promise.resolve();
+  return client.invalidateQueries({ predicate: builtFrom(tables), refetchType: refetch ? "active" : "none" });
+}
+
+/**
+ * How long writes must pause before the screens showing what they touched load
+ * again: a background job writes table by table (the history, one holding at a
+ * time), and a screen rebuilt after each of those writes would keep the window
+ * busy for the whole job.
+ */
+export const WRITES_SETTLE_MS = 400;
+
+/**
+ * The page's one data cache: no refetch on focus, no retries, fresh for 30 s.
+ * Queries that name their tables (the shared ledger and what is built from it,
+ * see `KEPT_UNTIL_WRITTEN`) are marked stale when a write through the bridge
+ * touches one of those tables.
+ */
 export function createQueryClient(): QueryClient {
-  return new QueryClient({
+  const client = new QueryClient({
     defaultOptions: {
       queries: { refetchOnWindowFocus: false, retry: false, staleTime: 30_000 },
     },
   });
+  // Tables written since the screens last loaded again (null: any table).
+  let touched: Set<string> | null = new Set();
+  let settle: ReturnType<typeof setTimeout> | undefined;
+  onDbWrite((sqls) => {
+    let tables: Set<string> | null = new Set();
+    for (const sql of sqls) {
+      const t = writtenTables(sql);
+      if (t === null) {
+        tables = null;
+        break;
+      }
+      for (const x of t) tables.add(x);
+    }
+    if (tables && !tables.size) return;
+    void invalidateTables(client, tables && [...tables], false);
+    if (tables === null || touched === null) touched = null;
+    else for (const t of tables) touched.add(t);
+    clearTimeout(settle);
+    settle = setTimeout(() => {
+      const tables = touched;
+      touched = new Set();
+      void client.refetchQueries({ predicate: builtFrom(tables && [...tables]), type: "active" });
+    }, WRITES_SETTLE_MS);
+  });
+  return client;
 }

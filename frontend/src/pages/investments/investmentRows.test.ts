@@ -91,6 +91,18 @@ describe("positionStats", () => {
     if (want === null) expect(x).toBeNull();
     else expect(x).toBeCloseTo(want, 3);
   });
+
+  it("gives each set of rows its own totals, on any day, however often asked", () => {
+    const a = position({ invested: 100, value: 110, flows: [bought("2025-12-16", 100)] });
+    const b = position({ invested: 200, value: 180, flows: [bought("2025-12-16", 200)] });
+    const c = position({ invested: 50, value: 50, flows: [bought("2025-12-16", 50)] });
+    const sums = () => [[a], [a, b], [a, c], [a, b, c], [b, a]].map((rows) => positionStats(rows, today).value);
+    expect(sums()).toEqual([110, 290, 160, 340, 290]);
+    expect(sums()).toEqual([110, 290, 160, 340, 290]);
+    expect(positionStats([a, b], today)).toBe(positionStats([a, b], today));
+    // A year later the same holdings have another XIRR.
+    expect(positionStats([a], "2026-12-16").xirr).not.toBeCloseTo(positionStats([a], "2027-12-16").xirr!, 3);
+  });
 });
 
 describe("sorting and search", () => {

@@ -45,6 +45,33 @@ type Summed = Pick<Position, "invested" | "value" | "closed" | "realized" | "day
 
 /** Totals of a group of rows; the XIRR counts every row's money plus what the open ones are worth today. */
 export function positionStats(rows: ReadonlyArray<Summed>, today: string): PositionStats {
+  if (!rows.length) return sumStats(rows, today);
+  const key = `${today}|${rows.map(rowId).join(",")}`;
+  let bySet = statsByFirstRow.get(rows[0]);
+  if (!bySet) statsByFirstRow.set(rows[0], (bySet = new Map()));
+  let stats = bySet.get(key);
+  if (!stats) {
+    if (bySet.size >= MAX_KEPT_SETS) bySet.clear();
+    bySet.set(key, (stats = sumStats(rows, today)));
+  }
+  return stats;
+}
+
+// Every render and every revisit asks for the same groups' totals again, each an XIRR
+// over all of the group's flows. The rows stay the same objects while their model is
+// cached, so the totals are kept per set of rows (and go with the model).
+const MAX_KEPT_SETS = 64;
+const rowIds = new WeakMap<object, number>();
+let lastRowId = 0;
+const statsByFirstRow = new WeakMap<object, Map<string, PositionStats>>();
+
+function rowId(row: object): number {
+  let id = rowIds.get(row);
+  if (id === undefined) rowIds.set(row, (id = ++lastRowId));
+  return id;
+}
+
+function sumStats(rows: ReadonlyArray<Summed>, today: string): PositionStats {
   const s: PositionStats = { count: rows.length, invested: 0, value: 0, gain: 0, day: 0, dividends: 0, xirr: null };
   const flows: CashFlow[] = [];
   let openValue = 0;

@@ -7,7 +7,7 @@ import { FileUp, Plus, RefreshCw } from "lucide-react";
 import { useMemo } from "react";
 import { useNavigate } from "react-router";
 import { useApp, useBasis, useViewName } from "@/state/AppContext";
-import { useCashSources, useGrowthTracks, usePortfolio } from "@/state/portfolioQueries";
+import { derivedOf, useCashSources, useGrowthTracks, usePortfolio } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { todayIso, todayLong } from "@/engines/dates";
 import { Button, EmptyState, Loading, PageHeader } from "@/ui";
@@ -42,10 +42,16 @@ export function OverviewPage() {
   const settings = portfolio.data?.raw.settings ?? {};
   const today = todayIso();
   const excluded = tracks.data?.excluded ?? [];
-  const cards = useMemo(
-    () => (p ? classCards(p, tracks.data?.tracks ?? [], excluded, today, basis) : []),
-    [p, tracks.data, excluded, today, basis],
-  );
+  const cards = useMemo(() => {
+    const t = tracks.data;
+    if (!p) return [];
+    if (!t) return classCards(p, [], excluded, today, basis);
+    // Kept with the model and tracks they come from: a revisit draws from memory.
+    const byModel = derivedOf(t, `cards:${today}:${basis}`, () => new WeakMap<object, ReturnType<typeof classCards>>());
+    let built = byModel.get(p);
+    if (!built) byModel.set(p, (built = classCards(p, t.tracks, t.excluded, today, basis)));
+    return built;
+  }, [p, tracks.data, excluded, today, basis]);
   const entries = useMemo(() => (p ? holdingEntries(p, portfolio.data?.raw.members ?? []) : []), [p, portfolio.data]);
 
   const title = memberId !== null ? viewName : settings.family_name || "Our family";

@@ -2,7 +2,7 @@ import { RefreshCw } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { Link } from "react-router";
 import { BASIS_OPTIONS, useApp, useBasis, useInvalidateAll, useViewName } from "@/state/AppContext";
-import { useCashPeriodSummary, useGrowthTracks } from "@/state/portfolioQueries";
+import { derivedOf, useCashPeriodSummary, useGrowthTracks } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { rebuildHistory } from "@/data/historyRebuild";
 import { ASSET_CLASSES } from "@/engines/catalog";
@@ -38,13 +38,16 @@ export function ReportsPage() {
   const toast = useToast();
 
   const model = useMemo(() => {
-    if (!tracks.data) return null;
+    const data = tracks.data;
+    if (!data) return null;
     const today = todayIso();
-    const excluded = new Set(tracks.data.excluded);
-    const assets = tracks.data.tracks.filter((t) => !t.liability && !excluded.has(t.bucket));
-    const loans = tracks.data.tracks.filter((t) => t.liability);
-    const rows = withLiabilities(yearRows(assets, basis, today), loans);
-    return { assets, loans, rows, xirr: tracksXirr(assets, today), today };
+    return derivedOf(data, `years:${basis}:${today}`, () => {
+      const excluded = new Set(data.excluded);
+      const assets = data.tracks.filter((t) => !t.liability && !excluded.has(t.bucket));
+      const loans = data.tracks.filter((t) => t.liability);
+      const rows = withLiabilities(yearRows(assets, basis, today), loans);
+      return { assets, loans, rows, xirr: tracksXirr(assets, today), today };
+    });
   }, [tracks.data, basis]);
 
   const update = async (quiet: boolean) => {

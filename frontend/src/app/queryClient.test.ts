@@ -1,0 +1,88 @@
+import { dbBatch, dbExecute } from "@/bridge";
+import { haveSchema, installFakeShell, openLedger, type FakeShell } from "@/test/fakeShell";
+import { createQueryClient, DEPENDENT_TABLES, writtenTables } from "@/state/queryClient";
+
+describe("tables a write changes", () => {
+  it.each([
+    ["INSERT INTO transactions(instrument_id) VALUES (?)", ["transactions"]],
+    ["insert or replace into snapshots(date) values (?)", ["snapshots"]],
+    ["INSERT OR IGNORE INTO transactions(a) VALUES (?)", ["transactions"]],
+    ["REPLACE INTO prices(a) VALUES (?)", ["prices"]],
+    ["UPDATE sips SET generated_through=? WHERE id=?", ["sips"]],
+    ["UPDATE OR ABORT notes SET body=?", ["notes"]],
+    ['DELETE FROM "property_values" WHERE asset_id=?', ["property_values"]],
+    ["INSERT INTO settings(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value", ["settings"]],
+    // A deleted asset takes its property ledger and unlinks its documents.
+    ["DELETE FROM assets WHERE id=?", ["assets", "property_entries", "property_values", "documents"]],
+    // A member reaches everything of theirs, the property rows of their assets too.
+    ["DELETE FROM members WHERE id=?", ["members", "transactions", "assets", "documents", "folios", "income", "sips", "property_entries", "property_values"]],
+    ["SELECT * FROM members", []],
+    ["PRAGMA user_version = 3", null],
+    ["VACUUM", null],
+  ])("%s", (sql, tables) => {
+    const got = writtenTables(sql);
+    if (tables === null) expect(got).toBeNull();
+    else expect([...got!].sort()).toEqual([...tables].sort());
+  });
+});
+
+describe.skipIf(!haveSchema)("tables a delete reaches", () => {
+  it("lists every foreign key that cascades or unlinks in the schema", () => {
+    const db = openLedger();
+    const tables = (db.prepare("SELECT name FROM sqlite_master WHERE type = 'table'").all() as { name: string }[]).map((t) => t.name);
+    const reached: Record<string, string[]> = {};
+    for (const child of tables) {
+      for (const fk of db.prepare(`PRAGMA foreign_key_list(${child})`).all() as { table: string; on_delete: string }[]) {
+        if (fk.on_delete === "CASCADE" || fk.on_delete === "SET NULL") (reached[fk.table] ??= []).push(child);
+      }
+    }
+    db.close();
+    const sorted = (m: Readonly<Record<string, readonly string[]>>) =>
+      Object.fromEntries(Object.entries(m).map(([k, v]) => [k, [...new Set(v)].sort()]));
+    expect(sorted(DEPENDENT_TABLES)).toEqual(sorted(reached));
+  });
+});
+
+describe("invalidation on writes through the bridge", () => {
+  let shell: FakeShell;
+  beforeEach(() => {
+    shell = installFakeShell({ db_execute: () => ({ changes: 1, last_insert_id: 1 }), db_batch: () => [], });
+  });
+  afterEach(() => shell.remove());
+
+  function seeded() {
+    const client = createQueryClient();
+    const put = (key: string, tables?: string[]) => {
+      client.getQueryCache().build(client, { queryKey: [key], meta: tables && { tables } });
+      client.setQueryData([key], 1);
+    };
+    put("ledger", ["transactions", "assets"]);
+    put("history", ["history", "property_values"]);
+    put("untagged");
+    const stale = () =>
+      ["ledger", "history", "untagged"].filter((k) => client.getQueryState([k])?.isInvalidated);
+    return { client, stale };
+  }
+
+  it.each([
+    ["a write to one of its tables", ["UPDATE transactions SET note=? WHERE id=?"], ["ledger"]],
+    ["a delete that cascades into its tables", ["DELETE FROM assets WHERE id=?"], ["ledger", "history"]],
+    ["a batch over several tables", ["INSERT INTO history(key) VALUES (?)", "DELETE FROM transactions WHERE id=?"], ["ledger", "history"]],
+    ["a write to a table it was not read from", ["INSERT OR REPLACE INTO snapshots(date) VALUES (?)"], []],
+    ["a statement whose tables cannot be told", ["PRAGMA foreign_keys = ON"], ["ledger", "history"]],
+  ])("%s marks stale what was read from it", async (_what, sqls, stale) => {
+    const cache = seeded();
+    if (sqls.length === 1) await dbExecute(sqls[0]);
+    else await dbBatch(sqls.map((sql) => ({ sql })));
+    expect(cache.stale()).toEqual(stale);
+  });
+
+  it("marks them stale when the write fails too", async () => {
+    const cache = seeded();
+    shell.handlers.db_execute = () => {
+      throw "disk I/O error";
+    };
+    await expect(dbExecute("DELETE FROM transactions WHERE id=?", [1])).rejects.toBe("disk I/O error");
+    expect(cache.stale()).toEqual(["ledger"]);
+  });
+});
