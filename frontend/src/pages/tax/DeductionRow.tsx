@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { inr, parseAmount } from "@/engines/money";
 import type { TaxItem } from "@/engines/taxRules";
 import { cx, TextInput } from "@/ui";
@@ -16,8 +16,15 @@ const boxText = (amount: number | null) => (amount === null || amount === 0 ? ""
 /** One line of a deduction section: the ledger's amount, or a box for what only statements tell. */
 export function DeductionRow({ item, onSave }: { item: TaxItem; onSave: (key: string, amount: number | null) => void }) {
   const [text, setText] = useState(() => boxText(item.amount));
+  const stored = item.source === "entered" ? item.amount : null;
+  // What this box last sent: the ledger's figures reach the page a moment after a write, and a
+  // second edit in that moment is measured against what was sent, not the older figure.
+  const sent = useRef(stored);
   // A box shows this member's and year's amount whenever it changes, never one typed elsewhere.
-  useEffect(() => setText(boxText(item.amount)), [item.amount, item.key]);
+  useEffect(() => {
+    sent.current = stored;
+    setText(boxText(item.amount));
+  }, [item.amount, item.key, stored]);
   const editable = isEditable(item);
   const [error, setError] = useState("");
   const commit = () => {
@@ -26,8 +33,8 @@ export function DeductionRow({ item, onSave }: { item: TaxItem; onSave: (key: st
     if (amount === undefined) return setError("Enter an amount, like 1.5L or 1,50,000");
     if (amount !== null && amount < 0) return setError(`${item.label} can't be negative`);
     setError("");
-    const current = item.source === "entered" ? item.amount : null;
-    if (amount === current) return;
+    if (amount === sent.current) return;
+    sent.current = amount;
     onSave(item.key, amount);
   };
   return (
