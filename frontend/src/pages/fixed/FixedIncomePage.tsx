@@ -22,6 +22,7 @@ import { FixedTypeBlock } from "./FixedTypeBlock";
 import { InterestCard } from "./InterestCard";
 import { MaturityLadder } from "./MaturityLadder";
 import { RenewDialog } from "./RenewDialog";
+import { count } from "@/engines/plural";
 
 const scrollTo = (type: string) => document.getElementById(`fixed-${type}`)?.scrollIntoView({ behavior: "smooth", block: "start" });
 
@@ -131,7 +132,7 @@ export function FixedIncomePage() {
   const next = model.next;
   const nextDays = next ? daysBetween(today, next.due!) : 0;
   const kpis = [
-    { label: "Value today", value: inrShort(model.value), sub: `${model.open.length} ${model.open.length === 1 ? "account" : "accounts"}` },
+    { label: "Value today", value: inrShort(model.value), sub: count(model.open.length, "account") },
     { label: "Put in", value: inrShort(model.invested), sub: "net of withdrawals" },
     { label: gain < 0 ? "Lost" : "Earned", value: inrShort(Math.abs(gain)), sub: model.invested > 0 ? `${pct(gain / model.invested)} on what went in` : undefined },
     next
@@ -159,7 +160,7 @@ export function FixedIncomePage() {
       <SummaryBlock kpis={kpis} alloc={model.alloc} onJump={scrollTo} />
       {model.fxMissing.length > 0 && (
         <NoticeStrip>
-          No exchange rate yet for {model.fxMissing.join(", ")}: deposits in {model.fxMissing.length > 1 ? "these currencies" : "it"} are missing a rate, so their value is left out of the totals until prices refresh.
+          No exchange rate yet for {model.fxMissing.join(", ")}: holdings in {model.fxMissing.length > 1 ? "these currencies" : "it"} are missing a rate, so their value is left out of the totals until prices refresh.
         </NoticeStrip>
       )}
       {model.ladder && (
@@ -174,7 +175,7 @@ export function FixedIncomePage() {
           />
         </Card>
       )}
-      <div className="grid grid-cols-1 gap-5 lg:grid-cols-2">
+      <div className="grid grid-cols-1 gap-5 min-[1180px]:grid-cols-2">
         <DueSoonCard
           rows={model.rows}
           today={today}
