@@ -110,6 +110,52 @@ describe.runIf(haveSchema)("loan dialogs", () => {
     expect(data.disbursed_on).toBe("2025-07-10");
   });
 
+  type Dialog = typeof PrepaymentForm;
+  type User = ReturnType<typeof userEvent.setup>;
+  const fill = (label: string, text: string) => async (user: User) => user.type(screen.getByLabelText(label), text);
+  const STAGED = { ...HOME, disbursals: [{ date: "2024-01-05", amount: 1_000_000 }] };
+  test.each<[string, Dialog, string, (user: User) => Promise<void>, string | RegExp, string, string, string, Record<string, unknown>?]>([
+    ["a negative prepayment", PrepaymentForm, "Record prepayment", async () => undefined, "Amount (₹)", "-5000", "Enter the amount you paid", "5000"],
+    ["a negative prepayment charge", PrepaymentForm, "Record prepayment", fill("Amount (₹)", "100000"), /^Charge paid/, "-100", "The charge can't be negative", "100"],
+    ["an unreadable prepayment charge", PrepaymentForm, "Record prepayment", fill("Amount (₹)", "100000"), /^Charge paid/, "abc", "Enter the charge as an amount", "0"],
+    ["a negative rate", RateChangeForm, "Record rate change", async () => undefined, "New rate (% a year)", "-1", "Enter the new rate, like 8.25", "8"],
+    [
+      "a negative EMI",
+      RateChangeForm,
+      "Record rate change",
+      async (user) => {
+        await user.type(screen.getByLabelText("New rate (% a year)"), "9");
+        await user.click(screen.getByRole("button", { name: "EMI changed" }));
+      },
+      /^New EMI/,
+      "-45000",
+      "The new EMI can't be negative",
+      "45000",
+    ],
+    ["a negative charge", ChargeForm, "Add charge", async () => undefined, "Amount (₹)", "-590", "Enter the amount", "590"],
+    ["a negative payout", PayoutForm, "Record payout", async () => undefined, "Amount (₹)", "-1000", "Enter the amount paid out", "1000", STAGED],
+  ])("%s is refused under its own field, saves nothing, and the message goes once it reads right", async (_, Form, button, before, label, bad, message, good, data = HOME) => {
+    addLoan(data);
+    const user = userEvent.setup();
+    const onSaved = vi.fn();
+    renderPage(<Form assetId={1} data={data} onClose={() => undefined} onSaved={onSaved} />);
+    await before(user);
+    const input = screen.getByLabelText(label);
+    await user.type(input, bad);
+    await user.click(screen.getByRole("button", { name: button }));
+    expect(screen.getByRole("alert")).toHaveTextContent(message);
+    expect(input).toHaveAttribute("aria-invalid", "true");
+    expect(input).toHaveAccessibleDescription(message);
+    expect(input).toHaveFocus();
+    expect(onSaved).not.toHaveBeenCalled();
+    expect(stored()).toEqual(data);
+
+    await user.clear(input);
+    await user.type(input, good);
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(input).not.toHaveAttribute("aria-invalid");
+  });
+
   test("the only payout can't be deleted", async () => {
     const staged = { principal: 1_000_000, rate: 9, months: 120, start: "2027-01-05", disbursals: [{ date: "2025-01-10", amount: 400_000 }], kind: "Home loan" };
     addLoan(staged);

@@ -53,6 +53,22 @@ function useSave(assetId: number, list: LoanList, entry: Entry | null | undefine
   return { busy, error, setError, run, remove };
 }
 
+type Problems = Partial<Record<string, string>>;
+
+/**
+ * Each field's refusal shows under it once Save was pressed, and goes as soon as the field
+ * reads right. `ok()` marks the attempt and tells whether every field can be saved.
+ */
+function useProblems(problems: Problems) {
+  const [tried, setTried] = useState(false);
+  const shown: Problems = tried ? problems : {};
+  const ok = () => {
+    setTried(true);
+    return !Object.values(problems).some(Boolean);
+  };
+  return { shown, ok };
+}
+
 function Preview({ lines }: { lines: ReadonlyArray<string | null | false> }) {
   const shown = lines.filter((l): l is string => !!l);
   if (!shown.length) return null;
@@ -100,13 +116,17 @@ export function PrepaymentForm({ assetId, data, entry, onClose, onSaved }: LoanD
     }
   }
 
+  const chargeValue = parseAmount(charge);
+  const problems: Problems = {};
+  if (value === null || !(value > 0)) problems.amount = "Enter the amount you paid";
+  if (!date || (first && date < first)) problems.date = "Pick a date after the loan started";
+  else if (!problems.amount && value !== null && value > owed + 1) problems.amount = `Only ${inr(owed)} was owed on that date`;
+  if (charge.trim() && chargeValue === null) problems.charge = "Enter the charge as an amount";
+  else if (chargeValue !== null && chargeValue < 0) problems.charge = "The charge can't be negative";
+  const check = useProblems(problems);
+
   const submit = () => {
-    if (value === null || !(value > 0)) return save.setError("Enter the amount you paid");
-    if (!date || (first && date < first)) return save.setError("Pick a date after the loan started");
-    if (value > owed + 1) return save.setError(`Only ${inr(owed)} was owed on that date`);
-    const chargeValue = parseAmount(charge);
-    if (charge.trim() && chargeValue === null) return save.setError("Enter the charge as an amount");
-    if (chargeValue !== null && chargeValue < 0) return save.setError("The charge can't be negative");
+    if (!check.ok()) return;
     const next: Entry = { date, amount: value, effect };
     if (chargeValue !== null && chargeValue > 0) next.charge = chargeValue;
     void save.run(next, entry ? "Prepayment updated" : "Prepayment recorded");
@@ -122,11 +142,12 @@ export function PrepaymentForm({ assetId, data, entry, onClose, onSaved }: LoanD
       onDelete={entry ? () => void save.remove("Delete this prepayment?", "Prepayment deleted") : undefined}
       onClose={onClose}
     >
-      <Field label="Paid on">
+      <Field label="Paid on" error={check.shown.date}>
         <DateInput value={date} onChange={setDate} />
       </Field>
       <Field
         label="Amount (₹)"
+        error={check.shown.amount}
         hint={value !== null && value >= 1000 ? `= ${inr(value)}` : `Over and above the EMI. ${inr(owed)} owed then`}
       >
         <TextInput inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} />
@@ -146,6 +167,7 @@ export function PrepaymentForm({ assetId, data, entry, onClose, onSaved }: LoanD
       <Field
         label="Charge paid (₹)"
         optional
+        error={check.shown.charge}
         hint={plan?.floating ? "Floating-rate loans to individuals carry none" : "Fixed-rate loans often charge 2–4%, plus GST"}
       >
         <TextInput inputMode="decimal" value={charge} onChange={(e) => setCharge(e.target.value)} />
@@ -200,11 +222,15 @@ export function RateChangeForm({ assetId, data, entry, onClose, onSaved }: LoanD
     }
   }
 
+  const problems: Problems = {};
+  if (!Number.isFinite(typedRate) || typedRate < 0 || typedRate > 40) problems.rate = "Enter the new rate, like 8.25";
+  if (!from || (first && from < first)) problems.from = "Pick a date after the loan started";
+  if (effect === "emi" && emi.trim() && typedEmi === null) problems.emi = "Enter the new EMI as an amount";
+  else if (effect === "emi" && typedEmi !== null && typedEmi < 0) problems.emi = "The new EMI can't be negative";
+  const check = useProblems(problems);
+
   const submit = () => {
-    if (!Number.isFinite(typedRate) || typedRate < 0 || typedRate > 40) return save.setError("Enter the new rate, like 8.25");
-    if (!from || (first && from < first)) return save.setError("Pick a date after the loan started");
-    if (effect === "emi" && emi.trim() && typedEmi === null) return save.setError("Enter the new EMI as an amount");
-    if (effect === "emi" && typedEmi !== null && typedEmi < 0) return save.setError("The new EMI can't be negative");
+    if (!check.ok()) return;
     void save.run(nextEntry(), entry ? "Rate change updated" : "Rate change recorded");
   };
 
@@ -219,11 +245,12 @@ export function RateChangeForm({ assetId, data, entry, onClose, onSaved }: LoanD
       onDelete={entry ? () => void save.remove("Delete this rate change?", "Rate change deleted") : undefined}
       onClose={onClose}
     >
-      <Field label="From" hint="EMIs after this date use the new rate">
+      <Field label="From" error={check.shown.from} hint="EMIs after this date use the new rate">
         <DateInput value={from} onChange={setFrom} />
       </Field>
       <Field
         label="New rate (% a year)"
+        error={check.shown.rate}
         hint={
           before === null
             ? undefined
@@ -245,7 +272,7 @@ export function RateChangeForm({ assetId, data, entry, onClose, onSaved }: LoanD
         />
       </div>
       {effect === "emi" && (
-        <Field label="New EMI (₹)" optional hint="Leave blank to work it out for the same end date">
+        <Field label="New EMI (₹)" optional error={check.shown.emi} hint="Leave blank to work it out for the same end date">
           <TextInput inputMode="decimal" value={emi} onChange={(e) => setEmi(e.target.value)} />
         </Field>
       )}
@@ -269,9 +296,13 @@ export function ChargeForm({ assetId, data, entry, onClose, onSaved }: LoanDialo
   const value = parseAmount(amount);
   const hint = CHARGE_KINDS.find((k) => k.value === kind)?.hint;
 
+  const problems: Problems = {};
+  if (value === null || !(value > 0)) problems.amount = "Enter the amount";
+  if (!date) problems.date = "Enter the date";
+  const check = useProblems(problems);
+
   const submit = () => {
-    if (value === null || !(value > 0)) return save.setError("Enter the amount");
-    if (!date) return save.setError("Enter the date");
+    if (!check.ok()) return;
     const next: Entry = { date, kind, amount: value };
     if (financed) next.financed = true;
     if (note.trim()) next.note = note.trim();
@@ -303,10 +334,10 @@ export function ChargeForm({ assetId, data, entry, onClose, onSaved }: LoanDialo
           ))}
         </Select>
       </Field>
-      <Field label="Paid on">
+      <Field label="Paid on" error={check.shown.date}>
         <DateInput value={date} onChange={setDate} />
       </Field>
-      <Field label="Amount (₹)" hint={value !== null && value >= 1000 ? `= ${inr(value)}` : "Including GST"}>
+      <Field label="Amount (₹)" error={check.shown.amount} hint={value !== null && value >= 1000 ? `= ${inr(value)}` : "Including GST"}>
         <TextInput inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} />
       </Field>
       <label className="flex items-start gap-2 text-[13px] text-ink-2">
@@ -345,12 +376,16 @@ export function PayoutForm({ assetId, data, entry, onClose, onSaved }: LoanDialo
     return next;
   };
 
+  const problems: Problems = {};
+  if (value === null || !(value > 0)) problems.amount = "Enter the amount paid out";
+  else if (others + value > sanctioned + 0.5) {
+    problems.amount = `That's more than the ${inr(sanctioned)} sanctioned (${inr(others)} already recorded)`;
+  }
+  if (!date) problems.date = "Enter the date";
+  const check = useProblems(problems);
+
   const submit = () => {
-    if (value === null || !(value > 0)) return save.setError("Enter the amount paid out");
-    if (!date) return save.setError("Enter the date");
-    if (others + value > sanctioned + 0.5) {
-      return save.setError(`That's more than the ${inr(sanctioned)} sanctioned (${inr(others)} already recorded)`);
-    }
+    if (!check.ok() || value === null) return;
     void save.run({ date, amount: value }, entry ? "Payout updated" : "Payout recorded", fallback, patch);
   };
 
@@ -369,10 +404,10 @@ export function PayoutForm({ assetId, data, entry, onClose, onSaved }: LoanDialo
       onDelete={entry ? remove : undefined}
       onClose={onClose}
     >
-      <Field label="Paid out on">
+      <Field label="Paid out on" error={check.shown.date}>
         <DateInput value={date} onChange={setDate} />
       </Field>
-      <Field label="Amount (₹)" hint={`${inr(Math.max(0, sanctioned - others))} of the sanction left`}>
+      <Field label="Amount (₹)" error={check.shown.amount} hint={`${inr(Math.max(0, sanctioned - others))} of the sanction left`}>
         <TextInput inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} />
       </Field>
       <p className="text-[13px] text-muted">

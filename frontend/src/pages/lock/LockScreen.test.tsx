@@ -298,6 +298,29 @@ describe("family step", () => {
     expect(screen.getByLabelText("Family name")).toHaveAttribute("placeholder", "Sharma Family");
   });
 
+  test.each([
+    ["Family name", "Your name"],
+    ["Your name", null],
+    ["Person 2 name", "Your name"],
+  ])("a %s over 200 characters is refused at the box and nothing is written", async (label, alsoFill) => {
+    const { user, shell, onUnlocked } = await reachFamily({ db_batch: () => [] });
+    await user.click(screen.getByRole("button", { name: "Add another person" }));
+    if (alsoFill) await user.type(screen.getByLabelText(alsoFill), "Asha Rao");
+    const box = screen.getByLabelText(label);
+    await user.click(box);
+    await user.paste("R".repeat(201));
+    await user.click(screen.getByRole("button", { name: "Open my ledger" }));
+    expect(screen.getByRole("alert")).toHaveTextContent("Use at most 200 characters");
+    expect(box).toHaveAccessibleDescription("Use at most 200 characters");
+    expect(box).toHaveFocus();
+    await new Promise((r) => setTimeout(r, 20));
+    expect(shell.called("db_batch")).toEqual([]);
+    expect(onUnlocked).not.toHaveBeenCalled();
+
+    await user.type(box, "{Backspace}");
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
   test.skipIf(!haveSchema)("writes the family, skipping blank rows, in one transaction", async () => {
     const db: Database.Database = openLedger();
     const { user, onUnlocked } = await reachFamily(sqlHandlers(db));

@@ -9,7 +9,7 @@
 import { useState, type FormEvent, type ReactNode } from "react";
 import { api, errorText, type DriveFile, type InterruptedSwap } from "@/bridge";
 import { writeFirstRunFamily } from "@/data/records";
-import { Logo, openFileDialog, useToast } from "@/ui";
+import { FormCheckScope, Logo, openFileDialog, useCheckedSave, useToast } from "@/ui";
 import { DriveRestoreMode } from "./DriveRestoreMode";
 import { FamilyStep, lastWord, PasswordStep, RecoveryKeyStep, type Person } from "./FirstRunMode";
 import { LockSidePanel } from "./LockSidePanel";
@@ -114,6 +114,8 @@ export function LockScreen({
     await writeFirstRunFamily(name, kept);
     await onUnlocked();
   };
+  // A name box showing an error (too long) keeps the family from being written.
+  const family = useCheckedSave(() => run(submitFamily));
 
   const submit = (e: FormEvent) => {
     e.preventDefault();
@@ -154,7 +156,7 @@ export function LockScreen({
           setMode("recovery-key");
         });
       case "family":
-        return run(submitFamily);
+        return family.save();
       default:
         return;
     }
@@ -222,14 +224,16 @@ export function LockScreen({
 
     case "family":
       card = (
-        <FamilyStep
-          familyName={familyName}
-          setFamilyName={setFamilyName}
-          people={people}
-          setPeople={setPeople}
-          error={error}
-          busy={busy}
-        />
+        <FormCheckScope scope={family.scope}>
+          <FamilyStep
+            familyName={familyName}
+            setFamilyName={setFamilyName}
+            people={people}
+            setPeople={setPeople}
+            error={error}
+            busy={busy}
+          />
+        </FormCheckScope>
       );
       break;
   }

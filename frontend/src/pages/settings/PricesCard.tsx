@@ -11,10 +11,10 @@ import { refreshToast } from "@/pages/shared/priceStatus";
 import type { SettingsCopy } from "./useSettings";
 
 const RATES = [
-  { key: "rate_ppf", label: "PPF rate % p.a.", rate: DEFAULT_RATES.ppf },
-  { key: "rate_epf", label: "EPF rate % p.a.", rate: DEFAULT_RATES.epf },
-  { key: "rate_nps", label: "NPS rate % p.a.", rate: DEFAULT_RATES.nps },
-  { key: "rate_ssy", label: "SSY rate % p.a.", rate: DEFAULT_RATES.ssy },
+  { key: "rate_ppf", label: "PPF rate % p.a.", name: "the PPF rate", rate: DEFAULT_RATES.ppf },
+  { key: "rate_epf", label: "EPF rate % p.a.", name: "the EPF rate", rate: DEFAULT_RATES.epf },
+  { key: "rate_nps", label: "NPS rate % p.a.", name: "the NPS rate", rate: DEFAULT_RATES.nps },
+  { key: "rate_ssy", label: "SSY rate % p.a.", name: "the SSY rate", rate: DEFAULT_RATES.ssy },
 ];
 
 export function PricesCard({ s }: { s: SettingsCopy }) {
@@ -54,6 +54,9 @@ export function PricesCard({ s }: { s: SettingsCopy }) {
     }
   };
 
+  const refreshEvery = s.bindNumber("refresh_minutes", "the refresh minutes");
+  const premium = s.bindNumber("gold_premium_pct", "the gold premium");
+  const override = s.bindNumber("gold_override_per_gram", "the gold price");
   const goldHint =
     goldOz !== undefined
       ? `Live: $${Math.round(Number(goldOz))}/oz${s.loaded.gold_date ? ` on ${fmtDate(s.loaded.gold_date)}` : ""}. Leave blank to use it.`
@@ -70,14 +73,14 @@ export function PricesCard({ s }: { s: SettingsCopy }) {
       pad
     >
       <div className="grid gap-4 md:grid-cols-2">
-        <Field label="Refresh every (minutes)">
-          <TextInput inputMode="numeric" placeholder="15" {...s.bind("refresh_minutes")} />
+        <Field label="Refresh every (minutes)" error={refreshEvery.error}>
+          <TextInput inputMode="numeric" placeholder="15" {...refreshEvery.props} />
         </Field>
-        <Field label="Gold premium over international %" hint="Import duty etc. Default 6%">
-          <TextInput inputMode="decimal" placeholder="6" {...s.bind("gold_premium_pct")} />
+        <Field label="Gold premium over international %" hint="Import duty etc. Default 6%" error={premium.error}>
+          <TextInput inputMode="decimal" placeholder="6" {...premium.props} />
         </Field>
-        <Field label="Gold price override (₹/g, 24K)" hint={goldHint}>
-          <TextInput inputMode="decimal" {...s.bind("gold_override_per_gram")} />
+        <Field label="Gold price override (₹/g, 24K)" hint={goldHint} error={override.error}>
+          <TextInput inputMode="decimal" {...override.props} />
         </Field>
         <Field label="Market indicators on the dashboard" hint="Nifty 50, Sensex, S&P 500, Nasdaq and USD / INR">
           <div>
@@ -91,11 +94,14 @@ export function PricesCard({ s }: { s: SettingsCopy }) {
             />
           </div>
         </Field>
-        {RATES.map((r) => (
-          <Field key={r.key} label={r.label}>
-            <TextInput inputMode="decimal" placeholder={(r.rate * 100).toFixed(2)} {...s.bind(r.key)} />
-          </Field>
-        ))}
+        {RATES.map((r) => {
+          const rate = s.bindNumber(r.key, r.name);
+          return (
+            <Field key={r.key} label={r.label} error={rate.error}>
+              <TextInput inputMode="decimal" placeholder={(r.rate * 100).toFixed(2)} {...rate.props} />
+            </Field>
+          );
+        })}
       </div>
       <p className="mt-4 text-[13px] text-muted">
         Sources: AMFI (mutual fund NAVs), Yahoo Finance (stocks, ETFs, gold, market indices), ECB via Frankfurter (currency rates).

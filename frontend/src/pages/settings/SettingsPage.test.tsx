@@ -40,6 +40,32 @@ describe.runIf(haveSchema)("the settings page", () => {
     return { user: userEvent.setup(), lock };
   }
 
+  test.each([
+    ["Refresh every (minutes)", "refresh_minutes", "-5", "The refresh minutes can't be negative", "0"],
+    ["Refresh every (minutes)", "refresh_minutes", "half", "Enter the refresh minutes as a number", "30"],
+    ["Gold premium over international %", "gold_premium_pct", "-2", "The gold premium can't be negative", "0"],
+    ["Gold premium over international %", "gold_premium_pct", "6%", "Enter the gold premium as a number", "6.5"],
+    ["Gold price override (₹/g, 24K)", "gold_override_per_gram", "-7200", "The gold price can't be negative", "7,200"],
+    ["PPF rate % p.a.", "rate_ppf", "7.1.1", "Enter the PPF rate as a number", "7.1"],
+  ])("%s (%s) refuses %s under the box and stores nothing until it reads right", async (label, key, bad, message, good) => {
+    const { user } = await open({ [key]: "9" });
+    const box = screen.getByLabelText(label);
+    await user.clear(box);
+    await user.type(box, bad);
+    await user.tab();
+    expect(await screen.findByRole("alert")).toHaveTextContent(message);
+    expect(box).toHaveAttribute("aria-invalid", "true");
+    expect(box).toHaveAccessibleDescription(message);
+    await new Promise((r) => setTimeout(r, 20));
+    expect(setting(key)).toBe("9");
+
+    await user.clear(box);
+    await user.type(box, good);
+    expect(screen.queryByRole("alert")).toBeNull();
+    await user.tab();
+    await waitFor(() => expect(setting(key)).toBe(good));
+  });
+
   test("a text field writes on leaving, only when changed, and removes the key when emptied", async () => {
     const { user } = await open({ family_name: "The Raos" });
     const name = screen.getByLabelText("Family name");

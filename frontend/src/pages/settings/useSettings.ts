@@ -7,7 +7,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { errorText, getAllSettings, setSetting } from "@/bridge";
 import { useInvalidateAll } from "@/state/AppContext";
-import { NAME_MAX, useToast } from "@/ui";
+import { NAME_MAX, negativeError, useToast } from "@/ui";
 
 export function useSettingsQuery() {
   return useQuery({ queryKey: ["settings"], queryFn: getAllSettings });
@@ -73,7 +73,38 @@ export function useSettingsCopy() {
     },
   });
 
-  return { settings, loaded, value, setCopy, write, bind };
+  // Number boxes the person has left: their refusal shows from then on, and goes once the text reads right.
+  const [left, setLeft] = useState<ReadonlySet<string>>(new Set());
+
+  /**
+   * A text box for a number that can't be negative; `name` is how a message names it ("the gold
+   * premium"). Unreadable or negative text shows an error under the box and is not stored.
+   */
+  const bindNumber = (key: string, name: string) => {
+    const props = bind(key);
+    const error = numberError(props.value, name);
+    return {
+      error: left.has(key) ? error : undefined,
+      props: {
+        ...props,
+        onBlur: (e: { target: { value: string } }) => {
+          setLeft((l) => (l.has(key) ? l : new Set(l).add(key)));
+          if (!numberError(e.target.value, name)) props.onBlur(e);
+        },
+      },
+    };
+  };
+
+  return { settings, loaded, value, setCopy, write, bind, bindNumber };
 }
 
 export type SettingsCopy = ReturnType<typeof useSettingsCopy>;
+
+/** Why a number box's text can't be stored, or undefined when it can (empty removes the setting). */
+export function numberError(text: string, name: string): string | undefined {
+  const typed = text.replace(/,/g, "").trim();
+  if (typed === "") return undefined;
+  const n = Number(typed);
+  if (!Number.isFinite(n)) return `Enter ${name} as a number`;
+  return negativeError(n, name.charAt(0).toUpperCase() + name.slice(1)) ?? undefined;
+}
