@@ -102,11 +102,11 @@ IMPORT = re.compile(r"""(?:^|[\s;])(?:import|export)\s[^'"]*?from\s+['"]([^'"]+)
 EXTENSIONS = (".ts", ".tsx", "/index.ts", "/index.tsx", "")
 
 
-def resolve(importer, spec, src):
-    if spec.startswith("@/"):
-        base = os.path.join(src, spec[2:])
-    elif spec.startswith("."):
-        base = os.path.normpath(os.path.join(os.path.dirname(importer), spec))
+def resolve(importer, specifier, src):
+    if specifier.startswith("@/"):
+        base = os.path.join(src, specifier[2:])
+    elif specifier.startswith("."):
+        base = os.path.normpath(os.path.join(os.path.dirname(importer), specifier))
     else:
         return None
     for ext in EXTENSIONS:
@@ -129,8 +129,8 @@ def page_problems():
                 text = f.read()
             edges = graph.setdefault(path, set())
             for groups in IMPORT.findall(text):
-                spec = next(g for g in groups if g)
-                target = resolve(path, spec, src)
+                specifier = next(g for g in groups if g)
+                target = resolve(path, specifier, src)
                 if target is None or target == path:
                     continue
                 edges.add(target)
