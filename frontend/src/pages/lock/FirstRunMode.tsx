@@ -7,7 +7,7 @@ import { useEffect, useRef, useState } from "react";
 import { MEMBER_COLORS } from "@/data/records";
 import { RELATIONS } from "@/engines/relations";
 import { Avatar, Button, Field, Select, TextInput } from "@/ui";
-import { ErrorLine, Folder, InterruptedNote, Note, Screen, type LockForm } from "./lockParts";
+import { ErrorLine, Folder, InterruptedNote, NewPasswordFields, Note, Screen, type LockForm } from "./lockParts";
 
 export interface Person {
   name: string;
@@ -39,18 +39,13 @@ export function PasswordStep({
           Your old ledger is kept, still locked, in <Folder path={setAsideFolder} />
         </Note>
       )}
-      <Field label="Master password" hint="At least 8 characters. A short sentence works well.">
-        <TextInput
-          type="password"
-          autoFocus
-          autoComplete="new-password"
-          value={password}
-          onChange={(e) => setPassword(e.target.value)}
-        />
-      </Field>
-      <Field label="Repeat password" error={error}>
-        <TextInput type="password" autoComplete="new-password" value={repeat} onChange={(e) => setRepeat(e.target.value)} />
-      </Field>
+      <NewPasswordFields
+        label="Master password"
+        repeatLabel="Repeat password"
+        hint="At least 8 characters. A short sentence works well."
+        autoFocus
+        {...{ password, setPassword, repeat, setRepeat, error }}
+      />
       <Button type="submit" variant="primary" loading={busy} className="w-full">
         Create encrypted ledger
       </Button>

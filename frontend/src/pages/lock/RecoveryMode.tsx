@@ -1,7 +1,7 @@
 /** Resetting the password with the recovery key. */
 import { ArrowLeft } from "lucide-react";
 import { Button, Field, TextInput } from "@/ui";
-import { Screen, type LockForm } from "./lockParts";
+import { NewPasswordFields, Screen, type LockForm } from "./lockParts";
 
 export function RecoveryMode({
   recoveryKeyInput,
@@ -30,17 +30,7 @@ export function RecoveryMode({
           onChange={(e) => setRecoveryKeyInput(e.target.value)}
         />
       </Field>
-      <Field label="New password">
-        <TextInput
-          type="password"
-          autoComplete="new-password"
-          value={password}
-          onChange={(e) => setPassword(e.target.value)}
-        />
-      </Field>
-      <Field label="Repeat new password" error={error}>
-        <TextInput type="password" autoComplete="new-password" value={repeat} onChange={(e) => setRepeat(e.target.value)} />
-      </Field>
+      <NewPasswordFields label="New password" repeatLabel="Repeat new password" {...{ password, setPassword, repeat, setRepeat, error }} />
       <Button type="submit" variant="primary" loading={busy} className="w-full">
         Reset and unlock
       </Button>

@@ -5,7 +5,7 @@
 import { ShieldCheck } from "lucide-react";
 import type { ReactNode } from "react";
 import type { DriveFile, InterruptedSwap } from "@/bridge";
-import { cx } from "@/ui";
+import { cx, Field, TextInput } from "@/ui";
 
 export type LockMode = "unlock" | "create" | "recovery-key" | "family" | "recover" | "start-over" | "restore" | "drive";
 
@@ -83,6 +83,41 @@ export function InterruptedNote({ swap }: { swap: InterruptedSwap }) {
         (restored ? " The ledger it replaced is kept, still locked, in " : " Your old ledger is kept, still locked, in ")}
       {swap.aside && <Folder path={swap.aside} />}
     </Note>
+  );
+}
+
+/** A new password typed twice; the error (a refusal or a mismatch) shows under the second box. */
+export function NewPasswordFields({
+  label,
+  repeatLabel,
+  hint,
+  autoFocus,
+  password,
+  setPassword,
+  repeat,
+  setRepeat,
+  error,
+}: Pick<LockForm, "password" | "setPassword" | "repeat" | "setRepeat" | "error"> & {
+  label: string;
+  repeatLabel: string;
+  hint?: string;
+  autoFocus?: boolean;
+}) {
+  return (
+    <>
+      <Field label={label} hint={hint}>
+        <TextInput
+          type="password"
+          autoFocus={autoFocus}
+          autoComplete="new-password"
+          value={password}
+          onChange={(e) => setPassword(e.target.value)}
+        />
+      </Field>
+      <Field label={repeatLabel} error={error}>
+        <TextInput type="password" autoComplete="new-password" value={repeat} onChange={(e) => setRepeat(e.target.value)} />
+      </Field>
+    </>
   );
 }
 
