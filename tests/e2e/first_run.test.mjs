@@ -2,34 +2,15 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { launch, until } from "./harness.mjs";
+import { launch, until, xq } from "./harness.mjs";
 
 const PASSWORD = "a quiet river at dawn";
 const ENTER = "\uE007";
 
 // Elements are found by what the user sees: labels, button texts, headings.
-const xq = (s) => `'${s.replace(/'/g, "\u2019")}'`;
 const fieldByLabel = (label) => `//*[@id=string(//label[normalize-space()=${xq(label)}]/@for)]`;
 const inputByAria = (label) => `//*[@aria-label=${xq(label)}]`;
 const button = (text) => `//button[normalize-space()=${xq(text)}]`;
-
-async function find(app, xpath) {
-  const found = await until(`element ${xpath}`, async () => {
-    const r = await app.send("POST", "/elements", { using: "xpath", value: xpath });
-    return r.length ? r[0] : null;
-  });
-  return Object.values(found)[0];
-}
-
-async function type(app, xpath, text) {
-  const el = await find(app, xpath);
-  await app.send("POST", `/element/${el}/clear`, {});
-  await app.send("POST", `/element/${el}/value`, { text });
-}
-
-async function press(app, text) {
-  await app.click(await find(app, button(text)));
-}
 
 function heading(app, text) {
   return until(`heading "${text}"`, () =>
@@ -50,7 +31,7 @@ async function unlocked(app, family) {
 }
 
 async function lockNow(app) {
-  await press(app, "Lock now");
+  await app.press("Lock now");
   await heading(app, "Welcome back");
 }
 
@@ -72,26 +53,26 @@ describe("first run and the lock screen", () => {
     await heading(app, "Set up your family ledger");
     await shoot(app, "lock-screen-create");
 
-    await type(app, fieldByLabel("Master password"), "short");
-    await type(app, fieldByLabel("Repeat password"), "short" + ENTER);
+    await app.type(fieldByLabel("Master password"), "short");
+    await app.type(fieldByLabel("Repeat password"), "short" + ENTER);
     await alertText(app, "Use at least 8 characters");
 
-    await type(app, fieldByLabel("Master password"), PASSWORD);
-    await type(app, fieldByLabel("Repeat password"), PASSWORD);
-    await press(app, "Create encrypted ledger");
+    await app.type(fieldByLabel("Master password"), PASSWORD);
+    await app.type(fieldByLabel("Repeat password"), PASSWORD);
+    await app.press("Create encrypted ledger");
     await heading(app, "Save your recovery key");
     recoveryKey = await app.exec("return document.querySelector('[data-testid=recovery-key]').textContent");
     assert.match(recoveryKey, /^[0-9A-F]{4}(-[0-9A-F]{4}){7}$/);
 
-    await app.click(await find(app, "//label[contains(., 'saved my recovery key')]/input"));
-    await press(app, "Continue");
+    await app.click(await app.findX("//label[contains(., 'saved my recovery key')]/input"));
+    await app.press("Continue");
     await heading(app, "Who\u2019s in the family?".replace("\u2019", "'"));
 
-    await type(app, inputByAria("Your name"), "Asha Rao");
-    await press(app, "Add another person");
-    await type(app, inputByAria("Person 2 name"), "Vikram Rao");
+    await app.type(inputByAria("Your name"), "Asha Rao");
+    await app.press("Add another person");
+    await app.type(inputByAria("Person 2 name"), "Vikram Rao");
     await shoot(app, "first-run-family");
-    await press(app, "Open my ledger");
+    await app.press("Open my ledger");
     await unlocked(app, "Rao Family");
     await app.screenshot("unlocked.png");
 
@@ -113,9 +94,9 @@ describe("first run and the lock screen", () => {
   test("a wrong password is refused; the right one unlocks", async () => {
     await lockNow(app);
     await shoot(app, "lock-screen-unlock");
-    await type(app, fieldByLabel("Master password"), "not the password" + ENTER);
+    await app.type(fieldByLabel("Master password"), "not the password" + ENTER);
     await alertText(app, "Wrong password");
-    await type(app, fieldByLabel("Master password"), PASSWORD + ENTER);
+    await app.type(fieldByLabel("Master password"), PASSWORD + ENTER);
     await unlocked(app, "Rao Family");
   });
 
@@ -125,29 +106,29 @@ describe("first run and the lock screen", () => {
   ]) {
     test(`the recovery key ${form} resets the password`, async () => {
       await lockNow(app);
-      await press(app, "Forgot it? Use your recovery key");
+      await app.press("Forgot it? Use your recovery key");
       await heading(app, "Reset with recovery key");
-      await type(app, fieldByLabel("Recovery key"), key());
-      await type(app, fieldByLabel("New password"), "a new long password");
-      await type(app, fieldByLabel("Repeat new password"), "a new long password" + ENTER);
+      await app.type(fieldByLabel("Recovery key"), key());
+      await app.type(fieldByLabel("New password"), "a new long password");
+      await app.type(fieldByLabel("Repeat new password"), "a new long password" + ENTER);
       await unlocked(app, "Rao Family");
     });
   }
 
   test("the new password unlocks after a lock", async () => {
     await lockNow(app);
-    await type(app, fieldByLabel("Master password"), "a new long password" + ENTER);
+    await app.type(fieldByLabel("Master password"), "a new long password" + ENTER);
     await unlocked(app, "Rao Family");
   });
 
   test("starting over needs START OVER and sets the ledger aside", async () => {
     await lockNow(app);
-    await press(app, "No password or key? Start a new ledger");
+    await app.press("No password or key? Start a new ledger");
     await heading(app, "Start a new ledger");
-    const go = await find(app, button("Set it aside and start new"));
-    await type(app, fieldByLabel("Type START OVER to confirm"), "start");
+    const go = await app.findX(button("Set it aside and start new"));
+    await app.type(fieldByLabel("Type START OVER to confirm"), "start");
     assert.equal(await app.send("GET", `/element/${go}/enabled`), false);
-    await type(app, fieldByLabel("Type START OVER to confirm"), " start over ");
+    await app.type(fieldByLabel("Type START OVER to confirm"), " start over ");
     assert.equal(await app.send("GET", `/element/${go}/enabled`), true);
     await app.click(go);
     await heading(app, "Set up your family ledger");

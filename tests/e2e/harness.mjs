@@ -215,8 +215,17 @@ export class App {
 
   async type(xpath, text) {
     const el = await this.findX(xpath);
-    await this.send("POST", `/element/${el}/clear`, {});
-    await this.send("POST", `/element/${el}/value`, { text });
+    // Not the driver's clear: it empties the box without an input event, so the page's own copy
+    // of the old value comes back on its next render and the typing lands after it. Emptied here
+    // the way the page hears a person's delete.
+    await this.exec(
+      `const el = arguments[0];
+       el.focus();
+       Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "value").set.call(el, "");
+       el.dispatchEvent(new Event("input", { bubbles: true }));`,
+      { [ELEMENT]: el },
+    );
+    if (text) await this.send("POST", `/element/${el}/value`, { text });
   }
 
   // Clicks the button (or link) whose visible text is exactly text.

@@ -32,8 +32,7 @@ describe("settings", () => {
   });
 
   test("clearing the family name removes it and the default title shows", async () => {
-    const name = await app.findX(field("Family name"));
-    await app.send("POST", `/element/${name}/clear`, {});
+    await app.type(field("Family name"), "");
     await app.click(await app.findX(field("Refresh every (minutes)")));
     await until("the family name removed", async () => {
       const [row] = await query(app, "SELECT value FROM settings WHERE key = 'family_name'");
