@@ -58,17 +58,7 @@ function tap(app, xpath) {
 /** Presses the button or link whose text is exactly text. */
 const press = (app, text) => tap(app, `(//button|//a)[normalize-space()=${xq(text)}]`);
 
-/** Empties a box the way the page hears it (an input event), then types into it as a person does. */
-async function fill(app, xpath, text) {
-  const el = await app.findX(xpath);
-  await app.exec(
-    `const box = document.evaluate(arguments[0], document, null, 9, null).singleNodeValue;
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(box, "");
-     box.dispatchEvent(new Event("input", { bubbles: true }));`,
-    xpath,
-  );
-  await app.send("POST", `/element/${el}/value`, { text });
-}
+
 
 async function dialogGone(app) {
   await until("the dialog to close", async () => !(await app.exec("return !!document.querySelector('[role=dialog]')")));
@@ -113,11 +103,11 @@ describe("investments", () => {
   test("adds a fund found in the AMFI list with its first purchase", async () => {
     await press(app, "Add investment");
     await tap(app, "//button[.//div[normalize-space()='Mutual fund']]");
-    await fill(app, field("Search"), "alpha flexi");
+    await app.type(field("Search"), "alpha flexi");
     await tap(app, `//button[.//span[normalize-space()=${xq(FUND)}]]`);
     await app.waitText(`First transaction · ${SHORT}`);
     await until("the day's NAV in the price", async () => (await value(app, field("Price per unit"))) === "50");
-    await fill(app, field("Units"), "100");
+    await app.type(field("Units"), "100");
     await tap(app, inDialog("//button[normalize-space()='Add transaction']"));
     await app.waitText("Investment added");
     const [row] = await query(app, "SELECT t.type, t.units, t.price, t.amount_minor, t.member_id, t.source, i.amfi_code FROM transactions t JOIN instruments i ON i.id = t.instrument_id WHERE i.kind = 'mf'");
@@ -141,8 +131,8 @@ describe("investments", () => {
 
     await press(app, "Add transaction");
     await choose(app, "Type", "Sell / redeem");
-    await fill(app, field("Units"), "20");
-    await fill(app, field("Total amount"), "1200");
+    await app.type(field("Units"), "20");
+    await app.type(field("Total amount"), "1200");
     await stillChosen(app, "Type", "Sell / redeem");
     await tap(app, inDialog("//button[normalize-space()='Add transaction']"));
     await dialogGone(app);
@@ -150,7 +140,7 @@ describe("investments", () => {
 
     await press(app, "Add transaction");
     await choose(app, "Type", "Dividend received");
-    await fill(app, field("Total amount"), "250");
+    await app.type(field("Total amount"), "250");
     await stillChosen(app, "Type", "Dividend received");
     await tap(app, inDialog("//button[normalize-space()='Add transaction']"));
     await dialogGone(app);
@@ -168,7 +158,7 @@ describe("investments", () => {
     assert.equal(await value(app, field("Type")), "sell");
     assert.equal(await value(app, field("Units")), "20");
     assert.equal(await value(app, field("Total amount")), "1200");
-    await fill(app, field("Total amount"), "1300");
+    await app.type(field("Total amount"), "1300");
     await press(app, "Save changes");
     await app.waitText("Transaction updated");
     const [sell] = await query(app, "SELECT units, amount_minor FROM transactions WHERE instrument_id = ? AND type = 'sell'", [fundId]);
@@ -179,7 +169,7 @@ describe("investments", () => {
   test("a weekly SIP shows its monthly figure on the card", async () => {
     await tap(app, "//section[.//h2[normalize-space()='SIP']]//button[normalize-space()='Set up SIP']");
     await app.waitText("Set up a SIP");
-    await fill(app, field("Amount (₹)"), "1000");
+    await app.type(field("Amount (₹)"), "1000");
     await choose(app, "How often", "Weekly");
     await tap(app, inDialog("//button[normalize-space()='Set up SIP']"));
     await app.waitText("₹4,333 a month · 1 running");
@@ -193,7 +183,7 @@ describe("investments", () => {
     await app.waitText("Set price manually");
     // The stored price of the day fills the box first; typing then replaces it.
     await until("the day's price looked up", async () => (await value(app, field("Price per unit"))) === "50");
-    await fill(app, field("Price per unit"), "60");
+    await app.type(field("Price per unit"), "60");
     await tap(app, inDialog("//button[normalize-space()='Save']"));
     await dialogGone(app);
     const text = await app.waitText("80 units × 60.00");
