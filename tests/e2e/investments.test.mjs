@@ -58,8 +58,6 @@ function tap(app, xpath) {
 /** Presses the button or link whose text is exactly text. */
 const press = (app, text) => tap(app, `(//button|//a)[normalize-space()=${xq(text)}]`);
 
-
-
 async function dialogGone(app) {
   await until("the dialog to close", async () => !(await app.exec("return !!document.querySelector('[role=dialog]')")));
 }
