@@ -1,7 +1,7 @@
-#include <algorithm>
-
 #include "providers/market.h"
 #include "providers/text.h"
+
+#include <algorithm>
 
 namespace brisvale::providers {
 namespace {
@@ -113,6 +113,8 @@ std::vector<SchemeRecord> parse_amfi_navall(std::string_view text) {
   Columns columns;
   std::optional<std::string> category;
   std::vector<SchemeRecord> records;
+  // One record a line at most: never moved to a larger vector while the list is read.
+  records.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   for (std::string_view line : text_lines(text)) {
     if (auto header = read_header(line)) {
       columns = *header;
