@@ -35,7 +35,21 @@ std::string ascii_lower(std::string_view text) {
 }
 
 // The column map a header line names, when it names the scheme code, name, NAV and date.
+bool starts_with_lowered(std::string_view text, std::string_view lower_prefix) {
+  if (text.size() < lower_prefix.size()) return false;
+  for (std::size_t i = 0; i < lower_prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower_prefix[i]) return false;
+  }
+  return true;
+}
+
 std::optional<Columns> read_header(std::string_view line) {
+  // Nearly every line is a scheme's: its first field settles it before any field is copied.
+  if (!starts_with_lowered(trim_unicode(line.substr(0, line.find(';'))), "scheme code")) {
+    return std::nullopt;
+  }
   std::vector<std::string> pieces;
   for (auto field : split_fields(line)) pieces.push_back(ascii_lower(field));
   if (!pieces[0].starts_with("scheme code")) return std::nullopt;
