@@ -82,14 +82,14 @@ void pwrite_all(int fd, const std::uint8_t* data, std::size_t size, off_t offset
 
 // The chunks of a stream are written on a thread of their own while the caller seals or opens
 // the next one, through two buffers taking turns. Each chunk goes to its own offset, so the
-// file is the same whichever write ends first; a descriptor that cannot seek (a pipe) gets
-// its chunks written in turn by the caller. With `writeback`, the kernel is asked to start
+// file is the same whichever write ends first; a descriptor that cannot seek (a pipe) or
+// appends gets its chunks written in turn by the caller. With `writeback`, the kernel is asked to start
 // putting each chunk on the disk at once: the flush before a new blob's name appears then
 // finds most of it written instead of all of it still in memory.
 class ChunkWriter {
  public:
   ChunkWriter(int fd, std::size_t chunk, bool writeback)
-      : fd_(fd), at_(::lseek(fd, 0, SEEK_CUR)), writeback_(writeback),
+      : fd_(fd), at_(position(fd)), writeback_(writeback),
         buffers_{SecretBytes(std::max<std::size_t>(chunk, 1)),
                  SecretBytes(at_ >= 0 ? std::max<std::size_t>(chunk, 1) : 0)} {}
   ChunkWriter(const ChunkWriter&) = delete;
@@ -118,6 +118,13 @@ class ChunkWriter {
     });
     at_ += static_cast<off_t>(size);
     turn_ ^= 1;
+  }
+  // Where the next byte goes; -1 where chunks must be written in turn: a pipe, or a file
+  // opened for appending, where an offset given to a write is not kept.
+  static off_t position(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_APPEND) != 0) return -1;
+    return ::lseek(fd, 0, SEEK_CUR);
   }
   // Waits for every write (throwing the first failure) and leaves the position after them.
   void finish() {

@@ -103,8 +103,8 @@ TEST_F(SealStream, FilesAreThoseOfTheWholeBufferFunctionsBothWays) {
   }
 }
 
-// A descriptor that cannot seek (a pipe) gets the same bytes, chunk after chunk in order.
-TEST_F(SealStream, APipeReceivesTheSameBytesAsAFile) {
+// A descriptor that cannot seek (a pipe) or appends gets the same bytes, chunk after chunk.
+TEST_F(SealStream, APipeOrAnAppendingFileReceivesTheSameBytesAsAFile) {
   Bytes plain(2 * kStreamChunk + 100);
   fill_random(plain);
   std::array<std::uint8_t, 24> nonce{};
@@ -128,6 +128,17 @@ TEST_F(SealStream, APipeReceivesTheSameBytesAsAFile) {
   reader.join();
   ::close(ends[0]);
   EXPECT_TRUE(to_pipe == to_file);
+
+  // A file opened for appending, after bytes already there: they stay, the sealed ones follow.
+  const Bytes head = {1, 2, 3};
+  write_all_to(dir.path() / "appended", head);
+  {
+    Fd in(dir.path() / "plain", O_RDONLY), out(dir.path() / "appended", O_WRONLY | O_APPEND);
+    EXPECT_EQ(seal_fd_with_nonce(key, nonce, in.fd, plain.size(), out.fd), plain.size());
+  }
+  Bytes expected = head;
+  expected.insert(expected.end(), to_file.begin(), to_file.end());
+  EXPECT_TRUE(read_all(dir.path() / "appended") == expected);
 }
 
 // What reaches the output before the tag fails is the export's to discard (see the documents
