@@ -1,7 +1,8 @@
 // Prints how much the SQL bridge costs next to bare SQLite on the same ledger file, each
 // pair timed in alternation: db_query of 10,000 rows x 10 columns, reply text included,
 // against a bare sqlite3_step loop, and db_batch of 1,000 inserts against the same inserts
-// in one bare transaction.
+// in one bare transaction; a 1-row query right after a 30,000-row one against the same query
+// after a 1-row one, and after the same 30,000 rows read by a bare loop.
 #include <sodium.h>
 #include <stdlib.h>
 
@@ -102,6 +103,24 @@ int main() {
     const Args small_reader(small_args, "db_query");
     bench::Timed small_after_big{"1-row query right after a 30,000-row one", [] {}};
     bench::Timed small_alone{"1-row query after a 1-row one", [] {}};
+    // The same 30,000 rows stepped by a bare loop and not written anywhere: what any large
+    // read costs the next small query in cold caches, before the bridge's reply adds to it.
+    bench::Timed small_after_bare{"1-row query right after 30,000 rows read bare", [] {}};
+    const std::string big_sql = big_args["sql"].get<std::string>();
+    auto read_big_bare = [&] {
+      state.with_db([&](ledger::Connection& conn) {
+        ledger::Statement stmt = ledger::prepare(conn.get(), big_sql);
+        std::size_t sink = 0;
+        while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+          for (int c = 0; c < 10; ++c) {
+            if (sqlite3_column_type(stmt.get(), c) == SQLITE_TEXT) {
+              sink += sqlite3_column_bytes(stmt.get(), c);
+            }
+          }
+        }
+        if (sink == 42) std::puts("");
+      });
+    };
     auto time_small = [&](bench::Timed& into) {
       const auto start = Clock::now();
       to_wire(ledger::db_query(ctx, small_reader));
@@ -146,6 +165,8 @@ int main() {
       time_small(small_alone);
       to_wire(ledger::db_query(ctx, big_reader));
       time_small(small_after_big);
+      read_big_bare();
+      time_small(small_after_bare);
     }
 
     std::printf("ledger file: %s\n", (dir / ledger::kLedgerFileName).c_str());
@@ -154,6 +175,8 @@ int main() {
     bench::print_ratio(query_only, bare_query);
     std::printf("%-46s %zu bytes\n", "  reply size", wire_bytes);
     bench::print_ratio(small_after_big, small_alone, "at most 2x");
+    bench::print_ratio(small_after_bare, small_alone);
+    bench::print_ratio(small_after_big, small_after_bare);
     bench::print_ratio(bridge_batch, bare_batch_once);
     bench::print_ratio(bridge_batch, bare_batch_each);
   }

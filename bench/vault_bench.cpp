@@ -1,10 +1,13 @@
 // Vault and document store against their floors, timed in alternation: one unlock next to
 // one bare Argon2id derivation with the same costs, and storing plus exporting a 100 MB
-// document next to sealing and opening the same bytes in memory and next to `cp`.
+// document next to sealing and opening the same bytes in memory, next to `cp`, and next to
+// the same sealing with the sealed bytes written and flushed to the disk.
 // Run: build/bench_vault_bench [rounds]
 #include <openssl/evp.h>
 #include <sodium.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -161,13 +164,26 @@ int main(int argc, char** argv) {
                [&] { memory_seal_open_sodium(plain, box, back, key.data()); }};
   Timed openssl{"in-memory seal + open, OpenSSL",
                 [&] { memory_seal_open_openssl(plain, box, back, key.data()); }};
-  bench::interleave({&store_export, &cp, &sodium, &openssl}, rounds);
+  // The part of the subject no code of ours can shorten: the sealed bytes put on the disk and
+  // flushed, as a stored blob must be before its name appears. Printed beside, not instead.
+  const fs::path flushed = docs.root / "flushed.bin";
+  Timed seal_open_flush{"in-memory seal + open, sealed bytes flushed",
+                        [&] {
+                          memory_seal_open_openssl(plain, box, back, key.data());
+                          write_file(flushed, box);
+                          const int fd = ::open(flushed.c_str(), O_RDONLY | O_CLOEXEC);
+                          if (fd < 0 || ::fsync(fd) != 0) throw std::runtime_error("fsync failed");
+                          ::close(fd);
+                        },
+                        [&] { fs::remove(flushed); }};
+  bench::interleave({&store_export, &cp, &sodium, &openssl, &seal_open_flush}, rounds);
 
   std::printf("median of %d interleaved rounds\n", rounds);
   bench::print_ratio(unlock, argon, "at most 1.2x");
   const Timed& fastest = sodium.median() < openssl.median() ? sodium : openssl;
   bench::print_ratio(store_export, fastest, "at most 1.5x");
   bench::print_ratio(store_export, cp);
+  bench::print_ratio(store_export, seal_open_flush);
   bench::print_ratio(openssl, sodium);
   return 0;
 }

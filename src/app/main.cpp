@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <memory>
 
 #include "app/dispatcher.h"
@@ -6,6 +8,10 @@
 
 int main(int argc, char** argv) {
   using namespace brisvale;
+  // Every thread allocates from one malloc arena. With one arena per worker thread, a large
+  // query reply freed on a worker stays in that worker's arena, and the window process grew
+  // by tens of megabytes with every page reload; in one arena the freed memory is reused.
+  mallopt(M_ARENA_MAX, 1);
   // Lives until the process ends: the window's commands run in its context.
   static std::unique_ptr<Application> application;
   shell::run(argc, argv,

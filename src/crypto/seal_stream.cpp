@@ -2,12 +2,14 @@
 
 #include <openssl/evp.h>
 #include <sodium.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
+#include <future>
 #include <memory>
 
 #include "crypto/crypto_error.h"
@@ -65,6 +67,82 @@ void write_all(int fd, const std::uint8_t* data, std::size_t size) {
   }
 }
 
+void pwrite_all(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, data, size, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      vault::throw_os_error(errno);
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+}
+
+// The chunks of a stream are written on a thread of their own while the caller seals or opens
+// the next one, through two buffers taking turns. Each chunk goes to its own offset, so the
+// file is the same whichever write ends first; a descriptor that cannot seek (a pipe) or
+// appends gets its chunks written in turn by the caller. With `writeback`, the kernel is asked to start
+// putting each chunk on the disk at once: the flush before a new blob's name appears then
+// finds most of it written instead of all of it still in memory.
+class ChunkWriter {
+ public:
+  ChunkWriter(int fd, std::size_t chunk, bool writeback)
+      : fd_(fd), at_(position(fd)), writeback_(writeback),
+        buffers_{SecretBytes(std::max<std::size_t>(chunk, 1)),
+                 SecretBytes(at_ >= 0 ? std::max<std::size_t>(chunk, 1) : 0)} {}
+  ChunkWriter(const ChunkWriter&) = delete;
+  ChunkWriter& operator=(const ChunkWriter&) = delete;
+
+  std::size_t chunk() const { return buffers_[0].size(); }
+  // The buffer to fill next, once its previous write is done.
+  std::uint8_t* next() {
+    std::future<void>& pending = writes_[turn_];
+    if (pending.valid()) pending.get();
+    return buffers_[turn_].data();
+  }
+  // Writes the first `size` bytes of the buffer next() gave.
+  void submit(std::size_t size) {
+    if (at_ < 0) {
+      write_all(fd_, buffers_[0].data(), size);
+      return;
+    }
+    const std::uint8_t* data = buffers_[turn_].data();
+    const off_t offset = at_;
+    writes_[turn_] = std::async(std::launch::async, [this, data, size, offset] {
+      pwrite_all(fd_, data, size, offset);
+      if (writeback_) {
+        ::sync_file_range(fd_, offset, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+      }
+    });
+    at_ += static_cast<off_t>(size);
+    turn_ ^= 1;
+  }
+  // Where the next byte goes; -1 where chunks must be written in turn: a pipe, or a file
+  // opened for appending, where an offset given to a write is not kept.
+  static off_t position(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_APPEND) != 0) return -1;
+    return ::lseek(fd, 0, SEEK_CUR);
+  }
+  // Waits for every write (throwing the first failure) and leaves the position after them.
+  void finish() {
+    for (auto& pending : writes_) {
+      if (pending.valid()) pending.get();
+    }
+    if (at_ >= 0 && ::lseek(fd_, at_, SEEK_SET) < 0) vault::throw_os_error(errno);
+  }
+
+ private:
+  int fd_;
+  off_t at_;  // where the next chunk goes; -1 when the descriptor cannot seek
+  bool writeback_;
+  int turn_ = 0;
+  SecretBytes buffers_[2];
+  std::future<void> writes_[2];  // after the buffers: a write in flight ends before they go
+};
+
 }  // namespace
 
 std::uint64_t seal_fd_with_nonce(const SecretKey& key, std::span<const std::uint8_t, 24> nonce,
@@ -76,27 +154,31 @@ std::uint64_t seal_fd_with_nonce(const SecretKey& key, std::span<const std::uint
                           sub.ietf_nonce_.data(), nullptr) != 1) {
     failed("encryption failed");
   }
-  // The buffer holds plaintext before it is sealed in place: zeroed when it ends.
-  SecretBytes buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, kStreamChunk)) + 64);
   write_all(out, nonce.data(), nonce.size());
+  // The buffers hold plaintext before it is sealed in place: zeroed when they end.
+  ChunkWriter writer(out, static_cast<std::size_t>(std::min<std::uint64_t>(size, kStreamChunk)),
+                     /*writeback=*/true);
   std::uint64_t done = 0;
   while (done < size) {
     const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(size - done, buffer.size()));
-    const std::size_t got = pread_up_to(in, buffer.data(), want, done);
+        static_cast<std::size_t>(std::min<std::uint64_t>(size - done, writer.chunk()));
+    std::uint8_t* buffer = writer.next();
+    const std::size_t got = pread_up_to(in, buffer, want, done);
     if (got == 0) break;  // the file shrank since it was measured
     int n = 0;
-    if (EVP_EncryptUpdate(ctx.get(), buffer.data(), &n, buffer.data(), static_cast<int>(got)) != 1 ||
+    if (EVP_EncryptUpdate(ctx.get(), buffer, &n, buffer, static_cast<int>(got)) != 1 ||
         static_cast<std::size_t>(n) != got) {
       failed("encryption failed");
     }
-    write_all(out, buffer.data(), got);
+    writer.submit(got);
     done += got;
     if (got < want) break;
   }
+  writer.finish();
   std::array<std::uint8_t, kTagSize> tag{};
+  std::array<std::uint8_t, 64> rest{};  // the cipher keeps nothing back; room all the same
   int n = 0;
-  if (EVP_EncryptFinal_ex(ctx.get(), buffer.data(), &n) != 1 ||
+  if (EVP_EncryptFinal_ex(ctx.get(), rest.data(), &n) != 1 ||
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_GET_TAG, kTagSize, tag.data()) != 1) {
     failed("encryption failed");
   }
@@ -126,23 +208,28 @@ void open_fd(const SecretKey& key, int in, std::uint64_t size, int out) {
     failed(kDecryptFailed);
   }
   const std::uint64_t text = size - kSealOverhead;
-  // Plaintext passes through the buffer: zeroed when it ends.
-  SecretBytes buffer(static_cast<std::size_t>(std::min<std::uint64_t>(text, kStreamChunk)));
+  // Plaintext passes through the buffers: zeroed when they end.
+  ChunkWriter writer(out, static_cast<std::size_t>(std::min<std::uint64_t>(text, kStreamChunk)),
+                     /*writeback=*/false);
   for (std::uint64_t done = 0; done < text;) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(text - done, buffer.size()));
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(text - done, writer.chunk()));
+    std::uint8_t* buffer = writer.next();
     int n = 0;
-    if (pread_up_to(in, buffer.data(), want, kNonceSize + done) != want) failed(kTooShort);
-    if (EVP_DecryptUpdate(ctx.get(), buffer.data(), &n, buffer.data(), static_cast<int>(want)) != 1 ||
+    if (pread_up_to(in, buffer, want, kNonceSize + done) != want) failed(kTooShort);
+    if (EVP_DecryptUpdate(ctx.get(), buffer, &n, buffer, static_cast<int>(want)) != 1 ||
         static_cast<std::size_t>(n) != want) {
       failed(kDecryptFailed);
     }
-    write_all(out, buffer.data(), want);
+    writer.submit(want);
     done += want;
   }
+  writer.finish();
+  std::array<std::uint8_t, 64> rest{};
   // The library compares the tags in constant time.
   int n = 0;
   if (EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_SET_TAG, kTagSize, stored.data()) != 1 ||
-      EVP_DecryptFinal_ex(ctx.get(), buffer.data(), &n) != 1) {
+      EVP_DecryptFinal_ex(ctx.get(), rest.data(), &n) != 1) {
     failed(kDecryptFailed);
   }
 }

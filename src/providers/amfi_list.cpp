@@ -1,7 +1,7 @@
-#include <algorithm>
-
 #include "providers/market.h"
 #include "providers/text.h"
+
+#include <algorithm>
 
 namespace brisvale::providers {
 namespace {
@@ -35,7 +35,21 @@ std::string ascii_lower(std::string_view text) {
 }
 
 // The column map a header line names, when it names the scheme code, name, NAV and date.
+bool starts_with_lowered(std::string_view text, std::string_view lower_prefix) {
+  if (text.size() < lower_prefix.size()) return false;
+  for (std::size_t i = 0; i < lower_prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower_prefix[i]) return false;
+  }
+  return true;
+}
+
 std::optional<Columns> read_header(std::string_view line) {
+  // Nearly every line is a scheme's: its first field settles it before any field is copied.
+  if (!starts_with_lowered(trim_unicode(line.substr(0, line.find(';'))), "scheme code")) {
+    return std::nullopt;
+  }
   std::vector<std::string> pieces;
   for (auto field : split_fields(line)) pieces.push_back(ascii_lower(field));
   if (!pieces[0].starts_with("scheme code")) return std::nullopt;
@@ -113,6 +127,8 @@ std::vector<SchemeRecord> parse_amfi_navall(std::string_view text) {
   Columns columns;
   std::optional<std::string> category;
   std::vector<SchemeRecord> records;
+  // One record a line at most: never moved to a larger vector while the list is read.
+  records.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   for (std::string_view line : text_lines(text)) {
     if (auto header = read_header(line)) {
       columns = *header;

@@ -22,11 +22,12 @@ namespace {
 // moves), one whose name, ISINs or category changed is rewritten whole, and a new one is
 // inserted.
 constexpr const char* kStored =
-    "SELECT code,name,isin_growth,isin_reinv,nav,nav_date,category FROM mf_schemes";
+    "SELECT code,name,isin_growth,isin_reinv,nav,nav_date,category,rowid FROM mf_schemes";
 constexpr const char* kInsert =
     "INSERT INTO mf_schemes(code,name,isin_growth,isin_reinv,nav,nav_date,category) "
     "VALUES(?1,?2,?3,?4,?5,?6,?7)";
-constexpr const char* kUpdateNav = "UPDATE mf_schemes SET nav=?5, nav_date=?6 WHERE code=?1";
+// By the row's own id, read with the table: no lookup of the code in its index per scheme.
+constexpr const char* kUpdateNav = "UPDATE mf_schemes SET nav=?1, nav_date=?2 WHERE rowid=?3";
 constexpr const char* kUpdateDescription =
     "UPDATE mf_schemes SET name=?2, isin_growth=?3, isin_reinv=?4, nav=?5, nav_date=?6, "
     "category=?7 WHERE code=?1";
@@ -61,6 +62,7 @@ void bind_text(sqlite3_stmt* stmt, int index, const std::optional<std::string>& 
 struct Packed {
   std::string bytes;
   std::size_t description_size = 0;
+  sqlite3_int64 rowid = 0;  // of the stored row
 };
 
 void pack_text(std::string& out, const char* text, std::size_t size) {
@@ -109,6 +111,12 @@ void pack_column(std::string& out, sqlite3_stmt* stmt, int column) {
 // Every stored scheme by code, packed as pack() does a listed one.
 std::unordered_map<std::string, Packed> stored_schemes(sqlite3* db) {
   std::unordered_map<std::string, Packed> stored;
+  {
+    ledger::Statement count = ledger::prepare(db, "SELECT count(*) FROM mf_schemes");
+    if (sqlite3_step(count.get()) == SQLITE_ROW) {
+      stored.reserve(static_cast<std::size_t>(sqlite3_column_int64(count.get(), 0)));
+    }
+  }
   ledger::Statement stmt = ledger::prepare(db, kStored);
   int rc;
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
@@ -119,6 +127,7 @@ std::unordered_map<std::string, Packed> stored_schemes(sqlite3* db) {
                             ? std::nullopt
                             : std::optional<double>(sqlite3_column_double(stmt.get(), 4)));
     pack_column(row.bytes, stmt.get(), 5);
+    row.rowid = sqlite3_column_int64(stmt.get(), 7);
     const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
     stored.insert_or_assign(
         std::string(code != nullptr ? code : "",
@@ -144,6 +153,17 @@ void bind_record(sqlite3_stmt* stmt, const SchemeRecord& record) {
   }
   bind_text(stmt, 6, record.nav_date);
   bind_text(stmt, 7, record.category);
+}
+
+void bind_nav(sqlite3_stmt* stmt, const SchemeRecord& record, sqlite3_int64 rowid) {
+  sqlite3_reset(stmt);
+  if (record.nav) {
+    sqlite3_bind_double(stmt, 1, *record.nav);
+  } else {
+    sqlite3_bind_null(stmt, 1);
+  }
+  bind_text(stmt, 2, record.nav_date);
+  sqlite3_bind_int64(stmt, 3, rowid);
 }
 
 void step_done(sqlite3* db, sqlite3_stmt* stmt) {
@@ -190,9 +210,14 @@ void upsert_schemes(const ledger::Connection& connection,
         listed.description_size == row.description_size &&
         std::string_view(listed.bytes).substr(0, listed.description_size) ==
             std::string_view(row.bytes).substr(0, row.description_size);
-    sqlite3_stmt* write = same_description ? nav.get() : description.get();
-    bind_record(write, record);
-    step_done(db, write);
+    if (same_description) {
+      bind_nav(nav.get(), record, row.rowid);
+      step_done(db, nav.get());
+    } else {
+      bind_record(description.get(), record);
+      step_done(db, description.get());
+    }
+    listed.rowid = row.rowid;
     std::swap(row, listed);  // a later line for the code compares with this one
   }
   insert.reset();

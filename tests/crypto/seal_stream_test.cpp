@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crypto/crypto_error.h"
@@ -100,6 +101,44 @@ TEST_F(SealStream, FilesAreThoseOfTheWholeBufferFunctionsBothWays) {
     // Sealed by the whole-buffer function (as every stored document so far was): opens here.
     EXPECT_TRUE(stream_open(seal(key, plain)) == plain);
   }
+}
+
+// A descriptor that cannot seek (a pipe) or appends gets the same bytes, chunk after chunk.
+TEST_F(SealStream, APipeOrAnAppendingFileReceivesTheSameBytesAsAFile) {
+  Bytes plain(2 * kStreamChunk + 100);
+  fill_random(plain);
+  std::array<std::uint8_t, 24> nonce{};
+  fill_random(nonce);
+  const Bytes to_file = stream_seal(plain, nonce);
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  Bytes to_pipe;
+  std::thread reader([&] {
+    std::uint8_t chunk[65536];
+    for (ssize_t n; (n = ::read(ends[0], chunk, sizeof chunk)) > 0;) {
+      to_pipe.insert(to_pipe.end(), chunk, chunk + n);
+    }
+  });
+  {
+    Fd in(dir.path() / "plain", O_RDONLY);
+    EXPECT_EQ(seal_fd_with_nonce(key, nonce, in.fd, plain.size(), ends[1]), plain.size());
+  }
+  ::close(ends[1]);
+  reader.join();
+  ::close(ends[0]);
+  EXPECT_TRUE(to_pipe == to_file);
+
+  // A file opened for appending, after bytes already there: they stay, the sealed ones follow.
+  const Bytes head = {1, 2, 3};
+  write_all_to(dir.path() / "appended", head);
+  {
+    Fd in(dir.path() / "plain", O_RDONLY), out(dir.path() / "appended", O_WRONLY | O_APPEND);
+    EXPECT_EQ(seal_fd_with_nonce(key, nonce, in.fd, plain.size(), out.fd), plain.size());
+  }
+  Bytes expected = head;
+  expected.insert(expected.end(), to_file.begin(), to_file.end());
+  EXPECT_TRUE(read_all(dir.path() / "appended") == expected);
 }
 
 // What reaches the output before the tag fails is the export's to discard (see the documents
