@@ -1,6 +1,7 @@
 import { cashLedger, summarizeLedger } from "@/engines/cashLedger";
 import { monthlySeries, tracksXirr, withLiabilities, yearRows, type Track } from "@/engines/growth";
-import { buildPortfolio } from "@/engines/portfolio";
+import { buildPortfolio, memberTotals } from "@/engines/portfolio";
+import { generateLargeLedger } from "@/test/portfolioBench";
 import { AS_OF, seedFamily } from "@/test/familyLedger";
 import { haveSchema, openLedger, sqlHandlers, withLedger } from "@/test/fakeShell";
 import { loadCashSources, loadGrowthTracks, loadLedgerSnapshot, loadPortfolio } from "./portfolio";
@@ -114,6 +115,21 @@ describe.skipIf(!haveSchema)("the family's portfolio from the ledger schema", ()
     expect(rows.map((r) => r.member_id)).toEqual([0, 1, 2]);
     expect(rows[0].assets).toBeCloseTo(8890577.32, 2);
     expect(rows[2]).toEqual({ member_id: 2, assets: 217500, liabilities: 0, invested: 2 * 0 + 50000 + 120000 });
+  });
+
+  it("writes each member's figures as that member's own model has them, to the last digit", async () => {
+    // The large ledger: hundreds of holdings per member, deposits, loans and properties, so any
+    // change in the order of the sums would show in the last digits.
+    const large = openLedger();
+    generateLargeLedger(large);
+    ledger.shell.handlers = { ...sqlHandlers(large) };
+    const raw = await loadLedgerSnapshot();
+    const family = buildPortfolio(raw, null, "2025-12-10");
+    for (const m of raw.members) {
+      const own = buildPortfolio(raw, m.id, "2025-12-10").totals;
+      expect(memberTotals(family, m.id)).toEqual({ assets: own.assets, liabilities: own.liabilities, invested: own.invested });
+    }
+    large.close();
   });
 
   it("writes no snapshot when the family owns and owes nothing", async () => {

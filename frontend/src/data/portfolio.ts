@@ -13,6 +13,7 @@ import { CAS_FORMATS } from "@/engines/attention";
 import {
   buildPortfolio,
   inView,
+  memberTotals,
   type AssetRow,
   type DocumentRow,
   type FolioRow,
@@ -86,10 +87,7 @@ export async function writeSnapshots(snapshot: LedgerSnapshot, family: Portfolio
   const date = family.asOf;
   const statements = [{ sql: SNAPSHOT_SQL, params: [date, 0, t.assets, t.liabilities, t.invested] }];
   for (const m of snapshot.members) {
-    // One member's model at a time, each in a task of its own, so the window
-    // answers clicks and paints between them.
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    const own = buildPortfolio(snapshot, m.id, date).totals;
+    const own = memberTotals(family, m.id);
     statements.push({ sql: SNAPSHOT_SQL, params: [date, m.id, own.assets, own.liabilities, own.invested] });
   }
   await dbBatch(statements);

@@ -546,6 +546,33 @@ function modelOf(snapshot: LedgerSnapshot, memberId: number | null, asOf: string
   return model;
 }
 
+/**
+ * A member's assets, liabilities and money put in, from the family's model: the
+ * member's own rows summed in the order the member's own model sums them, so the
+ * figures agree with it to the last digit without building it.
+ */
+export function memberTotals(family: PortfolioModel, memberId: number): Pick<PortfolioTotals, "assets" | "liabilities" | "invested"> {
+  let marketValue = 0;
+  let marketInvested = 0;
+  for (const p of family.positions) {
+    if (p.closed || p.memberId !== memberId) continue;
+    marketValue += p.value;
+    marketInvested += p.invested;
+  }
+  let ownedValue = 0;
+  let ownedInvested = 0;
+  let liabilities = 0;
+  for (const r of family.manual) {
+    if (r.asset.member_id !== memberId) continue;
+    if (r.liability) liabilities += r.value;
+    else {
+      ownedValue += r.value;
+      ownedInvested += r.invested;
+    }
+  }
+  return { assets: marketValue + ownedValue, liabilities, invested: marketInvested + ownedInvested };
+}
+
 /** Every holding's flows and the market value today, summed per date, without gathering them in one list first. */
 function familyFlows(positions: ReadonlyArray<Position>, marketValue: number, asOf: string): CashFlow[] {
   const sums = new Map<string, number>();
