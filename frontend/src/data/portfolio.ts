@@ -7,11 +7,11 @@ import { dbBatch, dbQuery, dbQueryOne, getAllSettings, getSetting } from "@/brid
 import { parseIncome, type Income, type IncomeRowLike } from "@/engines/income";
 import { parseJsonOr, readJsonObject as parseObject } from "@/engines/json";
 import { todayIso } from "@/engines/dates";
-import { excludedClasses, growthTracks, type Track } from "@/engines/growth";
+import { excludedClasses, growthTracksInSlices, type Track } from "@/engines/growth";
 import { incompleteNames, type HistoryPoint } from "@/engines/historyRebuild";
 import { CAS_FORMATS } from "@/engines/attention";
 import {
-  buildPortfolio,
+  buildPortfolioInSlices,
   inView,
   memberTotals,
   type AssetRow,
@@ -124,7 +124,7 @@ export interface PortfolioLoad {
  */
 export async function loadPortfolio(memberId: number | null, asOf: string = todayIso(), load: PortfolioLoad = {}): Promise<LoadedPortfolio> {
   const raw = await (load.ledger ?? loadLedgerForModel(asOf));
-  const p = buildPortfolio(raw, memberId, asOf);
+  const p = await buildPortfolioInSlices(raw, memberId, asOf);
   if (memberId === null) {
     // A snapshot missed today is written by the next load.
     const write = () => writeSnapshots(raw, p).catch(() => undefined);
@@ -168,10 +168,12 @@ export async function loadGrowthTracks(
   return growthTracksOf(raw, { history, properties, incomplete }, memberId, asOf);
 }
 
-/** The growth tracks from rows already read. */
-export function growthTracksOf(raw: LedgerSnapshot, parts: HistoryParts, memberId: number | null, asOf: string = todayIso()): GrowthTracksResult {
+/** The growth tracks from rows already read, built in slices that hand the window back between holdings. */
+export async function growthTracksOf(raw: LedgerSnapshot, parts: HistoryParts, memberId: number | null, asOf: string = todayIso()): Promise<GrowthTracksResult> {
+  // The model they end on first, likewise in slices (it is usually built already).
+  await buildPortfolioInSlices(raw, memberId, asOf);
   return {
-    tracks: growthTracks(raw, parts.history, memberId, asOf, parts.properties),
+    tracks: await growthTracksInSlices(raw, parts.history, memberId, asOf, parts.properties),
     historyAt: raw.settings.history_updated_at || null,
     historyFailed: incompleteNames(parts.incomplete, asOf),
     hasHistory: Object.keys(parts.history).length > 0,

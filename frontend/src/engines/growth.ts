@@ -46,6 +46,7 @@ import {
 import { propertyModel, propertyValueOn, type PropertyParts } from "./property";
 import { propertyCash, propertyMoney } from "./propertyReturns";
 import { periodReturn, xirr, type CashFlow, type PeriodReturn } from "./xirr";
+import { runInSlices, runSteps, type Steps } from "./slices";
 
 export interface Track {
   key: string;
@@ -561,27 +562,56 @@ export function growthTracks(
   asOf: string = todayIso(),
   properties: ReadonlyMap<number, PropertyParts> | null = null,
 ): Track[] {
-  const parts = [history, Object.keys(history).length, properties, properties?.size, memberId, asOf, ...snapshotParts(snapshot)];
-  let built = builtTracks.get(snapshot);
-  if (!built) builtTracks.set(snapshot, (built = []));
-  const hit = built.find((b) => sameParts(b.parts, parts));
-  if (hit) return hit.tracks;
-  const tracks = buildTracks(snapshot, history, memberId, asOf, properties);
+  const parts = trackParts(snapshot, history, memberId, asOf, properties);
+  return builtFor(snapshot, parts) ?? keepTracks(snapshot, parts, runSteps(trackSteps(snapshot, history, memberId, asOf, properties)));
+}
+
+/** The same tracks as `growthTracks`, built in slices that hand the window back between holdings. */
+export async function growthTracksInSlices(
+  snapshot: LedgerSnapshot,
+  history: Readonly<Record<string, ReadonlyArray<HistoryPoint>>>,
+  memberId: number | null,
+  asOf: string = todayIso(),
+  properties: ReadonlyMap<number, PropertyParts> | null = null,
+): Promise<Track[]> {
+  const parts = trackParts(snapshot, history, memberId, asOf, properties);
+  const have = builtFor(snapshot, parts);
+  if (have) return have;
+  const tracks = await runInSlices(trackSteps(snapshot, history, memberId, asOf, properties));
+  // Another caller may have built them meanwhile: every screen keeps one set.
+  return builtFor(snapshot, parts) ?? keepTracks(snapshot, parts, tracks);
+}
+
+function trackParts(
+  snapshot: LedgerSnapshot,
+  history: Readonly<Record<string, ReadonlyArray<HistoryPoint>>>,
+  memberId: number | null,
+  asOf: string,
+  properties: ReadonlyMap<number, PropertyParts> | null,
+): unknown[] {
+  return [history, Object.keys(history).length, properties, properties?.size, memberId, asOf, ...snapshotParts(snapshot)];
+}
+
+function builtFor(snapshot: LedgerSnapshot, parts: unknown[]): Track[] | null {
+  return builtTracks.get(snapshot)?.find((b) => sameParts(b.parts, parts))?.tracks ?? null;
+}
+
+function keepTracks(snapshot: LedgerSnapshot, parts: unknown[], tracks: Track[]): Track[] {
   // A read changed in place leaves nothing of its old tracks behind.
-  const same = built.filter((b) => sameParts(b.parts.slice(6), parts.slice(6)));
+  const same = (builtTracks.get(snapshot) ?? []).filter((b) => sameParts(b.parts.slice(6), parts.slice(6)));
   if (same.length >= 8) same.shift();
   same.push({ parts, tracks });
   builtTracks.set(snapshot, same);
   return tracks;
 }
 
-function buildTracks(
+function* trackSteps(
   snapshot: LedgerSnapshot,
   history: Readonly<Record<string, ReadonlyArray<HistoryPoint>>>,
   memberId: number | null,
   asOf: string,
   properties: ReadonlyMap<number, PropertyParts> | null,
-): Track[] {
+): Steps<Track[]> {
   const view = inView(memberId);
   const fxNowOf = fxNow(snapshot.fx);
   const rawRate = historyRate(snapshot, history);
@@ -612,7 +642,10 @@ function buildTracks(
     if (!have || p.date > have.date) latest.set(p.instrument_id, { date: p.date, close: p.close });
   }
   const tracks: Track[] = [];
-  for (const [, txns] of groupByHolding(memberId === null ? snapshot.txns : snapshot.txns.filter(view))) {
+  const groups = groupByHolding(memberId === null ? snapshot.txns : snapshot.txns.filter(view));
+  yield;
+  for (const [, txns] of groups) {
+    yield;
     const instrument = instruments.get(txns[0].instrument_id);
     if (!instrument) continue;
     const track = marketTrack(instrument, txns[0].member_id, txns, latest.get(instrument.id) ?? null, history[`i:${instrument.id}`], rate);
@@ -621,6 +654,7 @@ function buildTracks(
   }
   for (const asset of snapshot.assets) {
     if (!view(asset)) continue;
+    yield;
     const track = assetTrack(asset, ctx);
     if (track) tracks.push(track);
   }

@@ -22,6 +22,7 @@ import { daysBetween, todayIso } from "./dates";
 import { fundBucket } from "./funds";
 import { fifoLots, type LotInput } from "./gains";
 import { fxAt, fxNow } from "./historyRebuild";
+import { runInSlices, runSteps, type Steps } from "./slices";
 import { parseJsonOr, readJsonObject as parseObject } from "./json";
 import { withPublishedDayCount } from "./rateCards";
 import { tdsLikelyYears } from "./taxRules";
@@ -280,9 +281,15 @@ function buildPosition(
   };
 }
 
-/** Transactions grouped by holding key, each group in date then id order. */
+// The model and the growth tracks group the same read: once per list of transactions.
+const grouped = new WeakMap<object, { length: number; groups: Map<string, unknown[]> }>();
+
+/** Transactions grouped by holding key, each group in date then id order; the groups are shared, never to be changed. */
 export function groupByHolding<T extends { instrument_id: number; member_id: number; date: string; id: number }>(txns: ReadonlyArray<T>): Map<string, T[]> {
+  const hit = grouped.get(txns);
+  if (hit && hit.length === txns.length) return hit.groups as Map<string, T[]>;
   const out = new Map<string, T[]>();
+  grouped.set(txns, { length: txns.length, groups: out });
   for (const t of txns) {
     const key = `${t.instrument_id}:${t.member_id}`;
     let list = out.get(key);
@@ -349,7 +356,26 @@ export function buildPortfolio(snapshot: LedgerSnapshot, memberId: number | null
   return model;
 }
 
-function modelOf(snapshot: LedgerSnapshot, memberId: number | null, asOf: string): PortfolioModel {
+/**
+ * The model of a member (null: the family) in slices that hand the window back
+ * between them; the same model `buildPortfolio` gives, kept with it.
+ */
+export async function buildPortfolioInSlices(snapshot: LedgerSnapshot, memberId: number | null, asOf: string = todayIso()): Promise<PortfolioModel> {
+  const key = `${memberId}|${asOf}`;
+  const have = models.get(snapshot);
+  const parts = snapshotParts(snapshot);
+  if (have && sameParts(have.parts, parts) && have.byView.has(key)) return have.byView.get(key)!;
+  const model = await runInSlices(modelSteps(snapshot, memberId, asOf));
+  // Kept unless the read changed meanwhile, or another caller built it first.
+  let hit = models.get(snapshot);
+  if (!hit || !sameParts(hit.parts, snapshotParts(snapshot))) models.set(snapshot, (hit = { parts: snapshotParts(snapshot), byView: new Map() }));
+  if (!hit.byView.has(key)) hit.byView.set(key, model);
+  return hit.byView.get(key)!;
+}
+
+const modelOf = (snapshot: LedgerSnapshot, memberId: number | null, asOf: string) => runSteps(modelSteps(snapshot, memberId, asOf));
+
+function* modelSteps(snapshot: LedgerSnapshot, memberId: number | null, asOf: string): Steps<PortfolioModel> {
   const settings = snapshot.settings;
   const fxNowOf = fxNow(snapshot.fx);
   const rateAt = memoRates(fxAt(snapshot.fx, snapshot.fxHistory));
@@ -364,7 +390,10 @@ function modelOf(snapshot: LedgerSnapshot, memberId: number | null, asOf: string
   const dismissed = readTextSet(settings.demergers_dismissed);
   const positions: Position[] = [];
   const demergers: DemergerPrompt[] = [];
-  for (const [, txns] of groupByHolding(memberId === null ? snapshot.txns : snapshot.txns.filter(view))) {
+  const groups = groupByHolding(memberId === null ? snapshot.txns : snapshot.txns.filter(view));
+  yield;
+  for (const [, txns] of groups) {
+    yield;
     const instrument = instruments.get(txns[0].instrument_id);
     if (!instrument) continue;
     const member = txns[0].member_id;
@@ -388,6 +417,7 @@ function modelOf(snapshot: LedgerSnapshot, memberId: number | null, asOf: string
   let lifePolicies = 0;
   for (const asset of snapshot.assets) {
     if (!view(asset)) continue;
+    yield;
     const type = ASSET_TYPE_BY_KEY[asset.type];
     if (!type) continue;
     const closed = isClosedAsset(asset);
@@ -538,6 +568,7 @@ function modelOf(snapshot: LedgerSnapshot, memberId: number | null, asOf: string
     deadPrices,
     demergers,
   };
+  yield;
   const attention = portfolioAttention(snapshot, model, { goldPerGram, rates, fx: fxNowOf });
   model.events = attention.events;
   model.checks = attention.checks;

@@ -135,7 +135,10 @@ export function useGrowthTracks(memberId?: number | null) {
     meta: { tables: TRACK_TABLES },
     ...KEPT_UNTIL_WRITTEN,
     queryFn: async ({ signal }): Promise<GrowthTracksResult> => {
-      const [raw, parts] = await Promise.all([sharedLedger(client), sharedHistory(client)]);
+      // The history is asked for once the ledger is in: the bridge answers one query at a
+      // time, so the model (which needs only the ledger) is built while the history is read.
+      const raw = await sharedLedger(client);
+      const parts = await sharedHistory(client);
       await afterPaint();
       signal.throwIfAborted();
       return growthTracksOf(raw, parts, member);
