@@ -360,18 +360,32 @@ export function buildPortfolio(snapshot: LedgerSnapshot, memberId: number | null
  * The model of a member (null: the family) in slices that hand the window back
  * between them; the same model `buildPortfolio` gives, kept with it.
  */
-export async function buildPortfolioInSlices(snapshot: LedgerSnapshot, memberId: number | null, asOf: string = todayIso()): Promise<PortfolioModel> {
+export function buildPortfolioInSlices(snapshot: LedgerSnapshot, memberId: number | null, asOf: string = todayIso()): Promise<PortfolioModel> {
   const key = `${memberId}|${asOf}`;
   const have = models.get(snapshot);
-  const parts = snapshotParts(snapshot);
-  if (have && sameParts(have.parts, parts) && have.byView.has(key)) return have.byView.get(key)!;
-  const model = await runInSlices(modelSteps(snapshot, memberId, asOf));
-  // Kept unless the read changed meanwhile, or another caller built it first.
-  let hit = models.get(snapshot);
-  if (!hit || !sameParts(hit.parts, snapshotParts(snapshot))) models.set(snapshot, (hit = { parts: snapshotParts(snapshot), byView: new Map() }));
-  if (!hit.byView.has(key)) hit.byView.set(key, model);
-  return hit.byView.get(key)!;
+  if (have && sameParts(have.parts, snapshotParts(snapshot)) && have.byView.has(key)) return Promise.resolve(have.byView.get(key)!);
+  // Callers that ask while it is being built share the build.
+  let pending = building.get(snapshot);
+  if (!pending) building.set(snapshot, (pending = new Map()));
+  let build = pending.get(key);
+  if (!build) {
+    build = runInSlices(modelSteps(snapshot, memberId, asOf)).then((model) => {
+      pending.delete(key);
+      // Kept unless the read changed meanwhile, or a caller built it at once meanwhile.
+      let hit = models.get(snapshot);
+      if (!hit || !sameParts(hit.parts, snapshotParts(snapshot))) models.set(snapshot, (hit = { parts: snapshotParts(snapshot), byView: new Map() }));
+      if (!hit.byView.has(key)) hit.byView.set(key, model);
+      return hit.byView.get(key)!;
+    }, (e: unknown) => {
+      pending.delete(key);
+      throw e;
+    });
+    pending.set(key, build);
+  }
+  return build;
 }
+
+const building = new WeakMap<LedgerSnapshot, Map<string, Promise<PortfolioModel>>>();
 
 const modelOf = (snapshot: LedgerSnapshot, memberId: number | null, asOf: string) => runSteps(modelSteps(snapshot, memberId, asOf));
 
