@@ -578,8 +578,36 @@ export async function growthTracksInSlices(
   const have = builtFor(snapshot, parts);
   if (have) return have;
   const tracks = await runInSlices(trackSteps(snapshot, history, memberId, asOf, properties));
+  await runInSlices(valueSteps(tracks, askedFirst(asOf)));
   // Another caller may have built them meanwhile: every screen keeps one set.
   return builtFor(snapshot, parts) ?? keepTracks(snapshot, parts, tracks);
+}
+
+/**
+ * The dates the screens ask every track for first: month ends of the last
+ * three years, the ends of the last fifteen financial and calendar years,
+ * yesterday and today.
+ */
+export function askedFirst(asOf: string): string[] {
+  const dates = new Set<string>([asOf, addDays(asOf, -1)]);
+  for (let i = 0; i <= 37; i++) dates.add(addDays(`${addMonths(`${asOf.slice(0, 7)}-01`, -i).slice(0, 7)}-01`, -1));
+  const year = Number(asOf.slice(0, 4));
+  for (let y = year - 16; y <= year; y++) {
+    for (const d of [`${y}-03-31`, `${y}-12-31`]) if (d < asOf) dates.add(d);
+  }
+  return [...dates];
+}
+
+/** Each track's value on the dates, worked out in steps so the tables that follow find them remembered. */
+function* valueSteps(tracks: ReadonlyArray<Track>, dates: ReadonlyArray<string>): Steps<void> {
+  for (const track of tracks) {
+    try {
+      for (const d of dates) track.value(d);
+    } catch {
+      // Left to the screen that asks, where it fails as it always would.
+    }
+    yield;
+  }
 }
 
 function trackParts(

@@ -48,7 +48,9 @@ function watch(client: QueryClient) {
  */
 export function sharedRead<T>(client: QueryClient, key: QueryKey, tables: readonly string[], load: (before?: T) => Promise<T>): Promise<T> {
   watch(client);
-  const query: Query = client.getQueryCache().build(client, { queryKey: key, meta: { tables: [...tables] }, ...KEPT_UNTIL_WRITTEN });
+  // Kept as read: what is built from the rows is remembered by their identity, and a copy
+  // merged with the last read's would be another identity, built from again.
+  const query: Query = client.getQueryCache().build(client, { queryKey: key, meta: { tables: [...tables] }, ...KEPT_UNTIL_WRITTEN, structuralSharing: false });
   const pending = inFlight.get(query) as Promise<T> | undefined;
   if (pending) return pending;
   if (query.state.data !== undefined && !query.state.isInvalidated) return Promise.resolve(query.state.data as T);
