@@ -47,6 +47,7 @@ import { propertyModel, propertyValueOn, type PropertyParts } from "./property";
 import { propertyCash, propertyMoney } from "./propertyReturns";
 import { periodReturn, xirr, type CashFlow, type PeriodReturn } from "./xirr";
 import { runInSlices, runSteps, type Steps } from "./slices";
+import { readTrackFlows } from "./cashLedger";
 
 export interface Track {
   key: string;
@@ -603,6 +604,7 @@ function* valueSteps(tracks: ReadonlyArray<Track>, dates: ReadonlyArray<string>)
   for (const track of tracks) {
     try {
       for (const d of dates) track.value(d);
+      readTrackFlows(track);
     } catch {
       // Left to the screen that asks, where it fails as it always would.
     }
