@@ -1,5 +1,6 @@
 import { installFakeShell, type FakeShell } from "@/test/fakeShell";
-import { api, dbBatch, dbQueryOne, errorText, inShell, invoke } from ".";
+import { api, dbBatch, dbExecute, dbQueryOne, errorText, inShell, invoke } from ".";
+import { onDbWrite } from "./db";
 
 describe("outside the window", () => {
   test("inShell is false and invoke calls nothing", async () => {
@@ -63,6 +64,35 @@ describe("inside the window", () => {
 
   test("an unknown command is refused", async () => {
     await expect(invoke("no_such_command")).rejects.toBe("unknown command no_such_command");
+  });
+});
+
+describe("what a write tells the caches", () => {
+  // Each statement's reply: rows changed, or a failure of the whole write.
+  const cases: Array<[string, Array<[string, number]>, boolean, string[]]> = [
+    ["rows changed", [["UPDATE prices SET close = 1", 3]], false, ["UPDATE prices SET close = 1"]],
+    ["nothing changed", [["DELETE FROM prices WHERE source = 'x'", 0]], false, []],
+    ["an upsert with nothing to do beside a real insert", [["INSERT OR IGNORE INTO a(x) VALUES (1)", 0], ["  insert into b(x) values (2)", 1]], false, ["  insert into b(x) values (2)"]],
+    ["a statement whose count does not say", [["CREATE TABLE t(x)", 0], ["WITH s AS (SELECT 1) DELETE FROM a", 0]], false, ["CREATE TABLE t(x)", "WITH s AS (SELECT 1) DELETE FROM a"]],
+    ["a failed write, which may have changed rows", [["DELETE FROM a", 0]], true, ["DELETE FROM a"]],
+  ];
+  test.each(cases)("%s", async (_, statements, fails, heard) => {
+    const reply = () => {
+      if (fails) throw "the reply was lost";
+      return statements.map(([, changes]) => ({ changes, last_insert_id: 0 }));
+    };
+    const shell = installFakeShell({ db_batch: reply, db_execute: () => reply()[0] });
+    const told: string[][] = [];
+    const stop = onDbWrite((sqls) => told.push(sqls));
+    try {
+      await dbBatch(statements.map(([sql]) => ({ sql }))).catch(() => undefined);
+      if (statements.length === 1) await dbExecute(statements[0][0]).catch(() => undefined);
+      const once = heard.length ? [heard] : [];
+      expect(told).toEqual(statements.length === 1 ? [...once, ...once] : once);
+    } finally {
+      stop();
+      shell.remove();
+    }
   });
 });
 

@@ -41,14 +41,33 @@ export function onDbWrite(listener: WriteListener): () => void {
   return () => writeListeners.delete(listener);
 }
 
+// A plain insert, update or delete reports how many rows it changed; one that
+// changed none (an upsert that found nothing to do, a delete of nothing) leaves
+// every table as it was. Anything else may change what it likes.
+const ROW_WRITE = /^\s*(?:insert|update|delete|replace)\b/i;
+
+function changedNothing(sql: string, result: ExecResult | undefined): boolean {
+  return ROW_WRITE.test(sql) && result?.changes === 0;
+}
+
+function tell(sqls: string[]) {
+  if (!sqls.length) return;
+  for (const l of writeListeners) l(sqls);
+}
+
 // A write that failed on the way back (a lost reply) may still have changed
-// rows, so listeners hear of failures too.
-async function written<T>(sqls: string[], write: Promise<T>): Promise<T> {
+// rows, so listeners hear of failures too, of every statement.
+async function written<T extends ExecResult | ExecResult[]>(sqls: string[], write: Promise<T>): Promise<T> {
+  let result: T;
   try {
-    return await write;
-  } finally {
-    for (const l of writeListeners) l(sqls);
+    result = await write;
+  } catch (e) {
+    tell(sqls);
+    throw e;
   }
+  const results: ExecResult[] = Array.isArray(result) ? result : [result];
+  tell(sqls.filter((sql, i) => !changedNothing(sql, results[i])));
+  return result;
 }
 
 export function dbExecute(sql: string, params: Param[] = []): Promise<ExecResult> {

@@ -1,9 +1,10 @@
 import { cashLedger, summarizeLedger } from "@/engines/cashLedger";
-import { monthlySeries, tracksXirr, withLiabilities, yearRows, type Track } from "@/engines/growth";
-import { buildPortfolio } from "@/engines/portfolio";
+import { growthTracks, monthlySeries, tracksXirr, withLiabilities, yearRows, type Track } from "@/engines/growth";
+import { buildPortfolio, buildPortfolioInSlices, memberTotals } from "@/engines/portfolio";
+import { generateLargeLedger } from "@/test/portfolioBench";
 import { AS_OF, seedFamily } from "@/test/familyLedger";
 import { haveSchema, openLedger, sqlHandlers, withLedger } from "@/test/fakeShell";
-import { loadCashSources, loadGrowthTracks, loadLedgerSnapshot, loadPortfolio } from "./portfolio";
+import { growthTracksOf, loadCashSources, loadGrowthTracks, loadHistoryParts, loadLedgerSnapshot, loadPortfolio } from "./portfolio";
 
 // XIRR is checked by its definition: the flows discounted at the rate sum to nothing.
 const npv = (flows: Array<[string, number]>, r: number) => {
@@ -114,6 +115,43 @@ describe.skipIf(!haveSchema)("the family's portfolio from the ledger schema", ()
     expect(rows.map((r) => r.member_id)).toEqual([0, 1, 2]);
     expect(rows[0].assets).toBeCloseTo(8890577.32, 2);
     expect(rows[2]).toEqual({ member_id: 2, assets: 217500, liabilities: 0, invested: 2 * 0 + 50000 + 120000 });
+  });
+
+  describe("on a large ledger", () => {
+    // Hundreds of holdings per member, deposits, loans and properties: any change in the order
+    // of the sums would show in the last digits.
+    const TODAY = "2025-12-10";
+    let large: ReturnType<typeof openLedger>;
+    beforeAll(() => {
+      large = openLedger();
+      generateLargeLedger(large);
+    });
+    afterAll(() => large.close());
+    beforeEach(() => {
+      ledger.shell.handlers = { ...sqlHandlers(large) };
+    });
+
+    it("writes each member's figures as that member's own model has them, to the last digit", async () => {
+      const raw = await loadLedgerSnapshot();
+      const family = buildPortfolio(raw, null, TODAY);
+      for (const m of raw.members) {
+        const own = buildPortfolio(raw, m.id, TODAY).totals;
+        expect(memberTotals(family, m.id)).toEqual({ assets: own.assets, liabilities: own.liabilities, invested: own.invested });
+      }
+    });
+
+    it("builds in slices the same model and tracks as at once", async () => {
+      const [raw, parts] = await Promise.all([loadLedgerSnapshot(), loadHistoryParts()]);
+      const copy = structuredClone(raw);
+      const sliced = await growthTracksOf(raw, parts, null, TODAY);
+      const model = await buildPortfolioInSlices(raw, null, TODAY);
+      expect(model).toEqual(buildPortfolio(copy, null, TODAY));
+      const atOnce = growthTracks(copy, parts.history, null, TODAY, parts.properties);
+      expect(sliced.tracks.map((t) => t.key)).toEqual(atOnce.map((t) => t.key));
+      for (const date of ["2008-03-31", "2019-07-15", "2025-11-30", TODAY]) {
+        expect(sliced.tracks.map((t) => t.value(date))).toEqual(atOnce.map((t) => t.value(date)));
+      }
+    });
   });
 
   it("writes no snapshot when the family owns and owes nothing", async () => {

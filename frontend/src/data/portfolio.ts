@@ -4,15 +4,18 @@
  * of one load runs in parallel; the engines do the rest.
  */
 import { dbBatch, dbQuery, dbQueryOne, getAllSettings, getSetting } from "@/bridge";
+import { onDbWrite } from "@/bridge/db";
+import { writtenTables } from "@/state/queryClient";
 import { parseIncome, type Income, type IncomeRowLike } from "@/engines/income";
 import { parseJsonOr, readJsonObject as parseObject } from "@/engines/json";
 import { todayIso } from "@/engines/dates";
-import { excludedClasses, growthTracks, type Track } from "@/engines/growth";
+import { excludedClasses, growthTracksInSlices, type Track } from "@/engines/growth";
 import { incompleteNames, type HistoryPoint } from "@/engines/historyRebuild";
 import { CAS_FORMATS } from "@/engines/attention";
 import {
-  buildPortfolio,
+  buildPortfolioInSlices,
   inView,
+  memberTotals,
   type AssetRow,
   type DocumentRow,
   type FolioRow,
@@ -57,12 +60,43 @@ async function readFxHistory(): Promise<Record<string, HistoryPoint[]>> {
   }
 }
 
-/** The whole ledger as the model reads it, every query at once. */
-export async function loadLedgerSnapshot(): Promise<LedgerSnapshot> {
+// ------------------------------------------------- the two large tables
+
+/**
+ * Writes through the bridge to each of the two large tables so far. A list read
+ * while the count stood still is still current: a read after another write
+ * reads the table again, and everything else is read every time.
+ */
+const written = { transactions: 0, history: 0 };
+const readAt = new WeakMap<object, number>();
+
+onDbWrite((sqls) => {
+  for (const sql of sqls) {
+    const tables = writtenTables(sql);
+    if (tables === null || tables.includes("transactions")) written.transactions++;
+    if (tables === null || tables.includes("history")) written.history++;
+  }
+});
+
+/** The rows of `table` from an earlier read when nothing has written to it since; else read now. */
+function unlessWritten<T extends object>(table: keyof typeof written, before: T | undefined, read: () => Promise<T>): Promise<T> {
+  if (before !== undefined && readAt.get(before) === written[table]) return Promise.resolve(before);
+  const at = written[table];
+  return read().then((rows) => {
+    readAt.set(rows, at);
+    return rows;
+  });
+}
+
+/**
+ * The whole ledger as the model reads it, every query at once. Given an earlier
+ * read, its transactions are kept when nothing has written to them since.
+ */
+export async function loadLedgerSnapshot(before?: LedgerSnapshot): Promise<LedgerSnapshot> {
   const [members, instruments, txns, prices, fx, fxHistory, assets, documents, folios, notes, settings, snapshots, last] = await Promise.all([
     dbQuery<MemberRow>("SELECT * FROM members ORDER BY sort, id"),
     dbQuery<InstrumentRow>("SELECT i.*, s.category AS mf_category FROM instruments i LEFT JOIN mf_schemes s ON s.code = i.amfi_code"),
-    dbQuery<TxnRow>("SELECT * FROM transactions ORDER BY date, id"),
+    unlessWritten("transactions", before?.txns, () => dbQuery<TxnRow>("SELECT * FROM transactions ORDER BY date, id")),
     dbQuery<PriceRow>(PRICES_SQL),
     dbQuery<FxRow>("SELECT currency, rate_to_inr, date FROM fx_rates f WHERE date = (SELECT max(date) FROM fx_rates g WHERE g.currency = f.currency)"),
     readFxHistory(),
@@ -86,10 +120,7 @@ export async function writeSnapshots(snapshot: LedgerSnapshot, family: Portfolio
   const date = family.asOf;
   const statements = [{ sql: SNAPSHOT_SQL, params: [date, 0, t.assets, t.liabilities, t.invested] }];
   for (const m of snapshot.members) {
-    // One member's model at a time, each in a task of its own, so the window
-    // answers clicks and paints between them.
-    await new Promise((resolve) => setTimeout(resolve, 0));
-    const own = buildPortfolio(snapshot, m.id, date).totals;
+    const own = memberTotals(family, m.id);
     statements.push({ sql: SNAPSHOT_SQL, params: [date, m.id, own.assets, own.liabilities, own.invested] });
   }
   await dbBatch(statements);
@@ -100,14 +131,14 @@ export interface LoadedPortfolio {
   p: PortfolioModel;
 }
 
-/** Due SIP instalments first, then the whole ledger as the model reads it. */
-export async function loadLedgerForModel(asOf: string = todayIso()): Promise<LedgerSnapshot> {
+/** Due SIP instalments first, then the whole ledger as the model reads it (see `loadLedgerSnapshot`). */
+export async function loadLedgerForModel(asOf: string = todayIso(), before?: LedgerSnapshot): Promise<LedgerSnapshot> {
   try {
     await generateSipInstalments(asOf);
   } catch {
     // The model is still worth showing without this round's instalments.
   }
-  return loadLedgerSnapshot();
+  return loadLedgerSnapshot(before);
 }
 
 export interface PortfolioLoad {
@@ -126,7 +157,7 @@ export interface PortfolioLoad {
  */
 export async function loadPortfolio(memberId: number | null, asOf: string = todayIso(), load: PortfolioLoad = {}): Promise<LoadedPortfolio> {
   const raw = await (load.ledger ?? loadLedgerForModel(asOf));
-  const p = buildPortfolio(raw, memberId, asOf);
+  const p = await buildPortfolioInSlices(raw, memberId, asOf);
   if (memberId === null) {
     // A snapshot missed today is written by the next load.
     const write = () => writeSnapshots(raw, p).catch(() => undefined);
@@ -154,8 +185,13 @@ export interface HistoryParts {
   incomplete: string | null;
 }
 
-export async function loadHistoryParts(): Promise<HistoryParts> {
-  const [history, properties, incomplete] = await Promise.all([readHistory(), loadPropertyParts(), getSetting("history_incomplete")]);
+/** Given an earlier read, its dated history is kept when nothing has written to it since. */
+export async function loadHistoryParts(before?: HistoryParts): Promise<HistoryParts> {
+  const [history, properties, incomplete] = await Promise.all([
+    unlessWritten("history", before?.history, readHistory),
+    loadPropertyParts(),
+    getSetting("history_incomplete"),
+  ]);
   return { history, properties, incomplete };
 }
 
@@ -170,10 +206,12 @@ export async function loadGrowthTracks(
   return growthTracksOf(raw, { history, properties, incomplete }, memberId, asOf);
 }
 
-/** The growth tracks from rows already read. */
-export function growthTracksOf(raw: LedgerSnapshot, parts: HistoryParts, memberId: number | null, asOf: string = todayIso()): GrowthTracksResult {
+/** The growth tracks from rows already read, built in slices that hand the window back between holdings. */
+export async function growthTracksOf(raw: LedgerSnapshot, parts: HistoryParts, memberId: number | null, asOf: string = todayIso()): Promise<GrowthTracksResult> {
+  // The model they end on first, likewise in slices (it is usually built already).
+  await buildPortfolioInSlices(raw, memberId, asOf);
   return {
-    tracks: growthTracks(raw, parts.history, memberId, asOf, parts.properties),
+    tracks: await growthTracksInSlices(raw, parts.history, memberId, asOf, parts.properties),
     historyAt: raw.settings.history_updated_at || null,
     historyFailed: incompleteNames(parts.incomplete, asOf),
     hasHistory: Object.keys(parts.history).length > 0,

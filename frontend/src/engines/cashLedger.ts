@@ -132,6 +132,11 @@ function flowsRead(track: Pick<Track, "money" | "cash">): { flows: CashFlow[]; i
   return read;
 }
 
+/** A track's flows summed ahead of the cash-flow tables that will ask for them (kept per money list). */
+export function readTrackFlows(track: Pick<Track, "money" | "cash" | "liability">): void {
+  if (!track.liability) flowsRead(track);
+}
+
 export function monthsWithInflows(flows: ReadonlyArray<CashFlow>): Set<string> {
   return new Set(flows.filter((f) => f.amount > 0).map((f) => monthOf(f.date)));
 }

@@ -46,6 +46,8 @@ import {
 import { propertyModel, propertyValueOn, type PropertyParts } from "./property";
 import { propertyCash, propertyMoney } from "./propertyReturns";
 import { periodReturn, xirr, type CashFlow, type PeriodReturn } from "./xirr";
+import { runInSlices, runSteps, type Steps } from "./slices";
+import { readTrackFlows } from "./cashLedger";
 
 export interface Track {
   key: string;
@@ -561,27 +563,85 @@ export function growthTracks(
   asOf: string = todayIso(),
   properties: ReadonlyMap<number, PropertyParts> | null = null,
 ): Track[] {
-  const parts = [history, Object.keys(history).length, properties, properties?.size, memberId, asOf, ...snapshotParts(snapshot)];
-  let built = builtTracks.get(snapshot);
-  if (!built) builtTracks.set(snapshot, (built = []));
-  const hit = built.find((b) => sameParts(b.parts, parts));
-  if (hit) return hit.tracks;
-  const tracks = buildTracks(snapshot, history, memberId, asOf, properties);
+  const parts = trackParts(snapshot, history, memberId, asOf, properties);
+  return builtFor(snapshot, parts) ?? keepTracks(snapshot, parts, runSteps(trackSteps(snapshot, history, memberId, asOf, properties)));
+}
+
+/** The same tracks as `growthTracks`, built in slices that hand the window back between holdings. */
+export async function growthTracksInSlices(
+  snapshot: LedgerSnapshot,
+  history: Readonly<Record<string, ReadonlyArray<HistoryPoint>>>,
+  memberId: number | null,
+  asOf: string = todayIso(),
+  properties: ReadonlyMap<number, PropertyParts> | null = null,
+): Promise<Track[]> {
+  const parts = trackParts(snapshot, history, memberId, asOf, properties);
+  const have = builtFor(snapshot, parts);
+  if (have) return have;
+  const tracks = await runInSlices(trackSteps(snapshot, history, memberId, asOf, properties));
+  await runInSlices(valueSteps(tracks, askedFirst(asOf)));
+  // Another caller may have built them meanwhile: every screen keeps one set.
+  return builtFor(snapshot, parts) ?? keepTracks(snapshot, parts, tracks);
+}
+
+/**
+ * The dates the screens ask every track for first: month ends of the last
+ * three years, the ends of the last fifteen financial and calendar years,
+ * yesterday and today.
+ */
+export function askedFirst(asOf: string): string[] {
+  const dates = new Set<string>([asOf, addDays(asOf, -1)]);
+  for (let i = 0; i <= 37; i++) dates.add(addDays(`${addMonths(`${asOf.slice(0, 7)}-01`, -i).slice(0, 7)}-01`, -1));
+  const year = Number(asOf.slice(0, 4));
+  for (let y = year - 16; y <= year; y++) {
+    for (const d of [`${y}-03-31`, `${y}-12-31`]) if (d < asOf) dates.add(d);
+  }
+  return [...dates];
+}
+
+/** Each track's value on the dates, worked out in steps so the tables that follow find them remembered. */
+function* valueSteps(tracks: ReadonlyArray<Track>, dates: ReadonlyArray<string>): Steps<void> {
+  for (const track of tracks) {
+    try {
+      for (const d of dates) track.value(d);
+      readTrackFlows(track);
+    } catch {
+      // Left to the screen that asks, where it fails as it always would.
+    }
+    yield;
+  }
+}
+
+function trackParts(
+  snapshot: LedgerSnapshot,
+  history: Readonly<Record<string, ReadonlyArray<HistoryPoint>>>,
+  memberId: number | null,
+  asOf: string,
+  properties: ReadonlyMap<number, PropertyParts> | null,
+): unknown[] {
+  return [history, Object.keys(history).length, properties, properties?.size, memberId, asOf, ...snapshotParts(snapshot)];
+}
+
+function builtFor(snapshot: LedgerSnapshot, parts: unknown[]): Track[] | null {
+  return builtTracks.get(snapshot)?.find((b) => sameParts(b.parts, parts))?.tracks ?? null;
+}
+
+function keepTracks(snapshot: LedgerSnapshot, parts: unknown[], tracks: Track[]): Track[] {
   // A read changed in place leaves nothing of its old tracks behind.
-  const same = built.filter((b) => sameParts(b.parts.slice(6), parts.slice(6)));
+  const same = (builtTracks.get(snapshot) ?? []).filter((b) => sameParts(b.parts.slice(6), parts.slice(6)));
   if (same.length >= 8) same.shift();
   same.push({ parts, tracks });
   builtTracks.set(snapshot, same);
   return tracks;
 }
 
-function buildTracks(
+function* trackSteps(
   snapshot: LedgerSnapshot,
   history: Readonly<Record<string, ReadonlyArray<HistoryPoint>>>,
   memberId: number | null,
   asOf: string,
   properties: ReadonlyMap<number, PropertyParts> | null,
-): Track[] {
+): Steps<Track[]> {
   const view = inView(memberId);
   const fxNowOf = fxNow(snapshot.fx);
   const rawRate = historyRate(snapshot, history);
@@ -612,7 +672,10 @@ function buildTracks(
     if (!have || p.date > have.date) latest.set(p.instrument_id, { date: p.date, close: p.close });
   }
   const tracks: Track[] = [];
-  for (const [, txns] of groupByHolding(memberId === null ? snapshot.txns : snapshot.txns.filter(view))) {
+  const groups = groupByHolding(memberId === null ? snapshot.txns : snapshot.txns.filter(view));
+  yield;
+  for (const [, txns] of groups) {
+    yield;
     const instrument = instruments.get(txns[0].instrument_id);
     if (!instrument) continue;
     const track = marketTrack(instrument, txns[0].member_id, txns, latest.get(instrument.id) ?? null, history[`i:${instrument.id}`], rate);
@@ -621,6 +684,7 @@ function buildTracks(
   }
   for (const asset of snapshot.assets) {
     if (!view(asset)) continue;
+    yield;
     const track = assetTrack(asset, ctx);
     if (track) tracks.push(track);
   }

@@ -22,6 +22,7 @@ import { daysBetween, todayIso } from "./dates";
 import { fundBucket } from "./funds";
 import { fifoLots, type LotInput } from "./gains";
 import { fxAt, fxNow } from "./historyRebuild";
+import { runInSlices, runSteps, type Steps } from "./slices";
 import { parseJsonOr, readJsonObject as parseObject } from "./json";
 import { withPublishedDayCount } from "./rateCards";
 import { tdsLikelyYears } from "./taxRules";
@@ -280,9 +281,15 @@ function buildPosition(
   };
 }
 
-/** Transactions grouped by holding key, each group in date then id order. */
+// The model and the growth tracks group the same read: once per list of transactions.
+const grouped = new WeakMap<object, { length: number; groups: Map<string, unknown[]> }>();
+
+/** Transactions grouped by holding key, each group in date then id order; the groups are shared, never to be changed. */
 export function groupByHolding<T extends { instrument_id: number; member_id: number; date: string; id: number }>(txns: ReadonlyArray<T>): Map<string, T[]> {
+  const hit = grouped.get(txns);
+  if (hit && hit.length === txns.length) return hit.groups as Map<string, T[]>;
   const out = new Map<string, T[]>();
+  grouped.set(txns, { length: txns.length, groups: out });
   for (const t of txns) {
     const key = `${t.instrument_id}:${t.member_id}`;
     let list = out.get(key);
@@ -349,7 +356,40 @@ export function buildPortfolio(snapshot: LedgerSnapshot, memberId: number | null
   return model;
 }
 
-function modelOf(snapshot: LedgerSnapshot, memberId: number | null, asOf: string): PortfolioModel {
+/**
+ * The model of a member (null: the family) in slices that hand the window back
+ * between them; the same model `buildPortfolio` gives, kept with it.
+ */
+export function buildPortfolioInSlices(snapshot: LedgerSnapshot, memberId: number | null, asOf: string = todayIso()): Promise<PortfolioModel> {
+  const key = `${memberId}|${asOf}`;
+  const have = models.get(snapshot);
+  if (have && sameParts(have.parts, snapshotParts(snapshot)) && have.byView.has(key)) return Promise.resolve(have.byView.get(key)!);
+  // Callers that ask while it is being built share the build.
+  let pending = building.get(snapshot);
+  if (!pending) building.set(snapshot, (pending = new Map()));
+  let build = pending.get(key);
+  if (!build) {
+    build = runInSlices(modelSteps(snapshot, memberId, asOf)).then((model) => {
+      pending.delete(key);
+      // Kept unless the read changed meanwhile, or a caller built it at once meanwhile.
+      let hit = models.get(snapshot);
+      if (!hit || !sameParts(hit.parts, snapshotParts(snapshot))) models.set(snapshot, (hit = { parts: snapshotParts(snapshot), byView: new Map() }));
+      if (!hit.byView.has(key)) hit.byView.set(key, model);
+      return hit.byView.get(key)!;
+    }, (e: unknown) => {
+      pending.delete(key);
+      throw e;
+    });
+    pending.set(key, build);
+  }
+  return build;
+}
+
+const building = new WeakMap<LedgerSnapshot, Map<string, Promise<PortfolioModel>>>();
+
+const modelOf = (snapshot: LedgerSnapshot, memberId: number | null, asOf: string) => runSteps(modelSteps(snapshot, memberId, asOf));
+
+function* modelSteps(snapshot: LedgerSnapshot, memberId: number | null, asOf: string): Steps<PortfolioModel> {
   const settings = snapshot.settings;
   const fxNowOf = fxNow(snapshot.fx);
   const rateAt = memoRates(fxAt(snapshot.fx, snapshot.fxHistory));
@@ -364,7 +404,10 @@ function modelOf(snapshot: LedgerSnapshot, memberId: number | null, asOf: string
   const dismissed = readTextSet(settings.demergers_dismissed);
   const positions: Position[] = [];
   const demergers: DemergerPrompt[] = [];
-  for (const [, txns] of groupByHolding(memberId === null ? snapshot.txns : snapshot.txns.filter(view))) {
+  const groups = groupByHolding(memberId === null ? snapshot.txns : snapshot.txns.filter(view));
+  yield;
+  for (const [, txns] of groups) {
+    yield;
     const instrument = instruments.get(txns[0].instrument_id);
     if (!instrument) continue;
     const member = txns[0].member_id;
@@ -388,6 +431,7 @@ function modelOf(snapshot: LedgerSnapshot, memberId: number | null, asOf: string
   let lifePolicies = 0;
   for (const asset of snapshot.assets) {
     if (!view(asset)) continue;
+    yield;
     const type = ASSET_TYPE_BY_KEY[asset.type];
     if (!type) continue;
     const closed = isClosedAsset(asset);
@@ -538,12 +582,40 @@ function modelOf(snapshot: LedgerSnapshot, memberId: number | null, asOf: string
     deadPrices,
     demergers,
   };
+  yield;
   const attention = portfolioAttention(snapshot, model, { goldPerGram, rates, fx: fxNowOf });
   model.events = attention.events;
   model.checks = attention.checks;
   model.completeness = attention.completeness;
   model.change = attention.change;
   return model;
+}
+
+/**
+ * A member's assets, liabilities and money put in, from the family's model: the
+ * member's own rows summed in the order the member's own model sums them, so the
+ * figures agree with it to the last digit without building it.
+ */
+export function memberTotals(family: PortfolioModel, memberId: number): Pick<PortfolioTotals, "assets" | "liabilities" | "invested"> {
+  let marketValue = 0;
+  let marketInvested = 0;
+  for (const p of family.positions) {
+    if (p.closed || p.memberId !== memberId) continue;
+    marketValue += p.value;
+    marketInvested += p.invested;
+  }
+  let ownedValue = 0;
+  let ownedInvested = 0;
+  let liabilities = 0;
+  for (const r of family.manual) {
+    if (r.asset.member_id !== memberId) continue;
+    if (r.liability) liabilities += r.value;
+    else {
+      ownedValue += r.value;
+      ownedInvested += r.invested;
+    }
+  }
+  return { assets: marketValue + ownedValue, liabilities, invested: marketInvested + ownedInvested };
 }
 
 /** Every holding's flows and the market value today, summed per date, without gathering them in one list first. */

@@ -1,0 +1,60 @@
+/**
+ * Long builds written as steps (a generator that yields between holdings), run
+ * either at once or in slices that hand the window back between them, so it
+ * paints and answers clicks while a large ledger is worked through.
+ */
+export type Steps<T> = Generator<void, T, void>;
+
+/** How long one slice may keep the window before it is handed back. */
+export const SLICE_MS = 40;
+
+/** Every step at once. */
+export function runSteps<T>(steps: Steps<T>): T {
+  for (;;) {
+    const r = steps.next();
+    if (r.done) return r.value;
+  }
+}
+
+let channel: MessageChannel | null = null;
+const waiting: Array<() => void> = [];
+// Under node a listening port keeps the process alive: held only while a step waits.
+type Held = { ref?: () => void; unref?: () => void };
+
+/**
+ * Resolves in a task of its own, after the window has had the chance to paint
+ * and handle input. A message rather than a timer: timers are clamped, and a
+ * test's fake clock does not hold it back.
+ */
+export function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    if (typeof MessageChannel !== "function") {
+      setTimeout(resolve, 0);
+      return;
+    }
+    if (!channel) {
+      channel = new MessageChannel();
+      const port = channel.port1;
+      port.onmessage = () => {
+        waiting.shift()?.();
+        if (!waiting.length) (port as unknown as Held).unref?.();
+      };
+    }
+    if (!waiting.length) (channel.port1 as unknown as Held).ref?.();
+    waiting.push(resolve);
+    channel.port2.postMessage(null);
+  });
+}
+
+/** The steps in slices of about `sliceMs`, each in a task of its own. */
+export async function runInSlices<T>(steps: Steps<T>, sliceMs = SLICE_MS): Promise<T> {
+  let start = performance.now();
+  for (;;) {
+    const r = steps.next();
+    if (r.done) return r.value;
+    if (performance.now() - start >= sliceMs) {
+      await nextTask();
+      start = performance.now();
+    }
+  }
+}
