@@ -214,7 +214,17 @@ export class App {
   }
 
   async type(xpath, text) {
-    const el = await this.findX(xpath);
+    // A box the page draws anew between finding it and typing (a list filling in) is found again.
+    for (let tries = 1; ; tries++) {
+      try {
+        return await this.typeOnce(await this.findX(xpath), text);
+      } catch (e) {
+        if (tries === 3 || !/stale element/.test(String(e?.message))) throw e;
+      }
+    }
+  }
+
+  async typeOnce(el, text) {
     // Not the driver's clear: it empties the box without an input event, so the page's own copy
     // of the old value comes back on its next render and the typing lands after it. Emptied here
     // the way the page hears a person's delete.
