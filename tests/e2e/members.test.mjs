@@ -134,7 +134,7 @@ describe("members, documents and the family report", () => {
       { member_id: vikram.id, category: "Insurance", title: "Term policy", file_name: "term.pdf", size: 1200, blob_id: "00000000-0000-4000-8000-00000000abcd", expiry_date: "2040-03-31" },
     ]);
 
-    // Written past the page, as a restored or imported ledger would be: the page reads it afresh.
+    // The rows above were written past the page's own bridge, which is all it watches: it reads the ledger afresh.
     await reload(app);
     await appShown(app);
     await go(app, "/vault?tab=emergency");
