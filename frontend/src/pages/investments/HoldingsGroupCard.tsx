@@ -90,6 +90,7 @@ export function HoldingsGroupCard({
       }
       sub={`${count(s.count, "holding")}${share}`}
       stats={stats}
+      long
     >
       <div className="overflow-x-auto">
         <table className="w-full text-sm">
