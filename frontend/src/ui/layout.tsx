@@ -183,7 +183,6 @@ export function SectionCard({
   stats = [],
   action,
   wide,
-  long,
   children,
 }: {
   id?: string;
@@ -192,12 +191,10 @@ export function SectionCard({
   stats?: ReadonlyArray<{ label: ReactNode; value: ReactNode }>;
   action?: ReactNode;
   wide?: boolean;
-  /** A card that may hold hundreds of rows: the window lays it out only while it is near the view. */
-  long?: boolean;
   children?: ReactNode;
 }) {
   return (
-    <section id={id} className={cx("rounded-lg border border-border bg-surface", wide && "min-[1180px]:col-span-2", long && "laid-out-near-view")}>
+    <section id={id} className={cx("rounded-lg border border-border bg-surface", wide && "min-[1180px]:col-span-2")}>
       <header className="flex flex-wrap items-start justify-between gap-4 border-b border-line px-5 py-3.5">
         <div className="max-w-full min-w-0">
           <h2 className="truncate text-[15px] font-semibold text-ink" title={tip(title)}>

@@ -247,7 +247,6 @@ function CategoryList({ category }: { category: Category }) {
             title={block.title}
             sub={block.subtitle}
             stats={stats}
-            long
             action={
               <Button size="sm" variant="outline" onClick={() => addType(type)}>
                 Add {block.noun}

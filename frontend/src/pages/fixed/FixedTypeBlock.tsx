@@ -52,7 +52,6 @@ export function FixedTypeBlock({
       title={block.title}
       sub={block.sub}
       stats={stats}
-      long
       action={
         <div className="flex gap-2">
           {type === "nps" && <Button onClick={() => navigate("/import?for=nps")}>Import statement</Button>}

@@ -90,7 +90,6 @@ export function HoldingsGroupCard({
       }
       sub={`${count(s.count, "holding")}${share}`}
       stats={stats}
-      long
     >
       <div className="overflow-x-auto">
         <table className="w-full text-sm">
