@@ -1,8 +1,8 @@
 import { render, screen } from "@testing-library/react";
 import { FIRST_ROWS, useRowsInSlices } from "./useRowsInSlices";
 
-function List({ n }: { n: number }) {
-  const shown = useRowsInSlices(n);
+function List({ n, first }: { n: number; first?: number }) {
+  const shown = useRowsInSlices(n, first);
   return (
     <ul>
       {Array.from({ length: shown }, (_, i) => (
@@ -21,6 +21,12 @@ test.each([
   expect(screen.getAllByRole("listitem")).toHaveLength(first);
   expect(await screen.findByText(`row ${total - 1}`, {}, { timeout: 5_000 })).toBeInTheDocument();
   expect(screen.getAllByRole("listitem")).toHaveLength(total);
+});
+
+test("a table further down the page can start with no rows and still draws them all", async () => {
+  render(<List n={100} first={0} />);
+  expect(screen.queryAllByRole("listitem")).toHaveLength(0);
+  expect(await screen.findByText("row 99", {}, { timeout: 5_000 })).toBeInTheDocument();
 });
 
 test("a list that grows later draws its new rows too", async () => {

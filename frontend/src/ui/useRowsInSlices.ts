@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 
-/** Rows a long table draws with the screen: more than a tall window shows. */
-export const FIRST_ROWS = 30;
+/** Rows a long table draws with the screen: more than a tall window shows below a page's head. */
+export const FIRST_ROWS = 15;
 /** Rows added in each later slice. */
 export const MORE_ROWS = 60;
 /** How long the rest waits after the screen is drawn, so the visit's first frames hold only what is in view. */
@@ -11,13 +11,14 @@ export const REST_AFTER_MS = 250;
  * How many of a table's `total` rows to draw now. A long table (hundreds of holdings or
  * deposits) draws the rows a window can show with the screen, and the rest once the screen
  * is drawn, in slices after each painted frame, so a visit never holds the window for rows
- * out of view. A short table draws everything at once. Once grown, the count stays: sorting
+ * out of view. `firstRows` lets a page share one screenful among several tables. A short table draws everything at once. Once grown, the count stays: sorting
  * and filtering draw every row as before.
  */
-export function useRowsInSlices(total: number): number {
-  const [limit, setLimit] = useState(FIRST_ROWS);
+export function useRowsInSlices(total: number, firstRows = FIRST_ROWS): number {
+  const [start] = useState(firstRows);
+  const [limit, setLimit] = useState(firstRows);
   const done = limit >= total;
-  const first = limit === FIRST_ROWS;
+  const first = limit === start;
   useEffect(() => {
     if (done) return;
     let timer: ReturnType<typeof setTimeout> | undefined;

@@ -50,6 +50,7 @@ export function HoldingsGroupCard({
   members,
   sort,
   onSort,
+  firstRows,
 }: {
   group: HoldingsGroup;
   sold: boolean;
@@ -60,11 +61,13 @@ export function HoldingsGroupCard({
   members: ReadonlyArray<MemberRow>;
   sort: Sort;
   onSort: (key: SortKey) => void;
+  /** Rows drawn with the screen; the rest come once it is drawn. */
+  firstRows?: number;
 }) {
   const navigate = useNavigate();
   const format = useDateFormat();
   const s = positionStats(group.rows, todayIso());
-  const drawn = useRowsInSlices(group.rows.length);
+  const drawn = useRowsInSlices(group.rows.length, firstRows);
   const titles = columnTitles(group.type);
   const typeDef = group.type ? INVESTMENT_TYPES.find((t) => t.key === group.type) : null;
   const member = (id: number) => members.find((m) => m.id === id);
