@@ -31,6 +31,8 @@ const SCREENS = [
   { name: "Property", path: "/property" },
   { name: "a property", path: "/property", row: "Flat 0" },
   { name: "Insurance", path: "/insurance" },
+  { name: "Loans", path: "/loans" },
+  { name: "a loan", path: "/loans", row: "Car loan 0" },
   { name: "Documents vault", path: "/vault" },
   { name: "Import", path: "/import" },
   { name: "Members", path: "/members" },

@@ -7,7 +7,7 @@ import { ChevronRight } from "lucide-react";
 import { Fragment, useState, type KeyboardEvent, type ReactNode } from "react";
 import { addDays, todayIso } from "@/engines/dates";
 import { inr } from "@/engines/money";
-import { Avatar, Button, cx, FilterSegmented, LabeledSelect, TextInput } from "@/ui";
+import { Avatar, Button, cx, FilterSegmented, LabeledSelect, TextInput, useRowsInSlices } from "@/ui";
 import { nextSort, SortHeader, type SortState } from "@/ui/SortHeader";
 import { filterHoldings, monthLabel, type HoldingStatus, type HoldingsTableRow } from "./holdingsRows";
 import { count } from "@/engines/plural";
@@ -105,6 +105,15 @@ export function HoldingsTable<R extends HoldingsTableRow>({
     const sum = (list: R[]) => list.reduce((s, r) => s + r.value, 0);
     groups.sort((a, b) => (groupBy === "year" ? a.key.localeCompare(b.key) : sum(b.rows) - sum(a.rows)));
   } else groups.push({ key: "", rows: shown });
+
+  // Past the drawn count, rows (of whichever group) come in later slices.
+  const drawn = useRowsInSlices(shown.length);
+  let budget = drawn;
+  const drawnOf = (list: R[]) => {
+    const part = list.slice(0, Math.max(0, budget));
+    budget -= part.length;
+    return part;
+  };
 
   const withTotal = shown.length > 1 && columns.some((c) => c.total);
   const span = 2 + (wholeFamily ? 1 : 0) + columns.length;
@@ -212,7 +221,7 @@ export function HoldingsTable<R extends HoldingsTableRow>({
                     <td className="num px-3 py-1.5 text-right font-medium text-ink">{inr(g.rows.reduce((s, r) => s + r.value, 0))}</td>
                   </tr>
                 )}
-                {g.rows.map((r) => {
+                {drawnOf(g.rows).map((r) => {
                   const m = memberOf(r.memberId);
                   const edge = hasDue && !r.closed && r.due && r.due >= today && r.due <= soon30;
                   return (

@@ -66,7 +66,16 @@ const monthYear = (d: string) => {
   return `${MONTHS_SHORT[x.getMonth()]} ${x.getFullYear()}`;
 };
 
+/**
+ * The three lists share this component at the same place in the page, so going from one to
+ * another would otherwise keep the last list's state (an open picker, a half-filled editor) and
+ * its elements; each category starts afresh.
+ */
 export function CategoryPage({ category }: { category: Category }) {
+  return <CategoryList key={category} category={category} />;
+}
+
+function CategoryList({ category }: { category: Category }) {
   const { memberId, setMemberId } = useApp();
   const viewName = useViewName();
   const portfolio = usePortfolio(memberId);

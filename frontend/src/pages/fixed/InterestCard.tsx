@@ -1,5 +1,6 @@
 /** Interest the fixed holdings earn this financial year, by type and by member. */
 import { Link } from "react-router";
+import { derivedOf } from "@/state/portfolioQueries";
 import { fyLabel, fyOf } from "@/engines/dates";
 import { inr, inrShort } from "@/engines/money";
 import { interestInFy } from "@/engines/taxRules";
@@ -23,7 +24,8 @@ export function interestThisYear(rows: ReadonlyArray<FixedRow>, fy: number) {
 
 export function InterestCard({ rows, today, memberName }: { rows: ReadonlyArray<FixedRow>; today: string; memberName: (id: number | null) => string }) {
   const fy = fyOf(today);
-  const items = interestThisYear(rows, fy);
+  // Kept with the rows of the cached model: a revisit does not work out every holding's interest again.
+  const items = derivedOf(rows, `interest:${fy}`, () => interestThisYear(rows, fy));
   const total = items.reduce((s, x) => s + x.amount, 0);
   const byType = new Map<string, number>();
   const byMember = new Map<number | null, number>();

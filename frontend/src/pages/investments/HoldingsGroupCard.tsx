@@ -5,7 +5,7 @@ import { shortDisplayName } from "@/engines/displayNames";
 import { formatDateInput, todayIso } from "@/engines/dates";
 import { fmtNum, fmtUnits, pct } from "@/engines/money";
 import type { Position } from "@/engines/portfolio";
-import { Avatar, Badge, cx, SectionCard, SignedValue, SortHeader, useDateFormat } from "@/ui";
+import { Avatar, Badge, cx, SectionCard, SignedValue, SortHeader, useDateFormat, useRowsInSlices } from "@/ui";
 import { priceText, signedPct } from "./HoldingSummary";
 import { holdingPath } from "@/pages/shared/paths";
 import {
@@ -50,6 +50,7 @@ export function HoldingsGroupCard({
   members,
   sort,
   onSort,
+  firstRows,
 }: {
   group: HoldingsGroup;
   sold: boolean;
@@ -60,10 +61,13 @@ export function HoldingsGroupCard({
   members: ReadonlyArray<MemberRow>;
   sort: Sort;
   onSort: (key: SortKey) => void;
+  /** Rows drawn with the screen; the rest come once it is drawn. */
+  firstRows?: number;
 }) {
   const navigate = useNavigate();
   const format = useDateFormat();
   const s = positionStats(group.rows, todayIso());
+  const drawn = useRowsInSlices(group.rows.length, firstRows);
   const titles = columnTitles(group.type);
   const typeDef = group.type ? INVESTMENT_TYPES.find((t) => t.key === group.type) : null;
   const member = (id: number) => members.find((m) => m.id === id);
@@ -109,7 +113,7 @@ export function HoldingsGroupCard({
             </tr>
           </thead>
           <tbody>
-            {group.rows.map((p) => {
+            {group.rows.slice(0, drawn).map((p) => {
               const open = () => navigate(holdingPath(p.key));
               const gain = p.closed ? p.realized : p.value - p.invested;
               const m = member(p.memberId);

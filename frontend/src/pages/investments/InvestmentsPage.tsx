@@ -13,6 +13,7 @@ import { todayIso } from "@/engines/dates";
 import { fmtNum } from "@/engines/money";
 import { PriceStatus, useRefreshPrices } from "@/pages/shared/PriceStatus";
 import { Button, EmptyState, FilterSegmented, LabeledSelect, Loading, PageHeader, SignedValue } from "@/ui";
+import { FIRST_ROWS } from "@/ui/useRowsInSlices";
 import { AddHoldingDialog } from "./AddHoldingDialog";
 import { groupShare, HoldingsGroupCard, signedNum, type HoldingsGroup } from "./HoldingsGroupCard";
 import { signedPct } from "./HoldingSummary";
@@ -22,6 +23,12 @@ import { clickSort, INVESTMENT_TYPES, investmentType, matchesSearch, positionSta
 import { count } from "@/engines/plural";
 
 type Status = "open" | "sold";
+
+/** One screenful of rows shared by the groups in order: a group further down starts with what is left. */
+function firstRowsOf(groups: ReadonlyArray<HoldingsGroup>, index: number): number {
+  const before = groups.slice(0, index).reduce((n, g) => n + g.rows.length, 0);
+  return Math.max(0, FIRST_ROWS - before);
+}
 type Grouping = "class" | "holder" | "";
 
 export function InvestmentsPage() {
@@ -213,10 +220,11 @@ export function InvestmentsPage() {
           {sold && !byStatus.length ? "Nothing sold yet." : "No holdings match these filters."}
         </p>
       ) : (
-        groups.map((g) => (
+        groups.map((g, i) => (
           <HoldingsGroupCard
             key={g.key}
             group={g}
+            firstRows={firstRowsOf(groups, i)}
             sold={sold}
             share={groupShare(
               g.rows.reduce((s, p) => s + p.value, 0),

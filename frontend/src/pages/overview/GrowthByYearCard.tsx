@@ -2,6 +2,7 @@
 import { ArrowRight } from "lucide-react";
 import { useMemo } from "react";
 import { Link } from "react-router";
+import { derivedOf } from "@/state/portfolioQueries";
 import { todayIso } from "@/engines/dates";
 import { yearRows, type Basis, type Track } from "@/engines/growth";
 import { inrShort } from "@/engines/money";
@@ -13,10 +14,13 @@ import { hasMoney } from "@/ui/charts/scales";
 const YEARS = 6;
 
 export function GrowthByYearCard({ tracks, excluded, basis }: { tracks: readonly Track[]; excluded: readonly string[]; basis: Basis }) {
-  const rows = useMemo(
-    () => yearRows(tracks.filter((t) => !t.liability && !excluded.includes(t.bucket)), basis, todayIso(), YEARS),
-    [tracks, excluded, basis],
-  );
+  // Kept with the tracks: a revisit draws the years from memory.
+  const rows = useMemo(() => {
+    const today = todayIso();
+    return derivedOf(tracks, `growthByYear:${excluded.join(",")}:${basis}:${today}`, () =>
+      yearRows(tracks.filter((t) => !t.liability && !excluded.includes(t.bucket)), basis, today, YEARS),
+    );
+  }, [tracks, excluded, basis]);
   const complete = [...rows].reverse().find((r) => !r.partial);
   const sub = complete ? (
     <>

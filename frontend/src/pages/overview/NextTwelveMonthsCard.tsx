@@ -2,6 +2,7 @@
 import { useMemo } from "react";
 import type { CashSources } from "@/data/portfolio";
 import { projectCashFlow } from "@/engines/cashLedger";
+import { derivedOf } from "@/state/portfolioQueries";
 import { todayIso } from "@/engines/dates";
 import { inrShort } from "@/engines/money";
 import type { PortfolioModel } from "@/engines/portfolio";
@@ -9,17 +10,27 @@ import { Card } from "@/ui";
 import { CashFlowMonthsChart } from "@/ui/charts/CashFlowMonthsChart";
 import { cashFlowLegend, ChartLegend } from "@/ui/charts/parts";
 
+// Stands for "sources not read yet".
+const NO_SOURCES = {};
+
 export function NextTwelveMonthsCard({ p, sources }: { p: PortfolioModel; sources: CashSources | undefined }) {
-  const months = useMemo(
-    () =>
-      projectCashFlow(
+  // Kept with the holdings and sources they come from: a revisit draws the months from memory.
+  const months = useMemo(() => {
+    const today = todayIso();
+    const bySources = derivedOf(p.manual, `nextTwelve:${today}`, () => new WeakMap<object, ReturnType<typeof projectCashFlow>>());
+    const key = sources ?? NO_SOURCES;
+    let built = bySources.get(key);
+    if (!built) {
+      built = projectCashFlow(
         p.manual.map((m) => ({ name: m.asset.name, type: m.asset.type, data: m.data, liability: m.liability })),
-        todayIso(),
+        today,
         12,
         { incomes: sources?.incomes ?? [], sips: sources?.sips ?? [] },
-      ),
-    [p.manual, sources],
-  );
+      );
+      bySources.set(key, built);
+    }
+    return built;
+  }, [p.manual, sources]);
   const sum = (f: (m: (typeof months)[number]) => number) => months.reduce((s, m) => s + Math.abs(f(m)), 0);
   const coming = sum((m) => m.income) + sum((m) => m.otherIn);
   const going = sum((m) => m.dues) + sum((m) => m.sips);

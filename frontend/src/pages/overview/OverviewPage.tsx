@@ -52,7 +52,10 @@ export function OverviewPage() {
     if (!built) byModel.set(p, (built = classCards(p, t.tracks, t.excluded, today, basis)));
     return built;
   }, [p, tracks.data, excluded, today, basis]);
-  const entries = useMemo(() => (p ? holdingEntries(p, portfolio.data?.raw.members ?? []) : []), [p, portfolio.data]);
+  const entries = useMemo(() => {
+    const data = portfolio.data;
+    return data ? derivedOf(data, "holdingEntries", () => holdingEntries(data.p, data.raw.members ?? [])) : [];
+  }, [portfolio.data]);
 
   const title = memberId !== null ? viewName : settings.family_name || "Our family";
   const header = (

@@ -1,6 +1,7 @@
 /** Each asset class's average yearly return since the first money went in. */
 import { useMemo } from "react";
 import { useNavigate } from "react-router";
+import { derivedOf } from "@/state/portfolioQueries";
 import { todayIso } from "@/engines/dates";
 import type { Track } from "@/engines/growth";
 import { inrShort, pct } from "@/engines/money";
@@ -11,7 +12,10 @@ import { returnsByClass } from "./classCards";
 
 export function ReturnsByClassCard({ tracks, excluded }: { tracks: readonly Track[]; excluded: readonly string[] }) {
   const navigate = useNavigate();
-  const rows = useMemo(() => returnsByClass(tracks, excluded, todayIso()), [tracks, excluded]);
+  const rows = useMemo(() => {
+    const today = todayIso();
+    return derivedOf(tracks, `returnsByClass:${excluded.join(",")}:${today}`, () => returnsByClass(tracks, excluded, today));
+  }, [tracks, excluded]);
   return (
     <Card title="Returns by asset class" sub="Average yearly return (XIRR) since you first invested">
       {rows.length === 0 ? (

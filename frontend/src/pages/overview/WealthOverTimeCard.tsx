@@ -1,5 +1,6 @@
 /** Wealth against the money put in over 1, 3, 5 years or all of it. */
 import { useMemo, useState } from "react";
+import { derivedOf } from "@/state/portfolioQueries";
 import { ASSET_CLASSES } from "@/engines/catalog";
 import { fmtDate, todayIso } from "@/engines/dates";
 import type { Track } from "@/engines/growth";
@@ -24,11 +25,19 @@ export function WealthOverTimeCard({ tracks, excluded }: { tracks: readonly Trac
   const [scope, setScope] = useState<Scope>("total");
   const asOf = todayIso();
   const hasExcluded = excluded.length > 0;
+  // Kept with the tracks: a revisit draws the same points from memory.
+  const leftOut = scope === "market" && hasExcluded ? excluded.join(",") : "";
   const shown = useMemo(() => {
-    const assets = (tracks ?? []).filter((t) => !t.liability);
-    return scope === "market" && hasExcluded ? assets.filter((t) => !excluded.includes(t.bucket)) : assets;
-  }, [tracks, scope, excluded, hasExcluded]);
-  const points = useMemo(() => (tracks ? seriesOf(shown, asOf, YEARS[range]) : []), [tracks, shown, asOf, range]);
+    const pick = () => {
+      const assets = (tracks ?? []).filter((t) => !t.liability);
+      return leftOut ? assets.filter((t) => !excluded.includes(t.bucket)) : assets;
+    };
+    return tracks ? derivedOf(tracks, `wealthTracks:${leftOut}`, pick) : pick();
+  }, [tracks, leftOut, excluded]);
+  const points = useMemo(
+    () => (tracks ? derivedOf(shown, `wealthPoints:${asOf}:${range}`, () => seriesOf(shown, asOf, YEARS[range])) : []),
+    [tracks, shown, asOf, range],
+  );
   const s = wealthSummary(points, asOf);
   const labels = ASSET_CLASSES.filter((c) => excluded.includes(c.key)).map((c) => c.label.toLowerCase());
 

@@ -17,6 +17,26 @@ interface NetPoint {
   owed: number;
 }
 
+interface Drawn {
+  points: NetPoint[];
+  marks: ReturnType<typeof loanMarks>;
+  ticks: number[];
+}
+
+// The tracks stay the same objects while their load is cached, so the month-end points of a
+// range are kept with them: a revisit draws from memory.
+const drawn = new WeakMap<object, WeakMap<object, Map<string, Drawn>>>();
+
+function keptPoints(assets: object, loans: object, key: string, build: () => Drawn): Drawn {
+  let byLoans = drawn.get(assets);
+  if (!byLoans) drawn.set(assets, (byLoans = new WeakMap()));
+  let byKey = byLoans.get(loans);
+  if (!byKey) byLoans.set(loans, (byKey = new Map()));
+  let kept = byKey.get(key);
+  if (!kept) byKey.set(key, (kept = build()));
+  return kept;
+}
+
 export function NetWorthChart({
   assets,
   loans,
@@ -31,7 +51,7 @@ export function NetWorthChart({
   height?: number;
 }) {
   const gradient = useId();
-  const { points, marks, ticks } = useMemo(() => {
+  const { points, marks, ticks } = useMemo(() => keptPoints(assets, loans, `${asOf}:${years ?? "all"}`, () => {
     const from = rangeStart(assets, asOf, years);
     const pts: NetPoint[] = monthlySeries([...assets, ...loans], from, asOf).map((p) => ({
       date: p.date,
@@ -46,7 +66,7 @@ export function NetWorthChart({
       marks: loanMarks(loans, pts, from, asOf),
       ticks: niceTicks(Math.max(0, ...values), Math.min(0, ...values), 4, LEAST_MONEY_STEP),
     };
-  }, [assets, loans, asOf, years]);
+  }), [assets, loans, asOf, years]);
   if (points.length < 2) return <ChartEmpty height={height}>Your net worth chart appears once there is some history.</ChartEmpty>;
   const last = points[points.length - 1];
 
