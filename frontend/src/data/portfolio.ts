@@ -30,7 +30,7 @@ import {
 } from "@/engines/portfolio";
 import type { FxRow } from "@/engines/historyRebuild";
 import { sipFromRow } from "@/engines/sips";
-import type { CashHolding, CashSip } from "@/engines/cashLedger";
+import { readTrackFlows, type CashHolding, type CashSip } from "@/engines/cashLedger";
 import { readHistory } from "./historyRebuild";
 import { loadPropertyParts } from "./property";
 import { generateSipInstalments } from "./sips";
@@ -211,7 +211,7 @@ export async function growthTracksOf(raw: LedgerSnapshot, parts: HistoryParts, m
   // The model they end on first, likewise in slices (it is usually built already).
   await buildPortfolioInSlices(raw, memberId, asOf);
   return {
-    tracks: await growthTracksInSlices(raw, parts.history, memberId, asOf, parts.properties),
+    tracks: await growthTracksInSlices(raw, parts.history, memberId, asOf, parts.properties, readTrackFlows),
     historyAt: raw.settings.history_updated_at || null,
     historyFailed: incompleteNames(parts.incomplete, asOf),
     hasHistory: Object.keys(parts.history).length > 0,

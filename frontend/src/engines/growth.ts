@@ -47,7 +47,6 @@ import { propertyModel, propertyValueOn, type PropertyParts } from "./property";
 import { propertyCash, propertyMoney } from "./propertyReturns";
 import { periodReturn, xirr, type CashFlow, type PeriodReturn } from "./xirr";
 import { runInSlices, runSteps, type Steps } from "./slices";
-import { readTrackFlows } from "./cashLedger";
 
 export interface Track {
   key: string;
@@ -574,12 +573,13 @@ export async function growthTracksInSlices(
   memberId: number | null,
   asOf: string = todayIso(),
   properties: ReadonlyMap<number, PropertyParts> | null = null,
+  warm: (track: Track) => void = () => undefined,
 ): Promise<Track[]> {
   const parts = trackParts(snapshot, history, memberId, asOf, properties);
   const have = builtFor(snapshot, parts);
   if (have) return have;
   const tracks = await runInSlices(trackSteps(snapshot, history, memberId, asOf, properties));
-  await runInSlices(valueSteps(tracks, askedFirst(asOf)));
+  await runInSlices(valueSteps(tracks, askedFirst(asOf), warm));
   // Another caller may have built them meanwhile: every screen keeps one set.
   return builtFor(snapshot, parts) ?? keepTracks(snapshot, parts, tracks);
 }
@@ -599,12 +599,15 @@ export function askedFirst(asOf: string): string[] {
   return [...dates];
 }
 
-/** Each track's value on the dates, worked out in steps so the tables that follow find them remembered. */
-function* valueSteps(tracks: ReadonlyArray<Track>, dates: ReadonlyArray<string>): Steps<void> {
+/**
+ * Each track's value on the dates, worked out in steps so the tables that follow find them
+ * remembered; `warm` readies whatever else those tables will ask of a track.
+ */
+function* valueSteps(tracks: ReadonlyArray<Track>, dates: ReadonlyArray<string>, warm: (track: Track) => void): Steps<void> {
   for (const track of tracks) {
     try {
       for (const d of dates) track.value(d);
-      readTrackFlows(track);
+      warm(track);
     } catch {
       // Left to the screen that asks, where it fails as it always would.
     }
