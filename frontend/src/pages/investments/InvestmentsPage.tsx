@@ -4,7 +4,7 @@
  * grouped and sorted, with the way in to add one.
  */
 import { Plus, RefreshCw, Search } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useSearchParams } from "react-router";
 import { useApp, useMembers, useViewName } from "@/state/AppContext";
 import { usePortfolio } from "@/state/portfolioQueries";
@@ -107,153 +107,162 @@ export function InvestmentsPage() {
   );
   const dialog = adding && <AddHoldingDialog onClose={() => setAdding(false)} />;
 
-  if (portfolio.isLoading) {
-    return (
-      <>
-        {header}
-        <Loading />
-      </>
-    );
-  }
-  if (portfolio.isError) {
-    return (
-      <>
-        {header}
-        <EmptyState title="Couldn't read your investments" action={<Button onClick={() => void portfolio.refetch()}>Try again</Button>}>
-          {errorText(portfolio.error)}
-        </EmptyState>
-      </>
-    );
-  }
-  if (!positions.length) {
-    const who = members.find((m) => m.id === app.memberId)?.name ?? "this member";
-    return (
-      <>
-        {header}
-        <div className="rounded-lg border border-border bg-surface">
-          <EmptyState
-            title={wholeFamily ? "No investments here yet" : `No investments here for ${who}`}
-            action={
-              <div className="flex gap-2">
-                {!wholeFamily && (
-                  <Button variant="outline" onClick={() => app.setMemberId(null)}>
-                    Show whole family
-                  </Button>
-                )}
-                <Button variant="primary" onClick={() => setAdding(true)}>
-                  Add investment
-                </Button>
-              </div>
-            }
-          >
-            Add a fund or stock by hand, or import your CAS to bring in everything at once.
+  // The dialog stands beside whatever the list shows, so a reload of the figures behind it
+  // (the new holding's first prices) never closes it or sends it back to its first step.
+  const content = (): ReactNode => {
+    if (portfolio.isLoading) {
+      return (
+        <>
+          {header}
+          <Loading />
+        </>
+      );
+    }
+    if (portfolio.isError) {
+      return (
+        <>
+          {header}
+          <EmptyState title="Couldn't read your investments" action={<Button onClick={() => void portfolio.refetch()}>Try again</Button>}>
+            {errorText(portfolio.error)}
           </EmptyState>
-        </div>
-        {dialog}
-      </>
-    );
-  }
+        </>
+      );
+    }
+    if (!positions.length) {
+      const who = members.find((m) => m.id === app.memberId)?.name ?? "this member";
+      return (
+        <>
+          {header}
+          <div className="rounded-lg border border-border bg-surface">
+            <EmptyState
+              title={wholeFamily ? "No investments here yet" : `No investments here for ${who}`}
+              action={
+                <div className="flex gap-2">
+                  {!wholeFamily && (
+                    <Button variant="outline" onClick={() => app.setMemberId(null)}>
+                      Show whole family
+                    </Button>
+                  )}
+                  <Button variant="primary" onClick={() => setAdding(true)}>
+                    Add investment
+                  </Button>
+                </div>
+              }
+            >
+              Add a fund or stock by hand, or import your CAS to bring in everything at once.
+            </EmptyState>
+          </div>
+        </>
+      );
+    }
 
-  const holders = members.filter((m) => positions.some((p) => p.memberId === m.id));
-  const openCount = positions.filter((p) => !p.closed).length;
-  const total = positionStats(rows, today);
-  const sold = status === "sold";
+    const holders = members.filter((m) => positions.some((p) => p.memberId === m.id));
+    const openCount = positions.filter((p) => !p.closed).length;
+    const total = positionStats(rows, today);
+    const sold = status === "sold";
+
+    return (
+      <div className="flex flex-col gap-5">
+        {header}
+        <InvestmentsToday
+          positions={positions}
+          marketXirr={portfolio.data!.p.totals.xirr}
+          today={today}
+          onJump={(t) => {
+            setGrouping("class");
+            setStatus("open");
+            setJumpTo(t);
+          }}
+        />
+        <section className="flex flex-col gap-3">
+          <h2 className="text-[15px] font-semibold text-ink">Today's moves and price freshness</h2>
+          <TodaysMoves positions={positions} />
+        </section>
+
+        <div className="flex flex-wrap items-center gap-x-5 gap-y-3">
+          <FilterSegmented
+            value={status}
+            onChange={setStatus}
+            options={[
+              { value: "open", label: "Holding", count: openCount },
+              { value: "sold", label: "Sold", count: positions.length - openCount },
+            ]}
+          />
+          {wholeFamily && (
+            <LabeledSelect label="Holder" value={holder} onChange={setHolder}>
+              <option value="">All</option>
+              {holders.map((m) => (
+                <option key={m.id} value={String(m.id)}>
+                  {m.name}
+                </option>
+              ))}
+            </LabeledSelect>
+          )}
+          <LabeledSelect label="Group by" value={group} onChange={(v) => setGrouping(v as Grouping)}>
+            <option value="class">Investment type</option>
+            {wholeFamily && <option value="holder">Holder</option>}
+            <option value="">None</option>
+          </LabeledSelect>
+          <label className="relative ml-auto inline-flex items-center">
+            <span className="sr-only">Search holdings</span>
+            <Search aria-hidden className="pointer-events-none absolute left-2.5 size-4 text-muted" />
+            <input
+              type="search"
+              aria-label="Search holdings"
+              placeholder="Search name, ticker, folio"
+              value={search}
+              onChange={(e) => setSearch(e.target.value)}
+              className="h-8 w-64 rounded-md border border-control/60 bg-elevated pr-2.5 pl-8 text-[13px] text-ink focus:border-primary focus:outline-none"
+            />
+          </label>
+        </div>
+
+        {!rows.length ? (
+          <p className="rounded-lg border border-border bg-surface px-5 py-8 text-center text-muted">
+            {sold && !byStatus.length ? "Nothing sold yet." : "No holdings match these filters."}
+          </p>
+        ) : (
+          groups.map((g, i) => (
+            <HoldingsGroupCard
+              key={g.key}
+              group={g}
+              firstRows={firstRowsOf(groups, i)}
+              sold={sold}
+              share={groupShare(
+                g.rows.reduce((s, p) => s + p.value, 0),
+                statusTotal,
+                groups.length,
+                sold,
+              )}
+              wholeFamily={wholeFamily}
+              byType={group === "class"}
+              members={members}
+              sort={sort}
+              onSort={(k) => setSort((s) => clickSort(s, k))}
+            />
+          ))
+        )}
+
+        {groups.length > 1 && rows.length > 1 && (
+          <div className="num flex flex-wrap items-center gap-x-6 gap-y-1 rounded-lg border border-border bg-surface px-5 py-3 text-[13px] text-ink-2" data-testid="total-strip">
+            <b className="text-ink">{count(total.count, "holding")}</b>
+            <span>Invested {fmtNum(total.invested)}</span>
+            <span>
+              {sold ? "Value" : "Value today"} {fmtNum(total.value)}
+            </span>
+            <SignedValue value={total.gain}>{signedNum(total.gain)}</SignedValue>
+            {total.xirr !== null && <span>XIRR {signedPct(total.xirr)}</span>}
+            {total.day !== 0 && <span>Today {signedNum(total.day)}</span>}
+          </div>
+        )}
+      </div>
+    );
+  };
 
   return (
-    <div className="flex flex-col gap-5">
-      {header}
-      <InvestmentsToday
-        positions={positions}
-        marketXirr={portfolio.data!.p.totals.xirr}
-        today={today}
-        onJump={(t) => {
-          setGrouping("class");
-          setStatus("open");
-          setJumpTo(t);
-        }}
-      />
-      <section className="flex flex-col gap-3">
-        <h2 className="text-[15px] font-semibold text-ink">Today's moves and price freshness</h2>
-        <TodaysMoves positions={positions} />
-      </section>
-
-      <div className="flex flex-wrap items-center gap-x-5 gap-y-3">
-        <FilterSegmented
-          value={status}
-          onChange={setStatus}
-          options={[
-            { value: "open", label: "Holding", count: openCount },
-            { value: "sold", label: "Sold", count: positions.length - openCount },
-          ]}
-        />
-        {wholeFamily && (
-          <LabeledSelect label="Holder" value={holder} onChange={setHolder}>
-            <option value="">All</option>
-            {holders.map((m) => (
-              <option key={m.id} value={String(m.id)}>
-                {m.name}
-              </option>
-            ))}
-          </LabeledSelect>
-        )}
-        <LabeledSelect label="Group by" value={group} onChange={(v) => setGrouping(v as Grouping)}>
-          <option value="class">Investment type</option>
-          {wholeFamily && <option value="holder">Holder</option>}
-          <option value="">None</option>
-        </LabeledSelect>
-        <label className="relative ml-auto inline-flex items-center">
-          <span className="sr-only">Search holdings</span>
-          <Search aria-hidden className="pointer-events-none absolute left-2.5 size-4 text-muted" />
-          <input
-            type="search"
-            aria-label="Search holdings"
-            placeholder="Search name, ticker, folio"
-            value={search}
-            onChange={(e) => setSearch(e.target.value)}
-            className="h-8 w-64 rounded-md border border-control/60 bg-elevated pr-2.5 pl-8 text-[13px] text-ink focus:border-primary focus:outline-none"
-          />
-        </label>
-      </div>
-
-      {!rows.length ? (
-        <p className="rounded-lg border border-border bg-surface px-5 py-8 text-center text-muted">
-          {sold && !byStatus.length ? "Nothing sold yet." : "No holdings match these filters."}
-        </p>
-      ) : (
-        groups.map((g, i) => (
-          <HoldingsGroupCard
-            key={g.key}
-            group={g}
-            firstRows={firstRowsOf(groups, i)}
-            sold={sold}
-            share={groupShare(
-              g.rows.reduce((s, p) => s + p.value, 0),
-              statusTotal,
-              groups.length,
-              sold,
-            )}
-            wholeFamily={wholeFamily}
-            byType={group === "class"}
-            members={members}
-            sort={sort}
-            onSort={(k) => setSort((s) => clickSort(s, k))}
-          />
-        ))
-      )}
-
-      {groups.length > 1 && rows.length > 1 && (
-        <div className="num flex flex-wrap items-center gap-x-6 gap-y-1 rounded-lg border border-border bg-surface px-5 py-3 text-[13px] text-ink-2" data-testid="total-strip">
-          <b className="text-ink">{count(total.count, "holding")}</b>
-          <span>Invested {fmtNum(total.invested)}</span>
-          <span>
-            {sold ? "Value" : "Value today"} {fmtNum(total.value)}
-          </span>
-          <SignedValue value={total.gain}>{signedNum(total.gain)}</SignedValue>
-          {total.xirr !== null && <span>XIRR {signedPct(total.xirr)}</span>}
-          {total.day !== 0 && <span>Today {signedNum(total.day)}</span>}
-        </div>
-      )}
+    <>
+      {content()}
       {dialog}
-    </div>
+    </>
   );
 }
