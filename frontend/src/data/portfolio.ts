@@ -4,8 +4,6 @@
  * of one load runs in parallel; the engines do the rest.
  */
 import { dbBatch, dbQuery, dbQueryOne, getAllSettings, getSetting } from "@/bridge";
-import { onDbWrite } from "@/bridge/db";
-import { writtenTables } from "@/state/queryClient";
 import { parseIncome, type Income, type IncomeRowLike } from "@/engines/income";
 import { parseJsonOr, readJsonObject as parseObject } from "@/engines/json";
 import { todayIso } from "@/engines/dates";
@@ -60,43 +58,12 @@ async function readFxHistory(): Promise<Record<string, HistoryPoint[]>> {
   }
 }
 
-// ------------------------------------------------- the two large tables
-
-/**
- * Writes through the bridge to each of the two large tables so far. A list read
- * while the count stood still is still current: a read after another write
- * reads the table again, and everything else is read every time.
- */
-const written = { transactions: 0, history: 0 };
-const readAt = new WeakMap<object, number>();
-
-onDbWrite((sqls) => {
-  for (const sql of sqls) {
-    const tables = writtenTables(sql);
-    if (tables === null || tables.includes("transactions")) written.transactions++;
-    if (tables === null || tables.includes("history")) written.history++;
-  }
-});
-
-/** The rows of `table` from an earlier read when nothing has written to it since; else read now. */
-function unlessWritten<T extends object>(table: keyof typeof written, before: T | undefined, read: () => Promise<T>): Promise<T> {
-  if (before !== undefined && readAt.get(before) === written[table]) return Promise.resolve(before);
-  const at = written[table];
-  return read().then((rows) => {
-    readAt.set(rows, at);
-    return rows;
-  });
-}
-
-/**
- * The whole ledger as the model reads it, every query at once. Given an earlier
- * read, its transactions are kept when nothing has written to them since.
- */
-export async function loadLedgerSnapshot(before?: LedgerSnapshot): Promise<LedgerSnapshot> {
+/** The whole ledger as the model reads it, every query at once. */
+export async function loadLedgerSnapshot(): Promise<LedgerSnapshot> {
   const [members, instruments, txns, prices, fx, fxHistory, assets, documents, folios, notes, settings, snapshots, last] = await Promise.all([
     dbQuery<MemberRow>("SELECT * FROM members ORDER BY sort, id"),
     dbQuery<InstrumentRow>("SELECT i.*, s.category AS mf_category FROM instruments i LEFT JOIN mf_schemes s ON s.code = i.amfi_code"),
-    unlessWritten("transactions", before?.txns, () => dbQuery<TxnRow>("SELECT * FROM transactions ORDER BY date, id")),
+    dbQuery<TxnRow>("SELECT * FROM transactions ORDER BY date, id"),
     dbQuery<PriceRow>(PRICES_SQL),
     dbQuery<FxRow>("SELECT currency, rate_to_inr, date FROM fx_rates f WHERE date = (SELECT max(date) FROM fx_rates g WHERE g.currency = f.currency)"),
     readFxHistory(),
@@ -131,14 +98,14 @@ export interface LoadedPortfolio {
   p: PortfolioModel;
 }
 
-/** Due SIP instalments first, then the whole ledger as the model reads it (see `loadLedgerSnapshot`). */
-export async function loadLedgerForModel(asOf: string = todayIso(), before?: LedgerSnapshot): Promise<LedgerSnapshot> {
+/** Due SIP instalments first, then the whole ledger as the model reads it. */
+export async function loadLedgerForModel(asOf: string = todayIso()): Promise<LedgerSnapshot> {
   try {
     await generateSipInstalments(asOf);
   } catch {
     // The model is still worth showing without this round's instalments.
   }
-  return loadLedgerSnapshot(before);
+  return loadLedgerSnapshot();
 }
 
 export interface PortfolioLoad {
@@ -185,13 +152,8 @@ export interface HistoryParts {
   incomplete: string | null;
 }
 
-/** Given an earlier read, its dated history is kept when nothing has written to it since. */
-export async function loadHistoryParts(before?: HistoryParts): Promise<HistoryParts> {
-  const [history, properties, incomplete] = await Promise.all([
-    unlessWritten("history", before?.history, readHistory),
-    loadPropertyParts(),
-    getSetting("history_incomplete"),
-  ]);
+export async function loadHistoryParts(): Promise<HistoryParts> {
+  const [history, properties, incomplete] = await Promise.all([readHistory(), loadPropertyParts(), getSetting("history_incomplete")]);
   return { history, properties, incomplete };
 }
 

@@ -100,45 +100,6 @@ describe.skipIf(!haveSchema)("portfolio queries", { timeout: 30_000 }, () => {
     expect([txns(), history()]).toEqual([2, 1]);
   });
 
-  it("reads again only the large tables that a write through the bridge has touched", async () => {
-    const reads = (sql: string) => shell.called("db_query").filter((a) => a.sql === sql).length;
-    const counts = () => [
-      reads("SELECT * FROM transactions ORDER BY date, id"),
-      reads("SELECT key, date, value FROM history ORDER BY key, date"),
-      reads("SELECT * FROM members ORDER BY sort, id"),
-    ];
-    const { result } = renderHook(() => ({ p: usePortfolio(), t: useGrowthTracks() }), { wrapper });
-    await waitFor(() => expect(result.current.p.data && result.current.t.data).toBeTruthy());
-    expect(counts()).toEqual([1, 1, 1]);
-    const txns = result.current.p.data!.raw.txns;
-    const value = (p: typeof result.current.p) => p.data!.p.positions.find((x) => x.key === "1:1")!.value;
-    const before = value(result.current.p);
-
-    // A price refresh writes prices, then asks for the portfolio afresh: the transactions and
-    // the history are kept, everything else is read again and the model is built anew.
-    const first = result.current.p.data;
-    await act(() => dbExecute("UPDATE prices SET close = close * 2 WHERE instrument_id = 1"));
-    await act(() => client.invalidateQueries({ queryKey: ["portfolio"] }));
-    await waitFor(() => expect(result.current.p.data).not.toBe(first));
-    await waitFor(() => expect(counts()[2]).toBe(2));
-    expect(counts().slice(0, 2)).toEqual([1, 1]);
-    expect(result.current.p.data!.raw.txns).toBe(txns);
-    expect(value(result.current.p)).toBeCloseTo(before * 2, 6);
-
-    // A purchase and a history row: those are read again.
-    const second = result.current.t.data;
-    await act(() => dbExecute("INSERT INTO transactions(instrument_id, member_id, date, type, units, price, amount_minor, source) VALUES (1, 1, '2025-06-02', 'buy', 1, 10, 1000, 'manual')"));
-    await act(() => dbExecute("INSERT OR REPLACE INTO history(key, date, value) VALUES ('i:1', '2025-05-31', 11)"));
-    await act(() => client.invalidateQueries({ queryKey: ["portfolio"] }));
-    await waitFor(() => expect(result.current.t.data).not.toBe(second));
-    await waitFor(() => expect(counts().slice(0, 2)).toEqual([2, 2]));
-    expect(result.current.p.data!.raw.txns.length).toBe(txns.length + 1);
-
-    // Asked afresh with no write at all (the ledger may have changed some other way): all of it.
-    await act(() => client.invalidateQueries({ queryKey: ["portfolio"] }));
-    await waitFor(() => expect(counts().slice(0, 2)).toEqual([3, 3]));
-  });
-
   it("loads a shown screen again once when a job writes batch after batch", async () => {
     const reads = () => shell.called("db_query").filter((a) => a.sql === "SELECT * FROM transactions ORDER BY date, id").length;
     const { result } = renderHook(() => usePortfolio(), { wrapper });

@@ -14,7 +14,7 @@ import { growthTracksOf, loadCashSources, loadHistoryParts, loadLedgerForModel, 
 import { cashLedger, summarizeLedger, yearMonths, type LedgerMonth, type LedgerSummary } from "@/engines/cashLedger";
 import { addMonths, todayIso } from "@/engines/dates";
 import { useApp, type Basis } from "./AppContext";
-import { keepsUnwrittenRows, KEPT_UNTIL_WRITTEN } from "./queryClient";
+import { KEPT_UNTIL_WRITTEN } from "./queryClient";
 
 /**
  * What the ledger read comes from. Snapshots are left out on purpose: the only
@@ -43,10 +43,9 @@ function watch(client: QueryClient) {
 
 /**
  * The cached rows under `key`, read with `load` when there are none or they
- * are out of date (given those out-of-date rows, to keep what is still
- * current of them); loads that start while a read is under way share it.
+ * are out of date; loads that start while a read is under way share it.
  */
-export function sharedRead<T>(client: QueryClient, key: QueryKey, tables: readonly string[], load: (before?: T) => Promise<T>): Promise<T> {
+export function sharedRead<T>(client: QueryClient, key: QueryKey, tables: readonly string[], load: () => Promise<T>): Promise<T> {
   watch(client);
   // Kept as read: what is built from the rows is remembered by their identity, and a copy
   // merged with the last read's would be another identity, built from again.
@@ -56,8 +55,7 @@ export function sharedRead<T>(client: QueryClient, key: QueryKey, tables: readon
   if (query.state.data !== undefined && !query.state.isInvalidated) return Promise.resolve(query.state.data as T);
   // From here an invalidation means a write during this read.
   if (query.state.isInvalidated) query.setState({ ...query.state, isInvalidated: false });
-  const before = keepsUnwrittenRows(client, query) ? (query.state.data as T | undefined) : undefined;
-  const read: Promise<T> = load(before).then(
+  const read: Promise<T> = load().then(
     (rows) => {
       if (inFlight.get(query) === read) {
         inFlight.delete(query);
@@ -78,9 +76,9 @@ export function sharedRead<T>(client: QueryClient, key: QueryKey, tables: readon
 }
 
 /** The whole ledger as the model reads it, shared by every screen. */
-export const sharedLedger = (client: QueryClient) => sharedRead<LedgerSnapshot>(client, LEDGER_KEY, LEDGER_TABLES, (before) => loadLedgerForModel(undefined, before));
+export const sharedLedger = (client: QueryClient) => sharedRead<LedgerSnapshot>(client, LEDGER_KEY, LEDGER_TABLES, () => loadLedgerForModel());
 /** The dated history and the properties' ledgers, shared by every screen that draws growth. */
-export const sharedHistory = (client: QueryClient) => sharedRead<HistoryParts>(client, HISTORY_KEY, HISTORY_TABLES, (before) => loadHistoryParts(before));
+export const sharedHistory = (client: QueryClient) => sharedRead<HistoryParts>(client, HISTORY_KEY, HISTORY_TABLES, loadHistoryParts);
 
 /** The most a screen waits for a frame before building; a hidden window draws none. */
 export const PAINT_WAIT_MS = 50;

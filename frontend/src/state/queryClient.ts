@@ -63,40 +63,7 @@ const builtFrom = (tables: readonly string[] | null) => {
  */
 export function invalidateTables(client: QueryClient, tables: readonly string[] | null, refetch = true): Promise<void> {
   if (tables && !tables.length) return Promise.resolve();
-  byWrites = true;
-  try {
-    return client.invalidateQueries({ predicate: builtFrom(tables), refetchType: refetch ? "active" : "none" });
-  } finally {
-    byWrites = false;
-  }
-}
-
-// Queries made out of date by something other than a write through the bridge
-// (a refresh asked for): when no such write explains it, nothing of their rows
-// is kept, since the ledger may have changed some other way.
-const outOfDateWhole = new WeakSet<Query>();
-let byWrites = false;
-// Writes through the bridge so far, and their count when each query last read.
-let writes = 0;
-const writesAtRead = new WeakMap<Query, number>();
-
-class LedgerQueryClient extends QueryClient {
-  override invalidateQueries(...args: Parameters<QueryClient["invalidateQueries"]>): Promise<void> {
-    if (!byWrites) for (const q of this.getQueryCache().findAll(args[0])) outOfDateWhole.add(q);
-    return super.invalidateQueries(...args);
-  }
-}
-
-/**
- * Whether a query's read starting now may keep rows of its last one that no
- * write through the bridge has touched since (the bridge's writes are counted
- * table by table where the rows are kept).
- */
-export function keepsUnwrittenRows(client: QueryClient, query: Query): boolean {
-  const explained = !outOfDateWhole.has(query) || (writesAtRead.get(query) ?? -1) < writes;
-  outOfDateWhole.delete(query);
-  writesAtRead.set(query, writes);
-  return client instanceof LedgerQueryClient && explained;
+  return client.invalidateQueries({ predicate: builtFrom(tables), refetchType: refetch ? "active" : "none" });
 }
 
 /**
@@ -114,7 +81,7 @@ export const WRITES_SETTLE_MS = 400;
  * touches one of those tables.
  */
 export function createQueryClient(): QueryClient {
-  const client = new LedgerQueryClient({
+  const client = new QueryClient({
     defaultOptions: {
       queries: { refetchOnWindowFocus: false, retry: false, staleTime: 30_000 },
     },
@@ -133,7 +100,6 @@ export function createQueryClient(): QueryClient {
       for (const x of t) tables.add(x);
     }
     if (tables && !tables.size) return;
-    writes++;
     void invalidateTables(client, tables && [...tables], false);
     if (tables === null || touched === null) touched = null;
     else for (const t of tables) touched.add(t);
