@@ -8,7 +8,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { artifacts, launch, until, xq } from "./harness.mjs";
-import { addAsset, addShare, appShown, createLedger, go, insert, query, reload } from "./seed.mjs";
+import { addAsset, addShare, createLedger, go, insert, query } from "./seed.mjs";
 
 const work = mkdtempSync(join(tmpdir(), "brisvale-members-"));
 const paper = join(work, "Passport scan.pdf");
@@ -134,9 +134,6 @@ describe("members, documents and the family report", () => {
       { member_id: vikram.id, category: "Insurance", title: "Term policy", file_name: "term.pdf", size: 1200, blob_id: "00000000-0000-4000-8000-00000000abcd", expiry_date: "2040-03-31" },
     ]);
 
-    // The rows above were written past the page's own bridge, which is all it watches: it reads the ledger afresh.
-    await reload(app);
-    await appShown(app);
     await go(app, "/vault?tab=emergency");
     await app.waitText("What we own · auto-generated");
     await app.type(section(1), "Call Vikram first.\uE007The originals are in the steel cupboard.");
