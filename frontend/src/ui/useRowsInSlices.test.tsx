@@ -1,4 +1,4 @@
-import { render, screen } from "@testing-library/react";
+import { act, render, screen } from "@testing-library/react";
 import { FIRST_ROWS, useRowsInSlices } from "./useRowsInSlices";
 
 function List({ n, first, name = "row" }: { n: number; first?: number; name?: string }) {
@@ -48,4 +48,23 @@ test("a list that grows later draws its new rows too", async () => {
   const { rerender } = render(<List n={10} />);
   rerender(<List n={200} />);
   expect(await screen.findByText("row 199", {}, { timeout: 5_000 })).toBeInTheDocument();
+});
+
+test("tables of a screen left before they are drawn leave no slice or timer behind", () => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame"] });
+  try {
+    const { unmount } = render(
+      <>
+        <List n={300} name="a" />
+        <List n={200} first={0} name="b" />
+      </>,
+    );
+    // Some slices have run, the rest still wait.
+    act(() => vi.advanceTimersByTime(610));
+    expect(screen.getAllByRole("listitem").length).toBeLessThan(500);
+    unmount();
+    expect(vi.getTimerCount()).toBe(0);
+  } finally {
+    vi.useRealTimers();
+  }
 });

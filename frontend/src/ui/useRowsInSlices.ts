@@ -10,22 +10,32 @@ export const REST_AFTER_MS = 250;
 // Slices of every table on the page take turns, one per painted frame, so no frame waits for
 // several tables at once and a click lands between two slices.
 const waiting: Array<() => void> = [];
-let pending = false;
+// The frame and timer that run the next slice; both are dropped once no table waits, so a
+// screen left before its tables are drawn leaves nothing behind to run.
+let frame: number | null = null;
+let timer: ReturnType<typeof setTimeout> | null = null;
+
+function stop() {
+  if (frame !== null && typeof cancelAnimationFrame === "function") cancelAnimationFrame(frame);
+  if (timer !== null) clearTimeout(timer);
+  frame = timer = null;
+}
 
 function pump() {
-  if (pending || !waiting.length) return;
-  pending = true;
-  let ran = false;
+  if (timer !== null || !waiting.length) return;
   const run = () => {
-    if (ran) return;
-    ran = true;
-    pending = false;
+    stop();
     waiting.shift()?.();
     pump();
   };
   // After a painted frame; without frames (a hidden window) the timer alone moves it on.
-  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => setTimeout(run, 0));
-  setTimeout(run, 100);
+  if (typeof requestAnimationFrame === "function")
+    frame = requestAnimationFrame(() => {
+      frame = null;
+      if (timer !== null) clearTimeout(timer);
+      timer = setTimeout(run, 0);
+    });
+  timer = setTimeout(run, 100);
 }
 
 function nextSlice(grow: () => void): () => void {
@@ -34,6 +44,7 @@ function nextSlice(grow: () => void): () => void {
   return () => {
     const i = waiting.indexOf(grow);
     if (i >= 0) waiting.splice(i, 1);
+    if (!waiting.length) stop();
   };
 }
 

@@ -1,7 +1,8 @@
 /** The next months of scheduled money: in above the line, out below. */
-import { Bar, BarChart, CartesianGrid, ReferenceLine, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { memo } from "react";
+import { Bar, BarChart, CartesianGrid, ReferenceLine, Tooltip, XAxis, YAxis } from "recharts";
 import { inrShort, MINUS } from "@/engines/money";
-import { AXIS, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
+import { AXIS, ChartBox, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
 import { axisOf, hasMoney, moneyTicks } from "./scales";
 
 export interface CashFlowMonth {
@@ -18,7 +19,8 @@ const shortMonth = (key: string) => monthDate(key).toLocaleString("en-IN", { mon
 const longMonth = (key: string) => monthDate(key).toLocaleString("en-IN", { month: "long", year: "numeric" });
 const signedShort = (v: number) => `${v < 0 ? MINUS : "+"}${inrShort(Math.abs(v))}`;
 
-export function CashFlowMonthsChart({ months, height = 210 }: { months: ReadonlyArray<CashFlowMonth>; height?: number }) {
+// Drawn again only when what it shows changes: a screen drawn again with the same data keeps its chart.
+export const CashFlowMonthsChart = memo(function CashFlowMonthsChart({ months, height = 210 }: { months: ReadonlyArray<CashFlowMonth>; height?: number }) {
   const data = months.map((m) => ({
     ...m,
     inc: Math.abs(m.income),
@@ -32,7 +34,7 @@ export function CashFlowMonthsChart({ months, height = 210 }: { months: Readonly
   const axis = axisOf(moneyTicks([...ups, ...downs], { signed: true }));
   return (
     <div style={{ height }}>
-      <ResponsiveContainer width="100%" height="100%">
+      <ChartBox kind="CashFlowMonthsChart" height={height}>
         <BarChart data={data} stackOffset="sign" barCategoryGap="22%" margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
           <CartesianGrid {...GRID} />
           <XAxis dataKey="key" tickFormatter={shortMonth} interval={0} {...AXIS} />
@@ -72,7 +74,7 @@ export function CashFlowMonthsChart({ months, height = 210 }: { months: Readonly
           <Bar dataKey="due" stackId="m" fill="var(--cat-fixed)" maxBarSize={18} isAnimationActive={false} />
           <Bar dataKey="sip" stackId="m" fill="var(--cat-equity)" maxBarSize={18} radius={[0, 0, 3, 3]} isAnimationActive={false} />
         </BarChart>
-      </ResponsiveContainer>
+      </ChartBox>
     </div>
   );
-}
+});

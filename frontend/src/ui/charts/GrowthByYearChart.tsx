@@ -1,8 +1,9 @@
 /** New money and investment growth of each year, stacked on the zero line. */
-import { Bar, BarChart, CartesianGrid, Cell, ReferenceLine, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { memo } from "react";
+import { Bar, BarChart, CartesianGrid, Cell, ReferenceLine, Tooltip, XAxis, YAxis } from "recharts";
 import { inr, inrShort, MINUS, pct } from "@/engines/money";
 import { SignedValue } from "../controls";
-import { AXIS, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
+import { AXIS, ChartBox, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
 import { axisOf, hasMoney, moneyTicks } from "./scales";
 
 export interface GrowthYear {
@@ -17,7 +18,8 @@ export interface GrowthYear {
 
 const short = (label: string) => label.replace(/^FY /, "");
 
-export function GrowthByYearChart({ rows, height = 260 }: { rows: ReadonlyArray<GrowthYear>; height?: number }) {
+// Drawn again only when what it shows changes: a screen drawn again with the same data keeps its chart.
+export const GrowthByYearChart = memo(function GrowthByYearChart({ rows, height = 260 }: { rows: ReadonlyArray<GrowthYear>; height?: number }) {
   const data = rows.map((r) => ({ ...r, x: short(r.label) }));
   const ups = data.map((r) => Math.max(0, r.netIn) + Math.max(0, r.growth));
   const downs = data.map((r) => Math.min(0, r.netIn) + Math.min(0, r.growth));
@@ -25,7 +27,7 @@ export function GrowthByYearChart({ rows, height = 260 }: { rows: ReadonlyArray<
   const axis = axisOf(moneyTicks([...ups, ...downs], { signed: true }));
   return (
     <div style={{ height }}>
-      <ResponsiveContainer width="100%" height="100%">
+      <ChartBox kind="GrowthByYearChart" height={height}>
         <BarChart data={data} stackOffset="sign" margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
           <CartesianGrid {...GRID} />
           <XAxis dataKey="x" {...AXIS} />
@@ -57,7 +59,7 @@ export function GrowthByYearChart({ rows, height = 260 }: { rows: ReadonlyArray<
             ))}
           </Bar>
         </BarChart>
-      </ResponsiveContainer>
+      </ChartBox>
     </div>
   );
-}
+});

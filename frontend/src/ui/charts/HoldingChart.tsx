@@ -1,10 +1,10 @@
 /** One holding's value over time with its trades, the money put in and up to two comparison paths. */
-import { useId } from "react";
-import { Area, CartesianGrid, ComposedChart, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { memo, useId } from "react";
+import { Area, CartesianGrid, ComposedChart, Line, Tooltip, XAxis, YAxis } from "recharts";
 import { fmtDate } from "@/engines/dates";
 import { inr, inrShort } from "@/engines/money";
 import { SignedValue } from "../controls";
-import { AXIS, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, PATH_COLORS, pointOf } from "./parts";
+import { AXIS, ChartBox, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, PATH_COLORS, pointOf } from "./parts";
 import { axisOf, moneyTicks, monthTick } from "./scales";
 
 export interface HoldingPoint {
@@ -29,7 +29,8 @@ function TradeDot({ cx, cy, payload }: DotProps) {
   return <circle cx={cx} cy={cy} r={2.6} fill={out ? "var(--surface)" : "var(--primary)"} stroke="var(--primary)" strokeWidth={1.4} />;
 }
 
-export function HoldingChart({ points, labels, height = 340 }: { points: ReadonlyArray<HoldingPoint>; labels: ReadonlyArray<string>; height?: number }) {
+// Drawn again only when what it shows changes: a screen drawn again with the same data keeps its chart.
+export const HoldingChart = memo(function HoldingChart({ points, labels, height = 340 }: { points: ReadonlyArray<HoldingPoint>; labels: ReadonlyArray<string>; height?: number }) {
   const gradient = useId();
   if (points.length < 2) return <ChartEmpty height={height}>Not enough history to chart yet.</ChartEmpty>;
   const low = Math.max(0, Math.floor(0.85 * Math.min(...points.map((p) => p.value))));
@@ -40,7 +41,7 @@ export function HoldingChart({ points, labels, height = 340 }: { points: Readonl
   const hasP2 = points.some((p) => typeof p.p2 === "number");
   return (
     <div style={{ height }}>
-      <ResponsiveContainer width="100%" height="100%">
+      <ChartBox kind="HoldingChart" height={height}>
         <ComposedChart data={data} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
           <defs>
             <linearGradient id={gradient} x1="0" y1="0" x2="0" y2="1">
@@ -86,7 +87,7 @@ export function HoldingChart({ points, labels, height = 340 }: { points: Readonl
             <Line dataKey="p2" type="monotone" stroke={PATH_COLORS[2]} strokeWidth={1.6} strokeDasharray="5 3" dot={false} connectNulls isAnimationActive={false} />
           )}
         </ComposedChart>
-      </ResponsiveContainer>
+      </ChartBox>
     </div>
   );
-}
+});

@@ -1,9 +1,9 @@
 /** A loan's balance month by month against the schedule first agreed. */
-import { useId } from "react";
-import { Area, CartesianGrid, ComposedChart, Line, ReferenceLine, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { memo, useId } from "react";
+import { Area, CartesianGrid, ComposedChart, Line, ReferenceLine, Tooltip, XAxis, YAxis } from "recharts";
 import { fmtDate } from "@/engines/dates";
 import { inr, inrShort } from "@/engines/money";
-import { AXIS, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
+import { AXIS, ChartBox, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
 import { axisOf, moneyTicks, monthTick } from "./scales";
 
 export interface LoanPoint {
@@ -12,7 +12,8 @@ export interface LoanPoint {
   plan: number;
 }
 
-export function LoanBalanceChart({ points, asOf, height = 240 }: { points: ReadonlyArray<LoanPoint>; asOf: string; height?: number }) {
+// Drawn again only when what it shows changes: a screen drawn again with the same data keeps its chart.
+export const LoanBalanceChart = memo(function LoanBalanceChart({ points, asOf, height = 240 }: { points: ReadonlyArray<LoanPoint>; asOf: string; height?: number }) {
   const gradient = useId();
   if (points.length < 2) return <ChartEmpty height={height}>Not enough of a schedule to chart yet.</ChartEmpty>;
   const dense = points.length < 72;
@@ -20,7 +21,7 @@ export function LoanBalanceChart({ points, asOf, height = 240 }: { points: Reado
   const today = points.find((p) => p.date >= asOf);
   return (
     <div style={{ height }}>
-      <ResponsiveContainer width="100%" height="100%">
+      <ChartBox kind="LoanBalanceChart" height={height}>
         <ComposedChart data={[...points]} margin={{ top: 16, right: 8, bottom: 0, left: 0 }}>
           <defs>
             <linearGradient id={gradient} x1="0" y1="0" x2="0" y2="1">
@@ -64,7 +65,7 @@ export function LoanBalanceChart({ points, asOf, height = 240 }: { points: Reado
             />
           )}
         </ComposedChart>
-      </ResponsiveContainer>
+      </ChartBox>
     </div>
   );
-}
+});

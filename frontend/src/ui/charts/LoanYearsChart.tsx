@@ -1,7 +1,8 @@
 /** A loan's interest, principal and prepayments by year, years to come drawn faint. */
-import { Bar, BarChart, CartesianGrid, Cell, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { memo } from "react";
+import { Bar, BarChart, CartesianGrid, Cell, Tooltip, XAxis, YAxis } from "recharts";
 import { inr, inrShort, pct } from "@/engines/money";
-import { AXIS, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
+import { AXIS, ChartBox, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
 import { axisOf, hasMoney, moneyTicks } from "./scales";
 
 export interface LoanYear {
@@ -15,7 +16,8 @@ export interface LoanYear {
 
 const title = (label: string) => (/^\d{4}-\d{2}$/.test(label) ? `FY ${label}` : label);
 
-export function LoanYearsChart({ rows, height = 230 }: { rows: ReadonlyArray<LoanYear>; height?: number }) {
+// Drawn again only when what it shows changes: a screen drawn again with the same data keeps its chart.
+export const LoanYearsChart = memo(function LoanYearsChart({ rows, height = 230 }: { rows: ReadonlyArray<LoanYear>; height?: number }) {
   const data = rows.map((r) => ({ ...r, x: r.label.replace(/^FY /, "") }));
   const faint = (r: LoanYear) => (r.future ? 0.45 : 1);
   const totals = data.map((r) => Math.max(0, r.interest) + Math.max(0, r.principal) + Math.max(0, r.prepaid));
@@ -23,7 +25,7 @@ export function LoanYearsChart({ rows, height = 230 }: { rows: ReadonlyArray<Loa
   const axis = axisOf(moneyTicks(totals));
   return (
     <div style={{ height }}>
-      <ResponsiveContainer width="100%" height="100%">
+      <ChartBox kind="LoanYearsChart" height={height}>
         <BarChart data={data} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
           <CartesianGrid {...GRID} />
           <XAxis dataKey="x" {...AXIS} />
@@ -59,7 +61,7 @@ export function LoanYearsChart({ rows, height = 230 }: { rows: ReadonlyArray<Loa
             </Bar>
           ))}
         </BarChart>
-      </ResponsiveContainer>
+      </ChartBox>
     </div>
   );
-}
+});

@@ -1,8 +1,9 @@
 /** Each year's savings and earnings, and how much the net worth rose. */
-import { Bar, BarChart, CartesianGrid, Cell, ReferenceLine, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { memo } from "react";
+import { Bar, BarChart, CartesianGrid, Cell, ReferenceLine, Tooltip, XAxis, YAxis } from "recharts";
 import { inr, inrChange, inrShort } from "@/engines/money";
 import { SignedValue } from "../controls";
-import { AXIS, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
+import { AXIS, ChartBox, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
 import { axisMoney, LEAST_MONEY_STEP, niceTicks } from "./scales";
 
 export interface NetWorthYear {
@@ -25,7 +26,8 @@ interface LabelProps {
   index?: number;
 }
 
-export function NetWorthByYearChart({ rows, height = 260 }: { rows: ReadonlyArray<NetWorthYear>; height?: number }) {
+// Drawn again only when what it shows changes: a screen drawn again with the same data keeps its chart.
+export const NetWorthByYearChart = memo(function NetWorthByYearChart({ rows, height = 260 }: { rows: ReadonlyArray<NetWorthYear>; height?: number }) {
   const data: Row[] = rows.map((r) => ({ ...r, x: r.label.replace(/^FY /, ""), rise: r.nwEnd - r.nwStart }));
   const top = Math.max(0, ...data.map((r) => Math.max(0, r.saved) + Math.max(0, r.growth)));
   const bottom = Math.min(0, ...data.map((r) => Math.min(0, r.saved) + Math.min(0, r.growth)));
@@ -43,7 +45,7 @@ export function NetWorthByYearChart({ rows, height = 260 }: { rows: ReadonlyArra
 
   return (
     <div style={{ height }}>
-      <ResponsiveContainer width="100%" height="100%">
+      <ChartBox kind="NetWorthByYearChart" height={height}>
         <BarChart data={data} stackOffset="sign" margin={{ top: 16, right: 8, bottom: 0, left: 0 }}>
           <CartesianGrid {...GRID} />
           <XAxis dataKey="x" {...AXIS} />
@@ -90,7 +92,7 @@ export function NetWorthByYearChart({ rows, height = 260 }: { rows: ReadonlyArra
             ))}
           </Bar>
         </BarChart>
-      </ResponsiveContainer>
+      </ChartBox>
     </div>
   );
-}
+});

@@ -1,12 +1,12 @@
 /** Net worth against the family's own money in, with loan draws marked. */
-import { useId, useMemo } from "react";
-import { Area, CartesianGrid, ComposedChart, Line, ReferenceDot, ReferenceLine, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { memo, useId, useMemo } from "react";
+import { Area, CartesianGrid, ComposedChart, Line, ReferenceDot, ReferenceLine, Tooltip, XAxis, YAxis } from "recharts";
 import { fmtDate } from "@/engines/dates";
 import { monthlySeries, type Track } from "@/engines/growth";
 import { inr, inrShort } from "@/engines/money";
 import { SignedValue } from "../controls";
 import { loanMarks } from "./netWorthMarks";
-import { AXIS, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
+import { AXIS, ChartBox, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
 import { axisMoney, LEAST_MONEY_STEP, monthTick, niceTicks, rangeStart } from "./scales";
 
 interface NetPoint {
@@ -37,7 +37,8 @@ function keptPoints(assets: object, loans: object, key: string, build: () => Dra
   return kept;
 }
 
-export function NetWorthChart({
+// Drawn again only when what it shows changes: a screen drawn again with the same data keeps its chart.
+export const NetWorthChart = memo(function NetWorthChart({
   assets,
   loans,
   asOf,
@@ -72,7 +73,7 @@ export function NetWorthChart({
 
   return (
     <div style={{ height }} role="img" aria-label={`Net worth ${inrShort(last.net)}`}>
-      <ResponsiveContainer width="100%" height="100%">
+      <ChartBox kind="NetWorthChart" height={height}>
         <ComposedChart data={points} margin={{ top: 30, right: 16, bottom: 0, left: 0 }}>
           <defs>
             <linearGradient id={gradient} x1="0" y1="0" x2="0" y2="1">
@@ -137,7 +138,7 @@ export function NetWorthChart({
             label={{ value: inrShort(last.net), position: "insideBottomLeft", fontSize: 11.5, fill: "var(--ink)", fontWeight: 600, dx: -60, dy: -8 }}
           />
         </ComposedChart>
-      </ResponsiveContainer>
+      </ChartBox>
     </div>
   );
-}
+});

@@ -1,9 +1,9 @@
 /** Up to three value paths of one holding side by side (what it did, what it might have done). */
-import { useId } from "react";
-import { Area, CartesianGrid, ComposedChart, Line, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { memo, useId } from "react";
+import { Area, CartesianGrid, ComposedChart, Line, Tooltip, XAxis, YAxis } from "recharts";
 import { fmtDate } from "@/engines/dates";
 import { inr, inrShort } from "@/engines/money";
-import { AXIS, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, PATH_COLORS, pointOf } from "./parts";
+import { AXIS, ChartBox, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, PATH_COLORS, pointOf } from "./parts";
 import { axisOf, moneyTicks, monthTick } from "./scales";
 
 export interface ValuePath {
@@ -18,7 +18,8 @@ interface Row {
   p2?: number;
 }
 
-export function PathsChart({ paths, height = 240 }: { paths: ReadonlyArray<ValuePath>; height?: number }) {
+// Drawn again only when what it shows changes: a screen drawn again with the same data keeps its chart.
+export const PathsChart = memo(function PathsChart({ paths, height = 240 }: { paths: ReadonlyArray<ValuePath>; height?: number }) {
   const gradient = useId();
   const first = paths[0]?.points ?? [];
   if (first.length < 2) return <ChartEmpty height={height}>Not enough history to chart yet.</ChartEmpty>;
@@ -28,7 +29,7 @@ export function PathsChart({ paths, height = 240 }: { paths: ReadonlyArray<Value
   const axis = axisOf(moneyTicks(values, { from: Math.floor(0.85 * least) }));
   return (
     <div style={{ height }}>
-      <ResponsiveContainer width="100%" height="100%">
+      <ChartBox kind="PathsChart" height={height}>
         <ComposedChart data={rows} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
           <defs>
             <linearGradient id={gradient} x1="0" y1="0" x2="0" y2="1">
@@ -60,7 +61,7 @@ export function PathsChart({ paths, height = 240 }: { paths: ReadonlyArray<Value
             <Line dataKey="p2" type="monotone" stroke={PATH_COLORS[2]} strokeWidth={1.7} strokeDasharray="5 3" dot={false} isAnimationActive={false} />
           )}
         </ComposedChart>
-      </ResponsiveContainer>
+      </ChartBox>
     </div>
   );
-}
+});

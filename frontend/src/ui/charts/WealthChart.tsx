@@ -1,11 +1,11 @@
 /** Wealth against the money put in, month by month. */
-import { useId, useMemo } from "react";
-import { Area, CartesianGrid, ComposedChart, Line, ReferenceDot, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
+import { memo, useId, useMemo } from "react";
+import { Area, CartesianGrid, ComposedChart, Line, ReferenceDot, Tooltip, XAxis, YAxis } from "recharts";
 import { fmtDate } from "@/engines/dates";
 import type { SeriesPoint, Track } from "@/engines/growth";
 import { inr, inrShort } from "@/engines/money";
 import { SignedValue } from "../controls";
-import { AXIS, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
+import { AXIS, ChartBox, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
 import { axisOf, hasMoney, moneyTicks, monthTick, seriesOf } from "./scales";
 
 interface WealthPoint extends SeriesPoint {
@@ -16,7 +16,8 @@ interface WealthPoint extends SeriesPoint {
   gain: number;
 }
 
-export function WealthChart({
+// Drawn again only when what it shows changes: a screen drawn again with the same data keeps its chart.
+export const WealthChart = memo(function WealthChart({
   tracks,
   asOf,
   years,
@@ -49,7 +50,7 @@ export function WealthChart({
 
   return (
     <div style={{ height }} role="img" aria-label={`Wealth ${inrShort(last.assets)}, money put in ${inrShort(last.invested)}`}>
-      <ResponsiveContainer width="100%" height="100%">
+      <ChartBox kind="WealthChart" height={height}>
         <ComposedChart data={points} margin={{ top: 22, right: stacked ? 56 : 8, bottom: 0, left: 0 }}>
           <defs>
             <linearGradient id={gradient} x1="0" y1="0" x2="0" y2="1">
@@ -119,7 +120,7 @@ export function WealthChart({
             </>
           )}
         </ComposedChart>
-      </ResponsiveContainer>
+      </ChartBox>
     </div>
   );
-}
+});

@@ -1,5 +1,6 @@
 /** What every chart shares: the tooltip box and rows, the legend, the empty text and the axis style. */
 import type { ReactNode } from "react";
+import { ResponsiveContainer } from "recharts";
 import { cx } from "../controls";
 
 export interface LegendItem {
@@ -97,6 +98,28 @@ export function ChartEmpty({ height, children }: { height: number; children: Rea
     <div className="flex items-center justify-center rounded-md bg-sunken px-6 text-center text-[13px] text-muted" style={{ height }}>
       {children}
     </div>
+  );
+}
+
+// The width each kind of chart was last drawn at, by its height. A chart starts at that width, so
+// when its box has not changed (a revisit, the same screen drawn again) it is drawn once, instead
+// of empty first and again once its box is measured.
+const lastWidth = new Map<string, number>();
+
+/** Fills its parent's width and the given height; the parent gives the height. */
+export function ChartBox({ kind, height, children }: { kind: string; height: number; children: ReactNode }) {
+  const key = `${kind}:${height}`;
+  return (
+    <ResponsiveContainer
+      width="100%"
+      height="100%"
+      initialDimension={{ width: lastWidth.get(key) ?? -1, height }}
+      onResize={(w) => {
+        if (w > 0) lastWidth.set(key, w);
+      }}
+    >
+      {children}
+    </ResponsiveContainer>
   );
 }
 
