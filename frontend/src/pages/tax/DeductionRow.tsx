@@ -20,8 +20,18 @@ export function DeductionRow({ item, onSave }: { item: TaxItem; onSave: (key: st
   // What this box last sent: the ledger's figures reach the page a moment after a write, and a
   // second edit in that moment is measured against what was sent, not the older figure.
   const sent = useRef(stored);
+  // What this box sent that the figures have not shown back yet: figures read before that write
+  // landed must not put the older amount back in the box, nor make a later edit look unchanged.
+  const pending = useRef<{ amount: number | null } | null>(null);
+  useEffect(() => {
+    pending.current = null;
+  }, [item.key]);
   // A box shows this member's and year's amount whenever it changes, never one typed elsewhere.
   useEffect(() => {
+    if (pending.current) {
+      if (stored !== pending.current.amount) return;
+      pending.current = null;
+    }
     sent.current = stored;
     setText(boxText(item.amount));
   }, [item.amount, item.key, stored]);
@@ -35,6 +45,7 @@ export function DeductionRow({ item, onSave }: { item: TaxItem; onSave: (key: st
     setError("");
     if (amount === sent.current) return;
     sent.current = amount;
+    pending.current = { amount };
     onSave(item.key, amount);
   };
   return (
