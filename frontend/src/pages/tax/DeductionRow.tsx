@@ -17,11 +17,9 @@ const boxText = (amount: number | null) => (amount === null || amount === 0 ? ""
 export function DeductionRow({ item, onSave }: { item: TaxItem; onSave: (key: string, amount: number | null) => void }) {
   const [text, setText] = useState(() => boxText(item.amount));
   const stored = item.source === "entered" ? item.amount : null;
-  // What this box last sent: the ledger's figures reach the page a moment after a write, and a
-  // second edit in that moment is measured against what was sent, not the older figure.
-  const sent = useRef(stored);
-  // What this box sent that the figures have not shown back yet: figures read before that write
-  // landed must not put the older amount back in the box, nor make a later edit look unchanged.
+  // What this box sent that the figures have not shown back yet: the ledger's figures reach the
+  // page a moment after a write, and figures read before it landed must not put the older amount
+  // back in the box, nor make a later edit look unchanged.
   const pending = useRef<{ amount: number | null } | null>(null);
   useEffect(() => {
     pending.current = null;
@@ -32,7 +30,6 @@ export function DeductionRow({ item, onSave }: { item: TaxItem; onSave: (key: st
       if (stored !== pending.current.amount) return;
       pending.current = null;
     }
-    sent.current = stored;
     setText(boxText(item.amount));
   }, [item.amount, item.key, stored]);
   const editable = isEditable(item);
@@ -43,8 +40,7 @@ export function DeductionRow({ item, onSave }: { item: TaxItem; onSave: (key: st
     if (amount === undefined) return setError("Enter an amount, like 1.5L or 1,50,000");
     if (amount !== null && amount < 0) return setError(`${item.label} can't be negative`);
     setError("");
-    if (amount === sent.current) return;
-    sent.current = amount;
+    if (amount === (pending.current ? pending.current.amount : stored)) return;
     pending.current = { amount };
     onSave(item.key, amount);
   };
