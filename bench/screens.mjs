@@ -234,6 +234,11 @@ try {
       const warm = await visit(app, s);
       t.warm.push(warm.settled);
       t.shown.push(warm.shown);
+    }
+    // The reads run after the visits: the 100k rows each one parses leave garbage that the
+    // collector would otherwise clear during the next screen's timed visit.
+    for (const s of SCREENS) {
+      const t = times.get(s.name);
       const r = await readTime(app, SHARED_READS);
       t.read.push(r.ms);
       t.rows = r.rows;
