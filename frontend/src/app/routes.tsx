@@ -3,8 +3,9 @@
  * visit, so the lock screen never waits for code it does not show; each route catches its
  * own failures, so a fault in one screen never leaves the whole window blank.
  */
-import { lazy, Suspense, type ComponentType, type ReactNode } from "react";
-import { Navigate, Route, Routes, useParams } from "react-router";
+import { lazy, startTransition, Suspense, useEffect, useState, type ComponentType, type ReactNode } from "react";
+import { Navigate, Route, Routes, useLocation, useParams } from "react-router";
+import { afterPaint } from "@/state/portfolioQueries";
 import { Loading } from "@/ui";
 import { RouteBoundary } from "./RouteBoundary";
 
@@ -35,12 +36,40 @@ const VaultPage = page(() => import("@/pages/vault/VaultPage"), "VaultPage");
 const ImportPage = page(() => import("@/pages/import/ImportPage"), "ImportPage");
 const SettingsPage = page(() => import("@/pages/settings/SettingsPage"), "SettingsPage");
 
-function screen(name: string, element: ReactNode) {
+/**
+ * A screen opened from another is drawn once its loading state has been painted, and drawn as a
+ * transition: the click is answered within a frame, and a large screen's render gives the window
+ * back between slices instead of leaving the last screen frozen on view.
+ */
+function AfterPaint({ children }: { children: ReactNode }) {
+  const [ready, setReady] = useState(false);
+  useEffect(() => {
+    let live = true;
+    void afterPaint().then(() => {
+      if (live) startTransition(() => setReady(true));
+    });
+    return () => {
+      live = false;
+    };
+  }, []);
+  return ready ? children : <Loading />;
+}
+
+// Every route's element has the same outer shape, so without a key per address React would keep
+// one screen's state for the next.
+function Screen({ name, children }: { name: string; children: ReactNode }) {
+  const { pathname } = useLocation();
   return (
     <RouteBoundary name={name}>
-      <Suspense fallback={<Loading />}>{element}</Suspense>
+      <Suspense fallback={<Loading />}>
+        <AfterPaint key={pathname}>{children}</AfterPaint>
+      </Suspense>
     </RouteBoundary>
   );
+}
+
+function screen(name: string, element: ReactNode) {
+  return <Screen name={name}>{element}</Screen>;
 }
 
 export function AppRoutes() {
