@@ -57,7 +57,7 @@ function AfterPaint({ children }: { children: ReactNode }) {
 
 // Every route's element has the same outer shape, so without a key per address React would keep
 // one screen's state for the next.
-function Screen({ name, children }: { name: string; children: ReactNode }) {
+export function Screen({ name, children }: { name: string; children: ReactNode }) {
   const { pathname } = useLocation();
   return (
     <RouteBoundary name={name}>
