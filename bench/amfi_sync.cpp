@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/process_memory.h"
 #include "interleave.h"
 #include "ledger/open_ledger_db.h"
 #include "core/statement.h"
@@ -88,6 +89,7 @@ void bare_insert(Ledger& ledger, const std::vector<providers::SchemeRecord>& rec
 
 int main(int argc, char** argv) {
   using namespace brisvale;
+  set_up_process_memory();
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
   const std::string first_day = generated_list(0);
   const std::string next_day = generated_list(1);  // every scheme again, each with a new NAV

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/process_memory.h"
 #include "../tests/backup/fixtures.h"
 #include "../tests/support/test_context.h"
 #include "backup/archive_writer.h"
@@ -13,6 +14,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 int main() {
+  brisvale::set_up_process_memory();
   brisvale::testing::TestApp app;
   const fs::path dir = app.data_dir;
   // 150 MB of database and 50 documents of 1 MB, all random like the encrypted originals.

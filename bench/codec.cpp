@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/process_memory.h"
 #include "ledger/codec/cipher_vfs.h"
 
 namespace {
@@ -138,6 +139,7 @@ struct Result {
 }  // namespace
 
 int main(int argc, char** argv) {
+  brisvale::set_up_process_memory();
   brisvale::codec::register_cipher_vfs();
   const std::filesystem::path dir = argc > 1 ? argv[1] : ".";
   const std::filesystem::path plain_db = dir / "bench-plain.db";

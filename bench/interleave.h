@@ -45,7 +45,7 @@ inline void interleave(std::vector<Timed*> entries, int rounds) {
 
 // "<subject> <ms>  vs <anchor> <ms>  ratio <x> (goal <g>)"
 inline void print_ratio(const Timed& subject, const Timed& anchor, const char* goal = nullptr) {
-  std::printf("%-44s %9.2f ms  vs  %-44s %9.2f ms  ratio %5.2fx", subject.name.c_str(),
+  std::printf("%-44s %9.3f ms  vs  %-44s %9.3f ms  ratio %5.2fx", subject.name.c_str(),
               subject.median(), anchor.name.c_str(), anchor.median(),
               subject.median() / anchor.median());
   if (goal != nullptr) std::printf("  (goal %s)", goal);

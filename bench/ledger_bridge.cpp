@@ -2,7 +2,8 @@
 // pair timed in alternation: db_query of 10,000 rows x 10 columns, reply text included,
 // against a bare sqlite3_step loop, and db_batch of 1,000 inserts against the same inserts
 // in one bare transaction; a 1-row query right after a 30,000-row one against the same query
-// after a 1-row one, and after the same 30,000 rows read by a bare loop.
+// after a 1-row one, after the same 30,000 rows read by a bare loop, and after 32 MB of
+// memory touched by a plain loop that runs no code of SQLite's or ours.
 #include <sodium.h>
 #include <stdlib.h>
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/process_memory.h"
 #include "state/context.h"
 #include "app/dispatcher.h"
 #include "ledger/commands.h"
@@ -35,6 +37,7 @@ class NoOpener : public Opener {
 }  // namespace
 
 int main() {
+  set_up_process_memory();
   if (sodium_init() < 0) return 1;
   std::string pattern = (std::filesystem::temp_directory_path() / "brisvale-bench-XXXXXX").string();
   const std::filesystem::path dir = mkdtemp(pattern.data());
@@ -106,6 +109,13 @@ int main() {
     // The same 30,000 rows stepped by a bare loop and not written anywhere: what any large
     // read costs the next small query in cold caches, before the bridge's reply adds to it.
     bench::Timed small_after_bare{"1-row query right after 30,000 rows read bare", [] {}};
+    // The CPU caches emptied by a plain loop over memory the query never uses: what cold caches
+    // alone cost the small query, with the same instructions run and no page fault.
+    bench::Timed small_after_touch{"1-row query right after 32 MB touched", [] {}};
+    std::vector<char> unrelated(32u << 20, 1);
+    auto touch_unrelated = [&] {
+      for (std::size_t i = 0; i < unrelated.size(); i += 64) ++unrelated[i];
+    };
     const std::string big_sql = big_args["sql"].get<std::string>();
     auto read_big_bare = [&] {
       state.with_db([&](ledger::Connection& conn) {
@@ -167,6 +177,8 @@ int main() {
       time_small(small_after_big);
       read_big_bare();
       time_small(small_after_bare);
+      touch_unrelated();
+      time_small(small_after_touch);
     }
 
     std::printf("ledger file: %s\n", (dir / ledger::kLedgerFileName).c_str());
@@ -177,6 +189,7 @@ int main() {
     bench::print_ratio(small_after_big, small_alone, "at most 2x");
     bench::print_ratio(small_after_bare, small_alone);
     bench::print_ratio(small_after_big, small_after_bare);
+    bench::print_ratio(small_after_touch, small_alone);
     bench::print_ratio(bridge_batch, bare_batch_once);
     bench::print_ratio(bridge_batch, bare_batch_each);
   }

@@ -56,6 +56,8 @@ try {
   await loadLargeLedger(app);
   const pid = windowProcess();
   const sizes = [];
+  const heaps = [];
+  const anonymous = [];
   let firstKinds;
   for (let i = 0; i <= reloads; i++) {
     await reload(app);
@@ -63,11 +65,16 @@ try {
     await until("the Overview drawn", () => app.exec("return !!document.querySelector('[data-overview=ready]')"), 60000);
     await sleep(1500);
     sizes.push(residentMiB(pid));
-    if (i === 0) firstKinds = residentByKind(pid);
+    const kinds = residentByKind(pid);
+    heaps.push(kinds["[heap]"] ?? 0);
+    anonymous.push(kinds.anonymous ?? 0);
+    if (i === 0) firstKinds = kinds;
   }
   const lastKinds = residentByKind(pid);
   const growth = sizes[sizes.length - 1] - sizes[0];
   console.log(`window process resident memory after each reload (MiB): ${sizes.map((s) => s.toFixed(0)).join(" ")}`);
+  console.log(`  of which the C heap: ${heaps.map((s) => s.toFixed(0)).join(" ")}`);
+  console.log(`  of which other anonymous memory: ${anonymous.map((s) => s.toFixed(0)).join(" ")}`);
   const byKind = Object.keys(lastKinds)
     .map((k) => [k, lastKinds[k] - (firstKinds[k] ?? 0)])
     .filter(([, d]) => Math.abs(d) >= 1)

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/process_memory.h"
 #include "../tests/sheets/workbook_builder.h"
 #include "sheets/read_sheet_rows.h"
 
@@ -105,6 +106,7 @@ double time_command(const std::string& command) {
 }  // namespace
 
 int main() {
+  brisvale::set_up_process_memory();
   brisvale::testing::TempDir dir;
   const FileBytes bytes = generate(100'000);
   const std::string path = (dir.path() / "bench.xlsx").string();

@@ -20,6 +20,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/process_memory.h"
 #include "app/dispatcher.h"
 #include "interleave.h"
 #include "crypto/kdf.h"
@@ -121,6 +122,7 @@ void memory_seal_open_openssl(const std::vector<std::uint8_t>& plain,
 }  // namespace
 
 int main(int argc, char** argv) {
+  set_up_process_memory();
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
   if (sodium_init() < 0) return 1;
   using bench::Timed;

@@ -14,14 +14,15 @@ struct Columns {
   std::optional<std::size_t> option;
 };
 
-std::vector<std::string_view> split_fields(std::string_view line) {
-  std::vector<std::string_view> fields;
+// Into `fields`, which keeps its room from line to line.
+void split_fields(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
   std::size_t start = 0;
   while (true) {
     std::size_t semi = line.find(';', start);
     fields.push_back(trim_unicode(line.substr(
         start, semi == std::string_view::npos ? std::string_view::npos : semi - start)));
-    if (semi == std::string_view::npos) return fields;
+    if (semi == std::string_view::npos) return;
     start = semi + 1;
   }
 }
@@ -50,8 +51,10 @@ std::optional<Columns> read_header(std::string_view line) {
   if (!starts_with_lowered(trim_unicode(line.substr(0, line.find(';'))), "scheme code")) {
     return std::nullopt;
   }
+  std::vector<std::string_view> fields;
+  split_fields(line, fields);
   std::vector<std::string> pieces;
-  for (auto field : split_fields(line)) pieces.push_back(ascii_lower(field));
+  for (auto field : fields) pieces.push_back(ascii_lower(field));
   if (!pieces[0].starts_with("scheme code")) return std::nullopt;
   auto find = [&](auto&& matches) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -92,8 +95,9 @@ std::optional<std::string> isin(std::string_view field) {
 }
 
 std::optional<SchemeRecord> read_scheme(std::string_view line, const Columns& columns,
-                                        const std::optional<std::string>& category) {
-  const auto fields = split_fields(line);
+                                        const std::optional<std::string>& category,
+                                        std::vector<std::string_view>& fields) {
+  split_fields(line, fields);
   const std::size_t n = fields.size();
   if (n <= columns.date || fields[0].empty()) return std::nullopt;
   if (!std::all_of(fields[0].begin(), fields[0].end(),
@@ -127,6 +131,7 @@ std::vector<SchemeRecord> parse_amfi_navall(std::string_view text) {
   Columns columns;
   std::optional<std::string> category;
   std::vector<SchemeRecord> records;
+  std::vector<std::string_view> fields;
   // One record a line at most: never moved to a larger vector while the list is read.
   records.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   for (std::string_view line : text_lines(text)) {
@@ -134,7 +139,7 @@ std::vector<SchemeRecord> parse_amfi_navall(std::string_view text) {
       columns = *header;
     } else if (auto heading = read_category(line)) {
       category = std::move(heading);
-    } else if (auto record = read_scheme(line, columns, category)) {
+    } else if (auto record = read_scheme(line, columns, category, fields)) {
       records.push_back(std::move(*record));
     }
   }

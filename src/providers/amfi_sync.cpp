@@ -48,6 +48,43 @@ class Transaction {
   sqlite3* db_;
 };
 
+std::int64_t pragma_value(sqlite3* db, const char* sql) {
+  ledger::Statement stmt = ledger::prepare(db, sql);
+  if (sqlite3_step(stmt.get()) != SQLITE_ROW) throw CommandError(ledger::error_text(db, SQLITE_ERROR));
+  return sqlite3_column_int64(stmt.get(), 0);
+}
+
+// The page cache made large enough for the whole ledger while the sync runs, up to a bound,
+// and given back after. With the usual cache, the pages the table is read through are dropped
+// again before the rows on them are written, and the written ones spill to the file before the
+// commit: each page is then decrypted and written twice.
+class RoomyCache {
+ public:
+  static constexpr std::int64_t kMostPages = 16384;  // 64 MiB of 4 KiB pages
+  explicit RoomyCache(sqlite3* db) : db_(db), was_(pragma_value(db, "PRAGMA cache_size")) {
+    const std::int64_t pages = pragma_value(db, "PRAGMA page_count") + 64;
+    const std::int64_t page_size = pragma_value(db, "PRAGMA page_size");
+    const std::int64_t had = was_ >= 0 ? was_ : -was_ * 1024 / page_size;
+    if (pages > had) set(std::min(pages, kMostPages));
+  }
+  ~RoomyCache() {
+    try {
+      set(was_);
+    } catch (const CommandError&) {
+      // Only the cache's size stays larger; nothing stored depends on it.
+    }
+  }
+  RoomyCache(const RoomyCache&) = delete;
+  RoomyCache& operator=(const RoomyCache&) = delete;
+
+ private:
+  void set(std::int64_t value) {
+    ledger::exec(db_, ("PRAGMA cache_size = " + std::to_string(value)).c_str());
+  }
+  sqlite3* db_;
+  std::int64_t was_;  // as the pragma gave it: pages, or KiB when negative
+};
+
 void bind_text(sqlite3_stmt* stmt, int index, const std::optional<std::string>& value) {
   if (value) {
     sqlite3_bind_text(stmt, index, value->data(), static_cast<int>(value->size()),
@@ -187,6 +224,7 @@ bool inserted(sqlite3* db, sqlite3_stmt* stmt) {
 void upsert_schemes(const ledger::Connection& connection,
                     const std::vector<SchemeRecord>& records) {
   sqlite3* db = connection.get();
+  const RoomyCache cache(db);
   Transaction transaction(db);
   auto stored = stored_schemes(db);
   ledger::Statement insert = ledger::prepare(db, kInsert);

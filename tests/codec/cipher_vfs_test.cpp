@@ -330,5 +330,26 @@ TEST(CipherVfs, TwoConnectionsSeeEachOthersCommits) {
   EXPECT_EQ(a.text("SELECT count(*) FROM t"), "41");
 }
 
+// An open connection keeps page 1 as it last checked it; bytes on the disk that differ from
+// those are checked again, whoever changed them.
+TEST(CipherVfs, APage1ChangedUnderAnOpenConnectionIsCheckedAgain) {
+  TempDir dir;
+  const auto path = dir.path() / "ledger.db";
+  Db db(path, key_hex(1));
+  fill(db, 100);
+  ASSERT_EQ(db.text("SELECT count(*) FROM t"), "100");
+  const auto good = read_bytes(path);
+  // Ciphertext holding the change counter, further ciphertext, the IV, the HMAC.
+  for (const std::size_t at : {std::size_t{24}, std::size_t{2000}, kPageSize - 70,
+                               kPageSize - 10}) {
+    auto bytes = good;
+    bytes[at] ^= 0x20;
+    write_bytes(path, bytes);
+    EXPECT_EQ(db.text("SELECT count(*) FROM t"), "error: file is not a database") << "byte " << at;
+    write_bytes(path, good);
+    EXPECT_EQ(db.text("SELECT count(*) FROM t"), "100") << "byte " << at;
+  }
+}
+
 }  // namespace
 }  // namespace brisvale::codec::test

@@ -141,6 +141,25 @@ TEST_F(SealStream, APipeOrAnAppendingFileReceivesTheSameBytesAsAFile) {
   EXPECT_TRUE(read_all(dir.path() / "appended") == expected);
 }
 
+// A file that shrank after it was measured is sealed as it now is, whichever chunk it ends in.
+TEST_F(SealStream, AFileShorterThanMeasuredIsSealedAsItIs) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{100}, kStreamChunk,
+                                 kStreamChunk + 17, 2 * kStreamChunk}) {
+    SCOPED_TRACE(size);
+    Bytes plain(size);
+    fill_random(plain);
+    std::array<std::uint8_t, 24> nonce{};
+    fill_random(nonce);
+    write_all_to(dir.path() / "plain", plain);
+    {
+      Fd in(dir.path() / "plain", O_RDONLY), out(dir.path() / "sealed", O_WRONLY | O_CREAT | O_TRUNC);
+      EXPECT_EQ(seal_fd_with_nonce(key, nonce, in.fd, 3 * kStreamChunk + 5, out.fd), size);
+    }
+    const SecretBytes opened = open_sealed(key, read_all(dir.path() / "sealed"));
+    EXPECT_TRUE(Bytes(opened.data(), opened.data() + opened.size()) == plain);
+  }
+}
+
 // What reaches the output before the tag fails is the export's to discard (see the documents
 // tests); here the refusal itself.
 TEST_F(SealStream, ADamagedOrShortFileIsRefused) {

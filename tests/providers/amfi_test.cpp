@@ -282,6 +282,39 @@ TEST_F(AmfiSync, ASchemeListedTwiceKeepsItsLastLine) {
   EXPECT_EQ(rows().dump(), R"([["8","New","INF8",null,9.0,"2024-01-03","Debt"]])");
 }
 
+// The sync widens the connection's page cache while it runs; the connection keeps its own
+// size afterwards, whether the sync was stored or refused.
+TEST_F(AmfiSync, TheConnectionKeepsItsCacheSizeAfterASync) {
+  const std::vector<providers::SchemeRecord> records = {
+      {"8", "New", "INF8", std::nullopt, 8, "2024-01-01", "Debt"}};
+  auto cache_size = [&] {
+    return app.state->with_db([](ledger::Connection& db) {
+      ledger::Statement stmt = ledger::prepare(db.get(), "PRAGMA cache_size");
+      sqlite3_step(stmt.get());
+      return sqlite3_column_int64(stmt.get(), 0);
+    });
+  };
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "stored");
+    exec("PRAGMA cache_size = 7");
+    if (refused) {
+      exec("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON mf_schemes BEGIN "
+           "SELECT RAISE(ABORT, 'refused'); END");
+    }
+    app.state->with_db([&](ledger::Connection& db) {
+      if (refused) {
+        EXPECT_THROW(providers::upsert_schemes(db, {{"8", "Renamed", "INF8", std::nullopt, 9,
+                                                     "2024-01-02", "Debt"}}),
+                     CommandError);
+      } else {
+        providers::upsert_schemes(db, records);
+      }
+    });
+    EXPECT_EQ(cache_size(), 7);
+  }
+  EXPECT_EQ(rows().dump(), R"([["8","New","INF8",null,8.0,"2024-01-01","Debt"]])");
+}
+
 TEST_F(MarketTest, AmfiSyncDownloadsBeforeItNeedsTheLedger) {
   server.on("GET", "/portal/spages/NAVAll.txt", Reply_::text("1;-;-;A;1;01-Jan-2024\n"));
   EXPECT_EQ(app.error("market_amfi_sync"), "locked");

@@ -53,10 +53,31 @@ struct FileState {
   RecordTracker writes;
   RecordTracker reads;
   std::array<std::uint8_t, kPageSize> page{};
+  // Main database: page 1 as last read or written, stored and in the clear. Every read
+  // transaction reads the change counter from page 1; bytes on the disk identical to the
+  // ones already checked under the same codec need no second check, so a transaction that
+  // finds nothing changed costs one read and one comparison instead of an HMAC and a
+  // decryption of the page.
+  std::shared_ptr<PageCodec> page1_codec;  // the codec that checked it; empty: none kept
+  std::array<std::uint8_t, kPageSize> page1_stored{};
+  std::array<std::uint8_t, kPageSize> page1_plain{};
 
   FileState(Kind k, sqlite3_file* r, std::shared_ptr<PageCodec> c)
       : kind(k), real(r), codec(std::move(c)) {}
-  ~FileState() { OPENSSL_cleanse(page.data(), page.size()); }
+  ~FileState() {
+    OPENSSL_cleanse(page.data(), page.size());
+    OPENSSL_cleanse(page1_plain.data(), page1_plain.size());
+  }
+
+  bool page1_known(const std::uint8_t* stored) const {
+    return page1_codec != nullptr && page1_codec == codec &&
+           std::memcmp(stored, page1_stored.data(), kPageSize) == 0;
+  }
+  void keep_page1(const std::uint8_t* stored, const std::uint8_t* plain) {
+    std::memcpy(page1_stored.data(), stored, kPageSize);
+    std::memcpy(page1_plain.data(), plain, kPageSize);
+    page1_codec = codec;
+  }
 };
 
 // The file object SQLite allocates for us: this header, our state, then the real file.
@@ -133,10 +154,22 @@ int read_db_page(FileState& s, std::uint32_t pgno, std::uint8_t* out) {
       s.real->pMethods->xRead(s.real, out, kPageSize, sqlite3_int64{pgno - 1} * kPageSize);
   if (rc == SQLITE_IOERR_SHORT_READ) return all_zero(out, kPageSize) ? rc : SQLITE_NOTADB;
   if (rc != SQLITE_OK) return rc;
+  if (pgno == 1) {
+    if (s.page1_known(out)) {
+      std::memcpy(out, s.page1_plain.data(), kPageSize);
+      return SQLITE_OK;
+    }
+    s.page1_codec.reset();
+    std::memcpy(s.page1_stored.data(), out, kPageSize);
+  }
   // A page that fails the HMAC was changed, moved or made with another key. That includes a
   // page of zeros inside the file: taken as empty, it could cut a stored value short.
   if (!s.codec->decrypt(pgno, out, out)) return SQLITE_NOTADB;
   s.key_in_use = true;
+  if (pgno == 1) {
+    std::memcpy(s.page1_plain.data(), out, kPageSize);
+    s.page1_codec = s.codec;
+  }
   return SQLITE_OK;
 }
 
@@ -184,7 +217,10 @@ int write_db(FileState& s, const std::uint8_t* in, int amount, sqlite3_int64 off
   if (pgno == 1 && !has_cipher_layout(in)) return SQLITE_IOERR_WRITE;
   if (!ensure_salt(s) || !s.codec->encrypt(pgno, in, s.page.data())) return SQLITE_IOERR_WRITE;
   s.key_in_use = true;
-  return s.real->pMethods->xWrite(s.real, s.page.data(), kPageSize, offset);
+  if (pgno == 1) s.page1_codec.reset();
+  const int rc = s.real->pMethods->xWrite(s.real, s.page.data(), kPageSize, offset);
+  if (rc == SQLITE_OK && pgno == 1) s.keep_page1(s.page.data(), in);
+  return rc;
 }
 
 // ---- rollback journal ----
