@@ -10,7 +10,7 @@ import { BenchmarkSearch } from "./BenchmarkSearch";
 import { GrowthChart } from "./GrowthChart";
 import { holdingCapital, holdingMoney, holdingValueAt } from "./holdingPath";
 import type { HoldingPanelProps } from "./types";
-import { useFamilyTracks, useHoldingSeries } from "./panelQueries";
+import { useHoldingSeries, useHoldingTrack } from "./panelQueries";
 import { PathTable, type PathRow } from "./PathTable";
 import { RateInput } from "./RateInput";
 import { useBenchmarkSlots } from "./useBenchmarkSlots";
@@ -28,8 +28,7 @@ const CHIP_RATE = 0.07;
 export function HoldingGrowthCard({ position, transactions }: Pick<HoldingPanelProps, "position" | "transactions">) {
   const inst = position.instrument;
   const today = todayIso();
-  const tracks = useFamilyTracks();
-  const track = tracks.data?.tracks.find((t) => t.key === position.key);
+  const { track } = useHoldingTrack(position);
   const series = useHoldingSeries(inst.kind, inst.amfi_code as string | null, inst.symbol);
   const [range, setRange] = useState<GrowthRange>("All");
 
