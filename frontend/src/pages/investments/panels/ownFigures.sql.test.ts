@@ -4,8 +4,11 @@ import { buildPortfolio, type LedgerSnapshot, type PortfolioModel } from "@/engi
 import { haveSchema, openLedger, withLedger, sqlHandlers } from "@/test/fakeShell";
 import { generateLargeLedger } from "@/test/portfolioBench";
 import { endingOn, holdingTrack } from "./holdingTrack";
+import { memberGains } from "./memberGains";
+import { loadCapitalGains } from "@/data/capitalGains";
+import { listIncome } from "@/data/records";
 
-describe.skipIf(!haveSchema)("a holding's own track", { timeout: 120_000 }, () => {
+describe.skipIf(!haveSchema)("a holding's own figures on a large ledger", { timeout: 120_000 }, () => {
   const ledger = withLedger();
   const TODAY = "2025-12-10";
   let large: ReturnType<typeof openLedger>;
@@ -46,5 +49,16 @@ describe.skipIf(!haveSchema)("a holding's own track", { timeout: 120_000 }, () =
     expect(dates.map((d) => mine.priceDate?.(d))).toEqual(dates.map((d) => theirs.priceDate?.(d)));
     expect(mine.value(TODAY)).toBe(position.value);
     expect(mine.estimated).toBe(id === 7);
+  });
+
+  test.each([1, 2, 3, 4])("member %i's capital gains are the family's gains of that member, with their slab", async (memberId) => {
+    const { raw, parts } = await whole();
+    const family = await loadCapitalGains(TODAY, { ledger: Promise.resolve(raw), history: Promise.resolve(parts.history) });
+    const mine = memberGains(raw, await listIncome(), memberId, TODAY);
+    const theirs = family.positions.filter((p) => p.memberId === memberId);
+    expect(theirs.length).toBeGreaterThan(50);
+    expect(mine.positions).toEqual(theirs);
+    expect(mine.slabs).toEqual({ [memberId]: family.slabs[memberId] });
+    expect(mine.asOf).toBe(family.asOf);
   });
 });
