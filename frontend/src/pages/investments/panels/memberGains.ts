@@ -11,17 +11,25 @@ import { familyGains, memberSlab, yearlyIncomeByMember } from "@/engines/capital
 import { todayIso } from "@/engines/dates";
 import { historyRate } from "@/engines/historyRebuild";
 import { parseIncome } from "@/engines/income";
-import { buildPortfolio, type LedgerSnapshot } from "@/engines/portfolio";
+import { buildPortfolio, buildPortfolioInSlices, type LedgerSnapshot, type PortfolioModel } from "@/engines/portfolio";
 import type { IncomeRow } from "@/data/records";
 import { LEDGER_TABLES, sharedLedger } from "@/state/portfolioQueries";
 import { KEPT_UNTIL_WRITTEN } from "@/state/queryClient";
 
 const TABLES = [...LEDGER_TABLES, "income"];
 
-/** The member's gains as the family's gains have them; rates from the ledger's own exchange-rate history. */
-export function memberGains(snapshot: LedgerSnapshot, incomeRows: ReadonlyArray<IncomeRow>, memberId: number, asOf: string): CapitalGainsData {
+/**
+ * The member's gains as the family's gains have them, valued by the family's
+ * model; rates from the ledger's own exchange-rate history.
+ */
+export function memberGains(
+  snapshot: LedgerSnapshot,
+  incomeRows: ReadonlyArray<IncomeRow>,
+  memberId: number,
+  asOf: string,
+  model: PortfolioModel = buildPortfolio(snapshot, null, asOf),
+): CapitalGainsData {
   const rate = historyRate(snapshot, snapshot.fxHistory);
-  const model = buildPortfolio(snapshot, null, asOf);
   const byKey = new Map(model.positions.map((p) => [p.key, p]));
   const txns = snapshot.txns.filter((t) => t.member_id === memberId);
   const positions = familyGains(snapshot.instruments, txns, (key) => byKey.get(key), rate, asOf);
@@ -42,7 +50,10 @@ export function useMemberGains(memberId: number) {
     ...KEPT_UNTIL_WRITTEN,
     queryFn: async () => {
       const [snapshot, income] = await Promise.all([sharedLedger(client), listIncome()]);
-      return memberGains(snapshot, income, memberId, todayIso());
+      const asOf = todayIso();
+      // The family's model, shared with the page's own build of it and given back to the window between holdings.
+      const model = await buildPortfolioInSlices(snapshot, null, asOf);
+      return memberGains(snapshot, income, memberId, asOf, model);
     },
   });
 }
