@@ -4,7 +4,7 @@
  * transaction, which the family adds, corrects and deletes here.
  */
 import { useQueryClient } from "@tanstack/react-query";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useInvalidateAll } from "@/state/AppContext";
 import { errorText } from "@/bridge";
 import { deleteHolding, deleteTransaction, type TransactionRow } from "@/data/records";
@@ -23,6 +23,8 @@ import { KIND_LABELS, moneyFormat } from "./holdingText";
 import { shortDisplayName as shortName } from "@/engines/displayNames";
 import { txnsKey, useHoldingTransactions } from "./holdingQueries";
 import { HoldingDividendsCard, HoldingGainsCard, HoldingGrowthCard, HoldingNotices, type HoldingPanelProps } from "./panels";
+import { memberGainsQuery } from "./panels/memberGains";
+import { holdingSeriesQuery, holdingTrackQuery } from "./panels/panelQueries";
 import { useDeleteAndLeave } from "@/pages/holding/useDeleteAndLeave";
 import { usePainted } from "@/pages/holding/usePainted";
 import { count } from "@/engines/plural";
@@ -38,6 +40,12 @@ export function HoldingPage({ position, memberName }: { position: Position; memb
   const painted = usePainted();
   const ready = painted && !txns.isPending;
   const client = useQueryClient();
+  // What the cards read starts with the page, beside its transactions, rather than once they are in.
+  useEffect(() => {
+    void client.prefetchQuery(holdingTrackQuery(client, position));
+    void client.prefetchQuery(memberGainsQuery(client, position.memberId));
+    void client.prefetchQuery(holdingSeriesQuery(inst.kind, inst.amfi_code as string | null, inst.symbol));
+  }, [client, position, inst]);
   const invalidateAll = useInvalidateAll();
   const toast = useToast();
   const deleteAndLeave = useDeleteAndLeave();

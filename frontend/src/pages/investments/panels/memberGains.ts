@@ -4,7 +4,7 @@
  * and no other member's, so opening one holding works through a fifth of a
  * large family's transactions.
  */
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { queryOptions, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import type { CapitalGainsData } from "@/data/capitalGains";
 import { listIncome } from "@/data/records";
 import { familyGains, memberSlab, yearlyIncomeByMember } from "@/engines/capitalGains";
@@ -42,9 +42,8 @@ export function memberGains(
   return { positions, members: snapshot.members, slabs, asOf };
 }
 
-export function useMemberGains(memberId: number) {
-  const client = useQueryClient();
-  return useQuery({
+export function memberGainsQuery(client: QueryClient, memberId: number) {
+  return queryOptions({
     queryKey: ["portfolio", "capgains", "member", memberId],
     meta: { tables: TABLES },
     ...KEPT_UNTIL_WRITTEN,
@@ -56,4 +55,9 @@ export function useMemberGains(memberId: number) {
       return memberGains(snapshot, income, memberId, asOf, model);
     },
   });
+}
+
+export function useMemberGains(memberId: number) {
+  const client = useQueryClient();
+  return useQuery(memberGainsQuery(client, memberId));
 }

@@ -1,5 +1,5 @@
 /** The cached reads the holding panels share: the tracks, price series, dividends and dismissed notices. */
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { queryOptions, useQuery, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useMemo } from "react";
 import { LEDGER_TABLES, sharedLedger, useGrowthTracks } from "@/state/portfolioQueries";
 import { KEPT_UNTIL_WRITTEN } from "@/state/queryClient";
@@ -19,15 +19,11 @@ import { endingOn, holdingTrack } from "./holdingTrack";
  */
 export const useFamilyTracks = () => useGrowthTracks(null);
 
-/**
- * One holding's own track, from the shared ledger and its own month-end
- * prices; today's value is the model's as the position has it now.
- */
-export function useHoldingTrack(position: Position): { track: Track | undefined; isLoading: boolean } {
-  const client = useQueryClient();
+/** The read behind one holding's own track: the shared ledger and its own month-end prices. */
+export function holdingTrackQuery(client: QueryClient, position: Pick<Position, "key" | "memberId"> & { instrument: { id: number } }) {
   const id = position.instrument.id;
-  const { key, memberId, value } = position;
-  const query = useQuery({
+  const { key, memberId } = position;
+  return queryOptions({
     queryKey: ["portfolio", "holding-track", key],
     meta: { tables: LEDGER_TABLES },
     ...KEPT_UNTIL_WRITTEN,
@@ -40,7 +36,17 @@ export function useHoldingTrack(position: Position): { track: Track | undefined;
       return { asOf, track: holdingTrack(raw, own, id, memberId, asOf) ?? null };
     },
   });
+}
+
+/**
+ * One holding's own track; today's value is the model's as the position has
+ * it now.
+ */
+export function useHoldingTrack(position: Position): { track: Track | undefined; isLoading: boolean } {
+  const client = useQueryClient();
+  const query = useQuery(holdingTrackQuery(client, position));
   const built = query.data;
+  const value = position.value;
   const track = useMemo(() => (built?.track ? endingOn(built.track, built.asOf, value) : undefined), [built, value]);
   return { track, isLoading: query.isLoading };
 }
@@ -50,14 +56,17 @@ export function useLiquidFund() {
 }
 
 /** The holding's own price series, kept until the page reloads. */
-export function useHoldingSeries(kind: string, amfiCode: string | null | undefined, symbol: string | null | undefined) {
-  return useQuery({
+export const holdingSeriesQuery = (kind: string, amfiCode: string | null | undefined, symbol: string | null | undefined) =>
+  queryOptions({
     queryKey: ["holding-series", kind, amfiCode ?? null, symbol ?? null],
     queryFn: () => holdingSeries(kind, amfiCode, symbol),
     staleTime: Infinity,
     gcTime: Infinity,
     retry: false,
   });
+
+export function useHoldingSeries(kind: string, amfiCode: string | null | undefined, symbol: string | null | undefined) {
+  return useQuery(holdingSeriesQuery(kind, amfiCode, symbol));
 }
 
 const TWELVE_HOURS = 12 * 3_600_000;
