@@ -4,7 +4,7 @@
  * transaction, which the family adds, corrects and deletes here.
  */
 import { useQueryClient } from "@tanstack/react-query";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useInvalidateAll } from "@/state/AppContext";
 import { errorText } from "@/bridge";
 import { deleteHolding, deleteTransaction, type TransactionRow } from "@/data/records";
@@ -12,7 +12,7 @@ import { exchangeCode, lastSymbolSwitch } from "@/engines/corporateActions";
 import { fmtDate } from "@/engines/dates";
 import type { Position } from "@/engines/portfolio";
 import { BackLink } from "@/pages/shared/BackLink";
-import { Button, NoticeStrip, PageHeader, SectionCard, useToast } from "@/ui";
+import { Button, Loading, NoticeStrip, PageHeader, SectionCard, useToast } from "@/ui";
 import { HoldingSummary } from "./HoldingSummary";
 import { LinkSchemeDialog } from "./LinkSchemeDialog";
 import { SetPriceDialog } from "./SetPriceDialog";
@@ -23,16 +23,29 @@ import { KIND_LABELS, moneyFormat } from "./holdingText";
 import { shortDisplayName as shortName } from "@/engines/displayNames";
 import { txnsKey, useHoldingTransactions } from "./holdingQueries";
 import { HoldingDividendsCard, HoldingGainsCard, HoldingGrowthCard, HoldingNotices, type HoldingPanelProps } from "./panels";
+import { memberGainsQuery } from "./panels/memberGains";
+import { holdingSeriesQuery, holdingTrackQuery } from "./panels/panelQueries";
 import { useDeleteAndLeave } from "@/pages/holding/useDeleteAndLeave";
+import { usePainted } from "@/pages/holding/usePainted";
 import { count } from "@/engines/plural";
+
+const NO_ROWS: TransactionRow[] = [];
 
 type Dialog = { kind: "edit"; row: TransactionRow } | { kind: "add" } | { kind: "price" } | { kind: "link" } | null;
 
 export function HoldingPage({ position, memberName }: { position: Position; memberName: string }) {
   const inst = position.instrument;
   const txns = useHoldingTransactions(inst.id, position.memberId);
-  const transactions = txns.data ?? [];
+  const transactions = txns.data ?? NO_ROWS;
+  const painted = usePainted();
+  const ready = painted && !txns.isPending;
   const client = useQueryClient();
+  // What the cards read starts with the page, beside its transactions, rather than once they are in.
+  useEffect(() => {
+    void client.prefetchQuery(holdingTrackQuery(client, position));
+    void client.prefetchQuery(memberGainsQuery(client, position.memberId));
+    void client.prefetchQuery(holdingSeriesQuery(inst.kind, inst.amfi_code as string | null, inst.symbol));
+  }, [client, position, inst]);
   const invalidateAll = useInvalidateAll();
   const toast = useToast();
   const deleteAndLeave = useDeleteAndLeave();
@@ -107,55 +120,62 @@ export function HoldingPage({ position, memberName }: { position: Position; memb
         </div>
       </div>
 
-      {isFund && !inst.amfi_code && (
-        <NoticeStrip
-          action={
-            <Button size="sm" variant="primary" onClick={() => setDialog({ kind: "link" })}>
-              Link to AMFI scheme
-            </Button>
-          }
-        >
-          No daily price for this fund: it isn't matched to an AMFI scheme, so its value stays at the last price entered.
-        </NoticeStrip>
+      {/* The page's frame first; its figures, charts and tables once that is painted and the transactions are in. */}
+      {!ready ? (
+        <Loading />
+      ) : (
+        <>
+          {isFund && !inst.amfi_code && (
+            <NoticeStrip
+              action={
+                <Button size="sm" variant="primary" onClick={() => setDialog({ kind: "link" })}>
+                  Link to AMFI scheme
+                </Button>
+              }
+            >
+              No daily price for this fund: it isn't matched to an AMFI scheme, so its value stays at the last price entered.
+            </NoticeStrip>
+          )}
+          {isShare && <HoldingNotices {...panel} onSetPrice={() => setDialog({ kind: "price" })} />}
+
+          <HoldingSummary position={position} transactions={transactions} />
+          <HoldingGrowthCard {...panel} />
+
+          {/* Side by side only where each card has room for its table beside the 224 px sidebar. */}
+          <div className="grid grid-cols-1 gap-5 min-[1180px]:grid-cols-2">
+            {isFund ? (
+              <>
+                <SipCard position={position} transactions={transactions} onChanged={changed} />
+                <HoldingGainsCard {...panel} wide={false} />
+              </>
+            ) : isShare ? (
+              <>
+                <HoldingGainsCard {...panel} wide={false} />
+                <HoldingDividendsCard {...panel} />
+              </>
+            ) : (
+              <HoldingGainsCard {...panel} wide />
+            )}
+          </div>
+
+          <SectionCard
+            title="Transactions"
+            sub={`${transactions.length} in the ledger`}
+            action={
+              <Button size="sm" variant="outline" onClick={() => setDialog({ kind: "add" })}>
+                Add
+              </Button>
+            }
+          >
+            <TransactionsTable
+              transactions={transactions}
+              money={money}
+              onEdit={(row) => setDialog({ kind: "edit", row })}
+              onDelete={(row) => void removeRow(row)}
+            />
+          </SectionCard>
+        </>
       )}
-      {isShare && <HoldingNotices {...panel} onSetPrice={() => setDialog({ kind: "price" })} />}
-
-      <HoldingSummary position={position} transactions={transactions} />
-      <HoldingGrowthCard {...panel} />
-
-      {/* Side by side only where each card has room for its table beside the 224 px sidebar. */}
-      <div className="grid grid-cols-1 gap-5 min-[1180px]:grid-cols-2">
-        {isFund ? (
-          <>
-            <SipCard position={position} transactions={transactions} onChanged={changed} />
-            <HoldingGainsCard {...panel} wide={false} />
-          </>
-        ) : isShare ? (
-          <>
-            <HoldingGainsCard {...panel} wide={false} />
-            <HoldingDividendsCard {...panel} />
-          </>
-        ) : (
-          <HoldingGainsCard {...panel} wide />
-        )}
-      </div>
-
-      <SectionCard
-        title="Transactions"
-        sub={`${transactions.length} in the ledger`}
-        action={
-          <Button size="sm" variant="outline" onClick={() => setDialog({ kind: "add" })}>
-            Add
-          </Button>
-        }
-      >
-        <TransactionsTable
-          transactions={transactions}
-          money={money}
-          onEdit={(row) => setDialog({ kind: "edit", row })}
-          onDelete={(row) => void removeRow(row)}
-        />
-      </SectionCard>
 
       {dialog?.kind === "edit" && (
         <TransactionDialog

@@ -127,6 +127,26 @@ describe.skipIf(!haveSchema)("Investments list", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 
+  it("draws a holding's figures and tables once its transactions are in, never as if it had none", async () => {
+    seedHoldings();
+    // The holding's own rows wait until let through; every other read answers at once.
+    let release = () => {};
+    const held = new Promise<void>((r) => (release = r));
+    const query = ledger.shell.handlers.db_query;
+    ledger.shell.handlers.db_query = async (args) => {
+      if (String(args.sql).includes("WHERE instrument_id=? AND member_id=?")) await held;
+      return query(args);
+    };
+    show("/investments/1-1");
+    expect(await screen.findByRole("heading", { level: 1, name: "Alpha Flexi Cap Fund - Direct Plan - Growth" })).toBeInTheDocument();
+    expect(screen.getAllByRole("status").length).toBeGreaterThan(0);
+    expect(screen.queryByText("No transactions yet.")).toBeNull();
+    expect(screen.queryByText("Value today")).toBeNull();
+    release();
+    expect(await screen.findByText("1 in the ledger")).toBeInTheDocument();
+    expect(screen.getByText("Value today")).toBeInTheDocument();
+  });
+
   it("says when a holding is gone", async () => {
     show("/investments/9-9");
     expect(await screen.findByText("This holding isn't in your ledger any more.")).toBeInTheDocument();

@@ -1,7 +1,7 @@
 /** Capital gains of one holding: the tax of selling today, lot by lot, and every past sale. */
 import { useState } from "react";
 import { errorText } from "@/bridge";
-import { memberYearGains, taxIfSoldToday, useCapitalGains } from "@/data/capitalGains";
+import { memberYearGains, taxIfSoldToday } from "@/data/capitalGains";
 import { fmtDate, fyLabel, fyOf } from "@/engines/dates";
 import { TAX_CLASS_LABELS, type GainRow, type TaxClass } from "@/engines/gains";
 import { fmtNum, fmtUnits, inr, inrChange } from "@/engines/money";
@@ -10,6 +10,7 @@ import { Button, Loading, SectionCard, Segmented, SignedValue, StatList } from "
 import { OpenLotsTable } from "./OpenLotsTable";
 import { RealisedTable } from "./RealisedTable";
 import { TaxClassBar } from "./TaxClassBar";
+import { useMemberGains } from "./memberGains";
 
 const CLASS_TEXT: Readonly<Record<TaxClass, string>> = {
   equity:
@@ -27,7 +28,7 @@ type Tab = "today" | "realised";
 const sumGain = (rows: ReadonlyArray<GainRow>) => rows.reduce((s, r) => s + r.gain, 0);
 
 export function CapitalGainsCard({ position, wide }: { position: Position; wide: boolean }) {
-  const data = useCapitalGains();
+  const data = useMemberGains(position.memberId);
   const [tab, setTab] = useState<Tab>(position.closed ? "realised" : "today");
   const gains = data.data?.positions.find((p) => p.key === position.key);
   const slab = data.data?.slabs[position.memberId];

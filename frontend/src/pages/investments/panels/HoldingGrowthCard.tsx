@@ -2,7 +2,7 @@
 import { useMemo, useState } from "react";
 import { fmtDate, todayIso } from "@/engines/dates";
 import { actualPath, gridFor, growthPoints, pathLabel, pressBenchmark, type BenchmarkChoice, type GrowthRange } from "@/engines/whatIf";
-import { NoticeStrip, SectionCard, Segmented } from "@/ui";
+import { Loading, NoticeStrip, SectionCard, Segmented } from "@/ui";
 import { isRupee } from "../holdingText";
 import { shortDisplayName } from "@/engines/displayNames";
 import { BenchmarkButtons } from "./BenchmarkButtons";
@@ -10,7 +10,7 @@ import { BenchmarkSearch } from "./BenchmarkSearch";
 import { GrowthChart } from "./GrowthChart";
 import { holdingCapital, holdingMoney, holdingValueAt } from "./holdingPath";
 import type { HoldingPanelProps } from "./types";
-import { useFamilyTracks, useHoldingSeries } from "./panelQueries";
+import { useHoldingSeries, useHoldingTrack } from "./panelQueries";
 import { PathTable, type PathRow } from "./PathTable";
 import { RateInput } from "./RateInput";
 import { useBenchmarkSlots } from "./useBenchmarkSlots";
@@ -28,8 +28,7 @@ const CHIP_RATE = 0.07;
 export function HoldingGrowthCard({ position, transactions }: Pick<HoldingPanelProps, "position" | "transactions">) {
   const inst = position.instrument;
   const today = todayIso();
-  const tracks = useFamilyTracks();
-  const track = tracks.data?.tracks.find((t) => t.key === position.key);
+  const { track, isLoading } = useHoldingTrack(position);
   const series = useHoldingSeries(inst.kind, inst.amfi_code as string | null, inst.symbol);
   const [range, setRange] = useState<GrowthRange>("All");
 
@@ -43,6 +42,21 @@ export function HoldingGrowthCard({ position, transactions }: Pick<HoldingPanelP
     return actualPath(money, holdingValueAt(position, transactions, loaded, track, today), today, grid);
   }, [money, position, transactions, loaded, track, today, grid]);
   const { slots, choose, results } = useBenchmarkSlots(money, today, 2, grid);
+  // Kept while nothing it is drawn from changes, so the page drawn again (a dialog opened) keeps its chart.
+  const points = useMemo(
+    () =>
+      actual
+        ? growthPoints(
+            actual,
+            capital,
+            transactions.map((t) => ({ date: t.date, units: Number(t.units) || 0 })),
+            results,
+            range,
+            today,
+          )
+        : [],
+    [actual, capital, transactions, results, range, today],
+  );
 
   const name = shortDisplayName(inst.name);
   const press = (key: string, choice: BenchmarkChoice) => {
@@ -57,6 +71,14 @@ export function HoldingGrowthCard({ position, transactions }: Pick<HoldingPanelP
     ? `Since your first investment on ${fmtDate(first)} · ${weekly ? "weekly" : "monthly"} values${series.isLoading ? " · loading price history…" : ""}`
     : "No dated money in or out yet";
 
+  // One drawing, from the holding's own track: none first from its transactions alone.
+  if (isLoading) {
+    return (
+      <SectionCard title="How it has grown">
+        <Loading />
+      </SectionCard>
+    );
+  }
   if (!actual) {
     return (
       <SectionCard title="How it has grown" sub={sub}>
@@ -65,14 +87,6 @@ export function HoldingGrowthCard({ position, transactions }: Pick<HoldingPanelP
     );
   }
 
-  const points = growthPoints(
-    actual,
-    capital,
-    transactions.map((t) => ({ date: t.date, units: Number(t.units) || 0 })),
-    results,
-    range,
-    today,
-  );
   const labels = [name, ...slots.map((s, i) => pathLabel(s.choice, SLOT_NAMES[i]))];
   const noSeries = !series.isLoading && (series.isError || (series.data !== undefined && !series.data?.length));
   const shown = slots.some((s) => s.state !== "idle");
