@@ -3,9 +3,9 @@
  * visit, so the lock screen never waits for code it does not show; each route catches its
  * own failures, so a fault in one screen never leaves the whole window blank.
  */
-import { lazy, startTransition, Suspense, useEffect, useState, type ComponentType, type ReactNode } from "react";
+import { lazy, Suspense, type ComponentType, type ReactNode } from "react";
 import { Navigate, Route, Routes, useLocation, useParams } from "react-router";
-import { afterPaint } from "@/state/portfolioQueries";
+import { usePainted } from "@/state/portfolioQueries";
 import { Loading } from "@/ui";
 import { RouteBoundary } from "./RouteBoundary";
 
@@ -42,17 +42,7 @@ const SettingsPage = page(() => import("@/pages/settings/SettingsPage"), "Settin
  * back between slices instead of leaving the last screen frozen on view.
  */
 function AfterPaint({ children }: { children: ReactNode }) {
-  const [ready, setReady] = useState(false);
-  useEffect(() => {
-    let live = true;
-    void afterPaint().then(() => {
-      if (live) startTransition(() => setReady(true));
-    });
-    return () => {
-      live = false;
-    };
-  }, []);
-  return ready ? children : <Loading />;
+  return usePainted() ? children : <Loading />;
 }
 
 // Every route's element has the same outer shape, so without a key per address React would keep

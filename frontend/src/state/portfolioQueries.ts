@@ -9,7 +9,7 @@
  */
 import { useQuery, useQueryClient, type Query, type QueryClient, type QueryKey } from "@tanstack/react-query";
 import type { LedgerSnapshot } from "@/engines/portfolio";
-import { useMemo } from "react";
+import { startTransition, useEffect, useMemo, useState } from "react";
 import { growthTracksOf, loadCashSources, loadHistoryParts, loadLedgerForModel, loadPortfolio, type CashSources, type GrowthTracksResult, type HistoryParts } from "@/data/portfolio";
 import { cashLedger, summarizeLedger, yearMonths, type LedgerMonth, type LedgerSummary } from "@/engines/cashLedger";
 import { addMonths, todayIso } from "@/engines/dates";
@@ -99,6 +99,25 @@ export function afterPaint(): Promise<void> {
       }, 0),
     );
   });
+}
+
+/**
+ * False until the screen's first frame has been painted, then true, set as a transition: a screen
+ * draws its frame and a loading state first, and its large parts after, in a render that gives the
+ * window back between slices, so a click shows the new screen at once.
+ */
+export function usePainted(): boolean {
+  const [painted, setPainted] = useState(false);
+  useEffect(() => {
+    let live = true;
+    void afterPaint().then(() => {
+      if (live) startTransition(() => setPainted(true));
+    });
+    return () => {
+      live = false;
+    };
+  }, []);
+  return painted;
 }
 
 // The day's snapshots wait until the screen that asked for the portfolio is drawn.

@@ -6,6 +6,7 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useInvalidateAll } from "@/state/AppContext";
+import { usePainted } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { deleteHolding, deleteTransaction, type TransactionRow } from "@/data/records";
 import { exchangeCode, lastSymbolSwitch } from "@/engines/corporateActions";
@@ -26,7 +27,6 @@ import { HoldingDividendsCard, HoldingGainsCard, HoldingGrowthCard, HoldingNotic
 import { memberGainsQuery } from "./panels/memberGains";
 import { holdingSeriesQuery, holdingTrackQuery } from "./panels/panelQueries";
 import { useDeleteAndLeave } from "@/pages/holding/useDeleteAndLeave";
-import { usePainted } from "@/pages/holding/usePainted";
 import { count } from "@/engines/plural";
 
 const NO_ROWS: TransactionRow[] = [];

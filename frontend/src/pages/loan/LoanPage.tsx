@@ -4,6 +4,7 @@
  */
 import { useState } from "react";
 import { useInvalidateAll, useMembers } from "@/state/AppContext";
+import { usePainted } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { deleteAsset } from "@/data/records";
 import { todayIso } from "@/engines/dates";
@@ -31,7 +32,6 @@ import { BENCHMARK_WORDS, outstandingGap } from "./loanText";
 import { PrepaymentList } from "./PrepaymentList";
 import { RateHistory } from "./RateHistory";
 import { useDeleteAndLeave } from "@/pages/holding/useDeleteAndLeave";
-import { usePainted } from "@/pages/holding/usePainted";
 
 export function LoanPage({ holding, goldPerGram, names }: HoldingPageProps) {
   const asset = holding.asset;
