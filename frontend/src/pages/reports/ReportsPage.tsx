@@ -1,18 +1,20 @@
 import { RefreshCw } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Link } from "react-router";
 import { BASIS_OPTIONS, useApp, useBasis, useInvalidateAll, useViewName } from "@/state/AppContext";
-import { derivedOf, useCashPeriodSummary, useGrowthTracks } from "@/state/portfolioQueries";
+import { afterPaint, useCashPeriodSummary, useGrowthTracks } from "@/state/portfolioQueries";
+import type { GrowthTracksResult } from "@/data/portfolio";
+import type { Basis } from "@/engines/growth";
 import { errorText } from "@/bridge";
 import { rebuildHistory } from "@/data/historyRebuild";
 import { ASSET_CLASSES } from "@/engines/catalog";
 import { fmtDate, todayIso } from "@/engines/dates";
-import { tracksXirr, withLiabilities, yearRows } from "@/engines/growth";
 import { Button, Card, EmptyState, Loading, PageHeader, Segmented, useToast } from "@/ui";
 import { ChartLegend, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, SAVED_LEGEND } from "@/ui/charts";
 import { GrowthSummary } from "./GrowthSummary";
 import { LoansTable } from "./LoansTable";
 import { YearTable } from "./YearTable";
+import { buildReport, readyReport, type GrowthReport } from "./growthReport";
 
 const NEW_LOAN = { label: "New loan", color: "var(--faint)" };
 
@@ -23,6 +25,38 @@ const RANGES: ReadonlyArray<{ value: Range; label: string }> = [
   { value: "10", label: "10Y" },
   { value: "all", label: "All" },
 ];
+
+/**
+ * The report of the tracks, from memory once built; otherwise built in slices
+ * after the screen has painted its frame and loading state. `years`, the
+ * chart's range, only says which points to ready with it.
+ */
+function useReport(data: GrowthTracksResult | undefined, basis: Basis, years: number | null): GrowthReport | undefined {
+  const today = todayIso();
+  const ready = data ? readyReport(data, basis, today) : undefined;
+  const [failed, setFailed] = useState<{ data: GrowthTracksResult; error: unknown } | null>(null);
+  const [, setBuilt] = useState<GrowthReport | null>(null);
+  useEffect(() => {
+    if (!data || ready) return;
+    let live = true;
+    void afterPaint()
+      .then(() => (live ? buildReport(data, basis, today, years) : undefined))
+      .then(
+        (report) => {
+          if (live && report) setBuilt(report);
+        },
+        (error: unknown) => {
+          if (live) setFailed({ data, error });
+        },
+      );
+    return () => {
+      live = false;
+    };
+  }, [data, basis, today, years, ready]);
+  // A build that fails fails the screen, as working it out while drawing would.
+  if (failed && failed.data === data) throw failed.error;
+  return ready;
+}
 
 /** How much richer the family became year by year: saved versus earned, with loans counted. */
 export function ReportsPage() {
@@ -37,18 +71,7 @@ export function ReportsPage() {
   const invalidate = useInvalidateAll();
   const toast = useToast();
 
-  const model = useMemo(() => {
-    const data = tracks.data;
-    if (!data) return null;
-    const today = todayIso();
-    return derivedOf(data, `years:${basis}:${today}`, () => {
-      const excluded = new Set(data.excluded);
-      const assets = data.tracks.filter((t) => !t.liability && !excluded.has(t.bucket));
-      const loans = data.tracks.filter((t) => t.liability);
-      const rows = withLiabilities(yearRows(assets, basis, today), loans);
-      return { assets, loans, rows, xirr: tracksXirr(assets, today), today };
-    });
-  }, [tracks.data, basis]);
+  const model = useReport(tracks.data, basis, range === "all" ? null : Number(range));
 
   const update = async (quiet: boolean) => {
     if (busy) return;
