@@ -10,7 +10,7 @@ import { rebuildHistory } from "@/data/historyRebuild";
 import { ASSET_CLASSES } from "@/engines/catalog";
 import { fmtDate, todayIso } from "@/engines/dates";
 import { Button, Card, EmptyState, Loading, PageHeader, Segmented, useToast } from "@/ui";
-import { ChartLegend, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, SAVED_LEGEND } from "@/ui/charts";
+import { ChartLegend, DrawnAfterPaint, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, SAVED_LEGEND } from "@/ui/charts";
 import { GrowthSummary } from "./GrowthSummary";
 import { LoansTable } from "./LoansTable";
 import { YearTable } from "./YearTable";
@@ -176,7 +176,9 @@ export function ReportsPage() {
           <ChartLegend items={hasLoans ? [...NET_WORTH_LEGEND, NEW_LOAN] : NET_WORTH_LEGEND} />
         </div>
         <div className="p-3">
-          <NetWorthChart assets={assets} loans={loans} asOf={model.today} years={range === "all" ? undefined : Number(range)} height={270} />
+          <DrawnAfterPaint height={270}>
+            <NetWorthChart assets={assets} loans={loans} asOf={model.today} years={range === "all" ? undefined : Number(range)} height={270} />
+          </DrawnAfterPaint>
         </div>
       </Card>
       <Card title="Year by year" sub="How much net worth rose each year: what you saved (light) and what your money earned (dark)">
@@ -184,7 +186,9 @@ export function ReportsPage() {
           <ChartLegend items={hasLoans ? SAVED_LEGEND : SAVED_LEGEND.filter((i) => !i.dashed)} />
         </div>
         <div className="p-3">
-          <NetWorthByYearChart rows={rows} />
+          <DrawnAfterPaint height={260}>
+            <NetWorthByYearChart rows={rows} />
+          </DrawnAfterPaint>
         </div>
       </Card>
       <YearTable rows={rows} tracks={assets} hasLoans={hasLoans} members={memberId === null ? tracks.data.members : undefined} xirr={xirr} incomeFor={incomeFor} />
