@@ -28,34 +28,48 @@ const RANGES: ReadonlyArray<{ value: Range; label: string }> = [
 
 /**
  * The report of the tracks, from memory once built; otherwise built in slices
- * after the screen has painted its frame and loading state. `years`, the
- * chart's range, only says which points to ready with it.
+ * after the screen has painted its frame and loading state. While tracks read
+ * afresh (a price refresh, a write) are worked through, the last report of the
+ * same basis stays on view, as the tracks themselves do while they load again.
+ * `years`, the chart's range, only says which points to ready with it.
  */
 function useReport(data: GrowthTracksResult | undefined, basis: Basis, years: number | null): GrowthReport | undefined {
   const today = todayIso();
   const ready = data ? readyReport(data, basis, today) : undefined;
   const [failed, setFailed] = useState<{ data: GrowthTracksResult; error: unknown } | null>(null);
+  // Set once a build is done, only to draw the screen again.
   const [, setBuilt] = useState<GrowthReport | null>(null);
+  const last = useRef<{ basis: Basis; report: GrowthReport } | null>(null);
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
   useEffect(() => {
     if (!data || ready) return;
-    let live = true;
     void afterPaint()
-      .then(() => (live ? buildReport(data, basis, today, years) : undefined))
+      .then(() => (mounted.current ? buildReport(data, basis, today, years) : undefined))
       .then(
         (report) => {
-          if (live && report) setBuilt(report);
+          if (!mounted.current || !report) return;
+          // Tracks read afresh meanwhile: this report stays on view until theirs is built.
+          last.current = { basis, report };
+          setBuilt(report);
         },
         (error: unknown) => {
-          if (live) setFailed({ data, error });
+          if (mounted.current) setFailed({ data, error });
         },
       );
-    return () => {
-      live = false;
-    };
   }, [data, basis, today, years, ready]);
+  const report = ready ?? (last.current?.basis === basis ? last.current.report : undefined);
+  useEffect(() => {
+    if (report) last.current = { basis, report };
+  }, [basis, report]);
   // A build that fails fails the screen, as working it out while drawing would.
   if (failed && failed.data === data) throw failed.error;
-  return ready;
+  return report;
 }
 
 /** How much richer the family became year by year: saved versus earned, with loans counted. */
