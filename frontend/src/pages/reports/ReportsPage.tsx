@@ -1,5 +1,6 @@
 import { RefreshCw } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
+import { useQueryClient } from "@tanstack/react-query";
 import { Link } from "react-router";
 import { BASIS_OPTIONS, useApp, useBasis, useInvalidateAll, useViewName } from "@/state/AppContext";
 import { afterPaint, useCashPeriodSummary, useGrowthTracks } from "@/state/portfolioQueries";
@@ -29,17 +30,19 @@ const RANGES: ReadonlyArray<{ value: Range; label: string }> = [
 /**
  * The report of the tracks, from memory once built; otherwise built in slices
  * after the screen has painted its frame and loading state. While tracks read
- * afresh (a price refresh, a write) are worked through, the last report of the
- * same basis stays on view, as the tracks themselves do while they load again.
- * `years`, the chart's range, only says which points to ready with it.
+ * afresh (a price refresh, a write) are worked through, the last report shown
+ * for the view and basis stays on view, on a revisit too, as the tracks
+ * themselves do while they load again; it is kept in the page's cache, which
+ * locking empties. `years`, the chart's range, only says which points to
+ * ready with it.
  */
-function useReport(data: GrowthTracksResult | undefined, basis: Basis, years: number | null): GrowthReport | undefined {
+function useReport(data: GrowthTracksResult | undefined, memberId: number | null, basis: Basis, years: number | null): GrowthReport | undefined {
+  const client = useQueryClient();
   const today = todayIso();
   const ready = data ? readyReport(data, basis, today) : undefined;
   const [failed, setFailed] = useState<{ data: GrowthTracksResult; error: unknown } | null>(null);
   // Set once a build is done, only to draw the screen again.
   const [, setBuilt] = useState<GrowthReport | null>(null);
-  const last = useRef<{ basis: Basis; report: GrowthReport } | null>(null);
   const mounted = useRef(true);
   useEffect(() => {
     mounted.current = true;
@@ -55,22 +58,25 @@ function useReport(data: GrowthTracksResult | undefined, basis: Basis, years: nu
         (report) => {
           if (!mounted.current || !report) return;
           // Tracks read afresh meanwhile: this report stays on view until theirs is built.
-          last.current = { basis, report };
+          client.setQueryData(shownKey(memberId, basis), report);
           setBuilt(report);
         },
         (error: unknown) => {
           if (mounted.current) setFailed({ data, error });
         },
       );
-  }, [data, basis, today, years, ready]);
-  const report = ready ?? (last.current?.basis === basis ? last.current.report : undefined);
+  }, [client, data, memberId, basis, today, years, ready]);
+  const report = ready ?? client.getQueryData<GrowthReport>(shownKey(memberId, basis));
   useEffect(() => {
-    if (report) last.current = { basis, report };
-  }, [basis, report]);
+    if (report) client.setQueryData(shownKey(memberId, basis), report);
+  }, [client, memberId, basis, report]);
   // A build that fails fails the screen, as working it out while drawing would.
   if (failed && failed.data === data) throw failed.error;
   return report;
 }
+
+// Not under "portfolio": nothing reads it again, it is only what was last on view.
+const shownKey = (memberId: number | null, basis: Basis) => ["growth-report-shown", memberId, basis];
 
 /** How much richer the family became year by year: saved versus earned, with loans counted. */
 export function ReportsPage() {
@@ -85,7 +91,7 @@ export function ReportsPage() {
   const invalidate = useInvalidateAll();
   const toast = useToast();
 
-  const model = useReport(tracks.data, basis, range === "all" ? null : Number(range));
+  const model = useReport(tracks.data, memberId, basis, range === "all" ? null : Number(range));
 
   const update = async (quiet: boolean) => {
     if (busy) return;
