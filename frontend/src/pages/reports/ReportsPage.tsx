@@ -3,7 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { Link } from "react-router";
 import { BASIS_OPTIONS, useApp, useBasis, useInvalidateAll, useViewName } from "@/state/AppContext";
-import { afterPaint, useCashPeriodSummary, useGrowthTracks } from "@/state/portfolioQueries";
+import { useCashPeriodSummary, useGrowthTracks } from "@/state/portfolioQueries";
 import type { GrowthTracksResult } from "@/data/portfolio";
 import type { Basis } from "@/engines/growth";
 import { errorText } from "@/bridge";
@@ -11,7 +11,7 @@ import { rebuildHistory } from "@/data/historyRebuild";
 import { ASSET_CLASSES } from "@/engines/catalog";
 import { fmtDate, todayIso } from "@/engines/dates";
 import { Button, Card, EmptyState, Loading, PageHeader, Segmented, useToast } from "@/ui";
-import { ChartLegend, DrawnAfterPaint, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, SAVED_LEGEND } from "@/ui/charts";
+import { ChartLegend, DrawnAfterPaint, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, paintedFrame, SAVED_LEGEND } from "@/ui/charts";
 import { GrowthSummary } from "./GrowthSummary";
 import { LoansTable } from "./LoansTable";
 import { YearTable } from "./YearTable";
@@ -52,7 +52,7 @@ function useReport(data: GrowthTracksResult | undefined, memberId: number | null
   }, []);
   useEffect(() => {
     if (!data || ready) return;
-    void afterPaint()
+    void paintedFrame()
       .then(() => (mounted.current ? buildReport(data, basis, today, years) : undefined))
       .then(
         (report) => {

@@ -1,4 +1,5 @@
 import { act, render, screen } from "@testing-library/react";
+import { nextTask } from "@/engines/slices";
 import { DrawnAfterPaint } from "./parts";
 
 describe("charts drawn after the screen is painted", () => {
@@ -6,7 +7,11 @@ describe("charts drawn after the screen is painted", () => {
   afterEach(() => vi.useRealTimers());
 
   // Each frame: the frame's callbacks, then the task that follows it.
-  const frame = () => act(() => vi.advanceTimersByTime(20));
+  const frame = () =>
+    act(async () => {
+      vi.advanceTimersByTime(20);
+      await nextTask();
+    });
 
   test("hold their place with a loading state, then come one per frame in order; a chart left before its turn is skipped", async () => {
     const { rerender } = render(
