@@ -603,7 +603,7 @@ export function askedFirst(asOf: string): string[] {
  * Each track's value on the dates, worked out in steps so the tables that follow find them
  * remembered; `warm` readies whatever else those tables will ask of a track.
  */
-function* valueSteps(tracks: ReadonlyArray<Track>, dates: ReadonlyArray<string>, warm: (track: Track) => void): Steps<void> {
+export function* valueSteps(tracks: ReadonlyArray<Track>, dates: ReadonlyArray<string>, warm: (track: Track) => void = () => undefined): Steps<void> {
   for (const track of tracks) {
     try {
       for (const d of dates) track.value(d);
@@ -747,19 +747,26 @@ function firstMoneyDate(tracks: ReadonlyArray<Track>): string | null {
   return first;
 }
 
-/** One row per financial or calendar year, from the first money (at most `years` back) to the current one. */
-export function yearRows(tracks: ReadonlyArray<Track>, basis: Basis, today: string = todayIso(), years = 15): YearRow[] {
+export type YearSpan = Pick<YearRow, "year" | "label" | "a" | "b" | "partial">;
+
+/** The years of `yearRows`: from the first money (at most `years` back) to the current one, each from its eve to its end or today. */
+export function yearSpans(tracks: ReadonlyArray<Track>, basis: Basis, today: string = todayIso(), years = 15): YearSpan[] {
   const yearOf = (d: string) => (basis === "fy" ? fyOf(d) : Number(d.slice(0, 4)));
   const current = yearOf(today);
   const from = Math.max(yearOf(firstMoneyDate(tracks) ?? today), current - (years - 1));
-  const rows: YearRow[] = [];
+  const spans: YearSpan[] = [];
   for (let y = from; y <= current; y++) {
     const a = basis === "fy" ? `${y}-03-31` : `${y - 1}-12-31`;
     const end = basis === "fy" ? `${y + 1}-03-31` : `${y}-12-31`;
     const b = end < today ? end : today;
-    rows.push({ year: y, label: basis === "fy" ? fyLabel(y) : String(y), a, b, partial: b < end, ...periodReturn(tracks, a, b) });
+    spans.push({ year: y, label: basis === "fy" ? fyLabel(y) : String(y), a, b, partial: b < end });
   }
-  return rows;
+  return spans;
+}
+
+/** One row per financial or calendar year, from the first money (at most `years` back) to the current one. */
+export function yearRows(tracks: ReadonlyArray<Track>, basis: Basis, today: string = todayIso(), years = 15): YearRow[] {
+  return yearSpans(tracks, basis, today, years).map((span) => ({ ...span, ...periodReturn(tracks, span.a, span.b) }));
 }
 
 /** Year rows with what was owed, borrowed and repaid, and the net worth at each end. */
@@ -870,8 +877,8 @@ export interface SeriesPoint {
   invested: number;
 }
 
-/** Month ends from `from`'s month to `to` (at most 400 points, the last one `to` itself). */
-export function monthlySeries(tracks: ReadonlyArray<Track>, from: string, to: string): SeriesPoint[] {
+/** The dates of `monthlySeries`: month ends from `from`'s month to `to` (at most 400, the last one `to` itself). */
+export function seriesDates(from: string, to: string): string[] {
   const dates: string[] = [];
   for (let i = 0; i < 400; i++) {
     const d = monthEnd(addMonths(`${from.slice(0, 7)}-01`, i).slice(0, 7));
@@ -881,6 +888,12 @@ export function monthlySeries(tracks: ReadonlyArray<Track>, from: string, to: st
     }
     dates.push(d);
   }
+  return dates;
+}
+
+/** Month ends from `from`'s month to `to` (at most 400 points, the last one `to` itself). */
+export function monthlySeries(tracks: ReadonlyArray<Track>, from: string, to: string): SeriesPoint[] {
+  const dates = seriesDates(from, to);
   const owned = tracks.filter((t) => !t.liability);
   const owed = tracks.filter((t) => t.liability);
   const flows = owned.flatMap((t) => t.money).sort(byDate);

@@ -1,4 +1,7 @@
-import { fireEvent, screen, within } from "@testing-library/react";
+import { QueryClientProvider } from "@tanstack/react-query";
+import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { MemoryRouter } from "react-router";
+import { FeedbackProvider } from "@/ui";
 import { AppProvider } from "@/state/AppContext";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
@@ -46,5 +49,50 @@ describe.skipIf(!haveSchema)("the wealth-growth report", { timeout: 20_000 }, ()
     fireEvent.click(within(table).getByText("FY 2025-26"));
     expect(await screen.findByText("By asset class · FY 2025-26")).toBeInTheDocument();
     expect(screen.getByText("FDs & bonds")).toBeInTheDocument();
+  });
+  test("tracks read afresh keep the report on view until the new one is worked out", async () => {
+    const fd = ledger.db.prepare("INSERT INTO assets(member_id, type, name, institution, data) VALUES (1, 'fd', ?, 'SBI', ?)");
+    fd.run("SBI FD", JSON.stringify({ principal: 500000, rate: 7.5, start: "2024-12-16", maturity: "2029-12-16", compounding: "quarterly" }));
+    const { client } = renderReports();
+    const headline = async () => (await screen.findByText("Net worth today", {}, { timeout: 10_000 })).nextElementSibling!.textContent;
+    const first = await headline();
+    await waitFor(() => expect(screen.queryByRole("status")).toBeNull(), { timeout: 10_000 });
+
+    let loading = false;
+    const watch = new MutationObserver(() => {
+      loading ||= screen.queryByRole("status") !== null || screen.queryByText("Net worth today") === null;
+    });
+    watch.observe(document.body, { childList: true, subtree: true, characterData: true });
+    fd.run("HDFC FD", JSON.stringify({ principal: 200000, rate: 7, start: "2025-06-01", maturity: "2028-06-01", compounding: "quarterly" }));
+    await client.invalidateQueries();
+    await waitFor(async () => expect(await headline()).not.toBe(first), { timeout: 10_000 });
+    watch.disconnect();
+    expect(loading).toBe(false);
+  });
+  test("a revisit after the tracks were read afresh shows the last report at once, then the new one", async () => {
+    const fd = ledger.db.prepare("INSERT INTO assets(member_id, type, name, institution, data) VALUES (1, 'fd', ?, 'SBI', ?)");
+    fd.run("SBI FD", JSON.stringify({ principal: 500000, rate: 7.5, start: "2024-12-16", maturity: "2029-12-16", compounding: "quarterly" }));
+    const { client, unmount } = renderReports();
+    const headline = () => screen.getByText("Net worth today").nextElementSibling!.textContent;
+    await screen.findByText("Net worth today", {}, { timeout: 10_000 });
+    const first = headline();
+    unmount();
+
+    fd.run("HDFC FD", JSON.stringify({ principal: 200000, rate: 7, start: "2025-06-01", maturity: "2028-06-01", compounding: "quarterly" }));
+    // Read afresh while away, as when another screen showing the tracks is open.
+    await client.refetchQueries({ queryKey: ["portfolio", "tracks"] });
+    render(
+      <QueryClientProvider client={client}>
+        <FeedbackProvider>
+          <MemoryRouter initialEntries={["/reports"]}>
+            <AppProvider lock={async () => undefined}>
+              <ReportsPage />
+            </AppProvider>
+          </MemoryRouter>
+        </FeedbackProvider>
+      </QueryClientProvider>,
+    );
+    expect(headline()).toBe(first);
+    await waitFor(() => expect(headline()).not.toBe(first), { timeout: 10_000 });
   });
 });

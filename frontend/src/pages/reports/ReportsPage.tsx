@@ -1,18 +1,21 @@
 import { RefreshCw } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
+import { useQueryClient } from "@tanstack/react-query";
 import { Link } from "react-router";
 import { BASIS_OPTIONS, useApp, useBasis, useInvalidateAll, useViewName } from "@/state/AppContext";
-import { derivedOf, useCashPeriodSummary, useGrowthTracks } from "@/state/portfolioQueries";
+import { useCashPeriodSummary, useGrowthTracks } from "@/state/portfolioQueries";
+import type { GrowthTracksResult } from "@/data/portfolio";
+import type { Basis } from "@/engines/growth";
 import { errorText } from "@/bridge";
 import { rebuildHistory } from "@/data/historyRebuild";
 import { ASSET_CLASSES } from "@/engines/catalog";
 import { fmtDate, todayIso } from "@/engines/dates";
-import { tracksXirr, withLiabilities, yearRows } from "@/engines/growth";
 import { Button, Card, EmptyState, Loading, PageHeader, Segmented, useToast } from "@/ui";
-import { ChartLegend, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, SAVED_LEGEND } from "@/ui/charts";
+import { ChartLegend, DrawnAfterPaint, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, paintedFrame, SAVED_LEGEND } from "@/ui/charts";
 import { GrowthSummary } from "./GrowthSummary";
 import { LoansTable } from "./LoansTable";
 import { YearTable } from "./YearTable";
+import { buildReport, readyReport, type GrowthReport } from "./growthReport";
 
 const NEW_LOAN = { label: "New loan", color: "var(--faint)" };
 
@@ -23,6 +26,57 @@ const RANGES: ReadonlyArray<{ value: Range; label: string }> = [
   { value: "10", label: "10Y" },
   { value: "all", label: "All" },
 ];
+
+/**
+ * The report of the tracks, from memory once built; otherwise built in slices
+ * after the screen has painted its frame and loading state. While tracks read
+ * afresh (a price refresh, a write) are worked through, the last report shown
+ * for the view and basis stays on view, on a revisit too, as the tracks
+ * themselves do while they load again; it is kept in the page's cache, which
+ * locking empties. `years`, the chart's range, only says which points to
+ * ready with it.
+ */
+function useReport(data: GrowthTracksResult | undefined, memberId: number | null, basis: Basis, years: number | null): GrowthReport | undefined {
+  const client = useQueryClient();
+  const today = todayIso();
+  const ready = data ? readyReport(data, basis, today) : undefined;
+  const [failed, setFailed] = useState<{ data: GrowthTracksResult; error: unknown } | null>(null);
+  // Set once a build is done, only to draw the screen again.
+  const [, setBuilt] = useState<GrowthReport | null>(null);
+  const mounted = useRef(true);
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+  useEffect(() => {
+    if (!data || ready) return;
+    void paintedFrame()
+      .then(() => (mounted.current ? buildReport(data, basis, today, years) : undefined))
+      .then(
+        (report) => {
+          if (!mounted.current || !report) return;
+          // Tracks read afresh meanwhile: this report stays on view until theirs is built.
+          client.setQueryData(shownKey(memberId, basis), report);
+          setBuilt(report);
+        },
+        (error: unknown) => {
+          if (mounted.current) setFailed({ data, error });
+        },
+      );
+  }, [client, data, memberId, basis, today, years, ready]);
+  const report = ready ?? client.getQueryData<GrowthReport>(shownKey(memberId, basis));
+  useEffect(() => {
+    if (report) client.setQueryData(shownKey(memberId, basis), report);
+  }, [client, memberId, basis, report]);
+  // A build that fails fails the screen, as working it out while drawing would.
+  if (failed && failed.data === data) throw failed.error;
+  return report;
+}
+
+// Not under "portfolio": nothing reads it again, it is only what was last on view.
+const shownKey = (memberId: number | null, basis: Basis) => ["growth-report-shown", memberId, basis];
 
 /** How much richer the family became year by year: saved versus earned, with loans counted. */
 export function ReportsPage() {
@@ -37,18 +91,7 @@ export function ReportsPage() {
   const invalidate = useInvalidateAll();
   const toast = useToast();
 
-  const model = useMemo(() => {
-    const data = tracks.data;
-    if (!data) return null;
-    const today = todayIso();
-    return derivedOf(data, `years:${basis}:${today}`, () => {
-      const excluded = new Set(data.excluded);
-      const assets = data.tracks.filter((t) => !t.liability && !excluded.has(t.bucket));
-      const loans = data.tracks.filter((t) => t.liability);
-      const rows = withLiabilities(yearRows(assets, basis, today), loans);
-      return { assets, loans, rows, xirr: tracksXirr(assets, today), today };
-    });
-  }, [tracks.data, basis]);
+  const model = useReport(tracks.data, memberId, basis, range === "all" ? null : Number(range));
 
   const update = async (quiet: boolean) => {
     if (busy) return;
@@ -153,7 +196,9 @@ export function ReportsPage() {
           <ChartLegend items={hasLoans ? [...NET_WORTH_LEGEND, NEW_LOAN] : NET_WORTH_LEGEND} />
         </div>
         <div className="p-3">
-          <NetWorthChart assets={assets} loans={loans} asOf={model.today} years={range === "all" ? undefined : Number(range)} height={270} />
+          <DrawnAfterPaint height={270}>
+            <NetWorthChart assets={assets} loans={loans} asOf={model.today} years={range === "all" ? undefined : Number(range)} height={270} />
+          </DrawnAfterPaint>
         </div>
       </Card>
       <Card title="Year by year" sub="How much net worth rose each year: what you saved (light) and what your money earned (dark)">
@@ -161,7 +206,9 @@ export function ReportsPage() {
           <ChartLegend items={hasLoans ? SAVED_LEGEND : SAVED_LEGEND.filter((i) => !i.dashed)} />
         </div>
         <div className="p-3">
-          <NetWorthByYearChart rows={rows} />
+          <DrawnAfterPaint height={260}>
+            <NetWorthByYearChart rows={rows} />
+          </DrawnAfterPaint>
         </div>
       </Card>
       <YearTable rows={rows} tracks={assets} hasLoans={hasLoans} members={memberId === null ? tracks.data.members : undefined} xirr={xirr} incomeFor={incomeFor} />

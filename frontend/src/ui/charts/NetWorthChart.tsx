@@ -37,6 +37,26 @@ function keptPoints(assets: object, loans: object, key: string, build: () => Dra
   return kept;
 }
 
+/** The chart's month-end points, loan marks and axis ticks, kept with the tracks they come from. */
+export function netWorthPoints(assets: ReadonlyArray<Track>, loans: ReadonlyArray<Track>, asOf: string, years?: number | null): Drawn {
+  return keptPoints(assets, loans, `${asOf}:${years ?? "all"}`, () => {
+    const from = rangeStart(assets, asOf, years);
+    const pts: NetPoint[] = monthlySeries([...assets, ...loans], from, asOf).map((p) => ({
+      date: p.date,
+      net: p.assets - p.liabilities,
+      own: p.invested - p.liabilities,
+      assets: p.assets,
+      owed: p.liabilities,
+    }));
+    const values = pts.flatMap((p) => [p.net, p.own]);
+    return {
+      points: pts,
+      marks: loanMarks(loans, pts, from, asOf),
+      ticks: niceTicks(Math.max(0, ...values), Math.min(0, ...values), 4, LEAST_MONEY_STEP),
+    };
+  });
+}
+
 // Drawn again only when what it shows changes: a screen drawn again with the same data keeps its chart.
 export const NetWorthChart = memo(function NetWorthChart({
   assets,
@@ -52,22 +72,7 @@ export const NetWorthChart = memo(function NetWorthChart({
   height?: number;
 }) {
   const gradient = useId();
-  const { points, marks, ticks } = useMemo(() => keptPoints(assets, loans, `${asOf}:${years ?? "all"}`, () => {
-    const from = rangeStart(assets, asOf, years);
-    const pts: NetPoint[] = monthlySeries([...assets, ...loans], from, asOf).map((p) => ({
-      date: p.date,
-      net: p.assets - p.liabilities,
-      own: p.invested - p.liabilities,
-      assets: p.assets,
-      owed: p.liabilities,
-    }));
-    const values = pts.flatMap((p) => [p.net, p.own]);
-    return {
-      points: pts,
-      marks: loanMarks(loans, pts, from, asOf),
-      ticks: niceTicks(Math.max(0, ...values), Math.min(0, ...values), 4, LEAST_MONEY_STEP),
-    };
-  }), [assets, loans, asOf, years]);
+  const { points, marks, ticks } = useMemo(() => netWorthPoints(assets, loans, asOf, years), [assets, loans, asOf, years]);
   if (points.length < 2) return <ChartEmpty height={height}>Your net worth chart appears once there is some history.</ChartEmpty>;
   const last = points[points.length - 1];
 

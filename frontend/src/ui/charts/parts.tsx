@@ -1,7 +1,8 @@
 /** What every chart shares: the tooltip box and rows, the legend, the empty text and the axis style. */
-import type { ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { ResponsiveContainer } from "recharts";
-import { cx } from "../controls";
+import { nextTask } from "@/engines/slices";
+import { cx, Loading } from "../controls";
 
 export interface LegendItem {
   label: string;
@@ -120,6 +121,70 @@ export function ChartBox({ kind, height, children }: { kind: string; height: num
     >
       {children}
     </ResponsiveContainer>
+  );
+}
+
+// The most a chart waits for a frame; a hidden window draws none.
+const FRAME_WAIT_MS = 50;
+
+/**
+ * Resolves in a task of its own once the window has painted a frame; without frames (a hidden
+ * window, a test page) after a short wait. The task is a message, as the slices of long builds
+ * are: a timer would wait until every slice queued is done.
+ */
+export function paintedFrame(): Promise<void> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, FRAME_WAIT_MS);
+    if (typeof requestAnimationFrame !== "function") return;
+    requestAnimationFrame(
+      () =>
+        void nextTask().then(() => {
+          clearTimeout(timer);
+          resolve();
+        }),
+    );
+  });
+}
+
+// Charts waiting to be drawn, in the order they were shown; one is let go per painted frame.
+const waitingCharts: Array<() => void> = [];
+let lettingGo = false;
+
+function letNextGo(): void {
+  if (lettingGo) return;
+  lettingGo = true;
+  void paintedFrame().then(() => {
+    lettingGo = false;
+    const next = waitingCharts.shift();
+    if (!next) return;
+    next();
+    letNextGo();
+  });
+}
+
+/**
+ * A chart drawn once the screen around it has been painted, one chart per
+ * frame: drawing a chart is the longest part of showing a screen, so the
+ * screen's frame and figures come first and a click between two charts is
+ * answered. Until then a loading state holds the chart's place.
+ */
+export function DrawnAfterPaint({ height, children }: { height: number; children: ReactNode }) {
+  const [drawn, setDrawn] = useState(false);
+  useEffect(() => {
+    if (drawn) return;
+    const go = () => setDrawn(true);
+    waitingCharts.push(go);
+    letNextGo();
+    return () => {
+      const i = waitingCharts.indexOf(go);
+      if (i >= 0) waitingCharts.splice(i, 1);
+    };
+  }, [drawn]);
+  if (drawn) return children;
+  return (
+    <div style={{ height }} className="flex items-center justify-center">
+      <Loading />
+    </div>
   );
 }
 
