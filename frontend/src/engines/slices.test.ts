@@ -1,4 +1,4 @@
-import { nextTask, runInSlices, runSteps, type Steps } from "./slices";
+import { afterPaint, nextTask, PAINT_WAIT_MS, runInSlices, runSteps, type Steps } from "./slices";
 
 function* counted(log: string[], n: number): Steps<number> {
   let sum = 0;
@@ -24,4 +24,31 @@ describe("steps run in slices", () => {
     await Promise.all([other, built]);
     expect(log).toEqual(["step 0", "other", "step 1", "step 2"]);
   });
+});
+
+test("work waits for a painted frame, or for a short wait when no frame comes", async () => {
+  vi.useFakeTimers();
+  const frames: FrameRequestCallback[] = [];
+  const raf = vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => frames.push(cb));
+  try {
+    let painted = false;
+    void afterPaint().then(() => (painted = true));
+    await vi.advanceTimersByTimeAsync(1);
+    expect(painted).toBe(false);
+    frames.shift()!(0);
+    // In the task after the frame, without the clock moving.
+    await nextTask();
+    expect(painted).toBe(true);
+
+    // A hidden window draws no frames: the build still starts.
+    let waited = false;
+    void afterPaint().then(() => (waited = true));
+    await vi.advanceTimersByTimeAsync(PAINT_WAIT_MS - 1);
+    expect(waited).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(waited).toBe(true);
+  } finally {
+    raf.mockRestore();
+    vi.useRealTimers();
+  }
 });

@@ -46,6 +46,29 @@ export function nextTask(): Promise<void> {
   });
 }
 
+/** The most a screen waits for a frame; a hidden window draws none. */
+export const PAINT_WAIT_MS = 50;
+
+/**
+ * Resolves in a task of its own once the window has painted a frame (the new screen's frame and
+ * its loading state), so the long work that follows does not hold that frame up; without frames
+ * (a hidden window, a test page) after PAINT_WAIT_MS. The task is a message, as slices are: a
+ * timer would wait until every slice queued is done.
+ */
+export function afterPaint(): Promise<void> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, PAINT_WAIT_MS);
+    if (typeof requestAnimationFrame !== "function") return;
+    requestAnimationFrame(
+      () =>
+        void nextTask().then(() => {
+          clearTimeout(timer);
+          resolve();
+        }),
+    );
+  });
+}
+
 /** The steps in slices of about `sliceMs`, each in a task of its own. */
 export async function runInSlices<T>(steps: Steps<T>, sliceMs = SLICE_MS): Promise<T> {
   let start = performance.now();

@@ -7,7 +7,7 @@ import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell }
 import { AppProvider } from "./AppContext";
 import { createQueryClient } from "./queryClient";
 import { dbExecute } from "@/bridge";
-import { afterPaint, PAINT_WAIT_MS, periodMonths, useCashPeriodSummary, useCashYear, useGrowthTracks, usePortfolio } from "./portfolioQueries";
+import { periodMonths, useCashPeriodSummary, useCashYear, useGrowthTracks, usePortfolio } from "./portfolioQueries";
 
 // These load a real ledger; a busy machine needs more than a second.
 configure({ asyncUtilTimeout: 10_000 });
@@ -124,32 +124,6 @@ describe.skipIf(!haveSchema)("portfolio queries", { timeout: 30_000 }, () => {
     await waitFor(() => expect(result.current.period).toBeDefined());
     // June 2025 alone: salary and rent.
     expect(result.current.period!("2025-06-01", "2025-06-30").income).toBe(175000);
-  });
-
-  it("builds after a painted frame, or after a short wait when no frame comes", async () => {
-    vi.useFakeTimers();
-    const frames: FrameRequestCallback[] = [];
-    const raf = vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => frames.push(cb));
-    try {
-      let painted = false;
-      void afterPaint().then(() => (painted = true));
-      await vi.advanceTimersByTimeAsync(1);
-      expect(painted).toBe(false);
-      frames.shift()!(0);
-      await vi.advanceTimersByTimeAsync(1);
-      expect(painted).toBe(true);
-
-      // A hidden window draws no frames: the build still starts.
-      let waited = false;
-      void afterPaint().then(() => (waited = true));
-      await vi.advanceTimersByTimeAsync(PAINT_WAIT_MS - 1);
-      expect(waited).toBe(false);
-      await vi.advanceTimersByTimeAsync(1);
-      expect(waited).toBe(true);
-    } finally {
-      raf.mockRestore();
-      vi.useRealTimers();
-    }
   });
 
   it.each([

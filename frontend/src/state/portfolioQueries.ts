@@ -13,6 +13,7 @@ import { startTransition, useEffect, useMemo, useState } from "react";
 import { growthTracksOf, loadCashSources, loadHistoryParts, loadLedgerForModel, loadPortfolio, type CashSources, type GrowthTracksResult, type HistoryParts } from "@/data/portfolio";
 import { cashLedger, summarizeLedger, yearMonths, type LedgerMonth, type LedgerSummary } from "@/engines/cashLedger";
 import { addMonths, todayIso } from "@/engines/dates";
+import { afterPaint } from "@/engines/slices";
 import { useApp, type Basis } from "./AppContext";
 import { KEPT_UNTIL_WRITTEN } from "./queryClient";
 
@@ -79,27 +80,6 @@ export function sharedRead<T>(client: QueryClient, key: QueryKey, tables: readon
 export const sharedLedger = (client: QueryClient) => sharedRead<LedgerSnapshot>(client, LEDGER_KEY, LEDGER_TABLES, () => loadLedgerForModel());
 /** The dated history and the properties' ledgers, shared by every screen that draws growth. */
 export const sharedHistory = (client: QueryClient) => sharedRead<HistoryParts>(client, HISTORY_KEY, HISTORY_TABLES, loadHistoryParts);
-
-/** The most a screen waits for a frame before building; a hidden window draws none. */
-export const PAINT_WAIT_MS = 50;
-
-/**
- * Resolves once the page has painted what it has (the new screen's frame and
- * its loading state), so a long build that follows does not hold up that frame;
- * without frames (a hidden window, a test page) after PAINT_WAIT_MS.
- */
-export function afterPaint(): Promise<void> {
-  return new Promise((resolve) => {
-    const timer = setTimeout(resolve, PAINT_WAIT_MS);
-    if (typeof requestAnimationFrame !== "function") return;
-    requestAnimationFrame(() =>
-      setTimeout(() => {
-        clearTimeout(timer);
-        resolve();
-      }, 0),
-    );
-  });
-}
 
 /**
  * False until the screen's first frame has been painted, then true, set as a transition: a screen

@@ -11,7 +11,8 @@ import { rebuildHistory } from "@/data/historyRebuild";
 import { ASSET_CLASSES } from "@/engines/catalog";
 import { fmtDate, todayIso } from "@/engines/dates";
 import { Button, Card, EmptyState, Loading, PageHeader, Segmented, useToast } from "@/ui";
-import { ChartLegend, DrawnAfterPaint, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, paintedFrame, SAVED_LEGEND } from "@/ui/charts";
+import { ChartLegend, DrawnAfterPaint, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, SAVED_LEGEND } from "@/ui/charts";
+import { afterPaint } from "@/engines/slices";
 import { GrowthSummary } from "./GrowthSummary";
 import { LoansTable } from "./LoansTable";
 import { YearTable } from "./YearTable";
@@ -52,7 +53,7 @@ function useReport(data: GrowthTracksResult | undefined, memberId: number | null
   }, []);
   useEffect(() => {
     if (!data || ready) return;
-    void paintedFrame()
+    void afterPaint()
       .then(() => (mounted.current ? buildReport(data, basis, today, years) : undefined))
       .then(
         (report) => {

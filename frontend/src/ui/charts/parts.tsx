@@ -1,7 +1,7 @@
 /** What every chart shares: the tooltip box and rows, the legend, the empty text and the axis style. */
 import { useEffect, useState, type ReactNode } from "react";
 import { ResponsiveContainer } from "recharts";
-import { nextTask } from "@/engines/slices";
+import { afterPaint } from "@/engines/slices";
 import { cx, Loading } from "../controls";
 
 export interface LegendItem {
@@ -124,28 +124,6 @@ export function ChartBox({ kind, height, children }: { kind: string; height: num
   );
 }
 
-// The most a chart waits for a frame; a hidden window draws none.
-const FRAME_WAIT_MS = 50;
-
-/**
- * Resolves in a task of its own once the window has painted a frame; without frames (a hidden
- * window, a test page) after a short wait. The task is a message, as the slices of long builds
- * are: a timer would wait until every slice queued is done.
- */
-export function paintedFrame(): Promise<void> {
-  return new Promise((resolve) => {
-    const timer = setTimeout(resolve, FRAME_WAIT_MS);
-    if (typeof requestAnimationFrame !== "function") return;
-    requestAnimationFrame(
-      () =>
-        void nextTask().then(() => {
-          clearTimeout(timer);
-          resolve();
-        }),
-    );
-  });
-}
-
 // Charts waiting to be drawn, in the order they were shown; one is let go per painted frame.
 const waitingCharts: Array<() => void> = [];
 let lettingGo = false;
@@ -153,7 +131,7 @@ let lettingGo = false;
 function letNextGo(): void {
   if (lettingGo) return;
   lettingGo = true;
-  void paintedFrame().then(() => {
+  void afterPaint().then(() => {
     lettingGo = false;
     const next = waitingCharts.shift();
     if (!next) return;
