@@ -8,7 +8,7 @@ import { yearRows, type Basis, type Track } from "@/engines/growth";
 import { inrShort } from "@/engines/money";
 import { Card, SignedValue } from "@/ui";
 import { GrowthByYearChart } from "@/ui/charts/GrowthByYearChart";
-import { ChartLegend, DrawnAfterPaint, GROWTH_LEGEND } from "@/ui/charts/parts";
+import { ChartLegend, GROWTH_LEGEND } from "@/ui/charts/parts";
 import { hasMoney } from "@/ui/charts/scales";
 
 const YEARS = 6;
@@ -40,9 +40,7 @@ export function GrowthByYearCard({ tracks, excluded, basis }: { tracks: readonly
       }
       pad
     >
-      <DrawnAfterPaint height={196}>
-        <GrowthByYearChart rows={rows} height={196} />
-      </DrawnAfterPaint>
+      <GrowthByYearChart rows={rows} height={196} />
       {hasMoney(rows.flatMap((r) => [r.netIn, r.growth])) && <ChartLegend items={GROWTH_LEGEND} className="mt-2" />}
     </Card>
   );

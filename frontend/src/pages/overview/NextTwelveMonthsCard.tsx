@@ -8,7 +8,7 @@ import { inrShort } from "@/engines/money";
 import type { PortfolioModel } from "@/engines/portfolio";
 import { Card } from "@/ui";
 import { CashFlowMonthsChart } from "@/ui/charts/CashFlowMonthsChart";
-import { cashFlowLegend, ChartLegend, DrawnAfterPaint } from "@/ui/charts/parts";
+import { cashFlowLegend, ChartLegend } from "@/ui/charts/parts";
 
 // Stands for "sources not read yet".
 const NO_SOURCES = {};
@@ -41,9 +41,7 @@ export function NextTwelveMonthsCard({ p, sources }: { p: PortfolioModel; source
   }`;
   return (
     <Card title="Next 12 months" sub={sub} pad>
-      <DrawnAfterPaint height={218}>
-        <CashFlowMonthsChart months={months} height={218} />
-      </DrawnAfterPaint>
+      <CashFlowMonthsChart months={months} height={218} />
       <ChartLegend items={cashFlowLegend(months)} className="mt-2" />
       <p className="mt-3 text-[12px] text-faint">
         {sources && sources.incomes.length === 0 && "No income added yet: add salary and other income on the Cash flow page to see it here. "}

@@ -6,7 +6,7 @@ import { fmtDate, todayIso } from "@/engines/dates";
 import type { Track } from "@/engines/growth";
 import { inrShort } from "@/engines/money";
 import { Card, Segmented, SignedValue } from "@/ui";
-import { ChartLegend, DrawnAfterPaint } from "@/ui/charts/parts";
+import { ChartLegend } from "@/ui/charts/parts";
 import { seriesOf, wealthSummary } from "@/ui/charts/scales";
 import { WealthChart } from "@/ui/charts/WealthChart";
 
@@ -80,9 +80,7 @@ export function WealthOverTimeCard({ tracks, excluded }: { tracks: readonly Trac
           </span>
         )}
       </div>
-      <DrawnAfterPaint height={240}>
-        <WealthChart tracks={shown} asOf={asOf} years={YEARS[range]} points={points} stacked height={240} />
-      </DrawnAfterPaint>
+      <WealthChart tracks={shown} asOf={asOf} years={YEARS[range]} points={points} stacked height={240} />
     </Card>
   );
 }
