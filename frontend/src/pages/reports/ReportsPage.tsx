@@ -11,7 +11,7 @@ import { rebuildHistory } from "@/data/historyRebuild";
 import { ASSET_CLASSES } from "@/engines/catalog";
 import { fmtDate, todayIso } from "@/engines/dates";
 import { Button, Card, EmptyState, Loading, PageHeader, Segmented, useToast } from "@/ui";
-import { ChartLegend, DrawnAfterPaint, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, SAVED_LEGEND } from "@/ui/charts";
+import { ChartLegend, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, SAVED_LEGEND } from "@/ui/charts";
 import { afterPaint } from "@/engines/slices";
 import { GrowthSummary } from "./GrowthSummary";
 import { LoansTable } from "./LoansTable";
@@ -197,9 +197,7 @@ export function ReportsPage() {
           <ChartLegend items={hasLoans ? [...NET_WORTH_LEGEND, NEW_LOAN] : NET_WORTH_LEGEND} />
         </div>
         <div className="p-3">
-          <DrawnAfterPaint height={270}>
-            <NetWorthChart assets={assets} loans={loans} asOf={model.today} years={range === "all" ? undefined : Number(range)} height={270} />
-          </DrawnAfterPaint>
+          <NetWorthChart assets={assets} loans={loans} asOf={model.today} years={range === "all" ? undefined : Number(range)} height={270} />
         </div>
       </Card>
       <Card title="Year by year" sub="How much net worth rose each year: what you saved (light) and what your money earned (dark)">
@@ -207,9 +205,7 @@ export function ReportsPage() {
           <ChartLegend items={hasLoans ? SAVED_LEGEND : SAVED_LEGEND.filter((i) => !i.dashed)} />
         </div>
         <div className="p-3">
-          <DrawnAfterPaint height={260}>
-            <NetWorthByYearChart rows={rows} />
-          </DrawnAfterPaint>
+          <NetWorthByYearChart rows={rows} />
         </div>
       </Card>
       <YearTable rows={rows} tracks={assets} hasLoans={hasLoans} members={memberId === null ? tracks.data.members : undefined} xirr={xirr} incomeFor={incomeFor} />

@@ -1,8 +1,7 @@
 /** What every chart shares: the tooltip box and rows, the legend, the empty text and the axis style. */
-import { useEffect, useState, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import { ResponsiveContainer } from "recharts";
-import { afterPaint } from "@/engines/slices";
-import { cx, Loading } from "../controls";
+import { cx } from "../controls";
 
 export interface LegendItem {
   label: string;
@@ -121,48 +120,6 @@ export function ChartBox({ kind, height, children }: { kind: string; height: num
     >
       {children}
     </ResponsiveContainer>
-  );
-}
-
-// Charts waiting to be drawn, in the order they were shown; one is let go per painted frame.
-const waitingCharts: Array<() => void> = [];
-let lettingGo = false;
-
-function letNextGo(): void {
-  if (lettingGo) return;
-  lettingGo = true;
-  void afterPaint().then(() => {
-    lettingGo = false;
-    const next = waitingCharts.shift();
-    if (!next) return;
-    next();
-    letNextGo();
-  });
-}
-
-/**
- * A chart drawn once the screen around it has been painted, one chart per
- * frame: drawing a chart is the longest part of showing a screen, so the
- * screen's frame and figures come first and a click between two charts is
- * answered. Until then a loading state holds the chart's place.
- */
-export function DrawnAfterPaint({ height, children }: { height: number; children: ReactNode }) {
-  const [drawn, setDrawn] = useState(false);
-  useEffect(() => {
-    if (drawn) return;
-    const go = () => setDrawn(true);
-    waitingCharts.push(go);
-    letNextGo();
-    return () => {
-      const i = waitingCharts.indexOf(go);
-      if (i >= 0) waitingCharts.splice(i, 1);
-    };
-  }, [drawn]);
-  if (drawn) return children;
-  return (
-    <div style={{ height }} className="flex items-center justify-center">
-      <Loading />
-    </div>
   );
 }
 
