@@ -194,6 +194,14 @@ export function fmtMonth(monthOrDate: string | null | undefined): string {
   return `${MONTHS_SHORT[d.getMonth()]} ${d.getFullYear()}`;
 }
 
+/** "March 2025" from a month key or a date; empty gives "—". */
+export function fmtMonthLong(monthOrDate: string | null | undefined): string {
+  if (!monthOrDate) return EM_DASH;
+  const d = parseIsoDate(monthOrDate.length <= 7 ? `${monthOrDate}-01` : monthOrDate);
+  if (Number.isNaN(d.getTime())) return EM_DASH;
+  return `${MONTHS_LONG[d.getMonth()]} ${d.getFullYear()}`;
+}
+
 function parseInstant(instant: string | null | undefined): Date | null {
   if (!instant) return null;
   const d = new Date(instant);

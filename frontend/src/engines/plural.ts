@@ -8,8 +8,11 @@ export function noun(n: number, one: string, many: string = `${one}s`): string {
   return Math.abs(n) === 1 ? one : many;
 }
 
+// Made once: a locale string built per call costs a fresh formatter each time.
+const grouped = new Intl.NumberFormat("en-IN", { maximumFractionDigits: 0 });
+
 /** n with its noun; whole numbers take en-IN grouping ("1,200 transactions"). */
 export function count(n: number, one: string, many?: string): string {
-  const figure = Number.isInteger(n) ? n.toLocaleString("en-IN") : String(n);
+  const figure = Number.isInteger(n) ? grouped.format(n) : String(n);
   return `${figure} ${noun(n, one, many)}`;
 }

@@ -3,7 +3,7 @@ import { ArrowRight } from "lucide-react";
 import { Link } from "react-router";
 import { useCashYear } from "@/state/portfolioQueries";
 import { leftOverText, thisMonthSplit } from "@/engines/cashLedger";
-import { fyOf, todayIso } from "@/engines/dates";
+import { fmtMonthLong, fyOf, todayIso } from "@/engines/dates";
 import { inrShort, MINUS } from "@/engines/money";
 import { Card, cx } from "@/ui";
 
@@ -26,7 +26,7 @@ export function ThisMonthCard({ link = true }: { link?: boolean }) {
   return (
     <Card
       title="This month"
-      sub={new Date(`${month.key}-01T00:00:00`).toLocaleString("en-IN", { month: "long", year: "numeric" })}
+      sub={fmtMonthLong(month.key)}
       right={
         link && (
           <Link to="/cashflow" className="inline-flex items-center gap-1 text-[13px] whitespace-nowrap text-primary hover:underline">

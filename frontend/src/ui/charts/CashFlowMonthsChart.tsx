@@ -1,9 +1,10 @@
 /** The next months of scheduled money: in above the line, out below. */
-import { memo } from "react";
-import { Bar, BarChart, CartesianGrid, ReferenceLine, Tooltip, XAxis, YAxis } from "recharts";
+import { memo, useCallback } from "react";
+import { fmtMonthLong, MONTHS_SHORT } from "@/engines/dates";
 import { inrShort, MINUS } from "@/engines/money";
-import { AXIS, ChartBox, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
-import { axisOf, hasMoney, moneyTicks } from "./scales";
+import { ChartEmpty, ChartTooltipBox, ChartTooltipRow } from "./parts";
+import { Level, Plot, StackedBars, type BarSeries } from "./Plot";
+import { hasMoney, moneyTicks, signedAxis } from "./scales";
 
 export interface CashFlowMonth {
   key: string;
@@ -14,67 +15,66 @@ export interface CashFlowMonth {
   items: ReadonlyArray<{ label: string; amount: number }>;
 }
 
-const monthDate = (key: string) => new Date(`${key}-01T00:00:00`);
-const shortMonth = (key: string) => monthDate(key).toLocaleString("en-IN", { month: "short" });
-const longMonth = (key: string) => monthDate(key).toLocaleString("en-IN", { month: "long", year: "numeric" });
+const shortMonth = (key: string) => MONTHS_SHORT[Number(key.slice(5, 7)) - 1] ?? key;
 const signedShort = (v: number) => `${v < 0 ? MINUS : "+"}${inrShort(Math.abs(v))}`;
+const MARGIN = { top: 8, right: 8 };
+// Income and maturities above the line, dues and SIPs below, in the legend's order.
+const SERIES: BarSeries[] = [
+  { fill: "var(--primary)" },
+  { fill: "var(--cat-cash)", radius: 3 },
+  { fill: "var(--cat-fixed)" },
+  { fill: "var(--cat-equity)", radius: 3 },
+];
+const bars = (m: CashFlowMonth) => [Math.abs(m.income), Math.abs(m.otherIn), -Math.abs(m.dues), -Math.abs(m.sips)];
 
 // Drawn again only when what it shows changes: a screen drawn again with the same data keeps its chart.
 export const CashFlowMonthsChart = memo(function CashFlowMonthsChart({ months, height = 210 }: { months: ReadonlyArray<CashFlowMonth>; height?: number }) {
-  const data = months.map((m) => ({
-    ...m,
-    inc: Math.abs(m.income),
-    oth: Math.abs(m.otherIn),
-    due: -Math.abs(m.dues),
-    sip: -Math.abs(m.sips),
-  }));
-  const ups = data.map((m) => m.inc + m.oth);
-  const downs = data.map((m) => m.due + m.sip);
+  const xLabel = useCallback((i: number) => shortMonth(months[i].key), [months]);
+  const tooltip = useCallback(
+    (i: number) => {
+      const m = months[i];
+      const largest = [...m.items].sort((a, b) => Math.abs(b.amount) - Math.abs(a.amount)).slice(0, 5);
+      return (
+        <ChartTooltipBox title={fmtMonthLong(m.key)}>
+          {m.income > 0 && <ChartTooltipRow label="Income" value={inrShort(m.income)} color="var(--primary)" />}
+          {m.otherIn > 0 && <ChartTooltipRow label="Maturities & interest" value={inrShort(m.otherIn)} color="var(--primary)" />}
+          {Math.abs(m.dues) > 0 && <ChartTooltipRow label="EMIs & premiums" value={inrShort(Math.abs(m.dues))} color="var(--loss)" />}
+          {Math.abs(m.sips) > 0 && <ChartTooltipRow label="SIPs" value={inrShort(Math.abs(m.sips))} color="var(--loss)" />}
+          {largest.length > 0 && (
+            <div className="mt-1.5 border-t border-line pt-1.5">
+              <div className="label-caps mb-0.5">Largest</div>
+              {largest.map((item, n) => (
+                <ChartTooltipRow key={n} label={<span className="inline-block max-w-[150px] truncate align-bottom">{item.label}</span>} value={signedShort(item.amount)} />
+              ))}
+            </div>
+          )}
+        </ChartTooltipBox>
+      );
+    },
+    [months],
+  );
+  const rows = months.map(bars);
+  const ups = rows.map((r) => r[0] + r[1]);
+  const downs = rows.map((r) => r[2] + r[3]);
   if (!hasMoney([...ups, ...downs])) return <ChartEmpty height={height}>Nothing is scheduled to come in or go out.</ChartEmpty>;
-  const axis = axisOf(moneyTicks([...ups, ...downs], { signed: true }));
   return (
-    <div style={{ height }}>
-      <ChartBox kind="CashFlowMonthsChart" height={height}>
-        <BarChart data={data} stackOffset="sign" barCategoryGap="22%" margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
-          <CartesianGrid {...GRID} />
-          <XAxis dataKey="key" tickFormatter={shortMonth} interval={0} {...AXIS} />
-          <YAxis tickFormatter={(v: number) => (v < 0 ? `${MINUS}${inrShort(-v)}` : inrShort(v))} width={66} {...axis} {...AXIS} />
-          <ReferenceLine y={0} stroke="var(--rule)" />
-          <Tooltip
-            isAnimationActive={false}
-            cursor={{ fill: "var(--soft)", opacity: 0.5 }}
-            content={({ active, payload }) => {
-              const m = active ? pointOf<CashFlowMonth>(payload) : null;
-              if (!m) return null;
-              const largest = [...m.items].sort((a, b) => Math.abs(b.amount) - Math.abs(a.amount)).slice(0, 5);
-              return (
-                <ChartTooltipBox title={longMonth(m.key)}>
-                  {m.income > 0 && <ChartTooltipRow label="Income" value={inrShort(m.income)} color="var(--primary)" />}
-                  {m.otherIn > 0 && <ChartTooltipRow label="Maturities & interest" value={inrShort(m.otherIn)} color="var(--primary)" />}
-                  {Math.abs(m.dues) > 0 && <ChartTooltipRow label="EMIs & premiums" value={inrShort(Math.abs(m.dues))} color="var(--loss)" />}
-                  {Math.abs(m.sips) > 0 && <ChartTooltipRow label="SIPs" value={inrShort(Math.abs(m.sips))} color="var(--loss)" />}
-                  {largest.length > 0 && (
-                    <div className="mt-1.5 border-t border-line pt-1.5">
-                      <div className="label-caps mb-0.5">Largest</div>
-                      {largest.map((i, n) => (
-                        <ChartTooltipRow
-                          key={n}
-                          label={<span className="inline-block max-w-[150px] truncate align-bottom">{i.label}</span>}
-                          value={signedShort(i.amount)}
-                        />
-                      ))}
-                    </div>
-                  )}
-                </ChartTooltipBox>
-              );
-            }}
-          />
-          <Bar dataKey="inc" stackId="m" fill="var(--primary)" maxBarSize={18} isAnimationActive={false} />
-          <Bar dataKey="oth" stackId="m" fill="var(--cat-cash)" maxBarSize={18} radius={[3, 3, 0, 0]} isAnimationActive={false} />
-          <Bar dataKey="due" stackId="m" fill="var(--cat-fixed)" maxBarSize={18} isAnimationActive={false} />
-          <Bar dataKey="sip" stackId="m" fill="var(--cat-equity)" maxBarSize={18} radius={[0, 0, 3, 3]} isAnimationActive={false} />
-        </BarChart>
-      </ChartBox>
-    </div>
+    <Plot
+      kind="CashFlowMonthsChart"
+      height={height}
+      margin={MARGIN}
+      count={months.length}
+      banded
+      yTicks={moneyTicks([...ups, ...downs], { signed: true })}
+      yLabel={signedAxis}
+      xLabel={xLabel}
+      tooltip={tooltip}
+    >
+      {(g) => (
+        <>
+          <Level g={g} value={0} stroke="var(--rule)" />
+          <StackedBars g={g} rows={rows} series={SERIES} gap={0.22} max={18} />
+        </>
+      )}
+    </Plot>
   );
 });

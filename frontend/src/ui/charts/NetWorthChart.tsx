@@ -1,12 +1,12 @@
 /** Net worth against the family's own money in, with loan draws marked. */
-import { memo, useId, useMemo } from "react";
-import { Area, CartesianGrid, ComposedChart, Line, ReferenceDot, ReferenceLine, Tooltip, XAxis, YAxis } from "recharts";
+import { memo, useCallback, useId, useMemo } from "react";
 import { fmtDate } from "@/engines/dates";
 import { monthlySeries, type Track } from "@/engines/growth";
 import { inr, inrShort } from "@/engines/money";
 import { SignedValue } from "../controls";
 import { loanMarks } from "./netWorthMarks";
-import { AXIS, ChartBox, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
+import { ChartEmpty, ChartTooltipBox, ChartTooltipRow } from "./parts";
+import { AreaMark, Fade, LineMark, Plot } from "./Plot";
 import { axisMoney, LEAST_MONEY_STEP, monthTick, niceTicks, rangeStart } from "./scales";
 
 interface NetPoint {
@@ -57,6 +57,8 @@ export function netWorthPoints(assets: ReadonlyArray<Track>, loans: ReadonlyArra
   });
 }
 
+const MARGIN = { top: 30, right: 16 };
+
 // Drawn again only when what it shows changes: a screen drawn again with the same data keeps its chart.
 export const NetWorthChart = memo(function NetWorthChart({
   assets,
@@ -73,77 +75,71 @@ export const NetWorthChart = memo(function NetWorthChart({
 }) {
   const gradient = useId();
   const { points, marks, ticks } = useMemo(() => netWorthPoints(assets, loans, asOf, years), [assets, loans, asOf, years]);
+  const xLabel = useCallback((i: number) => monthTick(points[i].date), [points]);
+  const tooltip = useCallback(
+    (i: number) => {
+      const p = points[i];
+      return (
+        <ChartTooltipBox title={fmtDate(p.date)}>
+          <ChartTooltipRow label="Net worth" value={inr(p.net)} bold />
+          <ChartTooltipRow label="Your own money in" value={inr(p.own)} />
+          <ChartTooltipRow label="Your money earned" value={<SignedValue value={p.net - p.own}>{inr(Math.abs(p.net - p.own))}</SignedValue>} />
+          {p.owed > 0 && <ChartTooltipRow label="Assets · loans" value={`${inrShort(p.assets)} · ${inrShort(p.owed)}`} />}
+        </ChartTooltipBox>
+      );
+    },
+    [points],
+  );
   if (points.length < 2) return <ChartEmpty height={height}>Your net worth chart appears once there is some history.</ChartEmpty>;
   const last = points[points.length - 1];
+  const at = (date: string) => points.findIndex((p) => p.date === date);
 
   return (
-    <div style={{ height }} role="img" aria-label={`Net worth ${inrShort(last.net)}`}>
-      <ChartBox kind="NetWorthChart" height={height}>
-        <ComposedChart data={points} margin={{ top: 30, right: 16, bottom: 0, left: 0 }}>
-          <defs>
-            <linearGradient id={gradient} x1="0" y1="0" x2="0" y2="1">
-              <stop offset="0%" stopColor="var(--primary)" stopOpacity={0.22} />
-              <stop offset="100%" stopColor="var(--primary)" stopOpacity={0.02} />
-            </linearGradient>
-          </defs>
-          <CartesianGrid {...GRID} />
-          <XAxis dataKey="date" tickFormatter={monthTick} minTickGap={36} {...AXIS} />
-          <YAxis ticks={ticks} domain={[ticks[0], ticks[ticks.length - 1]]} tickFormatter={axisMoney} width={66} {...AXIS} />
-          <Tooltip
-            isAnimationActive={false}
-            content={({ active, payload }) => {
-              const p = active ? pointOf<NetPoint>(payload) : null;
-              if (!p) return null;
+    <Plot
+      kind="NetWorthChart"
+      height={height}
+      margin={MARGIN}
+      count={points.length}
+      yTicks={ticks}
+      yLabel={axisMoney}
+      xLabel={xLabel}
+      xGap={36}
+      tooltip={tooltip}
+      label={`Net worth ${inrShort(last.net)}`}
+      defs={<Fade id={gradient} color="var(--primary)" from={0.22} to={0.02} />}
+    >
+      {(g) => {
+        const end = g.x(points.length - 1);
+        return (
+          <>
+            <AreaMark
+              g={g}
+              values={points.map((p) => p.net)}
+              curve="monotone"
+              stroke="var(--primary)"
+              strokeWidth={1.75}
+              fill={`url(#${gradient})`}
+            />
+            <LineMark g={g} values={points.map((p) => p.own)} curve="stepAfter" stroke="var(--contrib)" dash="4 3" />
+            {marks.map((m, i) => {
+              const x = g.x(Math.max(0, at(m.date)));
               return (
-                <ChartTooltipBox title={fmtDate(p.date)}>
-                  <ChartTooltipRow label="Net worth" value={inr(p.net)} bold />
-                  <ChartTooltipRow label="Your own money in" value={inr(p.own)} />
-                  <ChartTooltipRow label="Your money earned" value={<SignedValue value={p.net - p.own}>{inr(Math.abs(p.net - p.own))}</SignedValue>} />
-                  {p.owed > 0 && <ChartTooltipRow label="Assets · loans" value={`${inrShort(p.assets)} · ${inrShort(p.owed)}`} />}
-                </ChartTooltipBox>
+                <g key={`${m.date}-${i}`}>
+                  <line x1={x} x2={x} y1={g.top} y2={g.bottom} stroke="var(--faint)" strokeDasharray="2 3" />
+                  <text x={x + 5} y={g.top + 5 + (i % 2 ? 16 : 0)} dy="0.71em" fontSize={11} fill="var(--muted)">
+                    {m.label}
+                  </text>
+                  <rect x={x - 4} y={g.bottom - 4} width={8} height={8} fill="var(--faint)" transform={`rotate(45 ${x} ${g.bottom})`} />
+                </g>
               );
-            }}
-          />
-          <Area dataKey="net" type="monotone" stroke="var(--primary)" strokeWidth={1.75} fill={`url(#${gradient})`} isAnimationActive={false} />
-          <Line dataKey="own" type="stepAfter" stroke="var(--contrib)" strokeDasharray="4 3" dot={false} isAnimationActive={false} />
-          {marks.map((m, i) => (
-            <ReferenceLine
-              key={`${m.date}-${i}`}
-              x={m.date}
-              stroke="var(--faint)"
-              strokeDasharray="2 3"
-              label={{ value: m.label, position: "insideTopLeft", fontSize: 11, fill: "var(--muted)", dy: i % 2 ? 16 : 0 }}
-            />
-          ))}
-          {marks.map((m, i) => (
-            <ReferenceDot
-              key={`d-${m.date}-${i}`}
-              x={m.date}
-              y={ticks[0]}
-              r={0}
-              shape={(props: { cx?: number; cy?: number }) => (
-                <rect
-                  x={(props.cx ?? 0) - 4}
-                  y={(props.cy ?? 0) - 4}
-                  width={8}
-                  height={8}
-                  fill="var(--faint)"
-                  transform={`rotate(45 ${props.cx ?? 0} ${props.cy ?? 0})`}
-                />
-              )}
-            />
-          ))}
-          <ReferenceDot
-            x={last.date}
-            y={last.net}
-            r={4}
-            fill="var(--primary)"
-            stroke="var(--surface)"
-            strokeWidth={2}
-            label={{ value: inrShort(last.net), position: "insideBottomLeft", fontSize: 11.5, fill: "var(--ink)", fontWeight: 600, dx: -60, dy: -8 }}
-          />
-        </ComposedChart>
-      </ChartBox>
-    </div>
+            })}
+            <circle cx={end} cy={g.y(last.net)} r={4} fill="var(--primary)" stroke="var(--surface)" strokeWidth={2} />
+            <text x={end - 60} y={g.y(last.net) - 12} fontSize={11.5} fontWeight={600} fill="var(--ink)">
+              {inrShort(last.net)}
+            </text>
+          </>
+        );
+      }}
+    </Plot>
   );
 });

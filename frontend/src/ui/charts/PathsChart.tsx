@@ -1,67 +1,60 @@
 /** Up to three value paths of one holding side by side (what it did, what it might have done). */
-import { memo, useId } from "react";
-import { Area, CartesianGrid, ComposedChart, Line, Tooltip, XAxis, YAxis } from "recharts";
+import { memo, useCallback, useId } from "react";
 import { fmtDate } from "@/engines/dates";
 import { inr, inrShort } from "@/engines/money";
-import { AXIS, ChartBox, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, PATH_COLORS, pointOf } from "./parts";
-import { axisOf, moneyTicks, monthTick } from "./scales";
+import { ChartEmpty, ChartTooltipBox, ChartTooltipRow, PATH_COLORS } from "./parts";
+import { AreaMark, Fade, LineMark, Plot } from "./Plot";
+import { moneyTicks, monthTick } from "./scales";
 
 export interface ValuePath {
   label: string;
   points: ReadonlyArray<{ date: string; value: number }>;
 }
 
-interface Row {
-  date: string;
-  p0: number;
-  p1?: number;
-  p2?: number;
-}
+const MARGIN = { top: 8, right: 8 };
 
 // Drawn again only when what it shows changes: a screen drawn again with the same data keeps its chart.
 export const PathsChart = memo(function PathsChart({ paths, height = 240 }: { paths: ReadonlyArray<ValuePath>; height?: number }) {
   const gradient = useId();
   const first = paths[0]?.points ?? [];
+  // Each path's value at the first path's points.
+  const values = paths.slice(0, 3).map((p) => first.map((_, i) => p.points[i]?.value));
+  const xLabel = useCallback((i: number) => monthTick(first[i].date), [first]);
+  const tooltip = useCallback(
+    (i: number) => (
+      <ChartTooltipBox title={fmtDate(first[i].date)}>
+        {paths.slice(0, 3).map((p, n) => {
+          const v = p.points[i]?.value;
+          return <ChartTooltipRow key={n} label={p.label} color={PATH_COLORS[n]} value={v === undefined ? "—" : inr(v)} />;
+        })}
+      </ChartTooltipBox>
+    ),
+    [paths, first],
+  );
   if (first.length < 2) return <ChartEmpty height={height}>Not enough history to chart yet.</ChartEmpty>;
-  const rows: Row[] = first.map((p, i) => ({ date: p.date, p0: p.value, p1: paths[1]?.points[i]?.value, p2: paths[2]?.points[i]?.value }));
-  const values = rows.flatMap((r) => [r.p0, r.p1, r.p2]);
-  const least = Math.min(...values.filter((v): v is number => typeof v === "number"));
-  const axis = axisOf(moneyTicks(values, { from: Math.floor(0.85 * least) }));
+  const all = values.flat();
+  const least = Math.min(...all.filter((v): v is number => typeof v === "number"));
+  const ticks = moneyTicks(all, { from: Math.floor(0.85 * least) });
   return (
-    <div style={{ height }}>
-      <ChartBox kind="PathsChart" height={height}>
-        <ComposedChart data={rows} margin={{ top: 8, right: 8, bottom: 0, left: 0 }}>
-          <defs>
-            <linearGradient id={gradient} x1="0" y1="0" x2="0" y2="1">
-              <stop offset="0%" stopColor={PATH_COLORS[0]} stopOpacity={0.18} />
-              <stop offset="100%" stopColor={PATH_COLORS[0]} stopOpacity={0.02} />
-            </linearGradient>
-          </defs>
-          <CartesianGrid {...GRID} />
-          <XAxis dataKey="date" tickFormatter={monthTick} minTickGap={36} {...AXIS} />
-          <YAxis tickFormatter={(v: number) => inrShort(v)} width={66} {...axis} {...AXIS} />
-          <Tooltip
-            isAnimationActive={false}
-            content={({ active, payload }) => {
-              const r = active ? pointOf<Row>(payload) : null;
-              if (!r) return null;
-              const values = [r.p0, r.p1, r.p2];
-              return (
-                <ChartTooltipBox title={fmtDate(r.date)}>
-                  {paths.slice(0, 3).map((p, i) => (
-                    <ChartTooltipRow key={i} label={p.label} color={PATH_COLORS[i]} value={values[i] === undefined ? "—" : inr(values[i])} />
-                  ))}
-                </ChartTooltipBox>
-              );
-            }}
-          />
-          <Area dataKey="p0" type="monotone" stroke={PATH_COLORS[0]} strokeWidth={1.9} fill={`url(#${gradient})`} isAnimationActive={false} />
-          {paths.length > 1 && <Line dataKey="p1" type="monotone" stroke={PATH_COLORS[1]} strokeWidth={1.7} dot={false} isAnimationActive={false} />}
-          {paths.length > 2 && (
-            <Line dataKey="p2" type="monotone" stroke={PATH_COLORS[2]} strokeWidth={1.7} strokeDasharray="5 3" dot={false} isAnimationActive={false} />
-          )}
-        </ComposedChart>
-      </ChartBox>
-    </div>
+    <Plot
+      kind="PathsChart"
+      height={height}
+      margin={MARGIN}
+      count={first.length}
+      yTicks={ticks}
+      yLabel={inrShort}
+      xLabel={xLabel}
+      xGap={36}
+      tooltip={tooltip}
+      defs={<Fade id={gradient} color={PATH_COLORS[0]} from={0.18} to={0.02} />}
+    >
+      {(g) => (
+        <>
+          <AreaMark g={g} values={first.map((p) => p.value)} curve="monotone" stroke={PATH_COLORS[0]} strokeWidth={1.9} fill={`url(#${gradient})`} />
+          {values[1] && <LineMark g={g} values={values[1]} curve="monotone" stroke={PATH_COLORS[1]} strokeWidth={1.7} />}
+          {values[2] && <LineMark g={g} values={values[2]} curve="monotone" stroke={PATH_COLORS[2]} strokeWidth={1.7} dash="5 3" />}
+        </>
+      )}
+    </Plot>
   );
 });

@@ -1,12 +1,12 @@
 /** Wealth against the money put in, month by month. */
-import { memo, useId, useMemo } from "react";
-import { Area, CartesianGrid, ComposedChart, Line, ReferenceDot, Tooltip, XAxis, YAxis } from "recharts";
+import { memo, useCallback, useId, useMemo } from "react";
 import { fmtDate } from "@/engines/dates";
 import type { SeriesPoint, Track } from "@/engines/growth";
 import { inr, inrShort } from "@/engines/money";
 import { SignedValue } from "../controls";
-import { AXIS, ChartBox, ChartEmpty, ChartTooltipBox, ChartTooltipRow, GRID, pointOf } from "./parts";
-import { axisOf, hasMoney, moneyTicks, monthTick, seriesOf } from "./scales";
+import { ChartEmpty, ChartTooltipBox, ChartTooltipRow } from "./parts";
+import { AreaMark, Fade, LineMark, Plot } from "./Plot";
+import { hasMoney, moneyTicks, monthTick, seriesOf } from "./scales";
 
 interface WealthPoint extends SeriesPoint {
   /** Money put in as drawn: after more came out than went in, the line rests on 0. */
@@ -15,6 +15,9 @@ interface WealthPoint extends SeriesPoint {
   base: number;
   gain: number;
 }
+
+const MARGIN = { top: 22, right: 8 };
+const STACKED_MARGIN = { top: 22, right: 56 };
 
 // Drawn again only when what it shows changes: a screen drawn again with the same data keeps its chart.
 export const WealthChart = memo(function WealthChart({
@@ -44,83 +47,71 @@ export const WealthChart = memo(function WealthChart({
     [given, tracks, asOf, years],
   );
   const values = points.flatMap((p) => [p.assets, p.putIn]);
+  const xLabel = useCallback((i: number) => monthTick(points[i].date), [points]);
+  const tooltip = useCallback(
+    (i: number) => {
+      const p = points[i];
+      return (
+        <ChartTooltipBox title={fmtDate(p.date)}>
+          <ChartTooltipRow label="Wealth" value={inr(p.assets)} bold />
+          <ChartTooltipRow label="Money put in" value={inr(p.invested)} />
+          <ChartTooltipRow label="Growth" value={<SignedValue value={p.growth}>{inr(Math.abs(p.growth))}</SignedValue>} />
+        </ChartTooltipBox>
+      );
+    },
+    [points],
+  );
   if (points.length < 2 || !hasMoney(values)) return <ChartEmpty height={height}>Your wealth chart appears once there is some history.</ChartEmpty>;
   const last = points[points.length - 1];
-  const axis = axisOf(moneyTicks(values));
+  const ticks = moneyTicks(values);
 
   return (
-    <div style={{ height }} role="img" aria-label={`Wealth ${inrShort(last.assets)}, money put in ${inrShort(last.invested)}`}>
-      <ChartBox kind="WealthChart" height={height}>
-        <ComposedChart data={points} margin={{ top: 22, right: stacked ? 56 : 8, bottom: 0, left: 0 }}>
-          <defs>
-            <linearGradient id={gradient} x1="0" y1="0" x2="0" y2="1">
-              <stop offset="0%" stopColor="var(--primary)" stopOpacity={0.22} />
-              <stop offset="100%" stopColor="var(--primary)" stopOpacity={0.02} />
-            </linearGradient>
-          </defs>
-          <CartesianGrid {...GRID} />
-          <XAxis dataKey="date" tickFormatter={monthTick} minTickGap={36} {...AXIS} />
-          <YAxis tickFormatter={(v: number) => inrShort(v)} width={66} {...axis} {...AXIS} />
-          <Tooltip
-            isAnimationActive={false}
-            content={({ active, payload }) => {
-              const p = active ? pointOf<WealthPoint>(payload) : null;
-              if (!p) return null;
-              return (
-                <ChartTooltipBox title={fmtDate(p.date)}>
-                  <ChartTooltipRow label="Wealth" value={inr(p.assets)} bold />
-                  <ChartTooltipRow label="Money put in" value={inr(p.invested)} />
-                  <ChartTooltipRow label="Growth" value={<SignedValue value={p.growth}>{inr(Math.abs(p.growth))}</SignedValue>} />
-                </ChartTooltipBox>
-              );
-            }}
-          />
-          {stacked ? (
-            <>
-              <Area
-                dataKey="base"
-                stackId="w"
-                type="stepAfter"
-                stroke="var(--contrib)"
-                strokeDasharray="4 3"
-                fill="var(--contrib)"
-                fillOpacity={0.14}
-                isAnimationActive={false}
-              />
-              <Area
-                dataKey="gain"
-                stackId="w"
-                type="monotone"
-                stroke="var(--primary)"
-                strokeWidth={1.75}
-                fill={`url(#${gradient})`}
-                isAnimationActive={false}
-              />
-              <ReferenceDot
-                x={last.date}
-                y={last.assets}
-                r={4}
-                fill="var(--primary)"
-                stroke="var(--surface)"
-                strokeWidth={2}
-                label={{ value: inrShort(last.assets), position: "top", fontSize: 11.5, fill: "var(--ink)", fontWeight: 600 }}
-              />
-            </>
-          ) : (
-            <>
-              <Area
-                dataKey="assets"
-                type="monotone"
-                stroke="var(--primary)"
-                strokeWidth={1.75}
-                fill={`url(#${gradient})`}
-                isAnimationActive={false}
-              />
-              <Line dataKey="putIn" type="stepAfter" stroke="var(--contrib)" strokeDasharray="4 3" dot={false} isAnimationActive={false} />
-            </>
-          )}
-        </ComposedChart>
-      </ChartBox>
-    </div>
+    <Plot
+      kind="WealthChart"
+      height={height}
+      margin={stacked ? STACKED_MARGIN : MARGIN}
+      count={points.length}
+      yTicks={ticks}
+      yLabel={inrShort}
+      xLabel={xLabel}
+      xGap={36}
+      tooltip={tooltip}
+      label={`Wealth ${inrShort(last.assets)}, money put in ${inrShort(last.invested)}`}
+      defs={<Fade id={gradient} color="var(--primary)" from={0.22} to={0.02} />}
+    >
+      {(g) =>
+        stacked ? (
+          <>
+            <AreaMark
+              g={g}
+              values={points.map((p) => p.base)}
+              curve="stepAfter"
+              stroke="var(--contrib)"
+              dash="4 3"
+              fill="var(--contrib)"
+              fillOpacity={0.14}
+            />
+            <AreaMark
+              g={g}
+              values={points.map((p) => p.gain)}
+              base={points.map((p) => p.base)}
+              curve="monotone"
+              stroke="var(--primary)"
+              strokeWidth={1.75}
+              fill={`url(#${gradient})`}
+            />
+            <circle cx={g.x(points.length - 1)} cy={g.y(last.assets)} r={4} fill="var(--primary)" stroke="var(--surface)" strokeWidth={2} />
+            <text x={g.x(points.length - 1)} y={g.y(last.assets) - 10} textAnchor="middle" fontSize={11.5} fontWeight={600} fill="var(--ink)">
+              {inrShort(last.assets)}
+            </text>
+          </>
+        ) : (
+          <>
+            <AreaMark g={g} values={points.map((p) => p.assets)} curve="monotone" stroke="var(--primary)" strokeWidth={1.75} fill={`url(#${gradient})`} />
+            <LineMark g={g} values={points.map((p) => p.putIn)} curve="stepAfter" stroke="var(--contrib)" dash="4 3" />
+          </>
+        )
+      }
+    </Plot>
   );
 });

@@ -1,6 +1,5 @@
-/** What every chart shares: the tooltip box and rows, the legend, the empty text and the axis style. */
+/** What every chart shares: the tooltip box and rows, the legend and the empty text. */
 import type { ReactNode } from "react";
-import { ResponsiveContainer } from "recharts";
 import { cx } from "../controls";
 
 export interface LegendItem {
@@ -99,41 +98,4 @@ export function ChartEmpty({ height, children }: { height: number; children: Rea
       {children}
     </div>
   );
-}
-
-// The width each kind of chart was last drawn at, by its height. A chart starts at that width, so
-// when its box has not changed (a revisit, the same screen drawn again) it is drawn once, instead
-// of empty first and again once its box is measured.
-const lastWidth = new Map<string, number>();
-
-/** Fills its parent's width and the given height; the parent gives the height. */
-export function ChartBox({ kind, height, children }: { kind: string; height: number; children: ReactNode }) {
-  const key = `${kind}:${height}`;
-  return (
-    <ResponsiveContainer
-      width="100%"
-      height="100%"
-      initialDimension={{ width: lastWidth.get(key) ?? -1, height }}
-      onResize={(w) => {
-        if (w > 0) lastWidth.set(key, w);
-      }}
-    >
-      {children}
-    </ResponsiveContainer>
-  );
-}
-
-/** The props every axis shares: 11.5 px muted ticks, no axis line, no tick marks. */
-export const AXIS = {
-  tick: { fontSize: 11.5, fill: "var(--muted)" },
-  tickLine: false,
-  axisLine: false,
-} as const;
-
-export const GRID = { vertical: false, stroke: "var(--line)" } as const;
-
-/** The tooltip's payload row of a chart point. */
-export function pointOf<T>(payload: unknown): T | null {
-  const list = payload as ReadonlyArray<{ payload?: T }> | undefined;
-  return list?.[0]?.payload ?? null;
 }

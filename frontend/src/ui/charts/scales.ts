@@ -3,20 +3,22 @@
  * the time range of a chart, the dots of the allocation grid and the layout
  * of the holdings treemap. Pure, so they are tested by tables.
  */
-import { addMonths } from "@/engines/dates";
+import { addMonths, MONTHS_SHORT } from "@/engines/dates";
 import { monthlySeries, type SeriesPoint, type Track } from "@/engines/growth";
-import { inrShort } from "@/engines/money";
+import { inrShort, MINUS } from "@/engines/money";
 
-/** "Mar '25". */
+/** "Mar '25". A chart asks for every point's tick while laying out its axis, so this stays a table lookup. */
 export function monthTick(date: string): string {
-  const d = new Date(`${date.slice(0, 10)}T00:00:00`);
-  return `${d.toLocaleString("en-IN", { month: "short" })} '${date.slice(2, 4)}`;
+  return `${MONTHS_SHORT[Number(date.slice(5, 7)) - 1] ?? ""} '${date.slice(2, 4)}`;
 }
 
 /** `inrShort` without zero decimals before the unit: "₹2 L", "₹1.5 Cr". */
 export function axisMoney(value: number): string {
   return inrShort(value).replace(/\.0+ /, " ").replace(/(\.\d*[1-9])0+ /, "$1 ");
 }
+
+/** A money axis that runs below zero: "−₹2 L". */
+export const signedAxis = (v: number): string => (v < 0 ? `${MINUS}${inrShort(-v)}` : inrShort(v));
 
 /** Round ticks from min to past max: niceTicks(1,234,567) → 0, 500,000, 1,000,000, 1,500,000. */
 export function niceTicks(max: number, min = 0, count = 4, least = 0): number[] {
