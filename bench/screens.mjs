@@ -73,11 +73,16 @@ const SHARED_READS = [
   "SELECT id, name FROM instruments",
 ].map((sql) => [sql, []]);
 
-// Watches the page area: "shown" is the first painted frame after the first change, "settled"
-// the frame two after a heading other than `before` stands with no spinner beside it.
+// Watches the page area from the click (the press of the mouse, or the click alone when the page
+// is clicked from a script), so the driver's own round trips are not counted: "shown" is the first
+// painted frame after the first change, "settled" the frame two after a heading other than `before`
+// stands with no spinner beside it.
 const WATCH = `
   const before = document.querySelector("main h1");
-  const b = (window.__bench = { t0: performance.now(), shown: null, painted: null });
+  const b = (window.__bench = { t0: null, shown: null, painted: null });
+  const start = () => { if (b.t0 === null) b.t0 = performance.now(); };
+  addEventListener("mousedown", start, { capture: true, once: true });
+  addEventListener("click", start, { capture: true, once: true });
   const main = () => document.querySelector("main");
   const settled = () => {
     const m = main();
@@ -86,6 +91,7 @@ const WATCH = `
   };
   let changed = false, ready = false;
   const look = () => {
+    if (b.t0 === null) return;
     if (!changed) {
       changed = true;
       requestAnimationFrame(() => { b.shown = performance.now(); });

@@ -6,7 +6,6 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useInvalidateAll } from "@/state/AppContext";
-import { usePainted } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { deleteHolding, deleteTransaction, type TransactionRow } from "@/data/records";
 import { exchangeCode, lastSymbolSwitch } from "@/engines/corporateActions";
@@ -37,8 +36,7 @@ export function HoldingPage({ position, memberName }: { position: Position; memb
   const inst = position.instrument;
   const txns = useHoldingTransactions(inst.id, position.memberId);
   const transactions = txns.data ?? NO_ROWS;
-  const painted = usePainted();
-  const ready = painted && !txns.isPending;
+  const ready = !txns.isPending;
   const client = useQueryClient();
   // What the cards read starts with the page, beside its transactions, rather than once they are in.
   useEffect(() => {
@@ -120,7 +118,7 @@ export function HoldingPage({ position, memberName }: { position: Position; memb
         </div>
       </div>
 
-      {/* The page's frame first; its figures, charts and tables once that is painted and the transactions are in. */}
+      {/* Its figures, charts and tables once its transactions are in. */}
       {!ready ? (
         <Loading />
       ) : (

@@ -4,7 +4,6 @@
  */
 import { useState } from "react";
 import { useInvalidateAll, useMembers } from "@/state/AppContext";
-import { usePainted } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { deleteAsset } from "@/data/records";
 import { todayIso } from "@/engines/dates";
@@ -14,7 +13,7 @@ import { loanPlan, type LoanData } from "@/engines/loans/schedule";
 import { AssetDocuments } from "@/pages/assets/AssetDocuments";
 import { storedData, writeAssetData } from "@/pages/assets/writeAsset";
 import type { HoldingPageProps } from "@/pages/holding/holdingContext";
-import { Button, Loading, NoticeStrip, SummaryBlock, useToast } from "@/ui";
+import { Button, NoticeStrip, SummaryBlock, useToast } from "@/ui";
 import { CloseToday } from "./CloseToday";
 import { GoldPanel, PurchaseCost, StudyPanel, VehiclePanel } from "./KindPanels";
 import { LoanCharts } from "./LoanCharts";
@@ -42,7 +41,6 @@ export function LoanPage({ holding, goldPerGram, names }: HoldingPageProps) {
   const deleteAndLeave = useDeleteAndLeave();
   const members = useMembers();
   const [dialog, setDialog] = useState<Dialog>(null);
-  const painted = usePainted();
 
   const closed = !!asset.is_closed;
   const plan = loanPlan(data);
@@ -145,86 +143,81 @@ export function LoanPage({ holding, goldPerGram, names }: HoldingPageProps) {
         institution={asset.institution}
         notes={typeof asset.notes === "string" && asset.notes ? asset.notes : null}
       />
-      {/* Its charts, schedule and panels once the page's frame is painted. */}
-      {!painted ? (
-        <Loading />
-      ) : (
-          <div className="grid gap-6 min-[1180px]:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
-            <div className="flex min-w-0 flex-col gap-6">
-              <LoanCharts data={data} plan={plan} summary={summary} study={study} today={today} />
-              <LoanSchedule data={data} plan={plan} summary={summary} today={today} />
-            </div>
-            <div className="flex min-w-0 flex-col gap-6">
-              {kind.secured === "vehicle" && <VehiclePanel data={data} vehicle={vehicle} summary={summary} closed={closed} />}
-              {study && (
-                <StudyPanel
-                  data={data}
-                  study={study}
-                  education={kind.key === "education"}
-                  closed={closed}
-                  today={today}
-                  onAdd={() => setDialog({ kind: "payout", entry: null })}
-                  onEdit={(entry) => setDialog({ kind: "payout", entry })}
-                />
-              )}
-              {kind.key === "gold" && <GoldPanel data={data} close={close} summary={summary} goldPerGram={goldPerGram} plan={plan} />}
-              {kind.key === "consumer" && <PurchaseCost data={data} summary={summary} />}
-              {propertyKind &&
-                (propertyId !== null ? (
-                  <LoanProperty propertyId={propertyId} outstanding={summary.outstanding} today={today} />
-                ) : (
-                  !closed && (
-                    <NoticeStrip
-                      action={
-                        <Button size="sm" variant="outline" onClick={() => setDialog({ kind: "linkProperty" })}>
-                          Link a property
-                        </Button>
-                      }
-                    >
-                      {kind.key === "lap"
-                        ? "Link the property this loan is secured on to see the loan against its value"
-                        : "Taken for a home? Link the property so its interest counts in that property's cost and tax"}
-                    </NoticeStrip>
-                  )
-                ))}
-              {!closed && kind.closeEarly && close && summary.outstanding > 0 && <CloseToday close={close} summary={summary} plan={plan} />}
-              <LoanCost
-                data={data}
-                summary={summary}
-                closed={closed}
-                onAddCharge={() => setDialog({ kind: "charge", entry: null })}
-                onEditCharge={(entry) => setDialog({ kind: "charge", entry })}
-                onEditPrepayment={(entry) => setDialog({ kind: "prepayment", entry })}
-              />
-              <RateHistory
-                data={data}
-                plan={plan}
-                closed={closed}
-                move={move}
-                onAdd={() => setDialog({ kind: "rate", entry: null })}
-                onEdit={(entry) => setDialog({ kind: "rate", entry })}
-              />
-              <PrepaymentList
-                data={data}
-                summary={summary}
-                closed={closed}
-                onAdd={() => setDialog({ kind: "prepayment", entry: null })}
-                onEdit={(entry) => setDialog({ kind: "prepayment", entry })}
-              />
-              {!closed && plan.repayment === "emi" && summary.outstanding > 0 && !studyingNow && (
-                <LoanWhatIf data={data} summary={summary} today={today} floating={plan.floating} />
-              )}
-              {kind.tax !== "none" && <LoanTaxYear data={data} today={today} propertyId={propertyId} homeLoan={kind.tax === "home"} />}
-              <AssetDocuments
-                assetId={asset.id}
-                memberId={asset.member_id}
-                category="Loans"
-                sub="Sanction letter, agreement, interest certificates: encrypted in the vault"
-                empty="Keep the sanction letter, the loan agreement, each year's interest certificate and the closure letter with the loan."
-              />
-            </div>
+        <div className="grid gap-6 min-[1180px]:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
+          <div className="flex min-w-0 flex-col gap-6">
+            <LoanCharts data={data} plan={plan} summary={summary} study={study} today={today} />
+            <LoanSchedule data={data} plan={plan} summary={summary} today={today} />
           </div>
-      )}
+          <div className="flex min-w-0 flex-col gap-6">
+            {kind.secured === "vehicle" && <VehiclePanel data={data} vehicle={vehicle} summary={summary} closed={closed} />}
+            {study && (
+              <StudyPanel
+                data={data}
+                study={study}
+                education={kind.key === "education"}
+                closed={closed}
+                today={today}
+                onAdd={() => setDialog({ kind: "payout", entry: null })}
+                onEdit={(entry) => setDialog({ kind: "payout", entry })}
+              />
+            )}
+            {kind.key === "gold" && <GoldPanel data={data} close={close} summary={summary} goldPerGram={goldPerGram} plan={plan} />}
+            {kind.key === "consumer" && <PurchaseCost data={data} summary={summary} />}
+            {propertyKind &&
+              (propertyId !== null ? (
+                <LoanProperty propertyId={propertyId} outstanding={summary.outstanding} today={today} />
+              ) : (
+                !closed && (
+                  <NoticeStrip
+                    action={
+                      <Button size="sm" variant="outline" onClick={() => setDialog({ kind: "linkProperty" })}>
+                        Link a property
+                      </Button>
+                    }
+                  >
+                    {kind.key === "lap"
+                      ? "Link the property this loan is secured on to see the loan against its value"
+                      : "Taken for a home? Link the property so its interest counts in that property's cost and tax"}
+                  </NoticeStrip>
+                )
+              ))}
+            {!closed && kind.closeEarly && close && summary.outstanding > 0 && <CloseToday close={close} summary={summary} plan={plan} />}
+            <LoanCost
+              data={data}
+              summary={summary}
+              closed={closed}
+              onAddCharge={() => setDialog({ kind: "charge", entry: null })}
+              onEditCharge={(entry) => setDialog({ kind: "charge", entry })}
+              onEditPrepayment={(entry) => setDialog({ kind: "prepayment", entry })}
+            />
+            <RateHistory
+              data={data}
+              plan={plan}
+              closed={closed}
+              move={move}
+              onAdd={() => setDialog({ kind: "rate", entry: null })}
+              onEdit={(entry) => setDialog({ kind: "rate", entry })}
+            />
+            <PrepaymentList
+              data={data}
+              summary={summary}
+              closed={closed}
+              onAdd={() => setDialog({ kind: "prepayment", entry: null })}
+              onEdit={(entry) => setDialog({ kind: "prepayment", entry })}
+            />
+            {!closed && plan.repayment === "emi" && summary.outstanding > 0 && !studyingNow && (
+              <LoanWhatIf data={data} summary={summary} today={today} floating={plan.floating} />
+            )}
+            {kind.tax !== "none" && <LoanTaxYear data={data} today={today} propertyId={propertyId} homeLoan={kind.tax === "home"} />}
+            <AssetDocuments
+              assetId={asset.id}
+              memberId={asset.member_id}
+              category="Loans"
+              sub="Sanction letter, agreement, interest certificates: encrypted in the vault"
+              empty="Keep the sanction letter, the loan agreement, each year's interest certificate and the closure letter with the loan."
+            />
+          </div>
+        </div>
       {dialogs}
     </div>
   );
