@@ -1,7 +1,7 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { act, fireEvent, render } from "@testing-library/react";
 import { installFakeShell } from "@/test/fakeShell";
-import { autolockMinutes, BackgroundWork, refreshPeriodMs, type RefreshJobs } from "./BackgroundWork";
+import { afterOpeningReads, autolockMinutes, BackgroundWork, FIRST_REFRESH_WAIT_MS, refreshPeriodMs, type RefreshJobs } from "./BackgroundWork";
 import { createQueryClient } from "@/state/queryClient";
 
 afterEach(() => {
@@ -85,12 +85,12 @@ describe("idle lock", () => {
 describe("periodic refresh", () => {
   beforeEach(() => vi.useFakeTimers());
 
-  test("runs at once, then every period, and marks the portfolio stale", async () => {
+  test("runs within a few seconds of the unlock, then every period, and marks the portfolio stale", async () => {
     const refreshPrices = vi.fn(async () => undefined);
     const checkHistory = vi.fn(async () => false);
     const { client } = mount({ refresh_minutes: "30", autolock_minutes: "0" }, { refreshPrices, checkHistory });
     const invalidate = vi.spyOn(client, "invalidateQueries");
-    await act(() => vi.advanceTimersByTimeAsync(0));
+    await act(() => vi.advanceTimersByTimeAsync(FIRST_REFRESH_WAIT_MS));
     expect(refreshPrices).toHaveBeenCalledTimes(1);
     expect(checkHistory).toHaveBeenCalledTimes(1);
     await minutes(29);
@@ -106,8 +106,38 @@ describe("periodic refresh", () => {
     });
     const checkHistory = vi.fn(async () => true);
     mount({ autolock_minutes: "0" }, { refreshPrices, checkHistory });
+    await act(() => vi.advanceTimersByTimeAsync(FIRST_REFRESH_WAIT_MS));
     await minutes(15);
     expect(refreshPrices).toHaveBeenCalledTimes(2);
     expect(checkHistory).toHaveBeenCalledTimes(2);
+  });
+});
+
+describe("the first refresh", () => {
+  beforeEach(() => vi.useFakeTimers());
+
+  test("waits for the opening screen's reads, however they end", async () => {
+    const client = createQueryClient();
+    let finish!: () => void;
+    const read = client.fetchQuery({ queryKey: ["portfolio", null], queryFn: () => new Promise<number>((r) => (finish = () => r(1))) });
+    let done = false;
+    void afterOpeningReads(client, FIRST_REFRESH_WAIT_MS).then(() => (done = true));
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(done).toBe(false);
+    finish();
+    await read;
+    await vi.advanceTimersByTimeAsync(0);
+    expect(done).toBe(true);
+  });
+
+  test("starts anyway when a read hangs", async () => {
+    const client = createQueryClient();
+    void client.fetchQuery({ queryKey: ["stuck"], queryFn: () => new Promise<number>(() => undefined) });
+    let done = false;
+    void afterOpeningReads(client, FIRST_REFRESH_WAIT_MS).then(() => (done = true));
+    await vi.advanceTimersByTimeAsync(FIRST_REFRESH_WAIT_MS - 1);
+    expect(done).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(done).toBe(true);
   });
 });

@@ -3,7 +3,7 @@
  * refresh, and the idle lock. Mounted only while unlocked, so both
  * settings are read again at every unlock.
  */
-import { useQueryClient } from "@tanstack/react-query";
+import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { getSetting } from "@/bridge";
 
@@ -29,6 +29,30 @@ export function autolockMinutes(stored: string | null): number {
   if (stored === null) return DEFAULT_AUTOLOCK_MINUTES;
   const n = Number(stored);
   return Number.isNaN(n) ? 0 : n;
+}
+
+/**
+ * The first refresh waits for the screen opened at the unlock to read its rows and build its
+ * figures: both go through the one bridge, and the prices the refresh writes make every figure
+ * build again. It waits at most this long.
+ */
+export const FIRST_REFRESH_WAIT_MS = 3_000;
+
+/** Resolves once the queries that started have all finished, or after `capMs`. */
+export function afterOpeningReads(client: QueryClient, capMs: number): Promise<void> {
+  return new Promise((resolve) => {
+    let seen = client.isFetching() > 0;
+    const timer = setTimeout(() => finish(), capMs);
+    const unsubscribe = client.getQueryCache().subscribe(() => {
+      if (client.isFetching() > 0) seen = true;
+      else if (seen) finish();
+    });
+    function finish() {
+      clearTimeout(timer);
+      unsubscribe();
+      resolve();
+    }
+  });
 }
 
 export interface RefreshJobs {
@@ -63,13 +87,11 @@ export function BackgroundWork({ lock, jobs = {} }: { lock: () => unknown; jobs?
       }
     };
 
-    getSetting("refresh_minutes")
-      .catch(() => null)
-      .then((stored) => {
-        if (!mounted) return;
-        void refreshOnce();
-        timer = setInterval(() => void refreshOnce(), refreshPeriodMs(stored));
-      });
+    Promise.all([getSetting("refresh_minutes").catch(() => null), afterOpeningReads(client, FIRST_REFRESH_WAIT_MS)]).then(([stored]) => {
+      if (!mounted) return;
+      void refreshOnce();
+      timer = setInterval(() => void refreshOnce(), refreshPeriodMs(stored));
+    });
     return () => {
       mounted = false;
       if (timer !== undefined) clearInterval(timer);
