@@ -19,6 +19,7 @@ import {
   valueAfterTds,
   wholePeriods,
   yearFraction,
+  type DepositTerm,
 } from "./deposits";
 
 const PAISA = 0.01;
@@ -230,5 +231,21 @@ describe("savings schemes", () => {
     const coupons = bondStatus({ face_value: 1000, units: 10, coupon: 8, issue_date: "2023-01-01", coupon_freq: "half-yearly" }, "2025-01-01");
     expect(coupons.coupons).toBe(400 * 4);
     expect(coupons.xirr!).toBeCloseTo(0.0816, 3);
+  });
+});
+
+describe("a term's value after TDS asked for many dates", () => {
+  // One term object serves every date of a growth track and keeps its growth factors; each answer
+  // must equal the one a fresh copy of the term gives, whatever was asked before.
+  it.each([
+    ["quarterly, TDS each March", { principal: 5_00_000, rate: 7.1, start: "2016-05-20", maturity: "2026-05-20", compounding: "quarterly" }, "yearly"],
+    ["monthly, actual days, TDS each quarter", { principal: 2_50_000, rate: 8.25, start: "2019-01-31", maturity: "2024-01-31", compounding: "monthly", day_count: "actual_365" }, "quarterly"],
+  ])("%s", (_, fields, freq) => {
+    const policy = tdsPolicy({ tds_rate: 10, tds_freq: freq });
+    const term = fields as DepositTerm;
+    const dates = Array.from({ length: 60 }, (_, i) => addMonths(fields.start, 2 * i + 1));
+    for (const d of [...dates.slice(30).reverse(), ...dates.slice(0, 30), fields.start]) {
+      expect(valueAfterTds(term, d, policy)).toEqual(valueAfterTds({ ...term }, d, policy));
+    }
   });
 });

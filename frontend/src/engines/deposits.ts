@@ -211,6 +211,9 @@ export function tdsDates(from: string, to: string, frequency: string): string[] 
   return out;
 }
 
+// A term's growth factors by date; its rate, start, compounding and day count never change.
+const factorsByTerm = new WeakMap<DepositTerm, Map<string, number>>();
+
 export function valueAfterTds(term: DepositTerm, date: string, policy: TdsPolicy): { value: number; tds: number } {
   const gross = depositValue(term, date);
   const start = str(term.start);
@@ -243,8 +246,10 @@ export function valueAfterTds(term: DepositTerm, date: string, policy: TdsPolicy
   const rate = numOf(term.rate) / 100;
   const compounding = term.compounding || "quarterly";
   const dayCount = dayCountOf(term);
-  // Each cut's factor serves twice: as the end of one stretch and the start of the next.
-  const factors = new Map<string, number>();
+  // Each cut's factor serves twice (the end of one stretch and the start of the next), and every
+  // later date of the same term asks for the same cuts again: kept with the term.
+  let factors = factorsByTerm.get(term);
+  if (!factors) factorsByTerm.set(term, (factors = new Map()));
   const factor = (x: string) => {
     let f = factors.get(x);
     if (f === undefined) factors.set(x, (f = growthFactor(rate, start, x, compounding, dayCount)));

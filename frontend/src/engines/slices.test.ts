@@ -1,4 +1,4 @@
-import { afterPaint, nextTask, PAINT_WAIT_MS, runInSlices, runSteps, type Steps } from "./slices";
+import { afterPaint, framePainted, nextTask, PAINT_WAIT_MS, runInSlices, runSteps, type Steps } from "./slices";
 
 function* counted(log: string[], n: number): Steps<number> {
   let sum = 0;
@@ -50,5 +50,20 @@ test("work waits for a painted frame, or for a short wait when no frame comes", 
   } finally {
     raf.mockRestore();
     vi.useRealTimers();
+  }
+});
+
+test("a frame drawn since work asked for its data is seen, and only once drawn", () => {
+  const frames: FrameRequestCallback[] = [];
+  const raf = vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => frames.push(cb));
+  try {
+    const drawn = framePainted();
+    expect(drawn()).toBe(false);
+    frames.shift()!(0);
+    expect(drawn()).toBe(true);
+    // A check made afterwards waits for a frame of its own.
+    expect(framePainted()()).toBe(false);
+  } finally {
+    raf.mockRestore();
   }
 });

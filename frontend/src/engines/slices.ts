@@ -69,6 +69,18 @@ export function afterPaint(): Promise<void> {
   });
 }
 
+/**
+ * A check that turns true once the window has drawn a frame after it was made. Work that asked
+ * for its data a frame or more ago has let its screen paint while the data was read, and need not
+ * wait for another frame before it builds.
+ */
+export function framePainted(): () => boolean {
+  let drawn = false;
+  // The frame is painted right after its callbacks, before any later task looks.
+  if (typeof requestAnimationFrame === "function") requestAnimationFrame(() => (drawn = true));
+  return () => drawn;
+}
+
 /** The steps in slices of about `sliceMs`, each in a task of its own. */
 export async function runInSlices<T>(steps: Steps<T>, sliceMs = SLICE_MS): Promise<T> {
   let start = performance.now();

@@ -13,7 +13,7 @@ import { startTransition, useEffect, useMemo, useState } from "react";
 import { growthTracksOf, loadCashSources, loadHistoryParts, loadLedgerForModel, loadPortfolio, type CashSources, type GrowthTracksResult, type HistoryParts } from "@/data/portfolio";
 import { cashLedger, summarizeLedger, yearMonths, type LedgerMonth, type LedgerSummary } from "@/engines/cashLedger";
 import { addMonths, todayIso } from "@/engines/dates";
-import { afterPaint } from "@/engines/slices";
+import { afterPaint, framePainted } from "@/engines/slices";
 import { useApp, type Basis } from "./AppContext";
 import { KEPT_UNTIL_WRITTEN } from "./queryClient";
 
@@ -113,8 +113,9 @@ export function usePortfolio(memberId?: number | null) {
     meta: { tables: LEDGER_TABLES },
     ...KEPT_UNTIL_WRITTEN,
     queryFn: async ({ signal }) => {
+      const drawn = framePainted();
       const raw = await sharedLedger(client);
-      await afterPaint();
+      if (!drawn()) await afterPaint();
       // A load called off meanwhile (a write, the screen left) builds nothing.
       signal.throwIfAborted();
       return loadPortfolio(member, undefined, { ledger: Promise.resolve(raw), snapshotsAfterMs: SNAPSHOTS_AFTER_MS });
@@ -138,9 +139,10 @@ export function useGrowthTracks(memberId?: number | null) {
     queryFn: async ({ signal }): Promise<GrowthTracksResult> => {
       // The history is asked for once the ledger is in: the bridge answers one query at a
       // time, so the model (which needs only the ledger) is built while the history is read.
+      const drawn = framePainted();
       const raw = await sharedLedger(client);
       const parts = await sharedHistory(client);
-      await afterPaint();
+      if (!drawn()) await afterPaint();
       signal.throwIfAborted();
       return growthTracksOf(raw, parts, member);
     },
