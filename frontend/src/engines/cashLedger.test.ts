@@ -1,4 +1,4 @@
-import { cashLedger, leftOverText, median, premiumDates, projectCashFlow, summarizeLedger, thisMonthSplit, typicalInflow, yearMonths, type CashHolding } from "./cashLedger";
+import { cashLedger, leftOverText, median, premiumDates, projectCashFlow, summarizeLedger, thisMonthSplit, trackCashFlows, typicalInflow, yearMonths, type CashHolding } from "./cashLedger";
 import type { Track } from "./growth";
 import { parseIncome, type Income } from "./income";
 import { sipFromRow } from "./sips";
@@ -210,5 +210,22 @@ describe("small helpers", () => {
   it("splits this month", () => {
     const [m] = cashLedger({ tracks: [], incomes: [salary(50000)], holdings: [loan], months: ["2025-06"], asOf: "2025-07-01" });
     expect(thisMonthSplit(m)).toEqual({ invested: 0, emis: 30000, premiums: 0, spent: 20000, left: 0 });
+  });
+});
+
+describe("trackCashFlows", () => {
+  const flow = (date: string, amount: number) => ({ date, amount });
+  const list = [flow("2024-01-05", -5000), flow("2024-01-05", -2500), flow("2024-02-05", 100), flow("2024-02-05", -100.002), flow("2024-03-05", 0.1), flow("2024-03-05", 0.2)];
+  const expected = [flow("2024-01-05", -7500), flow("2024-03-05", 0.1 + 0.2)];
+
+  it.each([
+    ["in date order", list],
+    ["out of order", [list[4], list[0], list[3], list[5], list[1], list[2]]],
+  ])("sums each date once and drops what nets to nothing, %s", (_, money) => {
+    expect(trackCashFlows({ money })).toEqual(expected);
+  });
+
+  it("reads the cash flows over the money when a track has both", () => {
+    expect(trackCashFlows({ money: [flow("2024-01-01", 1)], cash: [flow("2024-01-02", 2)] })).toEqual([flow("2024-01-02", 2)]);
   });
 });

@@ -98,8 +98,20 @@ export function yearMonths(year: number, basis: "fy" | "calendar"): string[] {
 
 /** A track's cash flows (else its money) summed per date, near-zero dates dropped. */
 export function trackCashFlows(track: Pick<Track, "money" | "cash">): CashFlow[] {
+  const source = track.cash ?? track.money;
+  // Most lists come in date order: one pass sums each date's run, in the same order as below.
+  if (source.every((f, i) => i === 0 || source[i - 1].date <= f.date)) {
+    const out: CashFlow[] = [];
+    for (let i = 0; i < source.length; ) {
+      const date = source[i].date;
+      let amount = 0;
+      while (i < source.length && source[i].date === date) amount += source[i++].amount;
+      if (Math.abs(amount) > 0.005) out.push({ date, amount });
+    }
+    return out;
+  }
   const sums = new Map<string, number>();
-  for (const f of track.cash ?? track.money) sums.set(f.date, (sums.get(f.date) ?? 0) + f.amount);
+  for (const f of source) sums.set(f.date, (sums.get(f.date) ?? 0) + f.amount);
   return [...sums.entries()]
     .filter(([, amount]) => Math.abs(amount) > 0.005)
     .map(([date, amount]) => ({ date, amount }))
