@@ -57,9 +57,6 @@ export function moneyTicks(values: ReadonlyArray<number | null | undefined>, { s
   return niceTicks(top, low, 4, LEAST_MONEY_STEP);
 }
 
-/** What a Y axis takes from its ticks. */
-export const axisOf = (ticks: ReadonlyArray<number>) => ({ ticks: [...ticks], domain: [ticks[0], ticks[ticks.length - 1]] as [number, number] });
-
 /** The start of a time chart: the first money of the tracks, cut to the last `years` when given. */
 export function rangeStart(tracks: ReadonlyArray<Pick<Track, "money">>, asOf: string, years?: number | null): string {
   let start: string | null = null;
