@@ -62,4 +62,20 @@ describe("a chart drawn again", () => {
     fireEvent.mouseLeave(box);
     expect(screen.queryByText(/^bar /)).toBeNull();
   });
+
+  it("is read from the keyboard: the latest bar first, then the arrows", async () => {
+    const { container } = render(chart("keys", 200));
+    const box = container.firstElementChild as HTMLElement;
+    await waitFor(() => expect(screen.getByTestId("mark")).toBeInTheDocument());
+    fireEvent.focus(box);
+    expect(screen.getByText("bar 2")).toBeInTheDocument();
+    fireEvent.keyDown(box, { key: "ArrowRight" });
+    expect(screen.getByText("bar 2")).toBeInTheDocument();
+    fireEvent.keyDown(box, { key: "ArrowLeft" });
+    fireEvent.keyDown(box, { key: "ArrowLeft" });
+    fireEvent.keyDown(box, { key: "ArrowLeft" });
+    expect(screen.getByText("bar 0")).toBeInTheDocument();
+    fireEvent.blur(box);
+    expect(screen.queryByText(/^bar /)).toBeNull();
+  });
 });

@@ -95,6 +95,20 @@ export function Plot({ kind, height, margin, count, banded = false, yTicks, yLab
           : undefined
       }
       onMouseLeave={tooltip ? () => setHover(null) : undefined}
+      // From the keyboard the tooltip starts on the latest point and the arrows walk the others.
+      tabIndex={tooltip ? 0 : undefined}
+      onFocus={tooltip ? () => setHover((h) => h ?? count - 1) : undefined}
+      onBlur={tooltip ? () => setHover(null) : undefined}
+      onKeyDown={
+        tooltip
+          ? (e) => {
+              const step = e.key === "ArrowLeft" ? -1 : e.key === "ArrowRight" ? 1 : 0;
+              if (!step) return;
+              e.preventDefault();
+              setHover((h) => Math.min(count - 1, Math.max(0, (h ?? count - 1) + step)));
+            }
+          : undefined
+      }
     >
       {width > 0 && (
         // Out of the flow, so a drawing at the last width never holds a narrowing box open.
