@@ -184,9 +184,22 @@ describe("members, documents and the family report", () => {
       assert.ok(text.indexOf(before) < text.indexOf(after), `${before} comes before ${after}`);
     }
     const all = pages.join("\n");
-    for (const text of ["Mutual funds, shares and ETFs", "Infosys Ltd", "Deposits, savings and retirement", "FD-0099", "Not set", "Loans we owe", "₹8,997", "Term policy", "FAMILY MEMBER", "₹7,49,298"]) {
+    for (const text of ["Mutual funds, shares and ETFs", "Infosys Ltd", "Deposits, savings and retirement", "FD-0099", "Not set", "Loans we owe", "₹8,997", "Term policy", "FAMILY MEMBER"]) {
       assert.ok(all.includes(text), `the report shows ${text}`);
     }
+    // The deposit earns interest every day and the loan falls with each EMI, so the net worth is
+    // checked against the report's own totals, to the rupee, rather than against one day's figure.
+    const rupees = (pattern) => {
+      const m = pattern.exec(all);
+      assert.ok(m, `the report shows ${pattern}`);
+      return (m[1] === "−" ? -1 : 1) * Number(m[2].replaceAll(",", ""));
+    };
+    const net = rupees(/Net worth[^\n]*\n\s*(−?)₹([\d,]+)/);
+    const shares = rupees(/Mutual funds, shares and ETFs\s+Total (−?)₹([\d,]+)/);
+    const deposits = rupees(/Deposits, savings and retirement\s+Total (−?)₹([\d,]+)/);
+    const loans = rupees(/Loans we owe\s+Outstanding (−?)₹([\d,]+)/);
+    assert.ok(Math.abs(net - (shares + deposits - loans)) <= 1, `net worth ${net} against ${shares} + ${deposits} − ${loans}`);
+    assert.ok(net < 0 && deposits > 1_00_000 && loans > 8_00_000, `net worth ${net}, deposits ${deposits}, loans ${loans}`);
     assert.ok(!all.includes("Print preview"), "the toolbar is not printed");
 
     await app.press("Close");
