@@ -1,6 +1,6 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { addMonths } from "./dates";
+import { addMonths, fyOf } from "./dates";
 import {
   annuityStatus,
   apyStatus,
@@ -11,6 +11,7 @@ import {
   depositTerms,
   growBalance,
   growDeposit,
+  growthFactor,
   rdValue,
   scheduleDates,
   tdsDates,
@@ -20,6 +21,7 @@ import {
   wholePeriods,
   yearFraction,
   type DepositTerm,
+  type TdsPolicy,
 } from "./deposits";
 
 const PAISA = 0.01;
@@ -240,12 +242,41 @@ describe("a term's value after TDS asked for many dates", () => {
   it.each([
     ["quarterly, TDS each March", { principal: 5_00_000, rate: 7.1, start: "2016-05-20", maturity: "2026-05-20", compounding: "quarterly" }, "yearly"],
     ["monthly, actual days, TDS each quarter", { principal: 2_50_000, rate: 8.25, start: "2019-01-31", maturity: "2024-01-31", compounding: "monthly", day_count: "actual_365" }, "quarterly"],
+    ["half-yearly, maturing mid-quarter, TDS each quarter", { principal: 1_00_000, rate: 6.8, start: "2021-08-14", maturity: "2025-02-14", compounding: "half-yearly" }, "quarterly"],
+    ["yearly, no maturity, TDS each March", { principal: 75_000, rate: 7.5, start: "2020-11-30", compounding: "yearly" }, "yearly"],
   ])("%s", (_, fields, freq) => {
     const policy = tdsPolicy({ tds_rate: 10, tds_freq: freq });
     const term = fields as DepositTerm;
     const dates = Array.from({ length: 60 }, (_, i) => addMonths(fields.start, 2 * i + 1));
-    for (const d of [...dates.slice(30).reverse(), ...dates.slice(0, 30), fields.start]) {
-      expect(valueAfterTds(term, d, policy)).toEqual(valueAfterTds({ ...term }, d, policy));
+    for (const d of [...dates.slice(30).reverse(), ...dates.slice(0, 30), fields.start, ...("maturity" in fields ? [fields.maturity] : [])]) {
+      const got = valueAfterTds(term, d, policy);
+      expect(got).toEqual(valueAfterTds({ ...term }, d, policy));
+      expect(got).toEqual(cutByCut(term, d, policy));
     }
   });
 });
+
+/** A compounding term's value after TDS, each cut stepped from the start with nothing kept. */
+function cutByCut(term: DepositTerm, date: string, policy: TdsPolicy): { value: number; tds: number } {
+  const start = String(term.start);
+  const maturity = term.maturity ?? "";
+  if (!(date > start)) return { value: Number(term.principal), tds: 0 };
+  const end = maturity && date > maturity ? maturity : date;
+  const cuts = tdsDates(start, end, policy.freq);
+  if (end === maturity && cuts[cuts.length - 1] !== maturity) cuts.push(maturity);
+  const factor = (x: string) => growthFactor(Number(term.rate) / 100, start, x, term.compounding, term.day_count ?? "periodic");
+  let base = Number(term.principal);
+  let q = start;
+  let tds = 0;
+  for (const x of cuts) {
+    const v = (base * factor(x)) / factor(q);
+    const cut = policy.applies(fyOf(x)) ? (v - base) * policy.rate : 0;
+    tds += cut;
+    base = v - cut;
+    q = x;
+  }
+  if (!(q < end)) return { value: base, tds };
+  const v = (base * factor(end)) / factor(q);
+  const accrued = policy.applies(fyOf(end)) ? (v - base) * policy.rate : 0;
+  return { value: v - accrued, tds: tds + accrued };
+}

@@ -212,25 +212,59 @@ export function tdsDates(from: string, to: string, frequency: string): string[] 
 }
 
 // A term's growth factors by date; its rate, start, compounding and day count never change.
-const factorsByTerm = new WeakMap<DepositTerm, Map<string, number>>();
+const factorsByTerm = new WeakMap<DepositTerm, KeptTerm>();
+
+interface KeptTerm {
+  start: string;
+  factor: (date: string) => number;
+  byDate: Map<string, number>;
+  walks: WeakMap<TdsPolicy, { maturity: string; principal: number; cuts: string[]; states: CutState[] }>;
+}
+
+interface CompoundingSteps {
+  factor(date: string): number;
+}
+
+/**
+ * `growthFactor` from one start on many dates: the whole periods it compounds are stepped once and
+ * kept, in the same order of the same sums, so each date adds only its broken period. Periodic day
+ * count only (the others step by their own days).
+ */
+function compoundingSteps(rate: number, start: string, compounding: string, dayCount: string): CompoundingSteps | null {
+  if (dayCount !== "periodic" || compounding === "simple") return null;
+  const p = PERIODS_PER_YEAR[compounding] ?? 4;
+  const n = 12 / p;
+  const amounts = [1];
+  return {
+    factor(date) {
+      if (!(date > start)) return 1;
+      const { k } = wholePeriods(start, date, n);
+      while (amounts.length <= k) {
+        const amount = amounts[amounts.length - 1];
+        amounts.push(amount + (amount * rate) / p);
+      }
+      const amount = amounts[k];
+      const q = k === 0 ? start : periodEnd(start, n, k);
+      return amount + amount * rate * yearFraction(q, date, "actual_365");
+    },
+  };
+}
 
 export function valueAfterTds(term: DepositTerm, date: string, policy: TdsPolicy): { value: number; tds: number } {
-  const gross = depositValue(term, date);
   const start = str(term.start);
-  if (policy.from !== "deposit" || !(policy.rate > 0) || !start || !(date > start)) return { value: gross, tds: 0 };
+  if (policy.from !== "deposit" || !(policy.rate > 0) || !start || !(date > start)) return { value: depositValue(term, date), tds: 0 };
   if (term.payout === "payout") {
     const tds = depositPayouts(term, date)
       .filter((p) => policy.applies(fyOf(p.date)))
       .reduce((s, p) => s + p.amount * policy.rate, 0);
-    return { value: gross, tds };
+    return { value: depositValue(term, date), tds };
   }
   const maturity = str(term.maturity);
   const end = maturity && date > maturity ? maturity : date;
-  const cuts = tdsDates(start, end, policy.freq);
-  if (end === maturity && cuts[cuts.length - 1] !== maturity) cuts.push(maturity);
   const principal = numOf(term.principal);
-
+  const cuts = term.compounding === "simple" || !maturity ? tdsDates(start, end, policy.freq) : [];
   if (term.compounding === "simple") {
+    if (end === maturity && cuts[cuts.length - 1] !== maturity) cuts.push(maturity);
     let previous = principal;
     let tds = 0;
     let last = principal;
@@ -243,33 +277,69 @@ export function valueAfterTds(term: DepositTerm, date: string, policy: TdsPolicy
     return { value: last - tds, tds };
   }
 
-  const rate = numOf(term.rate) / 100;
-  const compounding = term.compounding || "quarterly";
-  const dayCount = dayCountOf(term);
-  // Each cut's factor serves twice (the end of one stretch and the start of the next), and every
-  // later date of the same term asks for the same cuts again: kept with the term.
-  let factors = factorsByTerm.get(term);
-  if (!factors) factorsByTerm.set(term, (factors = new Map()));
-  const factor = (x: string) => {
-    let f = factors.get(x);
-    if (f === undefined) factors.set(x, (f = growthFactor(rate, start, x, compounding, dayCount)));
-    return f;
-  };
-  let base = principal;
-  let q = start;
-  let tds = 0;
-  const grow = (x: string) => (base * factor(x)) / factor(q);
-  for (const x of cuts) {
-    const v = grow(x);
-    const cut = policy.applies(fyOf(x)) ? (v - base) * policy.rate : 0;
-    tds += cut;
-    base = v - cut;
-    q = x;
-  }
+  const kept = keptFor(term, start);
+  const state = maturity ? afterCuts(kept, policy, maturity, end, principal) : cuts.reduce<CutState>((at, x) => cutAt(kept, policy, at, x), { base: principal, tds: 0, q: start });
+  const { base, tds, q } = state;
   if (!(q < end)) return { value: base, tds };
-  const v = grow(end);
+  const v = (base * factorOf(kept, end)) / factorOf(kept, q);
   const accrued = policy.applies(fyOf(end)) ? (v - base) * policy.rate : 0;
   return { value: v - accrued, tds: tds + accrued };
+}
+
+/** Where a deposit stands after a TDS cut: its balance, the tax cut so far and the cut's date. */
+interface CutState {
+  base: number;
+  tds: number;
+  q: string;
+}
+
+function keptFor(term: DepositTerm, start: string): KeptTerm {
+  let kept = factorsByTerm.get(term);
+  if (!kept) {
+    const rate = numOf(term.rate) / 100;
+    const compounding = term.compounding || "quarterly";
+    const dayCount = dayCountOf(term);
+    const steps = compoundingSteps(rate, start, compounding, dayCount);
+    const factor = steps ? steps.factor : (x: string) => growthFactor(rate, start, x, compounding, dayCount);
+    factorsByTerm.set(term, (kept = { byDate: new Map(), factor, start, walks: new WeakMap() }));
+  }
+  return kept;
+}
+
+function factorOf(kept: KeptTerm, date: string): number {
+  let f = kept.byDate.get(date);
+  if (f === undefined) kept.byDate.set(date, (f = kept.factor(date)));
+  return f;
+}
+
+function cutAt(kept: KeptTerm, policy: TdsPolicy, { base, tds, q }: CutState, x: string): CutState {
+  const v = (base * factorOf(kept, x)) / factorOf(kept, q);
+  const cut = policy.applies(fyOf(x)) ? (v - base) * policy.rate : 0;
+  return { base: v - cut, tds: tds + cut, q: x };
+}
+
+/**
+ * The state after every cut up to `end` of a term that matures. Each date asked for walks the same
+ * cuts from the start, so the states after them are kept with the term and its policy: a later
+ * date goes on from the last cut before it.
+ */
+function afterCuts(kept: KeptTerm, policy: TdsPolicy, maturity: string, end: string, principal: number): CutState {
+  let walk = kept.walks.get(policy);
+  if (!walk || walk.maturity !== maturity || walk.principal !== principal) {
+    walk = { maturity, principal, cuts: tdsDates(kept.start, maturity, policy.freq), states: [{ base: principal, tds: 0, q: kept.start }] };
+    kept.walks.set(policy, walk);
+  }
+  const { cuts, states } = walk;
+  let n = 0;
+  let hi = cuts.length;
+  while (n < hi) {
+    const mid = (n + hi) >> 1;
+    if (cuts[mid] <= end) n = mid + 1;
+    else hi = mid;
+  }
+  while (states.length <= n) states.push(cutAt(kept, policy, states[states.length - 1], cuts[states.length - 1]));
+  // A term that matures between two cuts has its tax cut on the day it matures.
+  return end === maturity && cuts[n - 1] !== maturity ? cutAt(kept, policy, states[n], maturity) : states[n];
 }
 
 export function payoutTds(term: DepositTerm, date: string | undefined, policy: TdsPolicy): number {
@@ -419,10 +489,6 @@ function workOutTerms(data: Data, asOf: string): TermRecord[] {
 export function maturityValueAfterTds(data: Data, term: DepositTerm): number {
   const maturity = str(term.maturity);
   return maturity ? valueAfterTds(term, maturity, tdsPolicy(data)).value : 0;
-}
-
-export function termValueAfterTds(data: Data, term: DepositTerm, date: string): number {
-  return valueAfterTds(term, date, tdsPolicy(data)).value;
 }
 
 export function depositCashFlows(data: Data, asOf: string): CashFlow[] {

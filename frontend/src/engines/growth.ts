@@ -19,7 +19,8 @@ import {
   rdValue,
   scheduleDates,
   stepMonths,
-  termValueAfterTds,
+  tdsPolicy,
+  valueAfterTds,
 } from "./deposits";
 import { fundBucket } from "./funds";
 import { fxNow, historyRate, type HistoryPoint } from "./historyRebuild";
@@ -313,10 +314,12 @@ function depositPath(data: Record<string, unknown>, asOf: string): Path | null {
     return termValue(running.term, maturity && t > maturity ? maturity : t);
   };
   const memo = new Map<string, number>();
+  // One policy for every date: the terms keep their worked-out cuts by it.
+  const policy = tdsPolicy(data);
   const termValue = (term: (typeof terms)[number], t: string) => {
     const key = `${str(term.start)}|${t}`;
     let v = memo.get(key);
-    if (v === undefined) memo.set(key, (v = termValueAfterTds(data, term, t)));
+    if (v === undefined) memo.set(key, (v = valueAfterTds(term, t, policy).value));
     return v;
   };
   const flows = depositCashFlows(data, asOf);
@@ -891,22 +894,37 @@ export function seriesDates(from: string, to: string): string[] {
   return dates;
 }
 
+/** The first position in dates (in order) on or after the date; the length when there is none. */
+function firstOnOrAfter(dates: ReadonlyArray<string>, date: string): number {
+  let lo = 0;
+  let hi = dates.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (dates[mid] < date) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
 /** Month ends from `from`'s month to `to` (at most 400 points, the last one `to` itself). */
 export function monthlySeries(tracks: ReadonlyArray<Track>, from: string, to: string): SeriesPoint[] {
   const dates = seriesDates(from, to);
   const owned = tracks.filter((t) => !t.liability);
   const owed = tracks.filter((t) => t.liability);
-  const flows = owned.flatMap((t) => t.money).sort(byDate);
-  let next = 0;
+  // The money put in up to the first point is in its value; each later flow counts from the first
+  // point on or after its date. Summed per point rather than sorting every flow of the family.
+  const putIn = new Array<number>(dates.length).fill(0);
+  for (const t of owned) {
+    for (const f of t.money) {
+      if (f.date <= dates[0]) continue;
+      const i = firstOnOrAfter(dates, f.date);
+      if (i < dates.length) putIn[i] += f.amount;
+    }
+  }
   let invested = 0;
   return dates.map((date, i) => {
     const assets = owned.reduce((s, t) => s + t.value(date), 0);
-    if (i === 0) {
-      invested = assets;
-      while (next < flows.length && flows[next].date <= date) next++;
-    } else {
-      while (next < flows.length && flows[next].date <= date) invested += flows[next++].amount;
-    }
+    invested = i === 0 ? assets : invested + putIn[i];
     return { date, assets, liabilities: owed.reduce((s, t) => s + t.value(date), 0), invested };
   });
 }
