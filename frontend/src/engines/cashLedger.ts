@@ -17,7 +17,7 @@ import { loanCharges } from "./loans/cost";
 import { loanChargeKinds } from "./loans/kinds";
 import { loanSchedule } from "./loans/schedule";
 import { instalmentAmount, instalmentDates, type SipPlan } from "./sips";
-import { periodReturn, type CashFlow } from "./xirr";
+import { periodReturn, readMoneyDays, type CashFlow } from "./xirr";
 import type { Track } from "./growth";
 
 // ------------------------------------------------------------------ types
@@ -144,9 +144,11 @@ function flowsRead(track: Pick<Track, "money" | "cash">): { flows: CashFlow[]; i
   return read;
 }
 
-/** A track's flows summed ahead of the cash-flow tables that will ask for them (kept per money list). */
+/** A track's flows summed and its money's days counted ahead of the cash-flow tables that will ask for them (kept per money list). */
 export function readTrackFlows(track: Pick<Track, "money" | "cash" | "liability">): void {
-  if (!track.liability) flowsRead(track);
+  if (track.liability) return;
+  flowsRead(track);
+  readMoneyDays(track.money);
 }
 
 export function monthsWithInflows(flows: ReadonlyArray<CashFlow>): Set<string> {

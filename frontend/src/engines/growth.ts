@@ -37,7 +37,6 @@ import {
   settingNumber,
   snapshotParts,
   tdsYears,
-  byDate as flowsByDate,
   type AssetRow,
   type InstrumentRow,
   type LedgerSnapshot,
@@ -931,12 +930,13 @@ export function monthlySeries(tracks: ReadonlyArray<Track>, from: string, to: st
 
 /** XIRR of the tracks' money to a date (investor's sign) and their value on it. */
 export function tracksXirr(tracks: ReadonlyArray<Track>, date: string): number | null {
-  const flows: CashFlow[] = [];
+  // Summed by date as they are read: a family's tracks hold tens of thousands of flows.
+  const sums = new Map<string, number>();
   let value = 0;
   for (const t of tracks) {
-    for (const m of t.money) if (m.date <= date) flows.push({ date: m.date, amount: -m.amount });
+    for (const m of t.money) if (m.date <= date) sums.set(m.date, (sums.get(m.date) ?? 0) - m.amount);
     value += t.value(date);
   }
-  if (value > 0) flows.push({ date, amount: value });
-  return xirr(flowsByDate(flows));
+  if (value > 0) sums.set(date, (sums.get(date) ?? 0) + value);
+  return xirr(Array.from(sums, ([day, amount]) => ({ date: day, amount })));
 }

@@ -185,6 +185,11 @@ export function periodReturn(tracks: ReadonlyArray<ReturnTrack>, a: string, b: s
 // Tables ask one track's money for period after period: its day numbers are counted once per list.
 const moneyIndexes = new WeakMap<ReadonlyArray<{ date: string }>, { length: number; first: string; last: string; days: Int32Array | null }>();
 
+/** Counts a money list's days ahead of the period tables that will ask for them. */
+export function readMoneyDays(money: ReadonlyArray<{ date: string }>): void {
+  moneyIndex(money);
+}
+
 /** Day numbers of money listed in date order; null when it is not in date order. */
 function moneyIndex(money: ReadonlyArray<{ date: string }>): Int32Array | null {
   const hit = moneyIndexes.get(money);
