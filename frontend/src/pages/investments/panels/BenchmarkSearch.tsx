@@ -31,7 +31,8 @@ export function BenchmarkSearch({ onPick }: { onPick: (choice: BenchmarkChoice) 
   useEffect(() => {
     const q = text.trim();
     if (q.length < 2) {
-      setFound([]);
+      // Already empty when the card is first drawn: no second render for nothing.
+      setFound((shown) => (shown.length ? [] : shown));
       return;
     }
     let live = true;
