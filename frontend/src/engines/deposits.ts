@@ -221,32 +221,26 @@ interface KeptTerm {
   walks: WeakMap<TdsPolicy, { maturity: string; principal: number; cuts: string[]; states: CutState[] }>;
 }
 
-interface CompoundingSteps {
-  factor(date: string): number;
-}
-
 /**
  * `growthFactor` from one start on many dates: the whole periods it compounds are stepped once and
  * kept, in the same order of the same sums, so each date adds only its broken period. Periodic day
  * count only (the others step by their own days).
  */
-function compoundingSteps(rate: number, start: string, compounding: string, dayCount: string): CompoundingSteps | null {
+function compoundingSteps(rate: number, start: string, compounding: string, dayCount: string): ((date: string) => number) | null {
   if (dayCount !== "periodic" || compounding === "simple") return null;
   const p = PERIODS_PER_YEAR[compounding] ?? 4;
   const n = 12 / p;
   const amounts = [1];
-  return {
-    factor(date) {
-      if (!(date > start)) return 1;
-      const { k } = wholePeriods(start, date, n);
-      while (amounts.length <= k) {
-        const amount = amounts[amounts.length - 1];
-        amounts.push(amount + (amount * rate) / p);
-      }
-      const amount = amounts[k];
-      const q = k === 0 ? start : periodEnd(start, n, k);
-      return amount + amount * rate * yearFraction(q, date, "actual_365");
-    },
+  return (date) => {
+    if (!(date > start)) return 1;
+    const { k } = wholePeriods(start, date, n);
+    while (amounts.length <= k) {
+      const amount = amounts[amounts.length - 1];
+      amounts.push(amount + (amount * rate) / p);
+    }
+    const amount = amounts[k];
+    const q = k === 0 ? start : periodEnd(start, n, k);
+    return amount + amount * rate * yearFraction(q, date, "actual_365");
   };
 }
 
@@ -262,8 +256,8 @@ export function valueAfterTds(term: DepositTerm, date: string, policy: TdsPolicy
   const maturity = str(term.maturity);
   const end = maturity && date > maturity ? maturity : date;
   const principal = numOf(term.principal);
-  const cuts = term.compounding === "simple" || !maturity ? tdsDates(start, end, policy.freq) : [];
   if (term.compounding === "simple") {
+    const cuts = tdsDates(start, end, policy.freq);
     if (end === maturity && cuts[cuts.length - 1] !== maturity) cuts.push(maturity);
     let previous = principal;
     let tds = 0;
@@ -278,8 +272,9 @@ export function valueAfterTds(term: DepositTerm, date: string, policy: TdsPolicy
   }
 
   const kept = keptFor(term, start);
-  const state = maturity ? afterCuts(kept, policy, maturity, end, principal) : cuts.reduce<CutState>((at, x) => cutAt(kept, policy, at, x), { base: principal, tds: 0, q: start });
-  const { base, tds, q } = state;
+  const { base, tds, q } = maturity
+    ? afterCuts(kept, policy, maturity, end, principal)
+    : tdsDates(start, end, policy.freq).reduce<CutState>((at, x) => cutAt(kept, policy, at, x), { base: principal, tds: 0, q: start });
   if (!(q < end)) return { value: base, tds };
   const v = (base * factorOf(kept, end)) / factorOf(kept, q);
   const accrued = policy.applies(fyOf(end)) ? (v - base) * policy.rate : 0;
@@ -299,8 +294,7 @@ function keptFor(term: DepositTerm, start: string): KeptTerm {
     const rate = numOf(term.rate) / 100;
     const compounding = term.compounding || "quarterly";
     const dayCount = dayCountOf(term);
-    const steps = compoundingSteps(rate, start, compounding, dayCount);
-    const factor = steps ? steps.factor : (x: string) => growthFactor(rate, start, x, compounding, dayCount);
+    const factor = compoundingSteps(rate, start, compounding, dayCount) ?? ((x: string) => growthFactor(rate, start, x, compounding, dayCount));
     factorsByTerm.set(term, (kept = { byDate: new Map(), factor, start, walks: new WeakMap() }));
   }
   return kept;

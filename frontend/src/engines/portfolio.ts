@@ -626,13 +626,6 @@ function familyFlows(positions: ReadonlyArray<Position>, marketValue: number, as
   return [...sums].map(([date, amount]) => ({ date, amount }));
 }
 
-/** Flows summed per date: the same rate, far fewer terms for a long ledger. */
-export function byDate(flows: ReadonlyArray<CashFlow>): CashFlow[] {
-  const sums = new Map<string, number>();
-  for (const f of flows) sums.set(f.date, (sums.get(f.date) ?? 0) + f.amount);
-  return [...sums].map(([date, amount]) => ({ date, amount }));
-}
-
 function safe<T>(fn: () => T): T | null {
   try {
     return fn();
