@@ -37,7 +37,10 @@ constexpr const char* kPage = R"HTML(<!doctype html>
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                     gpointer) {
-  JSCValue* text = jsc_value_new_string(jsc_value_get_context(value), reply_text.c_str());
+  // From bytes, the quickest way in: an ASCII text is copied as it is, not converted.
+  GBytes* bytes = g_bytes_new_static(reply_text.data(), reply_text.size());
+  JSCValue* text = jsc_value_new_string_from_bytes(jsc_value_get_context(value), bytes);
+  g_bytes_unref(bytes);
   webkit_script_message_reply_return_value(reply, text);
   g_object_unref(text);
   return TRUE;

@@ -14,6 +14,17 @@
 namespace brisvale::shell {
 namespace {
 
+// The reply's text as a script string. Taken from bytes it is copied as it is when it is all
+// ASCII, as a query's rows nearly always are; taken as a C string it is converted character by
+// character, which held the main thread (and the window's frames) a tenth of a second or more
+// for a ledger's transactions.
+JSCValue* reply_string(JSCContext* context, const std::string& text) {
+  GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
+  g_bytes_unref(bytes);
+  return value;
+}
+
 // One request of the page waiting for its reply. Completed on the main thread exactly once.
 class PendingReply {
  public:
@@ -36,7 +47,7 @@ class PendingReply {
     if (done_.exchange(true)) return;
     // A reply for a page that has since been replaced goes nowhere.
     if (generation_ == started_in_) {
-      JSCValue* value = jsc_value_new_string(context_, text.c_str());
+      JSCValue* value = reply_string(context_, text);
       webkit_script_message_reply_return_value(reply_, value);
       g_object_unref(value);
     }

@@ -38,7 +38,8 @@ describe("the IPC bridge", () => {
   });
 
   test("refuses unknown names exactly as sent", async () => {
-    for (const name of ["nope", "Vault_status", "vault_status "]) {
+    // Names outside ASCII come back in the reply's text unchanged, astral characters included.
+    for (const name of ["nope", "Vault_status", "vault_status ", "₹ zoë", "growth 📈"]) {
       assert.equal(await app.error(name, {}), `Command ${name} not found`);
     }
   });
