@@ -7,7 +7,8 @@ std::string to_wire(const Json& value) {
     const auto& text = value.get_binary();
     return std::string(reinterpret_cast<const char*>(text.data()), text.size());
   }
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  // ASCII only, as a query's rows are written (see db_query).
+  return value.dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
 }
 
 }  // namespace brisvale

@@ -67,16 +67,23 @@ class Out {
 
 void put(Out& out, std::string_view s) { out.append(s.data(), s.size()); }
 
-// A JSON string of valid UTF-8, escaped as the serialiser does with non-ASCII kept as is.
-void put_string(Out& out, std::string_view s) {
+void put_escape(Out& out, unsigned code) {
   static constexpr char kHex[] = "0123456789abcdef";
+  const char esc[6] = {'\\', 'u', kHex[(code >> 12) & 15], kHex[(code >> 8) & 15],
+                       kHex[(code >> 4) & 15], kHex[code & 15]};
+  out.append(esc, 6);
+}
+
+// A JSON string of valid UTF-8, escaped as the serialiser does with everything outside ASCII
+// written as \u escapes: an all-ASCII reply reaches the page as it is, where any other
+// character would have the whole reply converted on the window's main thread.
+void put_string(Out& out, std::string_view s) {
   out.push_back('"');
   std::size_t run = 0;  // start of the bytes not yet copied
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') continue;
     put(out, s.substr(run, i - run));
-    run = i + 1;
     switch (c) {
       case '"': put(out, "\\\""); break;
       case '\\': put(out, "\\\\"); break;
@@ -86,10 +93,24 @@ void put_string(Out& out, std::string_view s) {
       case '\r': put(out, "\\r"); break;
       case '\t': put(out, "\\t"); break;
       default: {
-        const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-        put(out, std::string_view(esc, 6));
+        if (c < 0x80) {
+          put_escape(out, c);
+          break;
+        }
+        // The text is valid UTF-8 here: a lead byte and its continuation bytes.
+        const int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : 1;
+        unsigned code = c & (0x3f >> extra);
+        for (int k = 1; k <= extra; ++k) code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+        i += static_cast<std::size_t>(extra);
+        if (code <= 0xffff) {
+          put_escape(out, code);
+        } else {
+          put_escape(out, 0xd7c0 + (code >> 10));
+          put_escape(out, 0xdc00 + (code & 0x3ff));
+        }
       }
     }
+    run = i + 1;
   }
   put(out, s.substr(run));
   out.push_back('"');
@@ -157,7 +178,7 @@ std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* stmt) {
   }
   for (std::size_t i = 0; i < unique.size(); ++i) {
     std::string key = i > 0 ? "," : "";
-    key += nlohmann::json(unique[i].first).dump();  // names are valid UTF-8 by now
+    key += nlohmann::json(unique[i].first).dump(-1, ' ', /*ensure_ascii=*/true);  // valid UTF-8 by now
     key.push_back(':');
     unique[i].first = std::move(key);
   }

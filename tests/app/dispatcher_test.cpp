@@ -151,10 +151,10 @@ TEST(Dispatcher, DevRouteAnswersNullWhateverItIsGiven) {
 }
 
 TEST(Dispatcher, RepliesReplaceInvalidUtf8) {
+  // The replacement character travels as an escape, as everything outside ASCII does.
   EXPECT_EQ(to_wire(Json(std::string("a\xff"
                                      "b"))),
-            "\"a\xEF\xBF\xBD"
-            "b\"");
+            R"("a\ufffdb")");
 }
 
 }  // namespace

@@ -21,7 +21,10 @@ inline SecretKey random_key() {
   return SecretKey(std::span<const std::uint8_t, SecretKey::kSize>(bytes));
 }
 
-inline std::string text_of(const Json& value) { return to_wire(value); }
+// A value as the page has it once the reply is parsed.
+inline std::string text_of(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 // A program with its ledger open, talking to it through the real dispatcher.
 class LedgerApp : public TestApp {
