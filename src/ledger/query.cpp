@@ -100,7 +100,9 @@ void put_string(Out& out, std::string_view s) {
         // The text is valid UTF-8 here: a lead byte and its continuation bytes.
         const int extra = c >= 0xf0 ? 3 : c >= 0xe0 ? 2 : 1;
         unsigned code = c & (0x3f >> extra);
-        for (int k = 1; k <= extra; ++k) code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+        for (int k = 1; k <= extra; ++k) {
+          code = (code << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+        }
         i += static_cast<std::size_t>(extra);
         if (code <= 0xffff) {
           put_escape(out, code);
@@ -178,7 +180,8 @@ std::vector<std::pair<std::string, int>> row_layout(sqlite3_stmt* stmt) {
   }
   for (std::size_t i = 0; i < unique.size(); ++i) {
     std::string key = i > 0 ? "," : "";
-    key += nlohmann::json(unique[i].first).dump(-1, ' ', /*ensure_ascii=*/true);  // valid UTF-8 by now
+    // Valid UTF-8 by now, and written in ASCII as the values are.
+    key += nlohmann::json(unique[i].first).dump(-1, ' ', /*ensure_ascii=*/true);
     key.push_back(':');
     unique[i].first = std::move(key);
   }

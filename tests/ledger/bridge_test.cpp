@@ -115,7 +115,8 @@ TEST(Bridge, ReplyTextIsTheSerialisedRowsByteForByte) {
       "SELECT CAST(x'61ff62e282' AS TEXT) AS v",
       "SELECT x'00ff10' AS v, x'' AS w",
       "SELECT 1 AS b, 2 AS a, 3 AS \"c\"\"q\", 4 AS b, 5 AS \"\"",
-      "SELECT '₹ नमस्ते 🙂' AS \"₹ बचत\", char(127, 128, 2047, 2048, 65535, 65536) AS v",
+      "SELECT '₹ नमस्ते 🙂' AS \"₹ बचत\", "
+      "char(127, 128, 2047, 2048, 65535, 65536) AS v",
       "SELECT * FROM (VALUES (1, 'a'), (2, NULL), (3, 4.5))",
       "SELECT 1 WHERE 0",
   };
@@ -141,7 +142,8 @@ TEST(Bridge, ReplyTextIsTheSerialisedRowsByteForByte) {
     });
     EXPECT_EQ(direct, to_wire(tree));
     // Nothing outside ASCII travels as it is: the page gets a reply it need not convert.
-    EXPECT_TRUE(std::all_of(direct.begin(), direct.end(), [](char c) { return c > 0 && c < 0x7f; }));
+    EXPECT_TRUE(
+        std::all_of(direct.begin(), direct.end(), [](char c) { return c > 0 && c < 0x7f; }));
   }
 }
 
