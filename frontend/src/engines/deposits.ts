@@ -68,17 +68,27 @@ export interface DepositTerm {
   [key: string]: unknown;
 }
 
-// A deposit is valued on date after date, each time stepping through the same period ends from its start.
-const periodEnds = new Map<string, string[]>();
+// A deposit is valued on date after date, each time stepping through the same period ends from its
+// start. Kept by start, then by months: a key joined from the two would be a new string made and
+// hashed on every call, and each date a deposit is valued on asks for several.
+const periodEnds = new Map<string, Map<number, string[]>>();
+let periodLists = 0;
 
 /** The date `i` steps of `months` after the start: `addMonths(start, i * months)`, remembered. */
 function periodEnd(start: string, months: number, i: number): string {
   if (!(i >= 0 && i <= 1200 && Number.isInteger(i))) return addMonths(start, i * months);
-  const key = `${start}|${months}`;
-  let list = periodEnds.get(key);
+  let byMonths = periodEnds.get(start);
+  if (!byMonths) {
+    if (periodLists >= 20_000) {
+      periodEnds.clear();
+      periodLists = 0;
+    }
+    periodEnds.set(start, (byMonths = new Map()));
+  }
+  let list = byMonths.get(months);
   if (!list) {
-    if (periodEnds.size >= 20_000) periodEnds.clear();
-    periodEnds.set(key, (list = [addMonths(start, 0)]));
+    periodLists++;
+    byMonths.set(months, (list = [addMonths(start, 0)]));
   }
   while (list.length <= i) list.push(addMonths(start, list.length * months));
   return list[i];

@@ -312,13 +312,15 @@ function depositPath(data: Record<string, unknown>, asOf: string): Path | null {
     const maturity = str(running.term.maturity);
     return termValue(running.term, maturity && t > maturity ? maturity : t);
   };
-  const memo = new Map<string, number>();
+  // Each term's values by date, the term itself the first key (no joined key made per date).
+  const memo = new Map<(typeof terms)[number], Map<string, number>>();
   // One policy for every date: the terms keep their worked-out cuts by it.
   const policy = tdsPolicy(data);
   const termValue = (term: (typeof terms)[number], t: string) => {
-    const key = `${str(term.start)}|${t}`;
-    let v = memo.get(key);
-    if (v === undefined) memo.set(key, (v = valueAfterTds(term, t, policy).value));
+    let byDate = memo.get(term);
+    if (!byDate) memo.set(term, (byDate = new Map()));
+    let v = byDate.get(t);
+    if (v === undefined) byDate.set(t, (v = valueAfterTds(term, t, policy).value));
     return v;
   };
   const flows = depositCashFlows(data, asOf);
