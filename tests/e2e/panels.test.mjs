@@ -65,14 +65,17 @@ before(async () => {
   ]);
   // The window's own refresh may have stored today's price of a holding just added, as it would
   // over the seeded one a moment later: that price stands, rather than the seeding failing on it.
-  await app.ok("db_batch", {
-    statements: [
-      [ids.index, today, 115, "AMFI"],
-      [ids.bluechip, today, 90, "AMFI"],
-      [ids.infy, today, 1600, "Yahoo"],
-      [ids.tata, shiftDate(today, -30), 950, "Yahoo"],
-    ].map((params) => ({ sql: "INSERT OR IGNORE INTO prices(instrument_id, date, close, source) VALUES(?, ?, ?, ?)", params })),
-  });
+  await insert(
+    app,
+    "prices",
+    [
+      { instrument_id: ids.index, date: today, close: 115, source: "AMFI" },
+      { instrument_id: ids.bluechip, date: today, close: 90, source: "AMFI" },
+      { instrument_id: ids.infy, date: today, close: 1600, source: "Yahoo" },
+      { instrument_id: ids.tata, date: shiftDate(today, -30), close: 950, source: "Yahoo" },
+    ],
+    { ifAbsent: true },
+  );
   await reload(app);
 });
 

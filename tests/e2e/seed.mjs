@@ -30,8 +30,11 @@ export async function reload(app) {
   );
 }
 
-/** Rows into a table in one transaction; gives the new ids in order. */
-export async function insert(app, table, rows) {
+/**
+ * Rows into a table in one transaction; gives the new ids in order. `ifAbsent`: a row whose key is
+ * taken already is left out rather than failing the rest.
+ */
+export async function insert(app, table, rows, { ifAbsent = false } = {}) {
   if (!NAME.test(table)) throw new Error(`not a table name: ${table}`);
   if (!rows.length) return [];
   const statements = rows.map((row) => {
@@ -41,7 +44,7 @@ export async function insert(app, table, rows) {
       const v = row[c];
       return v !== null && typeof v === "object" ? JSON.stringify(v) : v;
     });
-    return { sql: `INSERT INTO ${table}(${cols.join(", ")}) VALUES(${cols.map(() => "?").join(", ")})`, params: values };
+    return { sql: `INSERT${ifAbsent ? " OR IGNORE" : ""} INTO ${table}(${cols.join(", ")}) VALUES(${cols.map(() => "?").join(", ")})`, params: values };
   });
   const results = await app.ok("db_batch", { statements });
   return results.map((r) => r.last_insert_id);
