@@ -98,13 +98,21 @@ export interface LoadedPortfolio {
   p: PortfolioModel;
 }
 
-/** Due SIP instalments first, then the whole ledger as the model reads it. */
+/**
+ * The whole ledger as the model reads it, with every SIP instalment due by now in it. Most loads
+ * find none due, so the ledger is read while that is checked rather than after, and read again
+ * only when instalments were written.
+ */
 export async function loadLedgerForModel(asOf: string = todayIso()): Promise<LedgerSnapshot> {
+  const read = loadLedgerSnapshot();
+  let written = 0;
   try {
-    await generateSipInstalments(asOf);
+    written = await generateSipInstalments(asOf);
   } catch {
     // The model is still worth showing without this round's instalments.
   }
+  if (written === 0) return read;
+  read.catch(() => undefined);
   return loadLedgerSnapshot();
 }
 

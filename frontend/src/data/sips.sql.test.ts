@@ -86,6 +86,21 @@ describe.skipIf(!haveSchema)("SIP plans against the ledger schema", () => {
     expect(sipRows()).toHaveLength(3);
   });
 
+  test("the ledger read for the model holds the instalments written on its way, and is read once when none are due", async () => {
+    const { loadLedgerForModel } = await import("./portfolio");
+    await plan();
+    const reads = () => shell.called("db_query").filter((a) => String(a.sql).startsWith("SELECT * FROM transactions ORDER BY")).length;
+    const sipDates = (txns: ReadonlyArray<{ source?: string | null; date: string }>) => txns.filter((t) => t.source === "sip").map((t) => t.date);
+
+    const first = await loadLedgerForModel("2025-04-10");
+    expect(sipDates(first.txns)).toEqual(["2025-01-05", "2025-02-05", "2025-03-05"]);
+    expect(reads()).toBe(2);
+
+    const again = await loadLedgerForModel("2025-04-10");
+    expect(sipDates(again.txns)).toHaveLength(3);
+    expect(reads()).toBe(3);
+  });
+
   test("a zero value is no price: the plan waits instead of writing endless units", async () => {
     const id = await plan();
     shell.handlers.market_mf_history = () => [{ date: "2025-01-05", nav: 0 }];
