@@ -14,6 +14,7 @@ import {
   buildPortfolioInSlices,
   inView,
   memberTotals,
+  warmAssetValues,
   type AssetRow,
   type DocumentRow,
   type FolioRow,
@@ -58,24 +59,38 @@ async function readFxHistory(): Promise<Record<string, HistoryPoint[]>> {
   }
 }
 
-/** The whole ledger as the model reads it, every query at once. */
+/**
+ * The whole ledger as the model reads it, every query at once. The assets are valued as soon as
+ * they and what their values depend on are in, while the transactions (most of the rows) are
+ * still on their way.
+ */
 export async function loadLedgerSnapshot(): Promise<LedgerSnapshot> {
-  const [members, instruments, txns, prices, fx, fxHistory, assets, documents, folios, notes, settings, snapshots, last] = await Promise.all([
-    dbQuery<MemberRow>("SELECT * FROM members ORDER BY sort, id"),
+  const members = dbQuery<MemberRow>("SELECT * FROM members ORDER BY sort, id");
+  const fx = dbQuery<FxRow>("SELECT currency, rate_to_inr, date FROM fx_rates f WHERE date = (SELECT max(date) FROM fx_rates g WHERE g.currency = f.currency)");
+  const assets = dbQuery<AssetRow>("SELECT * FROM assets ORDER BY id");
+  const settings = getAllSettings();
+  const asOf = todayIso();
+  const warm = Promise.all([members, fx, assets, settings])
+    .then(([m, f, a, s]) => warmAssetValues({ members: m, fx: f, assets: a, settings: s }, asOf))
+    .catch(() => undefined);
+  const [m, f, a, s, instruments, txns, prices, fxHistory, documents, folios, notes, snapshots, last] = await Promise.all([
+    members,
+    fx,
+    assets,
+    settings,
     dbQuery<InstrumentRow>("SELECT i.*, s.category AS mf_category FROM instruments i LEFT JOIN mf_schemes s ON s.code = i.amfi_code"),
     dbQuery<TxnRow>("SELECT * FROM transactions ORDER BY date, id"),
     dbQuery<PriceRow>(PRICES_SQL),
-    dbQuery<FxRow>("SELECT currency, rate_to_inr, date FROM fx_rates f WHERE date = (SELECT max(date) FROM fx_rates g WHERE g.currency = f.currency)"),
     readFxHistory(),
-    dbQuery<AssetRow>("SELECT * FROM assets ORDER BY id"),
     dbQuery<DocumentRow>("SELECT * FROM documents ORDER BY created_at DESC"),
     dbQuery<FolioRow>("SELECT folio, isin, member_id, nominees FROM folios"),
     dbQuery<NoteRow>("SELECT * FROM notes"),
-    getAllSettings(),
     dbQuery<SnapshotRow>("SELECT * FROM snapshots WHERE date >= date('now', '-6 years') ORDER BY date"),
     dbQueryOne<{ at: string | null }>(LAST_IMPORT_SQL),
   ]);
-  return { members, instruments, txns, prices, fx, fxHistory, assets, documents, folios, notes, settings, snapshots, lastImport: last?.at ?? null };
+  // Only a head start: the model values whatever is not done yet itself.
+  await warm;
+  return { members: m, instruments, txns, prices, fx: f, fxHistory, assets: a, documents, folios, notes, settings: s, snapshots, lastImport: last?.at ?? null };
 }
 
 const SNAPSHOT_SQL = "INSERT OR REPLACE INTO snapshots(date, member_id, assets, liabilities, invested) VALUES (?,?,?,?,?)";

@@ -1,5 +1,5 @@
 import { asset, emptySnapshot, instrument, txn } from "@/test/ledgerSnapshot";
-import { buildPortfolio, goldPricePerGram, refreshIssues } from "./portfolio";
+import { buildPortfolio, goldPricePerGram, refreshIssues, warmAssetValues } from "./portfolio";
 
 const AS_OF = "2025-06-30";
 const price = (instrument_id: number, date: string, close: number, prev_close: number | null = null) => ({
@@ -153,6 +153,43 @@ describe("one model per ledger read", () => {
     buildPortfolio(s, null, AS_OF);
     change(s);
     expect(buildPortfolio(s, null, AS_OF).totals.assets).toBe(assets);
+  });
+});
+
+describe("asset values worked out ahead of the model", () => {
+  const fx = [{ currency: "USD", rate_to_inr: 80, date: AS_OF }];
+  const ledger = () =>
+    emptySnapshot({
+      fx,
+      settings: { gold_usd_oz: "2000" },
+      assets: [
+        asset(1, "savings", { balance: 1000 }),
+        asset(2, "fd", { principal: 100000, rate: 7.1, start: "2024-01-15", maturity: "2027-01-15", compounding: "quarterly", payout: "cumulative" }, { member_id: 2 }),
+        asset(3, "other_asset", { current_value: 100 }, { currency: "USD" }),
+        asset(4, "gold", { grams: 1, karat: "24" }),
+        asset(5, "other_asset", { current_value: 5 }, { currency: "EUR" }),
+      ],
+    });
+
+  it("give the model of the family and of a member the figures it would work out itself", async () => {
+    const fresh = ledger();
+    const warmed = ledger();
+    await warmAssetValues(warmed, AS_OF);
+    for (const member of [null, 2]) expect(buildPortfolio(warmed, member, AS_OF)).toEqual(buildPortfolio(fresh, member, AS_OF));
+    expect(buildPortfolio(warmed, 2, AS_OF).totals.assets).toBeGreaterThan(100000);
+  });
+
+  it.each<[string, (s: ReturnType<typeof emptySnapshot>) => void, string]>([
+    ["a setting added in place", (s) => (s.settings.gold_override_per_gram = "7000"), AS_OF],
+    ["a rate added in place", (s) => s.fx.push({ currency: "EUR", rate_to_inr: 90, date: AS_OF }), AS_OF],
+    ["on another date", () => undefined, "2025-07-31"],
+  ])("are worked out again %s", async (_, change, date) => {
+    const fresh = ledger();
+    const warmed = ledger();
+    await warmAssetValues(warmed, AS_OF);
+    change(fresh);
+    change(warmed);
+    expect(buildPortfolio(warmed, null, date).totals).toEqual(buildPortfolio(fresh, null, date).totals);
   });
 });
 

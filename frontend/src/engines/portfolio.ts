@@ -105,7 +105,7 @@ export const inView = (memberId: number | null) => (row: { member_id: number | n
 // TDS years depend on every deposit of the family: worked out once per assets list, members list and date.
 const tdsCache = new WeakMap<object, { members: object; asOf: string; years: Map<number, number[]> }>();
 
-export function tdsYears(snapshot: LedgerSnapshot, asOf: string): Map<number, number[]> {
+export function tdsYears(snapshot: Pick<LedgerSnapshot, "assets" | "members">, asOf: string): Map<number, number[]> {
   const hit = tdsCache.get(snapshot.assets);
   if (hit && hit.members === snapshot.members && hit.asOf === asOf) return hit.years;
   const dob = new Map(snapshot.members.map((m) => [m.id, m.dob ?? null]));
@@ -335,7 +335,7 @@ function memoRates(at: (c: string, d: string) => number): (c: string, d: string)
 const models = new WeakMap<LedgerSnapshot, { parts: unknown[]; byView: Map<string, PortfolioModel> }>();
 
 /** What tells one read of the ledger from another, or from itself changed in place. */
-export function snapshotParts(snapshot: LedgerSnapshot): unknown[] {
+export function snapshotParts(snapshot: Partial<LedgerSnapshot>): unknown[] {
   const parts: unknown[] = [];
   for (const key of Object.keys(snapshot) as Array<keyof LedgerSnapshot>) {
     const v = snapshot[key];
@@ -387,6 +387,107 @@ export function buildPortfolioInSlices(snapshot: LedgerSnapshot, memberId: numbe
 
 const building = new WeakMap<LedgerSnapshot, Map<string, Promise<PortfolioModel>>>();
 
+/** One asset valued on a date: what the model of the family, or of its member, takes from it. */
+interface ValuedAsset {
+  data: Record<string, unknown>;
+  value: number;
+  invested: number;
+  estimated: boolean;
+  xirr: number | null;
+  maturity: string | null;
+  rateMissing: boolean;
+  life: number;
+  health: number;
+}
+
+type AssetInputs = Pick<LedgerSnapshot, "assets" | "members" | "settings" | "fx">;
+
+// Each asset's value on a date, kept with the rows it came from: the family's model and each
+// member's share them, and they can be worked out while the transactions are still being read.
+// As with the model, a list changed in place is told from the one valued by its length or keys.
+const assetValueCache = new WeakMap<object, { parts: unknown[]; byAsset: Map<AssetRow, ValuedAsset> }>();
+
+function assetValues(inputs: AssetInputs, asOf: string): (asset: AssetRow, type: AssetType) => ValuedAsset {
+  const parts = [asOf, ...snapshotParts({ assets: inputs.assets, members: inputs.members, settings: inputs.settings, fx: inputs.fx })];
+  let hit = assetValueCache.get(inputs.assets);
+  if (!hit || !sameParts(hit.parts, parts)) assetValueCache.set(inputs.assets, (hit = { parts, byAsset: new Map() }));
+  const byAsset = hit.byAsset;
+  const fxNowOf = fxNow(inputs.fx);
+  const goldPerGram = goldPricePerGram(inputs.settings, fxNowOf);
+  const rates = settingRates(inputs.settings);
+  const tds = tdsYears(inputs, asOf);
+  return (asset, type) => {
+    let valued = byAsset.get(asset);
+    if (!valued) byAsset.set(asset, (valued = valueAsset(asset, type, { asOf, goldPerGram, rates, fxNowOf, tds })));
+    return valued;
+  };
+}
+
+function valueAsset(
+  asset: AssetRow,
+  type: AssetType,
+  c: { asOf: string; goldPerGram: number | null; rates: ValueContext["rates"]; fxNowOf: (currency: string) => number; tds: ReadonlyMap<number, number[]> },
+): ValuedAsset {
+  const currency = asset.currency || "INR";
+  const data = normalisedData(asset, c.tds);
+  let rateMissing = false;
+  const ctx: ValueContext = {
+    asOf: c.asOf,
+    goldPerGram: c.goldPerGram,
+    rates: c.rates,
+    currency,
+    fx: (cur) => {
+      const r = c.fxNowOf(cur);
+      if (Number.isFinite(r)) return r;
+      rateMissing = true;
+      return 0;
+    },
+  };
+  const v = catalogValue(type, data, ctx);
+  let { value, invested } = v;
+  if (currency !== "INR" && asset.type !== "savings") {
+    const r = c.fxNowOf(currency);
+    if (Number.isFinite(r)) {
+      value *= r;
+      invested *= r;
+    } else {
+      value = 0;
+      invested = 0;
+      rateMissing = true;
+    }
+  }
+  return {
+    data,
+    value,
+    invested,
+    estimated: v.estimated,
+    xirr: v.xirr,
+    maturity: safe(() => type.maturity(data)) || asset.maturity_date || null,
+    rateMissing,
+    life: type.lifeCover ? readNumber(safe(() => type.lifeCover!(data))) : 0,
+    health: type.healthCover ? readNumber(safe(() => type.healthCover!(data))) : 0,
+  };
+}
+
+/**
+ * Every asset's value on `asOf` worked out ahead of the model, in slices: called with the assets,
+ * members, settings and rates as soon as they are read, so the model that follows once the
+ * transactions are in takes them from memory.
+ */
+export function warmAssetValues(inputs: AssetInputs, asOf: string = todayIso()): Promise<void> {
+  return runInSlices(assetValueSteps(inputs, asOf));
+}
+
+function* assetValueSteps(inputs: AssetInputs, asOf: string): Steps<void> {
+  const values = assetValues(inputs, asOf);
+  for (const asset of inputs.assets) {
+    const type = ASSET_TYPE_BY_KEY[asset.type];
+    if (!type) continue;
+    yield;
+    values(asset, type);
+  }
+}
+
 const modelOf = (snapshot: LedgerSnapshot, memberId: number | null, asOf: string) => runSteps(modelSteps(snapshot, memberId, asOf));
 
 function* modelSteps(snapshot: LedgerSnapshot, memberId: number | null, asOf: string): Steps<PortfolioModel> {
@@ -423,7 +524,7 @@ function* modelSteps(snapshot: LedgerSnapshot, memberId: number | null, asOf: st
   positions.sort((a, b) => b.value - a.value);
 
   // Everything else, through the catalog.
-  const tds = tdsYears(snapshot, asOf);
+  const values = assetValues(snapshot, asOf);
   const manual: ManualRow[] = [];
   const closedManual: ManualRow[] = [];
   let lifeCover = 0;
@@ -435,57 +536,28 @@ function* modelSteps(snapshot: LedgerSnapshot, memberId: number | null, asOf: st
     const type = ASSET_TYPE_BY_KEY[asset.type];
     if (!type) continue;
     const closed = isClosedAsset(asset);
-    const currency = asset.currency || "INR";
-    const data = normalisedData(asset, tds);
-    let rateMissing = false;
-    const ctx: ValueContext = {
-      asOf,
-      goldPerGram,
-      rates,
-      currency,
-      fx: (c) => {
-        const r = fxNowOf(c);
-        if (Number.isFinite(r)) return r;
-        rateMissing = true;
-        return 0;
-      },
-    };
-    const v = catalogValue(type, data, ctx);
-    let { value, invested } = v;
-    if (currency !== "INR" && asset.type !== "savings") {
-      const r = fxNowOf(currency);
-      if (Number.isFinite(r)) {
-        value *= r;
-        invested *= r;
-      } else {
-        value = 0;
-        invested = 0;
-        rateMissing = true;
-      }
-    }
-    if (rateMissing && !closed) missing.add(currency);
+    const a = values(asset, type);
+    if (a.rateMissing && !closed) missing.add(asset.currency || "INR");
     const row: ManualRow = {
       asset,
-      data,
+      data: a.data,
       typeLabel: type.short,
-      value,
-      invested,
+      value: a.value,
+      invested: a.invested,
       liability: !!type.liability,
-      estimated: v.estimated,
+      estimated: a.estimated,
       bucket: type.bucket,
-      maturity: safe(() => type.maturity(data)) || asset.maturity_date || null,
-      xirr: v.xirr,
+      maturity: a.maturity,
+      xirr: a.xirr,
     };
     if (closed) {
       closedManual.push(row);
       continue;
     }
     manual.push(row);
-    const life = type.lifeCover ? readNumber(safe(() => type.lifeCover!(data))) : 0;
-    const health = type.healthCover ? readNumber(safe(() => type.healthCover!(data))) : 0;
-    lifeCover += life;
-    healthCover += health;
-    if (life > 0) lifePolicies++;
+    lifeCover += a.life;
+    healthCover += a.health;
+    if (a.life > 0) lifePolicies++;
   }
 
   // Totals.
