@@ -122,3 +122,31 @@ describe("routes", () => {
     await waitFor(() => expect(screen.getByTestId("where").textContent).toMatch(/^\/ /));
   });
 });
+
+test("the ledger is read the moment it opens, while the application draws, and its screens take that read", async () => {
+  const TXNS = "SELECT * FROM transactions ORDER BY date, id";
+  const order: string[] = [];
+  const state = { exists: true, unlocked: false };
+  const shell = installFakeShell({
+    vault_status: () => {
+      order.push("status");
+      return { ...state, data_dir: "/data" };
+    },
+    vault_unlock: () => {
+      state.unlocked = true;
+      return null;
+    },
+    db_query: ({ sql }) => {
+      if (sql === TXNS) order.push("ledger");
+      return [];
+    },
+  });
+  const user = userEvent.setup();
+  const { client } = renderPage(<App />);
+  await user.type(await screen.findByLabelText("Master password"), "whatever1{Enter}");
+  await screen.findByRole("navigation", { name: "Main" });
+  await waitFor(() => expect(client.getQueryData(["portfolio", null])).toBeDefined());
+  // Asked before the status that brings the application on screen.
+  expect(order).toEqual(["status", "ledger", "status"]);
+  expect(shell.called("db_query").filter((a) => a.sql === TXNS)).toHaveLength(1);
+});

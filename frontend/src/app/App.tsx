@@ -53,6 +53,15 @@ export function App() {
     return () => window.clearTimeout(timer);
   }, [locked]);
 
+  // The application's code is loaded by now (behind the lock screen), and it is needed to draw.
+  const unlocked = useCallback(async () => {
+    await loadUnlocked().then(
+      (m) => m.readLedgerAhead(client),
+      () => undefined, // drawing the application reports it
+    );
+    await refreshStatus();
+  }, [client, refreshStatus]);
+
   const lock = useCallback(async () => {
     try {
       await api.lock();
@@ -76,5 +85,5 @@ export function App() {
       </Suspense>
     );
   }
-  return <LockScreen exists={status.exists} interrupted={status.interrupted_swap} onUnlocked={refreshStatus} />;
+  return <LockScreen exists={status.exists} interrupted={status.interrupted_swap} onUnlocked={unlocked} />;
 }

@@ -9,6 +9,20 @@ import { createQueryClient } from "./queryClient";
 import { dbExecute } from "@/bridge";
 import { periodMonths, useCashPeriodSummary, useCashYear, useGrowthTracks, usePortfolio } from "./portfolioQueries";
 
+// When the model of a view is built, beside what the bridge is asked, in order.
+const timeline: string[] = [];
+vi.mock("@/engines/portfolio", async (original) => {
+  const engine = await original<typeof import("@/engines/portfolio")>();
+  return {
+    ...engine,
+    buildPortfolioInSlices: async (...args: Parameters<typeof engine.buildPortfolioInSlices>) => {
+      const model = await engine.buildPortfolioInSlices(...args);
+      timeline.push("model built");
+      return model;
+    },
+  };
+});
+
 // These load a real ledger; a busy machine needs more than a second.
 configure({ asyncUtilTimeout: 10_000 });
 
@@ -77,6 +91,20 @@ describe.skipIf(!haveSchema)("portfolio queries", { timeout: 30_000 }, () => {
     await waitFor(() => expect(result.current.p.data?.raw.members.map((m) => m.name)).toContain("Kavya"));
     await waitFor(() => expect(result.current.t.data?.members.map((m) => m.name)).toContain("Kavya"));
     expect(reads()).toBe(3);
+  });
+
+  it("asks for the history once the view's model is built and drawn, so its large reply lands after the model's figures", async () => {
+    const HISTORY = "SELECT key, date, value FROM history ORDER BY key, date";
+    const query = shell.handlers.db_query;
+    shell.handlers.db_query = async (args) => {
+      if (args.sql === HISTORY) timeline.push("history asked");
+      return query(args);
+    };
+    timeline.length = 0;
+    const { result } = renderHook(() => useGrowthTracks(), { wrapper });
+    await waitFor(() => expect(result.current.data).toBeDefined());
+    expect(timeline.indexOf("model built")).toBeGreaterThanOrEqual(0);
+    expect(timeline.indexOf("model built")).toBeLessThan(timeline.indexOf("history asked"));
   });
 
   it("keeps the ledger read for screens opened later, until a write touches its tables", async () => {

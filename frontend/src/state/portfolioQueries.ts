@@ -8,7 +8,7 @@
  * queryClient.ts); a revisit draws from memory.
  */
 import { useQuery, useQueryClient, type Query, type QueryClient, type QueryKey } from "@tanstack/react-query";
-import type { LedgerSnapshot } from "@/engines/portfolio";
+import { buildPortfolioInSlices, type LedgerSnapshot } from "@/engines/portfolio";
 import { startTransition, useEffect, useMemo, useState } from "react";
 import { growthTracksOf, loadCashSources, loadHistoryParts, loadLedgerForModel, loadPortfolio, type CashSources, type GrowthTracksResult, type HistoryParts } from "@/data/portfolio";
 import { cashLedger, summarizeLedger, yearMonths, type LedgerMonth, type LedgerSummary } from "@/engines/cashLedger";
@@ -137,12 +137,19 @@ export function useGrowthTracks(memberId?: number | null) {
     meta: { tables: TRACK_TABLES },
     ...KEPT_UNTIL_WRITTEN,
     queryFn: async ({ signal }): Promise<GrowthTracksResult> => {
-      // The history is asked for once the ledger is in: the bridge answers one query at a
-      // time, so the model (which needs only the ledger) is built while the history is read.
+      // The tracks end on the view's model, so it is built first (or joined, when the screen's
+      // own figures are building it). The history, the largest reply after the ledger's, is
+      // asked for two frames after that (the first may come before the model's figures are
+      // drawn): it then lands once the screen drawn from the model is on view, not while it
+      // is painted.
       const drawn = framePainted();
       const raw = await sharedLedger(client);
-      const parts = await sharedHistory(client);
       if (!drawn()) await afterPaint();
+      signal.throwIfAborted();
+      await buildPortfolioInSlices(raw, member);
+      await afterPaint();
+      await afterPaint();
+      const parts = await sharedHistory(client);
       signal.throwIfAborted();
       return growthTracksOf(raw, parts, member);
     },

@@ -97,10 +97,12 @@ describe.skipIf(!haveSchema)("the Overview page", { timeout: 30_000 }, () => {
     const classes = screen.getByTestId("class-cards");
     expect(within(classes).getByText("Mutual funds")).toBeInTheDocument();
     expect(within(classes).getByText("Real estate")).toBeInTheDocument();
-    for (const title of ["Wealth over time", "Next 12 months", "Largest holdings", "Ledger completeness", "Coming up", "Returns by asset class", "By member"]) {
+    for (const title of ["Wealth over time", "Next 12 months", "Largest holdings", "Ledger completeness", "Coming up", "By member"]) {
       expect(screen.getByRole("heading", { name: title })).toBeInTheDocument();
     }
+    // These are drawn from the growth tracks, which follow the model.
     await waitFor(() => expect(screen.getByRole("heading", { name: "Growth by year" })).toBeInTheDocument());
+    expect(screen.getByRole("heading", { name: "Returns by asset class" })).toBeInTheDocument();
     expect(screen.getByText(/^Top \d+ of \d+ make up \d+% of your assets$/)).toBeInTheDocument();
     expect(screen.getByRole("button", { name: /^Alpha Flexi Cap Fund · Direct/ })).toBeInTheDocument();
     expect(screen.getByRole("progressbar", { name: "Ledger completeness" })).toBeInTheDocument();
