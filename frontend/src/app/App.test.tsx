@@ -137,7 +137,7 @@ test("the ledger is read the moment it opens, while the application draws, and i
       return null;
     },
     db_query: ({ sql }) => {
-      if (sql === TXNS) order.push("ledger");
+      if (sql === TXNS) order.push(document.querySelector("nav") ? "ledger after the frame" : "ledger");
       return [];
     },
   });
@@ -146,7 +146,7 @@ test("the ledger is read the moment it opens, while the application draws, and i
   await user.type(await screen.findByLabelText("Master password"), "whatever1{Enter}");
   await screen.findByRole("navigation", { name: "Main" });
   await waitFor(() => expect(client.getQueryData(["portfolio", null])).toBeDefined());
-  // Asked before the status that brings the application on screen.
-  expect(order).toEqual(["status", "ledger", "status"]);
+  // Asked right after the status that brings the application on screen, before it is drawn.
+  expect(order).toEqual(["status", "status", "ledger"]);
   expect(shell.called("db_query").filter((a) => a.sql === TXNS)).toHaveLength(1);
 });

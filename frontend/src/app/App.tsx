@@ -53,13 +53,16 @@ export function App() {
     return () => window.clearTimeout(timer);
   }, [locked]);
 
-  // The application's code is loaded by now (behind the lock screen), and it is needed to draw.
+  // The status that brings the application on screen is asked for first; the ledger's read
+  // follows at once and travels while the application draws (its code is loaded by now, behind
+  // the lock screen).
   const unlocked = useCallback(async () => {
+    const shown = refreshStatus();
     await loadUnlocked().then(
       (m) => m.readLedgerAhead(client),
       () => undefined, // drawing the application reports it
     );
-    await refreshStatus();
+    await shown;
   }, [client, refreshStatus]);
 
   const lock = useCallback(async () => {
