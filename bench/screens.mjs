@@ -117,7 +117,7 @@ async function waitPainted(app, limitMs = 60_000) {
   const start = Date.now();
   for (;;) {
     const b = await app.exec("return window.__bench");
-    if (b.painted !== null && b.shown !== null) return { settled: b.painted - b.t0, shown: b.shown - b.t0 };
+    if (b.painted !== null && b.shown !== null) return { settled: b.painted - b.t0, shown: b.shown - b.t0, pressed: b.press === null ? null : b.painted - b.press };
     if (Date.now() - start > limitMs) throw new Error("the screen did not settle");
     await sleep(20);
   }
@@ -176,7 +176,8 @@ async function unlockInto(app, path) {
   if (await app.exec("return !!document.querySelector('nav[aria-label=Main]')")) await lockNow(app);
   await app.exec("location.hash = arguments[0]", path);
   await app.exec(`
-    const b = (window.__bench = { t0: null, shown: null, painted: null });
+    const b = (window.__bench = { t0: null, shown: null, painted: null, press: null });
+    addEventListener("submit", () => { if (b.press === null) b.press = performance.now(); }, { capture: true, once: true });
     const look = () => {
       if (b.t0 === null && document.querySelector("nav[aria-label=Main]")) { b.t0 = performance.now(); requestAnimationFrame(() => { b.shown = performance.now(); }); }
       const h = document.querySelector("main h1");
@@ -215,7 +216,7 @@ try {
   await sleep(3000);
 
   const times = new Map(SCREENS.map((s) => [s.name, { cold: [], warm: [], shown: [], read: [], rows: 0 }]));
-  const unlocked = { settled: [], read: [] };
+  const unlocked = { settled: [], read: [], pressed: [] };
   const memory = { lock: [], unlock: [], all: [] };
   for (let i = 0; i < rounds; i++) {
     await lockNow(app);
@@ -223,6 +224,7 @@ try {
     memory.lock.push(memoryMiB(app));
     const u = await unlockInto(app, "/");
     unlocked.settled.push(u.settled);
+    unlocked.pressed.push(u.pressed);
     unlocked.read.push((await readTime(app, SHARED_READS)).ms);
     await sleep(1000);
     memory.unlock.push(memoryMiB(app));
@@ -256,6 +258,9 @@ try {
   const f = (ms) => `${ms.toFixed(0).padStart(6)} ms`;
   const ur = median(unlocked.settled) / median(unlocked.read);
   console.log(`\nunlock → Overview ${f(median(unlocked.settled))} after the frame · reading its rows ${f(median(unlocked.read))} · ${ur.toFixed(2)}x (goal 1.5x)`);
+  // The ledger's read starts as the unlock succeeds, before the frame: the whole wait, from the
+  // press of Unlock (the key's derivation included), is printed beside it.
+  console.log(`unlock → Overview ${f(median(unlocked.pressed))} after the press of Unlock`);
   console.log(`\n${"screen".padEnd(16)} ${"cold".padStart(9)} ${"rows".padStart(7)} ${"read".padStart(9)}  ratio  ${"warm".padStart(9)}  shown (max)`);
   for (const s of SCREENS) {
     const t = times.get(s.name);
