@@ -7,10 +7,13 @@ import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell }
 import { AppProvider } from "./AppContext";
 import { createQueryClient } from "./queryClient";
 import { dbExecute } from "@/bridge";
+import { afterPaint } from "@/engines/slices";
 import { periodMonths, useCashPeriodSummary, useCashYear, useGrowthTracks, usePortfolio } from "./portfolioQueries";
 
 // When the model of a view is built, beside what the bridge is asked, in order.
 const timeline: string[] = [];
+// What a test does the moment a model is built, before the load that built it goes on.
+const onModelBuilt: { run: (() => void) | null } = { run: null };
 vi.mock("@/engines/portfolio", async (original) => {
   const engine = await original<typeof import("@/engines/portfolio")>();
   return {
@@ -18,6 +21,7 @@ vi.mock("@/engines/portfolio", async (original) => {
     buildPortfolioInSlices: async (...args: Parameters<typeof engine.buildPortfolioInSlices>) => {
       const model = await engine.buildPortfolioInSlices(...args);
       timeline.push("model built");
+      onModelBuilt.run?.();
       return model;
     },
   };
@@ -43,7 +47,10 @@ describe.skipIf(!haveSchema)("portfolio queries", { timeout: 30_000 }, () => {
     seedFamily(db);
     shell = installFakeShell(sqlHandlers(db));
   });
-  afterEach(() => shell.remove());
+  afterEach(() => {
+    onModelBuilt.run = null;
+    shell.remove();
+  });
 
   it("caches the view's portfolio under its member", async () => {
     const { result } = renderHook(() => usePortfolio(), { wrapper });
@@ -105,6 +112,19 @@ describe.skipIf(!haveSchema)("portfolio queries", { timeout: 30_000 }, () => {
     await waitFor(() => expect(result.current.data).toBeDefined());
     expect(timeline.indexOf("model built")).toBeGreaterThanOrEqual(0);
     expect(timeline.indexOf("model built")).toBeLessThan(timeline.indexOf("history asked"));
+  });
+
+  it("a ledger locked while its tracks are built asks for nothing more and leaves nothing cached", async () => {
+    const HISTORY = "SELECT key, date, value FROM history ORDER BY key, date";
+    // Locking empties the cache the moment the view's model is in, before the history is asked for.
+    timeline.length = 0;
+    onModelBuilt.run = () => client.clear();
+    renderHook(() => useGrowthTracks(), { wrapper });
+    await waitFor(() => expect(timeline).toContain("model built"));
+    // Past the frames the tracks wait before their next read.
+    for (let i = 0; i < 3; i++) await act(() => afterPaint());
+    expect(shell.called("db_query").filter((a) => a.sql === HISTORY)).toHaveLength(0);
+    expect(client.getQueryCache().getAll()).toHaveLength(0);
   });
 
   it("keeps the ledger read for screens opened later, until a write touches its tables", async () => {

@@ -149,6 +149,8 @@ export function useGrowthTracks(memberId?: number | null) {
       await buildPortfolioInSlices(raw, member);
       await afterPaint();
       await afterPaint();
+      // A ledger locked meanwhile is read no further, and nothing of it comes back into the cache.
+      signal.throwIfAborted();
       const parts = await sharedHistory(client);
       signal.throwIfAborted();
       return growthTracksOf(raw, parts, member);
