@@ -1,4 +1,4 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import type { TaxItem } from "@/engines/taxRules";
 import { DeductionRow } from "./DeductionRow";
 
@@ -80,5 +80,27 @@ describe("a deduction row", () => {
     );
     expect(box.value).toBe("");
     expect(box.className).toContain("border-dashed");
+  });
+
+  test("a box changed again while its last amount comes back keeps the new typing, and saves it", () => {
+    const { onSave, rerender } = renderRow(item({}));
+    const box = screen.getByLabelText("Amount for PPF · SBI") as HTMLInputElement;
+    fireEvent.change(box, { target: { value: "50,000" } });
+    fireEvent.blur(box);
+    expect(onSave).toHaveBeenLastCalledWith("ppf:4", 50000);
+    // The saved amount reaches the page in the same moment as the next keystroke.
+    act(() => {
+      rerender(
+        <table>
+          <tbody>
+            <DeductionRow item={item({ amount: 50000, source: "entered" })} onSave={onSave} />
+          </tbody>
+        </table>,
+      );
+      fireEvent.change(box, { target: { value: "" } });
+    });
+    expect(box.value).toBe("");
+    fireEvent.blur(box);
+    expect(onSave).toHaveBeenLastCalledWith("ppf:4", null);
   });
 });

@@ -21,6 +21,12 @@ export function DeductionRow({ item, onSave }: { item: TaxItem; onSave: (key: st
   // page a moment after a write, and figures read before it landed must not put the older amount
   // back in the box, nor make a later edit look unchanged.
   const pending = useRef<{ amount: number | null } | null>(null);
+  // The box's text as last typed, ahead of the render that shows it.
+  const typed = useRef(text);
+  const show = (next: string) => {
+    typed.current = next;
+    setText(next);
+  };
   useEffect(() => {
     pending.current = null;
   }, [item.key]);
@@ -28,9 +34,12 @@ export function DeductionRow({ item, onSave }: { item: TaxItem; onSave: (key: st
   useEffect(() => {
     if (pending.current) {
       if (stored !== pending.current.amount) return;
+      const sent = pending.current.amount;
       pending.current = null;
+      // Typed over again before its amount came back: what is typed now stays, to be saved in turn.
+      if (readBox(typed.current) !== sent) return;
     }
-    setText(boxText(item.amount));
+    show(boxText(item.amount));
   }, [item.amount, item.key, stored]);
   const editable = isEditable(item);
   const [error, setError] = useState("");
@@ -59,7 +68,7 @@ export function DeductionRow({ item, onSave }: { item: TaxItem; onSave: (key: st
             value={text}
             invalid={!!error}
             onChange={(e) => {
-              setText(e.target.value);
+              show(e.target.value);
               const next = readBox(e.target.value);
               if (error && next !== undefined && (next === null || next >= 0)) setError("");
             }}
