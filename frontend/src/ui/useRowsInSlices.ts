@@ -74,3 +74,11 @@ export function useRowsInSlices(total: number, firstRows = FIRST_ROWS): number {
   }, [done, first, limit]);
   return Math.min(limit, total);
 }
+
+/**
+ * False while a screen is first drawn, true once it has been: for a part below the fold (a
+ * holding's transactions) that can follow the screen, in its turn with the tables' slices.
+ */
+export function useDrawnAfterScreen(): boolean {
+  return useRowsInSlices(1, 0) > 0;
+}

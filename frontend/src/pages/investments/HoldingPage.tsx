@@ -12,7 +12,7 @@ import { exchangeCode, lastSymbolSwitch } from "@/engines/corporateActions";
 import { fmtDate } from "@/engines/dates";
 import type { Position } from "@/engines/portfolio";
 import { BackLink } from "@/pages/shared/BackLink";
-import { Button, Loading, NoticeStrip, PageHeader, SectionCard, useToast } from "@/ui";
+import { Button, Loading, NoticeStrip, PageHeader, SectionCard, useDrawnAfterScreen, useToast } from "@/ui";
 import { HoldingSummary } from "./HoldingSummary";
 import { LinkSchemeDialog } from "./LinkSchemeDialog";
 import { SetPriceDialog } from "./SetPriceDialog";
@@ -37,6 +37,9 @@ export function HoldingPage({ position, memberName }: { position: Position; memb
   const txns = useHoldingTransactions(inst.id, position.memberId);
   const transactions = txns.data ?? NO_ROWS;
   const ready = !txns.isPending;
+  // The transactions sit below the fold: their rows follow the screen, so a visit's first frame
+  // holds only what the window shows.
+  const rowsNow = useDrawnAfterScreen();
   const client = useQueryClient();
   // What the cards read starts with the page, beside its transactions, rather than once they are in.
   useEffect(() => {
@@ -165,12 +168,14 @@ export function HoldingPage({ position, memberName }: { position: Position; memb
               </Button>
             }
           >
-            <TransactionsTable
-              transactions={transactions}
-              money={money}
-              onEdit={(row) => setDialog({ kind: "edit", row })}
-              onDelete={(row) => void removeRow(row)}
-            />
+            {rowsNow && (
+              <TransactionsTable
+                transactions={transactions}
+                money={money}
+                onEdit={(row) => setDialog({ kind: "edit", row })}
+                onDelete={(row) => void removeRow(row)}
+              />
+            )}
           </SectionCard>
         </>
       )}
