@@ -132,8 +132,9 @@ export function useGrowthTracks(memberId?: number | null) {
   const app = useApp();
   const client = useQueryClient();
   const member = memberId === undefined ? app.memberId : memberId;
+  const queryKey = ["portfolio", "tracks", member];
   return useQuery({
-    queryKey: ["portfolio", "tracks", member],
+    queryKey,
     meta: { tables: TRACK_TABLES },
     ...KEPT_UNTIL_WRITTEN,
     queryFn: async ({ signal }): Promise<GrowthTracksResult> => {
@@ -149,8 +150,10 @@ export function useGrowthTracks(memberId?: number | null) {
       await buildPortfolioInSlices(raw, member);
       await afterPaint();
       await afterPaint();
-      // A ledger locked meanwhile is read no further, and nothing of it comes back into the cache.
-      signal.throwIfAborted();
+      // A ledger locked meanwhile (its cache emptied) is read no further, and nothing of it comes
+      // back into the cache. A build only called off (its screen left) still reads the history:
+      // the screen that asks next joins that read.
+      if (!client.getQueryCache().find({ queryKey, exact: true })) throw new Error("The ledger was locked");
       const parts = await sharedHistory(client);
       signal.throwIfAborted();
       return growthTracksOf(raw, parts, member);
