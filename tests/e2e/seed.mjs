@@ -111,7 +111,18 @@ export async function addShare(app, { member, name, symbol, units, price, buyPri
   await insert(app, "transactions", [
     { instrument_id: id, member_id: member, date, type: "buy", units, price: buyPrice, amount_minor: Math.round(units * buyPrice * 100), source: "manual" },
   ]);
-  await insert(app, "prices", [{ instrument_id: id, date: priceDate ?? new Date().toISOString().slice(0, 10), close: price, source: "Yahoo" }]);
+  // The unlock's price refresh can find the new share between these inserts and store today's
+  // quote first; the price this ledger is seeded with is the one that stands.
+  await app.ok("db_batch", {
+    statements: [
+      {
+        sql:
+          "INSERT INTO prices(instrument_id, date, close, source) VALUES (?,?,?, 'Yahoo')\n" +
+          "ON CONFLICT(instrument_id, date) DO UPDATE SET close = excluded.close, source = excluded.source",
+        params: [id, priceDate ?? new Date().toISOString().slice(0, 10), price],
+      },
+    ],
+  });
   return id;
 }
 
