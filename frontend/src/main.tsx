@@ -3,6 +3,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { HashRouter } from "react-router";
 import { App } from "@/app/App";
+import { api, inShell } from "@/bridge";
 import { createQueryClient } from "@/state/queryClient";
 import { applyTheme, readTheme } from "@/state/theme";
 import { FeedbackProvider } from "@/ui";
@@ -11,14 +12,20 @@ import "@/ui/styles.css";
 applyTheme(readTheme());
 const queryClient = createQueryClient();
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <QueryClientProvider client={queryClient}>
-      <FeedbackProvider>
-        <HashRouter>
-          <App />
-        </HashRouter>
-      </FeedbackProvider>
-    </QueryClientProvider>
-  </StrictMode>,
+// The vault's status decides the first screen. Asked before anything is drawn, it travels while
+// the page starts, and the lock screen is the first frame instead of a spinner shown for an instant.
+const firstStatus = inShell() ? api.status().catch(() => undefined) : Promise.resolve(undefined);
+
+void firstStatus.then((status) =>
+  createRoot(document.getElementById("root")!).render(
+    <StrictMode>
+      <QueryClientProvider client={queryClient}>
+        <FeedbackProvider>
+          <HashRouter>
+            <App firstStatus={status} />
+          </HashRouter>
+        </FeedbackProvider>
+      </QueryClientProvider>
+    </StrictMode>,
+  ),
 );

@@ -38,6 +38,13 @@ test("outside the window the page explains how to start it and calls nothing", (
   expect(screen.getByText("bash scripts/run.sh")).toBeInTheDocument();
 });
 
+test("with the status the page started with, the lock screen is the first screen and nothing is asked again", () => {
+  const { shell } = vault({ exists: true, unlocked: false });
+  renderPage(<App firstStatus={{ exists: true, unlocked: false, data_dir: "/data" }} />);
+  expect(screen.getByRole("heading", { name: "Welcome back" })).toBeInTheDocument();
+  expect(shell.called("vault_status")).toHaveLength(0);
+});
+
 test("a failed status call leaves the page on the first-run side", async () => {
   installFakeShell({
     vault_status: () => {

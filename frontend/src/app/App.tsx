@@ -6,6 +6,7 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { lazy, Suspense, useCallback, useEffect, useState } from "react";
 import { api, errorText, inShell, type VaultStatus } from "@/bridge";
+import { afterPaint } from "@/engines/slices";
 import { LockScreen } from "@/pages/lock/LockScreen";
 import { Loading, Logo, useToast } from "@/ui";
 
@@ -28,10 +29,14 @@ export function OutsideShellNotice() {
   );
 }
 
-export function App() {
+/**
+ * `firstStatus`: the vault's status as the page started, asked before the first render so the
+ * first screen drawn is the right one; without it the root asks for itself.
+ */
+export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
   const client = useQueryClient();
   const toast = useToast();
-  const [status, setStatus] = useState<VaultStatus | null>(null);
+  const [status, setStatus] = useState<VaultStatus | null>(firstStatus ?? null);
 
   const refreshStatus = useCallback(async () => {
     try {
@@ -41,16 +46,23 @@ export function App() {
     }
   }, []);
 
+  const askedFirst = firstStatus !== undefined;
   useEffect(() => {
-    if (inShell()) void refreshStatus();
-  }, [refreshStatus]);
+    if (inShell() && !askedFirst) void refreshStatus();
+  }, [refreshStatus, askedFirst]);
 
-  // Once the lock screen is up, the application's code loads behind it, ready for the unlock.
+  // Once the lock screen is painted, the application's code loads behind it, ready for the
+  // unlock; parsing it before that frame would hold the lock screen back.
   const locked = status !== null && !status.unlocked;
   useEffect(() => {
     if (!locked) return;
-    const timer = window.setTimeout(() => void loadUnlocked(), 0);
-    return () => window.clearTimeout(timer);
+    let live = true;
+    void afterPaint().then(() => {
+      if (live) void loadUnlocked();
+    });
+    return () => {
+      live = false;
+    };
   }, [locked]);
 
   // The status that brings the application on screen is asked for first; the ledger's read

@@ -151,6 +151,14 @@ describe("create", () => {
   });
 });
 
+test("the first card comes with the screen; a card that replaces it eases in", async () => {
+  const { user } = setup(true);
+  const card = () => screen.getByLabelText("Master password").closest("form")!;
+  expect(card()).not.toHaveClass("enter");
+  await user.click(screen.getByRole("button", { name: "Forgot it? Use your recovery key" }));
+  expect(screen.getByLabelText("Recovery key").closest("form")).toHaveClass("enter");
+});
+
 describe("recover", () => {
   test.each([KEY, KEY.toLowerCase()])("the key %s goes as typed", async (typed) => {
     const { user, shell, onUnlocked } = setup(true);

@@ -9,7 +9,7 @@
 import { useState, type FormEvent, type ReactNode } from "react";
 import { api, errorText, type DriveFile, type InterruptedSwap } from "@/bridge";
 import { writeFirstRunFamily } from "@/data/records";
-import { FormCheckScope, Logo, openFileDialog, useCheckedSave, useToast } from "@/ui";
+import { cx, FormCheckScope, Logo, openFileDialog, useCheckedSave, useToast } from "@/ui";
 import { DriveRestoreMode } from "./DriveRestoreMode";
 import { FamilyStep, lastWord, PasswordStep, RecoveryKeyStep, type Person } from "./FirstRunMode";
 import { LockSidePanel } from "./LockSidePanel";
@@ -50,8 +50,11 @@ export function LockScreen({
   const [driveFiles, setDriveFiles] = useState<DriveFile[] | null>(null);
   const [restoringId, setRestoringId] = useState<string | null>(null);
 
+  // The first card comes with the screen itself; only a card that replaces another eases in.
+  const [replaced, setReplaced] = useState(false);
   const setMode = (next: LockMode) => {
     setError("");
+    if (next !== mode) setReplaced(true);
     setModeState(next);
   };
 
@@ -249,7 +252,7 @@ export function LockScreen({
         <form
           onSubmit={submit}
           noValidate
-          className="enter w-full max-w-[440px] rounded-lg border border-border bg-surface p-8 shadow-sm"
+          className={cx(replaced && "enter", "w-full max-w-[440px] rounded-lg border border-border bg-surface p-8 shadow-sm")}
           key={mode}
         >
           {inSetup && (
