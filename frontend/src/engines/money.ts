@@ -28,8 +28,17 @@ function groupIN(value: number, digits: number): string {
   return f.format(value);
 }
 
-const unitsFormat = new Intl.NumberFormat("en-IN", { maximumFractionDigits: 3 });
-const foreignFormat = new Intl.NumberFormat("en-US", { maximumFractionDigits: 2 });
+/**
+ * A formatter made on its first use, not as the page starts: making one loads locale data, and
+ * the lock screen, drawn first, shows no numbers.
+ */
+function formatter(locale: string, options: Intl.NumberFormatOptions): (value: number) => string {
+  let made: Intl.NumberFormat | undefined;
+  return (value) => (made ??= new Intl.NumberFormat(locale, options)).format(value);
+}
+
+const formatUnits = formatter("en-IN", { maximumFractionDigits: 3 });
+const formatForeign = formatter("en-US", { maximumFractionDigits: 2 });
 
 const roundTo = (x: number, digits: number) => Math.round(x * 10 ** digits) / 10 ** digits;
 
@@ -48,7 +57,7 @@ export function fmtNum(value: number | null | undefined, digits = 0): string {
 /** Fund units and grams: en-IN grouping, at most 3 decimals. */
 export function fmtUnits(value: number | null | undefined): string {
   if (typeof value !== "number" || !Number.isFinite(value)) return DASH;
-  return unitsFormat.format(value);
+  return formatUnits(value);
 }
 
 /**
@@ -116,7 +125,7 @@ export const CURRENCY_SYMBOLS: Readonly<Record<string, string>> = {
 export function fmtForeign(amount: number | null | undefined, currency: string): string {
   if (typeof amount !== "number" || !Number.isFinite(amount)) return DASH;
   const symbol = CURRENCY_SYMBOLS[currency] ?? `${currency} `;
-  const magnitude = foreignFormat.format(Math.abs(amount));
+  const magnitude = formatForeign(Math.abs(amount));
   return (amount < 0 && magnitude !== "0" ? MINUS : "") + symbol + magnitude;
 }
 
