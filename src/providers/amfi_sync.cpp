@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "core/utf8.h"
 #include "core/command_error.h"
@@ -145,35 +146,62 @@ void pack_column(std::string& out, sqlite3_stmt* stmt, int column) {
   pack_text(out, text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column)));
 }
 
-// Every stored scheme by code, packed as pack() does a listed one.
-std::unordered_map<std::string, Packed> stored_schemes(sqlite3* db) {
-  std::unordered_map<std::string, Packed> stored;
-  {
-    ledger::Statement count = ledger::prepare(db, "SELECT count(*) FROM mf_schemes");
-    if (sqlite3_step(count.get()) == SQLITE_ROW) {
-      stored.reserve(static_cast<std::size_t>(sqlite3_column_int64(count.get(), 0)));
+// Every stored scheme, packed as pack() does a listed one, in the table's order. A day's list
+// names its schemes in the order the first list stored them, so the row after the last one
+// found is tried first; the index by code is built only when that guess misses (a new scheme,
+// a list in another order), and a list that keeps its order is matched without hashing a code.
+class StoredSchemes {
+ public:
+  explicit StoredSchemes(sqlite3* db) {
+    {
+      ledger::Statement count = ledger::prepare(db, "SELECT count(*) FROM mf_schemes");
+      if (sqlite3_step(count.get()) == SQLITE_ROW) {
+        rows_.reserve(static_cast<std::size_t>(sqlite3_column_int64(count.get(), 0)));
+      }
     }
+    ledger::Statement stmt = ledger::prepare(db, kStored);
+    int rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+      Row& row = rows_.emplace_back();
+      const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+      row.code.assign(code != nullptr ? code : "",
+                      static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 0)));
+      Packed& packed = row.packed;
+      for (int column : {1, 2, 3, 6}) pack_column(packed.bytes, stmt.get(), column);
+      packed.description_size = packed.bytes.size();
+      pack_nav(packed.bytes, sqlite3_column_type(stmt.get(), 4) == SQLITE_NULL
+                                 ? std::nullopt
+                                 : std::optional<double>(sqlite3_column_double(stmt.get(), 4)));
+      pack_column(packed.bytes, stmt.get(), 5);
+      packed.rowid = sqlite3_column_int64(stmt.get(), 7);
+    }
+    if (rc != SQLITE_DONE) throw CommandError(ledger::error_text(db, rc));
   }
-  ledger::Statement stmt = ledger::prepare(db, kStored);
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    Packed row;
-    for (int column : {1, 2, 3, 6}) pack_column(row.bytes, stmt.get(), column);
-    row.description_size = row.bytes.size();
-    pack_nav(row.bytes, sqlite3_column_type(stmt.get(), 4) == SQLITE_NULL
-                            ? std::nullopt
-                            : std::optional<double>(sqlite3_column_double(stmt.get(), 4)));
-    pack_column(row.bytes, stmt.get(), 5);
-    row.rowid = sqlite3_column_int64(stmt.get(), 7);
-    const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
-    stored.insert_or_assign(
-        std::string(code != nullptr ? code : "",
-                    static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 0))),
-        std::move(row));
+
+  // The stored row of a code, or null when the table did not hold it.
+  Packed* find(std::string_view code) {
+    if (next_ < rows_.size() && rows_[next_].code == code) return &rows_[next_++].packed;
+    if (!indexed_) {
+      by_code_.reserve(rows_.size());
+      for (std::size_t i = 0; i < rows_.size(); ++i) by_code_.emplace(rows_[i].code, i);
+      indexed_ = true;
+    }
+    const auto found = by_code_.find(code);
+    if (found == by_code_.end()) return nullptr;
+    next_ = found->second + 1;
+    return &rows_[found->second].packed;
   }
-  if (rc != SQLITE_DONE) throw CommandError(ledger::error_text(db, rc));
-  return stored;
-}
+
+ private:
+  struct Row {
+    std::string code;
+    Packed packed;
+  };
+  std::vector<Row> rows_;  // never grows once read: the index's keys point into it
+  std::unordered_map<std::string_view, std::size_t> by_code_;
+  bool indexed_ = false;
+  std::size_t next_ = 0;
+};
 
 void bind_record(sqlite3_stmt* stmt, const SchemeRecord& record) {
   sqlite3_reset(stmt);
@@ -226,14 +254,14 @@ void upsert_schemes(const ledger::Connection& connection,
   sqlite3* db = connection.get();
   const RoomyCache cache(db);
   Transaction transaction(db);
-  auto stored = stored_schemes(db);
+  StoredSchemes stored(db);
   ledger::Statement insert = ledger::prepare(db, kInsert);
   ledger::Statement nav = ledger::prepare(db, kUpdateNav);
   ledger::Statement description = ledger::prepare(db, kUpdateDescription);
   Packed listed;
   for (const auto& record : records) {
-    const auto known = stored.find(record.code);
-    if (known == stored.end()) {
+    Packed* const known = stored.find(record.code);
+    if (known == nullptr) {
       bind_record(insert.get(), record);
       if (inserted(db, insert.get())) continue;
       // A code listed twice: the later line is written whole.
@@ -242,7 +270,7 @@ void upsert_schemes(const ledger::Connection& connection,
       continue;
     }
     pack(listed, record);
-    Packed& row = known->second;
+    Packed& row = *known;
     if (listed.bytes == row.bytes) continue;
     const bool same_description =
         listed.description_size == row.description_size &&

@@ -269,6 +269,31 @@ TEST_F(AmfiSync, AReSyncWritesOnlyWhatChanged) {
   EXPECT_EQ(described, (std::set<std::string>{"3", "4", "6"}));
 }
 
+// A list in another order than the table's, with a new scheme between known ones, still
+// meets each scheme's own row.
+TEST_F(AmfiSync, AListInAnyOrderMeetsEachSchemesOwnRow) {
+  exec(
+      "INSERT INTO mf_schemes VALUES"
+      "('1','One','INF1',NULL,1,'2024-01-01','Equity'),"
+      "('2','Two','INF2',NULL,2,'2024-01-01','Equity'),"
+      "('3','Three','INF3',NULL,3,'2024-01-01','Equity'),"
+      "('4','Four','INF4',NULL,4,'2024-01-01','Equity')");
+  const std::vector<providers::SchemeRecord> records = {
+      {"3", "Three", "INF3", std::nullopt, 3.5, "2024-01-02", "Equity"},
+      {"4", "Four", "INF4", std::nullopt, 4.5, "2024-01-02", "Equity"},
+      {"9", "Nine", "INF9", std::nullopt, 9, "2024-01-02", "Debt"},
+      {"1", "One", "INF1", std::nullopt, 1.5, "2024-01-02", "Equity"},
+      {"2", "Renamed", "INF2", std::nullopt, 2, "2024-01-01", "Equity"},
+  };
+  app.state->with_db([&](ledger::Connection& db) { providers::upsert_schemes(db, records); });
+  EXPECT_EQ(rows().dump(),
+            R"([["1","One","INF1",null,1.5,"2024-01-02","Equity"],)"
+            R"(["2","Renamed","INF2",null,2.0,"2024-01-01","Equity"],)"
+            R"(["3","Three","INF3",null,3.5,"2024-01-02","Equity"],)"
+            R"(["4","Four","INF4",null,4.5,"2024-01-02","Equity"],)"
+            R"(["9","Nine","INF9",null,9.0,"2024-01-02","Debt"]])");
+}
+
 // A scheme new to the table and listed more than once is inserted once and ends as its last
 // line says, whatever the lines between said.
 TEST_F(AmfiSync, ASchemeListedTwiceKeepsItsLastLine) {
