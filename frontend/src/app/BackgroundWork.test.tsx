@@ -85,7 +85,8 @@ describe("idle lock", () => {
 describe("periodic refresh", () => {
   beforeEach(() => vi.useFakeTimers());
 
-  test("runs within a few seconds of the unlock, then every period, and marks the portfolio stale", async () => {
+  test("runs within a few seconds of the unlock, then every period, and marks the portfolio stale once the day turns", async () => {
+    vi.setSystemTime(new Date(2026, 11, 17, 23, 0));
     const refreshPrices = vi.fn(async () => undefined);
     const checkHistory = vi.fn(async () => false);
     const { client } = mount({ refresh_minutes: "30", autolock_minutes: "0" }, { refreshPrices, checkHistory });
@@ -97,6 +98,19 @@ describe("periodic refresh", () => {
     expect(refreshPrices).toHaveBeenCalledTimes(1);
     await minutes(1);
     expect(refreshPrices).toHaveBeenCalledTimes(2);
+    // Its writes say what they changed; the same day needs nothing more.
+    expect(invalidate).not.toHaveBeenCalled();
+    await minutes(60);
+    expect(refreshPrices).toHaveBeenCalledTimes(4);
+    expect(invalidate).toHaveBeenCalledTimes(1);
+    expect(invalidate).toHaveBeenCalledWith({ queryKey: ["portfolio"] });
+  });
+
+  test("a history check that rebuilt something marks the portfolio stale", async () => {
+    const checkHistory = vi.fn(async () => true);
+    const { client } = mount({ autolock_minutes: "0" }, { refreshPrices: async () => undefined, checkHistory });
+    const invalidate = vi.spyOn(client, "invalidateQueries");
+    await act(() => vi.advanceTimersByTimeAsync(FIRST_REFRESH_WAIT_MS));
     expect(invalidate).toHaveBeenCalledWith({ queryKey: ["portfolio"] });
   });
 

@@ -6,6 +6,7 @@
 import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { getSetting } from "@/bridge";
+import { todayIso } from "@/engines/dates";
 
 export const DEFAULT_REFRESH_MINUTES = 15;
 export const DEFAULT_AUTOLOCK_MINUTES = 10;
@@ -71,15 +72,21 @@ export function BackgroundWork({ lock, jobs = {} }: { lock: () => unknown; jobs?
     let mounted = true;
     let timer: ReturnType<typeof setInterval> | undefined;
     const stalePortfolio = () => client.invalidateQueries({ queryKey: ["portfolio"] });
+    // What a refresh writes marks stale what was read from it, and a run that changed nothing
+    // leaves every figure as it is. The figures are as of a day, so they go stale when it turns.
+    let day = todayIso();
 
     const refreshOnce = async () => {
       try {
         await refreshPrices?.();
-        if (mounted && refreshPrices) await stalePortfolio();
       } catch {
         /* the price refresh records its own failure for display */
       }
       if (!mounted) return;
+      if (todayIso() !== day) {
+        day = todayIso();
+        await stalePortfolio();
+      }
       try {
         if ((await checkHistory?.()) && mounted) await stalePortfolio();
       } catch {

@@ -83,7 +83,7 @@ describe("what a write tells the caches", () => {
     };
     const shell = installFakeShell({ db_batch: reply, db_execute: () => reply()[0] });
     const told: string[][] = [];
-    const stop = onDbWrite((sqls) => told.push(sqls));
+    const stop = onDbWrite((write) => told.push("statements" in write ? write.statements.map((s) => s.sql) : write.tables));
     try {
       await dbBatch(statements.map(([sql]) => ({ sql }))).catch(() => undefined);
       if (statements.length === 1) await dbExecute(statements[0][0]).catch(() => undefined);

@@ -28,17 +28,24 @@ export async function dbQueryOne<T = Row>(sql: string, params: Param[] = []): Pr
   return rows.length > 0 ? rows[0] : null;
 }
 
-type WriteListener = (sqls: string[]) => void;
+/** What one write changed: its statements, or the tables a native command wrote. */
+export type DbWrite = { statements: Statement[] } | { tables: string[] };
+type WriteListener = (write: DbWrite) => void;
 const writeListeners = new Set<WriteListener>();
 
 /**
- * Calls `listener` with the statements of every write once it has ended: what
- * was cached from those tables may be out of date. Gives the function that
- * stops listening.
+ * Calls `listener` with every write once it has ended: what was cached from
+ * what it wrote may be out of date. Gives the function that stops listening.
  */
 export function onDbWrite(listener: WriteListener): () => void {
   writeListeners.add(listener);
   return () => writeListeners.delete(listener);
+}
+
+/** Tells the listeners that a native command (not a statement sent from here) wrote these tables. */
+export function tablesWritten(tables: string[]): void {
+  if (!tables.length) return;
+  for (const l of writeListeners) l({ tables });
 }
 
 // A plain insert, update or delete reports how many rows it changed; one that
@@ -50,34 +57,34 @@ function changedNothing(sql: string, result: ExecResult | undefined): boolean {
   return ROW_WRITE.test(sql) && result?.changes === 0;
 }
 
-function tell(sqls: string[]) {
-  if (!sqls.length) return;
-  for (const l of writeListeners) l(sqls);
+function tell(statements: Statement[]) {
+  if (!statements.length) return;
+  for (const l of writeListeners) l({ statements });
 }
 
 // A write that failed on the way back (a lost reply) may still have changed
 // rows, so listeners hear of failures too, of every statement.
-async function written<T extends ExecResult | ExecResult[]>(sqls: string[], write: Promise<T>): Promise<T> {
+async function written<T extends ExecResult | ExecResult[]>(statements: Statement[], write: Promise<T>): Promise<T> {
   let result: T;
   try {
     result = await write;
   } catch (e) {
-    tell(sqls);
+    tell(statements);
     throw e;
   }
   const results: ExecResult[] = Array.isArray(result) ? result : [result];
-  tell(sqls.filter((sql, i) => !changedNothing(sql, results[i])));
+  tell(statements.filter((s, i) => !changedNothing(s.sql, results[i])));
   return result;
 }
 
 export function dbExecute(sql: string, params: Param[] = []): Promise<ExecResult> {
-  return written([sql], invoke<ExecResult>("db_execute", { sql, params: bind(params) }));
+  return written([{ sql, params }], invoke<ExecResult>("db_execute", { sql, params: bind(params) }));
 }
 
 /** Runs every statement in one transaction: all of them or none. */
 export function dbBatch(statements: Statement[]): Promise<ExecResult[]> {
   return written(
-    statements.map((s) => s.sql),
+    statements,
     invoke<ExecResult[]>("db_batch", {
       statements: statements.map((s) => ({ sql: s.sql, params: bind(s.params ?? []) })),
     }),

@@ -8,6 +8,7 @@ export {
   getSetting,
   setSetting,
   getAllSettings,
+  tablesWritten,
   SETTING_READ_SQL,
   SETTING_WRITE_SQL,
   type Row,

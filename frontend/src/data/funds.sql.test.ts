@@ -1,4 +1,5 @@
 import type Database from "better-sqlite3";
+import { onDbWrite } from "@/bridge/db";
 import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
 import { findSchemeCodeByName, linkSchemeCode, searchSchemes, syncAmfiSchemes } from "./funds";
 
@@ -37,6 +38,23 @@ describe.skipIf(!haveSchema)("the scheme master against the ledger schema", () =
     expect(shell.called("market_amfi_sync")).toHaveLength(1);
     expect(await syncAmfiSchemes()).toBeNull();
     expect(await syncAmfiSchemes(true)).toBe(42);
+  });
+
+  test("the program's sync of the scheme list tells the caches; a failed one wrote nothing", async () => {
+    const heard: string[][] = [];
+    const stop = onDbWrite((w) => {
+      if ("tables" in w) heard.push(w.tables);
+    });
+    try {
+      await syncAmfiSchemes(true);
+      shell.handlers.market_amfi_sync = () => {
+        throw "AMFI returned 503";
+      };
+      await expect(syncAmfiSchemes(true)).rejects.toBe("AMFI returned 503");
+      expect(heard).toEqual([["mf_schemes"]]);
+    } finally {
+      stop();
+    }
   });
 
   test("a scheme tracked by another instrument is refused; the same one again is fine", async () => {

@@ -3,7 +3,7 @@
  * keeping the list fresh, searching it for the pickers and linking an
  * instrument to a scheme.
  */
-import { dbExecute, dbQuery, dbQueryOne, getSetting, invoke, setSetting } from "@/bridge";
+import { dbExecute, dbQuery, dbQueryOne, getSetting, invoke, setSetting, tablesWritten } from "@/bridge";
 import { fundKeyWords, matchSchemeByName } from "@/engines/funds";
 
 export interface SchemeRow {
@@ -37,6 +37,9 @@ export async function syncAmfiSchemes(force = false, now: () => Date = () => new
     if (Number.isFinite(last) && now().getTime() - last < SIX_HOURS_MS) return null;
   }
   const count = await invoke<number>("market_amfi_sync");
+  // Written in the program, not through the statements the caches hear of. The list is
+  // written in one transaction once it is downloaded, so a sync that failed wrote nothing.
+  tablesWritten(["mf_schemes"]);
   await setSetting("amfi_synced_at", now().toISOString());
   return count;
 }

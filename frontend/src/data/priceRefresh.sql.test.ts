@@ -1,4 +1,5 @@
 import type Database from "better-sqlite3";
+import { onDbWrite } from "@/bridge/db";
 import { addDays, todayIso } from "@/engines/dates";
 import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell, type Handler } from "@/test/fakeShell";
 import type { Quote } from "./market";
@@ -175,6 +176,25 @@ describe.skipIf(!haveSchema)("the price refresh against the ledger schema", () =
       { currency: "USD", date: daysAgo(1), rate_to_inr: 83.5, source: "ECB/Yahoo" },
     ]);
     expect(setting("prices_updated_at")).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
+
+    // The same answers again write neither gold nor a rate; a rate that moved is written.
+    const written: unknown[][] = [];
+    const stop = onDbWrite((w) => {
+      if ("statements" in w) for (const st of w.statements) if (/fx_rates|settings/.test(st.sql)) written.push([st.sql.includes("fx_rates") ? "fx" : "setting", ...(st.params ?? []).slice(0, 3)]);
+    });
+    try {
+      await refreshPrices();
+      expect(written.filter((w) => w[0] === "fx" || String(w[1]).startsWith("gold_"))).toEqual([]);
+      shell.handlers.market_fx = () => [
+        { currency: "USD", rate: 83.5, date: daysAgo(1) },
+        { currency: "EUR", rate: 90.5, date: "" },
+      ];
+      await refreshPrices();
+      expect(written.filter((w) => w[0] === "fx")).toEqual([["fx", "EUR", TODAY, 90.5]]);
+    } finally {
+      stop();
+    }
+    expect(get("SELECT rate_to_inr FROM fx_rates WHERE currency = 'EUR'")).toEqual({ rate_to_inr: 90.5 });
   });
 
   test("one failing source is reported with its prefix and the others still run", async () => {

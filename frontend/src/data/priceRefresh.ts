@@ -161,6 +161,13 @@ async function refreshQuotes(quoted: InstrumentRow[], today: string): Promise<Qu
       "SELECT key, value FROM settings WHERE key LIKE 'quote_scale_%' OR key LIKE 'currency_warned_%'",
     )).map((r) => [r.key, r.value]),
   );
+  // The gold price is written only when it moved: an unchanged write would still have every
+  // figure built again from a ledger read again.
+  const gold = new Map(
+    (await dbQuery<{ key: string; value: string | null }>(
+      "SELECT key, value FROM settings WHERE key IN ('gold_usd_oz', 'gold_date', 'gold_usd_oz_prev')",
+    )).map((r) => [r.key, r.value]),
+  );
   const txnCounts = new Map(
     (await dbQuery<{ id: number; n: number }>("SELECT instrument_id AS id, count(*) AS n FROM transactions GROUP BY instrument_id")).map((r) => [r.id, r.n]),
   );
@@ -169,11 +176,14 @@ async function refreshQuotes(quoted: InstrumentRow[], today: string): Promise<Qu
     const price = typeof q.price === "number" ? q.price : null;
     const date = q.date || today;
     if (q.symbol === GOLD && price !== null) {
-      statements.push(
-        { sql: SETTING_WRITE_SQL, params: ["gold_usd_oz", String(price)] },
-        { sql: SETTING_WRITE_SQL, params: ["gold_date", date] },
-        { sql: SETTING_WRITE_SQL, params: ["gold_usd_oz_prev", typeof q.prev_close === "number" ? String(q.prev_close) : null] },
-      );
+      const values: Array<[string, string | null]> = [
+        ["gold_usd_oz", String(price)],
+        ["gold_date", date],
+        ["gold_usd_oz_prev", typeof q.prev_close === "number" ? String(q.prev_close) : null],
+      ];
+      for (const [key, value] of values) {
+        if ((gold.get(key) ?? null) !== value) statements.push({ sql: SETTING_WRITE_SQL, params: [key, value] });
+      }
       continue;
     }
     const inst = quoted.find((i) => i.symbol === q.symbol);
@@ -231,12 +241,20 @@ async function refreshFx(today: string): Promise<boolean> {
   const currencies = [...new Set(["USD", ...rows.map((r) => r.c).filter(Boolean)])];
   const rates = await market.fx(currencies);
   if (!rates.length) return false;
-  await dbBatch(
-    rates.map((r) => ({
-      sql: "INSERT OR REPLACE INTO fx_rates(currency, date, rate_to_inr, source) VALUES (?,?,?,?)",
-      params: [r.currency, r.date || today, r.rate, "ECB/Yahoo"],
-    })),
+  // A day's rate already stored as it stands is not written again (the same day's refreshes).
+  const writes = rates.map((r) => ({
+    sql: "INSERT OR REPLACE INTO fx_rates(currency, date, rate_to_inr, source) VALUES (?,?,?,?)",
+    params: [r.currency, r.date || today, r.rate, "ECB/Yahoo"],
+  }));
+  const marks = (list: unknown[]) => list.map(() => "?").join(", ");
+  const stored = new Set(
+    (await dbQuery<{ currency: string; date: string; rate: number; source: string | null }>(
+      `SELECT currency, date, rate_to_inr AS rate, source FROM fx_rates WHERE currency IN (${marks(writes)}) AND date IN (${marks(writes)})`,
+      [...writes.map((w) => w.params[0]), ...writes.map((w) => w.params[1])],
+    )).map((r) => JSON.stringify([r.currency, r.date, r.rate, r.source])),
   );
+  const statements = writes.filter((w) => !stored.has(JSON.stringify(w.params)));
+  if (statements.length) await dbBatch(statements);
   return true;
 }
 

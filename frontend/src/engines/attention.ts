@@ -96,6 +96,11 @@ export function portfolioAttention(
   return { events, checks, completeness: checks.length ? done / checks.length : 0, change: netWorthChange(snapshot, model) };
 }
 
+/** What the prices check says when no price is out of date: when the refresh last delivered. */
+export function pricesUpdatedDetail(updated: string | null | undefined): string {
+  return `Updated ${updated ? updated.slice(0, 16).replace("T", " ") : "recently"}`;
+}
+
 // ------------------------------------------------------------------ events
 
 function upcomingEvents(
@@ -317,7 +322,7 @@ function completenessChecks(snapshot: LedgerSnapshot, model: PortfolioModel, doc
       label: stale.length ? `${count(stale.length, "price is", "prices are")} out of date` : "Prices are up to date",
       detail: stale.length
         ? stale.slice(0, 3).map((p) => nameUpToDash(p.instrument.name)).join(", ")
-        : `Updated ${updated ? updated.slice(0, 16).replace("T", " ") : "recently"}`,
+        : pricesUpdatedDetail(updated),
       done: stale.length === 0,
       to: "/investments",
     });

@@ -1,5 +1,5 @@
 import { asset, emptySnapshot, instrument, txn } from "@/test/ledgerSnapshot";
-import { buildPortfolio, goldPricePerGram, refreshIssues, warmAssetValues } from "./portfolio";
+import { buildPortfolio, goldPricePerGram, refreshIssues, warmAssetValues, withPriceStatus } from "./portfolio";
 
 const AS_OF = "2025-06-30";
 const price = (instrument_id: number, date: string, close: number, prev_close: number | null = null) => ({
@@ -210,5 +210,34 @@ describe("gold price and stored texts", () => {
     expect(refreshIssues('{"holdings":2,"sources":1}')).toEqual({ holdings: 2, sources: 1 });
     expect(refreshIssues("{oops")).toBeNull();
     expect(refreshIssues(null)).toBeNull();
+  });
+});
+
+describe("the price refresh's status on a model built before it", () => {
+  const KEYS = ["prices_updated_at", "prices_refresh_failed", "market_indicators"];
+  const raw = emptySnapshot({
+    instruments: [instrument(1, { symbol: "EXAMPLE.NS" })],
+    txns: [txn(1, 1, "2025-01-10", 10, 1000)],
+    prices: [price(1, "2025-06-30", 120)],
+    settings: { family_name: "Rao", prices_updated_at: "2025-06-30T04:00:00.000Z", prices_refresh_failed: '{"holdings":1,"sources":1}' },
+  });
+  const loaded = { raw, p: buildPortfolio(raw, null, AS_OF) };
+
+  it("is the same load when the settings stand as they were read", () => {
+    expect(withPriceStatus(loaded, KEYS, { prices_updated_at: "2025-06-30T04:00:00.000Z", prices_refresh_failed: '{"holdings":1,"sources":1}' })).toBe(loaded);
+  });
+
+  it("shows a later run everywhere the model shows it, and nothing else moves", () => {
+    const later = withPriceStatus(loaded, KEYS, { prices_updated_at: "2025-06-30T09:30:00.000Z", market_indicators: "{}" });
+    expect(later.p.pricesUpdatedAt).toBe("2025-06-30T09:30:00.000Z");
+    expect(later.p.refreshIssues).toBeNull();
+    expect(later.p.checks.find((c) => c.id === "prices")?.detail).toBe("Updated 2025-06-30 09:30");
+    expect(later.raw.settings).toEqual({ family_name: "Rao", prices_updated_at: "2025-06-30T09:30:00.000Z", market_indicators: "{}" });
+    // What the status does not touch is shared, not copied.
+    expect(later.p.positions).toBe(loaded.p.positions);
+    expect(later.p.totals).toBe(loaded.p.totals);
+    expect(later.raw.txns).toBe(raw.txns);
+    expect(loaded.p.pricesUpdatedAt).toBe("2025-06-30T04:00:00.000Z");
+    expect(raw.settings.prices_updated_at).toBe("2025-06-30T04:00:00.000Z");
   });
 });

@@ -27,7 +27,7 @@ import { parseJsonOr, readJsonObject as parseObject } from "./json";
 import { withPublishedDayCount } from "./rateCards";
 import { tdsLikelyYears } from "./taxRules";
 import { xirr, type CashFlow } from "./xirr";
-import { portfolioAttention } from "./attention";
+import { portfolioAttention, pricesUpdatedDetail } from "./attention";
 import type {
   InstrumentRow,
   TxnRow,
@@ -710,4 +710,31 @@ function safe<T>(fn: () => T): T | null {
 export function refreshIssues(text: string | null | undefined): { holdings: number; sources: number } | null {
   const v = parseJsonOr<{ holdings?: unknown; sources?: unknown } | null>(text, null, (x) => !!x && typeof x === "object" && !Array.isArray(x));
   return v ? { holdings: Number(v.holdings) || 0, sources: Number(v.sources) || 0 } : null;
+}
+
+/**
+ * The ledger and its model with these settings as they stand now (a key with no value: cleared).
+ * They are the price refresh's record of itself, written after the ledger was read, and only the
+ * status they show changes with them. The same objects when nothing differs.
+ */
+export function withPriceStatus<L extends { raw: LedgerSnapshot; p: PortfolioModel }>(
+  loaded: L,
+  keys: readonly string[],
+  now: Readonly<Record<string, string>>,
+): L {
+  const { raw, p } = loaded;
+  if (keys.every((k) => raw.settings[k] === now[k])) return loaded;
+  const settings = { ...raw.settings };
+  for (const k of keys) {
+    if (now[k] === undefined) delete settings[k];
+    else settings[k] = now[k];
+  }
+  const updated = settings.prices_updated_at || null;
+  const model: PortfolioModel = {
+    ...p,
+    pricesUpdatedAt: updated,
+    refreshIssues: refreshIssues(settings.prices_refresh_failed),
+    checks: p.checks.map((c) => (c.id === "prices" && c.done ? { ...c, detail: pricesUpdatedDetail(updated) } : c)),
+  };
+  return { ...loaded, raw: { ...raw, settings }, p: model };
 }

@@ -6,7 +6,7 @@ import { seedFamily } from "@/test/familyLedger";
 import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
 import { AppProvider } from "./AppContext";
 import { createQueryClient } from "./queryClient";
-import { dbExecute } from "@/bridge";
+import { dbBatch, dbExecute, SETTING_WRITE_SQL } from "@/bridge";
 import { afterPaint } from "@/engines/slices";
 import { periodMonths, useCashPeriodSummary, useCashYear, useGrowthTracks, usePortfolio } from "./portfolioQueries";
 
@@ -146,6 +146,34 @@ describe.skipIf(!haveSchema)("portfolio queries", { timeout: 30_000 }, () => {
     await act(() => dbExecute("INSERT INTO transactions(instrument_id, member_id, date, type, units, price, amount_minor, source) VALUES (2, 2, '2025-06-01', 'buy', 1, 10, 1000, 'manual')"));
     await waitFor(() => expect(later.result.current.meera.data!.raw.txns.length).toBe(before + 1));
     expect([txns(), history()]).toEqual([2, 1]);
+  });
+
+  it("shows a price refresh's new status without reading the ledger or building its figures again", async () => {
+    const txns = () => shell.called("db_query").filter((a) => a.sql === "SELECT * FROM transactions ORDER BY date, id").length;
+    const { result } = renderHook(() => ({ p: usePortfolio(), t: useGrowthTracks() }), { wrapper });
+    await waitFor(() => expect(result.current.p.data && result.current.t.data).toBeTruthy());
+    const first = result.current.p.data!;
+    const tracks = result.current.t.data;
+    timeline.length = 0;
+    // What a refresh that found nothing new writes: its time, its failures, the market strip.
+    await act(() =>
+      dbBatch([
+        { sql: SETTING_WRITE_SQL, params: ["prices_updated_at", "2025-06-30T11:45:00.000Z"] },
+        { sql: SETTING_WRITE_SQL, params: ["prices_refresh_failed", '{"holdings":0,"sources":1}'] },
+        { sql: SETTING_WRITE_SQL, params: ["market_indicators", '{"quotes":{}}'] },
+      ]),
+    );
+    await waitFor(() => expect(result.current.p.data!.p.pricesUpdatedAt).toBe("2025-06-30T11:45:00.000Z"));
+    const shown = result.current.p.data!;
+    expect(shown.p.refreshIssues).toEqual({ holdings: 0, sources: 1 });
+    expect(shown.raw.settings.market_indicators).toBe('{"quotes":{}}');
+    expect(shown.p.positions).toBe(first.p.positions);
+    expect(result.current.t.data).toBe(tracks);
+    expect(txns()).toBe(1);
+    expect(timeline).not.toContain("model built");
+    // Every screen asking for the model gets that same one.
+    const other = renderHook(() => usePortfolio(), { wrapper });
+    await waitFor(() => expect(other.result.current.data).toBe(shown));
   });
 
   it("loads a shown screen again once when a job writes batch after batch", async () => {

@@ -8,14 +8,25 @@
  * queryClient.ts); a revisit draws from memory.
  */
 import { useQuery, useQueryClient, type Query, type QueryClient, type QueryKey } from "@tanstack/react-query";
-import { buildPortfolioInSlices, type LedgerSnapshot } from "@/engines/portfolio";
-import { startTransition, useEffect, useMemo, useState } from "react";
-import { growthTracksOf, loadCashSources, loadHistoryParts, loadLedgerForModel, loadPortfolio, type CashSources, type GrowthTracksResult, type HistoryParts } from "@/data/portfolio";
+import { buildPortfolioInSlices, withPriceStatus, type LedgerSnapshot } from "@/engines/portfolio";
+import { startTransition, useCallback, useEffect, useMemo, useState } from "react";
+import {
+  growthTracksOf,
+  loadCashSources,
+  loadHistoryParts,
+  loadLedgerForModel,
+  loadPortfolio,
+  loadSettings,
+  type CashSources,
+  type GrowthTracksResult,
+  type HistoryParts,
+  type LoadedPortfolio,
+} from "@/data/portfolio";
 import { cashLedger, summarizeLedger, yearMonths, type LedgerMonth, type LedgerSummary } from "@/engines/cashLedger";
 import { addMonths, todayIso } from "@/engines/dates";
 import { afterPaint, framePainted } from "@/engines/slices";
 import { useApp, type Basis } from "./AppContext";
-import { KEPT_UNTIL_WRITTEN } from "./queryClient";
+import { KEPT_UNTIL_WRITTEN, PRICE_STATUS_TABLE, settingsKeptUnder } from "./queryClient";
 
 /**
  * What the ledger read comes from. Snapshots are left out on purpose: the only
@@ -103,11 +114,37 @@ export function usePainted(): boolean {
 // The day's snapshots wait until the screen that asked for the portfolio is drawn.
 const SNAPSHOTS_AFTER_MS = 2_000;
 
+const PRICE_STATUS_KEYS = settingsKeptUnder(PRICE_STATUS_TABLE);
+
+/** The price refresh's status settings as they stand: it writes them on every run, and the ledger is not read again for them. */
+function usePriceStatus() {
+  return useQuery({
+    queryKey: ["portfolio", "price-status"],
+    meta: { tables: ["settings", PRICE_STATUS_TABLE] },
+    ...KEPT_UNTIL_WRITTEN,
+    queryFn: () => loadSettings(PRICE_STATUS_KEYS),
+  });
+}
+
+// One object per load and status, whichever screen asks: what is built from a load is kept by its identity.
+const withStatus = new WeakMap<LoadedPortfolio, { status: Readonly<Record<string, string>>; loaded: LoadedPortfolio }>();
+
+function loadedWithStatus(loaded: LoadedPortfolio, status: Readonly<Record<string, string>> | undefined): LoadedPortfolio {
+  if (!status) return loaded;
+  const kept = withStatus.get(loaded);
+  if (kept?.status === status) return kept.loaded;
+  const out = withPriceStatus(loaded, PRICE_STATUS_KEYS, status);
+  withStatus.set(loaded, { status, loaded: out });
+  return out;
+}
+
 /** The portfolio of a member (null: the whole family); without an argument, the view's member. */
 export function usePortfolio(memberId?: number | null) {
   const app = useApp();
   const client = useQueryClient();
   const member = memberId === undefined ? app.memberId : memberId;
+  const status = usePriceStatus().data;
+  const select = useCallback((loaded: LoadedPortfolio) => loadedWithStatus(loaded, status), [status]);
   return useQuery({
     queryKey: ["portfolio", member],
     meta: { tables: LEDGER_TABLES },
@@ -120,6 +157,10 @@ export function usePortfolio(memberId?: number | null) {
       signal.throwIfAborted();
       return loadPortfolio(member, undefined, { ledger: Promise.resolve(raw), snapshotsAfterMs: SNAPSHOTS_AFTER_MS });
     },
+    select,
+    // Kept as built: what is drawn from a model is remembered by its identity, and a copy
+    // merged with the last one would be another identity, drawn from again.
+    structuralSharing: false,
   });
 }
 

@@ -1,6 +1,6 @@
-import { dbBatch, dbExecute } from "@/bridge";
+import { dbBatch, dbExecute, SETTING_WRITE_SQL, tablesWritten } from "@/bridge";
 import { haveSchema, installFakeShell, openLedger, type FakeShell } from "@/test/fakeShell";
-import { createQueryClient, DEPENDENT_TABLES, writtenTables } from "@/state/queryClient";
+import { createQueryClient, DEPENDENT_TABLES, statementTables, writtenTables } from "@/state/queryClient";
 
 describe("tables a write changes", () => {
   it.each([
@@ -23,6 +23,24 @@ describe("tables a write changes", () => {
     const got = writtenTables(sql);
     if (tables === null) expect(got).toBeNull();
     else expect([...got!].sort()).toEqual([...tables].sort());
+  });
+});
+
+describe("settings kept apart from the ledger", () => {
+  it.each([
+    ["the refresh time", SETTING_WRITE_SQL, ["prices_updated_at", "x"], ["price_status"]],
+    ["the refresh's failures", SETTING_WRITE_SQL, ["prices_refresh_failed", "{}"], ["price_status"]],
+    ["the market strip, replaced", "INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)", ["market_indicators", "{}"], ["price_status"]],
+    ["a job's last run", SETTING_WRITE_SQL, ["amfi_synced_at", "x"], ["job_runs"]],
+    ["a job's last run, deleted", "DELETE FROM settings WHERE key = ?", ["dividends_synced_at"], ["job_runs"]],
+    ["any other setting", SETTING_WRITE_SQL, ["family_name", "x"], ["settings"]],
+    ["gold, which the model values", SETTING_WRITE_SQL, ["gold_usd_oz", "1"], ["settings"]],
+    // The key is not the first parameter, or more than one row is written: counted as the settings.
+    ["an update by key", "UPDATE settings SET value = ? WHERE key = ?", ["prices_updated_at", "prices_updated_at"], ["settings"]],
+    ["two rows at once", "INSERT INTO settings(key, value) VALUES (?, ?), (?, ?)", ["prices_updated_at", "x", "family_name", "y"], ["settings"]],
+    ["a delete of more than the key", "DELETE FROM settings WHERE key = ? OR key LIKE 'quote_scale_%'", ["market_indicators"], ["settings"]],
+  ])("%s", (_what, sql, params, tables) => {
+    expect(statementTables({ sql, params })).toEqual(tables);
   });
 });
 
@@ -75,6 +93,25 @@ describe("invalidation on writes through the bridge", () => {
     if (sqls.length === 1) await dbExecute(sqls[0]);
     else await dbBatch(sqls.map((sql) => ({ sql })));
     expect(cache.stale()).toEqual(stale);
+  });
+
+  it("leaves the ledger alone when only the price refresh's status is written, and marks that stale", async () => {
+    const client = createQueryClient();
+    for (const [key, tables] of [["ledger", ["settings", "prices"]], ["status", ["settings", "price_status"]]] as const) {
+      client.getQueryCache().build(client, { queryKey: [key], meta: { tables: [...tables] } });
+      client.setQueryData([key], 1);
+    }
+    const stale = () => ["ledger", "status"].filter((k) => client.getQueryState([k])?.isInvalidated);
+    await dbBatch([{ sql: SETTING_WRITE_SQL, params: ["prices_updated_at", "2026-12-17T10:00:00.000Z"] }, { sql: SETTING_WRITE_SQL, params: ["market_indicators", "{}"] }]);
+    expect(stale()).toEqual(["status"]);
+    await dbExecute(SETTING_WRITE_SQL, ["family_name", "Rao"]);
+    expect(stale()).toEqual(["ledger", "status"]);
+  });
+
+  it("marks stale what a native command says it wrote", () => {
+    const cache = seeded();
+    tablesWritten(["history"]);
+    expect(cache.stale()).toEqual(["history"]);
   });
 
   it("marks them stale when the write fails too", async () => {

@@ -1,5 +1,5 @@
 import { QueryClient, type Query } from "@tanstack/react-query";
-import { onDbWrite } from "@/bridge/db";
+import { onDbWrite, type DbWrite, type Statement } from "@/bridge/db";
 
 /**
  * Tables whose rows go with a row of the key's table: a delete there deletes
@@ -33,6 +33,50 @@ export function writtenTables(sql: string): string[] | null {
   }
   if (out.size) return [...out];
   return READ_ONLY.test(sql) ? [] : null;
+}
+
+/** Where the price refresh's record of itself is kept: when it last delivered, what failed, the market strip. */
+export const PRICE_STATUS_TABLE = "price_status";
+
+/**
+ * Settings that no figure is built from, each counted as a table of its own:
+ * a background job writes them on every run, and the whole ledger read again
+ * and every figure built again after each run would keep the window busy for
+ * nothing. The price refresh's status is shown beside the figures, read on its own.
+ */
+const SETTINGS_APART: Readonly<Record<string, string>> = {
+  prices_updated_at: PRICE_STATUS_TABLE,
+  prices_refresh_failed: PRICE_STATUS_TABLE,
+  market_indicators: PRICE_STATUS_TABLE,
+  amfi_synced_at: "job_runs",
+  dividends_synced_at: "job_runs",
+  nse_lists_checked_at: "job_runs",
+};
+
+/** The keys kept under one of those tables. */
+export const settingsKeptUnder = (table: string): string[] => Object.keys(SETTINGS_APART).filter((k) => SETTINGS_APART[k] === table);
+
+// A write of one setting named by its first parameter: the upsert, a replace, a delete.
+const ONE_SETTING =
+  /^\s*(?:insert(?:\s+or\s+replace)?\s+into\s+settings\s*\(\s*key\s*,\s*value\s*\)\s*values\s*\(\s*\?\s*,\s*\?\s*\)(?:\s+on\s+conflict\s*\(\s*key\s*\)\s+do\s+update\s+set\s+value\s*=\s*excluded\.value)?|delete\s+from\s+settings\s+where\s+key\s*=\s*\?)\s*;?\s*$/i;
+
+/** The tables one statement changes, as `writtenTables`, with the settings kept apart counted under their own tables. */
+export function statementTables(statement: Statement): string[] | null {
+  const key = statement.params?.[0];
+  if (typeof key === "string" && Object.hasOwn(SETTINGS_APART, key) && ONE_SETTING.test(statement.sql)) return [SETTINGS_APART[key]];
+  return writtenTables(statement.sql);
+}
+
+/** The tables one write changes; null when any of its statements does not say. */
+export function tablesOfWrite(write: DbWrite): Set<string> | null {
+  if ("tables" in write) return new Set(write.tables);
+  const tables = new Set<string>();
+  for (const s of write.statements) {
+    const t = statementTables(s);
+    if (t === null) return null;
+    for (const x of t) tables.add(x);
+  }
+  return tables;
 }
 
 /**
@@ -89,16 +133,8 @@ export function createQueryClient(): QueryClient {
   // Tables written since the screens last loaded again (null: any table).
   let touched: Set<string> | null = new Set();
   let settle: ReturnType<typeof setTimeout> | undefined;
-  onDbWrite((sqls) => {
-    let tables: Set<string> | null = new Set();
-    for (const sql of sqls) {
-      const t = writtenTables(sql);
-      if (t === null) {
-        tables = null;
-        break;
-      }
-      for (const x of t) tables.add(x);
-    }
+  onDbWrite((write) => {
+    const tables = tablesOfWrite(write);
     if (tables && !tables.size) return;
     void invalidateTables(client, tables && [...tables], false);
     if (tables === null || touched === null) touched = null;
