@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 /** Rows a long table draws with the screen: more than a tall window shows below a page's head. */
 export const FIRST_ROWS = 15;
 /** Rows added in each later slice. */
-export const MORE_ROWS = 60;
+export const MORE_ROWS = 20;
 /** How long the rest waits after the screen is drawn, so the visit's first frames hold only what is in view. */
 export const REST_AFTER_MS = 250;
 

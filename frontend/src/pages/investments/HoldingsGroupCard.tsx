@@ -1,8 +1,9 @@
 /** One group of the investments list: its totals and a row per holding, sortable by column. */
+import { memo, useCallback } from "react";
 import { useNavigate } from "react-router";
 import type { MemberRow } from "@/data/records";
 import { shortDisplayName } from "@/engines/displayNames";
-import { formatDateInput, todayIso } from "@/engines/dates";
+import { formatDateInput, todayIso, type DateFormat } from "@/engines/dates";
 import { fmtNum, fmtUnits, pct } from "@/engines/money";
 import type { Position } from "@/engines/portfolio";
 import { Avatar, Badge, cx, SectionCard, SignedValue, SortHeader, useDateFormat, useRowsInSlices } from "@/ui";
@@ -65,6 +66,7 @@ export function HoldingsGroupCard({
   firstRows?: number;
 }) {
   const navigate = useNavigate();
+  const open = useCallback((key: string) => navigate(holdingPath(key)), [navigate]);
   const format = useDateFormat();
   const s = positionStats(group.rows, todayIso());
   const drawn = useRowsInSlices(group.rows.length, firstRows);
@@ -113,73 +115,92 @@ export function HoldingsGroupCard({
             </tr>
           </thead>
           <tbody>
-            {group.rows.slice(0, drawn).map((p) => {
-              const open = () => navigate(holdingPath(p.key));
-              const gain = p.closed ? p.realized : p.value - p.invested;
-              const m = member(p.memberId);
-              const code = positionCode(p);
-              const edge = !byType ? INVESTMENT_TYPES.find((t) => t.key === investmentType(p))?.color : undefined;
-              return (
-                <tr
-                  key={p.key}
-                  tabIndex={0}
-                  onClick={open}
-                  onKeyDown={(e) => {
-                    if (e.key === "Enter") open();
-                  }}
-                  className="cursor-pointer border-t border-line hover:bg-sunken/60 focus:bg-sunken/60 focus:outline-none"
-                >
-                  <td className="px-3 py-2" style={edge ? { boxShadow: `inset 3px 0 0 ${edge}` } : undefined}>
-                    <div className="max-w-[28rem] truncate font-semibold text-ink" title={p.instrument.name}>
-                      {shortDisplayName(p.instrument.name)}
-                    </div>
-                    <div className="flex flex-wrap items-center gap-x-2 gap-y-0.5 text-[12px] text-muted">
-                      <span>{positionKindText(p)}</span>
-                      {code && <span className="font-mono">{code}</span>}
-                      {p.stale && p.priceDate && <Badge tone="outline">price {formatDateInput(p.priceDate, format)}</Badge>}
-                      {p.noPrice && <Badge tone="warning">no price</Badge>}
-                    </div>
-                  </td>
-                  {wholeFamily && (
-                    <td className={cx("px-3 py-2", HIDE.holder)}>
-                      {m ? (
-                        <span className="inline-flex items-center gap-1.5">
-                          <Avatar name={m.name} color={m.color} size={20} />
-                          {m.name.split(/\s+/)[0]}
-                        </span>
-                      ) : (
-                        "—"
-                      )}
-                    </td>
-                  )}
-                  <td className={cx("num px-3 py-2 text-right", HIDE.units)}>{p.units ? fmtUnits(p.units) : "—"}</td>
-                  <td className={cx("num px-3 py-2 text-right", HIDE.price)}>{p.price === null ? "—" : priceText(p.price, p.instrument.currency)}</td>
-                  <td className={cx("num px-3 py-2 text-right", HIDE.avg)}>{p.invested > 0 && p.units > 0 ? fmtNum(p.invested / p.units, 2) : "—"}</td>
-                  <td className={cx("num px-3 py-2 text-right", HIDE.invested)}>{fmtNum(p.invested)}</td>
-                  <td className="num px-3 py-2 text-right font-semibold text-ink">{fmtNum(p.value)}</td>
-                  <td className="px-3 py-2 text-right">
-                    <SignedValue value={gain}>{signedNum(gain)}</SignedValue>
-                    {!p.closed && p.dividends > 0 && (
-                      <div className="num text-[12px] text-muted" title="Dividends paid out to you, on top of the gain">
-                        +{fmtNum(p.dividends)} div
-                      </div>
-                    )}
-                  </td>
-                  <td className="px-3 py-2 text-right">
-                    <SignedValue value={p.xirr}>{p.xirr === null ? "—" : signedPct(p.xirr)}</SignedValue>
-                  </td>
-                  <td className={cx("px-3 py-2 text-right", HIDE.day)}>
-                    <SignedValue value={p.dayChange}>{p.dayChange ? signedNum(p.dayChange) : "—"}</SignedValue>
-                  </td>
-                </tr>
-              );
-            })}
+            {group.rows.slice(0, drawn).map((p) => (
+              <HoldingRow key={p.key} p={p} holder={wholeFamily ? (member(p.memberId) ?? null) : undefined} byType={byType} format={format} onOpen={open} />
+            ))}
           </tbody>
         </table>
       </div>
     </SectionCard>
   );
 }
+
+/**
+ * One holding's row. Kept as drawn while its props stand, so each slice of a long list draws
+ * only its new rows, not again every row above them.
+ */
+const HoldingRow = memo(function HoldingRow({
+  p,
+  holder,
+  byType,
+  format,
+  onOpen,
+}: {
+  p: Position;
+  /** The holder's member (null: unknown); undefined when the list is one member's. */
+  holder: MemberRow | null | undefined;
+  byType: boolean;
+  format: DateFormat;
+  onOpen: (key: string) => void;
+}) {
+  const open = () => onOpen(p.key);
+  const gain = p.closed ? p.realized : p.value - p.invested;
+  const code = positionCode(p);
+  const edge = !byType ? INVESTMENT_TYPES.find((t) => t.key === investmentType(p))?.color : undefined;
+  return (
+    <tr
+      tabIndex={0}
+      onClick={open}
+      onKeyDown={(e) => {
+        if (e.key === "Enter") open();
+      }}
+      className="cursor-pointer border-t border-line hover:bg-sunken/60 focus:bg-sunken/60 focus:outline-none"
+    >
+      <td className="px-3 py-2" style={edge ? { boxShadow: `inset 3px 0 0 ${edge}` } : undefined}>
+        <div className="max-w-[28rem] truncate font-semibold text-ink" title={p.instrument.name}>
+          {shortDisplayName(p.instrument.name)}
+        </div>
+        <div className="flex flex-wrap items-center gap-x-2 gap-y-0.5 text-[12px] text-muted">
+          <span>{positionKindText(p)}</span>
+          {code && <span className="font-mono">{code}</span>}
+          {p.stale && p.priceDate && <Badge tone="outline">price {formatDateInput(p.priceDate, format)}</Badge>}
+          {p.noPrice && <Badge tone="warning">no price</Badge>}
+        </div>
+      </td>
+      {holder !== undefined && (
+        <td className={cx("px-3 py-2", HIDE.holder)}>
+          {holder ? (
+            <span className="inline-flex items-center gap-1.5">
+              <Avatar name={holder.name} color={holder.color} size={20} />
+              {holder.name.split(/\s+/)[0]}
+            </span>
+          ) : (
+            "—"
+          )}
+        </td>
+      )}
+      <td className={cx("num px-3 py-2 text-right", HIDE.units)}>{p.units ? fmtUnits(p.units) : "—"}</td>
+      <td className={cx("num px-3 py-2 text-right", HIDE.price)}>{p.price === null ? "—" : priceText(p.price, p.instrument.currency)}</td>
+      <td className={cx("num px-3 py-2 text-right", HIDE.avg)}>{p.invested > 0 && p.units > 0 ? fmtNum(p.invested / p.units, 2) : "—"}</td>
+      <td className={cx("num px-3 py-2 text-right", HIDE.invested)}>{fmtNum(p.invested)}</td>
+      <td className="num px-3 py-2 text-right font-semibold text-ink">{fmtNum(p.value)}</td>
+      <td className="px-3 py-2 text-right">
+        <SignedValue value={gain}>{signedNum(gain)}</SignedValue>
+        {!p.closed && p.dividends > 0 && (
+          <div className="num text-[12px] text-muted" title="Dividends paid out to you, on top of the gain">
+            +{fmtNum(p.dividends)} div
+          </div>
+        )}
+      </td>
+      <td className="px-3 py-2 text-right">
+        <SignedValue value={p.xirr}>{p.xirr === null ? "—" : signedPct(p.xirr)}</SignedValue>
+      </td>
+      <td className={cx("px-3 py-2 text-right", HIDE.day)}>
+        <SignedValue value={p.dayChange}>{p.dayChange ? signedNum(p.dayChange) : "—"}</SignedValue>
+      </td>
+    </tr>
+  );
+});
 
 /** The share a group holds of its status's total, shown when there is more than one group. */
 export function groupShare(value: number, total: number, groups: number, sold: boolean): string {
