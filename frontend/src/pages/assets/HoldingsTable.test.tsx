@@ -39,3 +39,12 @@ describe("a month picked on the ladder", () => {
     expect(onMonth).toHaveBeenCalledWith(null);
   });
 });
+
+test("a long table draws each row once while it grows in slices", async () => {
+  const rows = Array.from({ length: 120 }, (_, i) => row(i + 1, "2030-03-15"));
+  const cols = [{ key: "value", label: "Value", r: true, sort: (r: HoldingsTableRow) => r.value, render: (r: HoldingsTableRow) => r.value }];
+  const drawn = vi.fn((r: HoldingsTableRow) => r.name);
+  render(<HoldingsTable rows={rows} columns={cols} members={[]} wholeFamily={false} noun={["deposit", "deposits"]} nameCell={drawn} onOpen={() => undefined} />);
+  expect(await screen.findByText("FD 120", {}, { timeout: 10_000 })).toBeInTheDocument();
+  expect(drawn).toHaveBeenCalledTimes(120);
+});

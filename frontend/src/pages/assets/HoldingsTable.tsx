@@ -4,7 +4,7 @@
  * grouping, month and search filters, sortable headers and a total row.
  */
 import { ChevronRight } from "lucide-react";
-import { Fragment, useState, type KeyboardEvent, type ReactNode } from "react";
+import { Fragment, memo, useMemo, useState, type KeyboardEvent, type ReactNode } from "react";
 import { addDays, todayIso } from "@/engines/dates";
 import { inr } from "@/engines/money";
 import { Avatar, Button, cx, FilterSegmented, LabeledSelect, TextInput, useRowsInSlices } from "@/ui";
@@ -68,7 +68,6 @@ export function HoldingsTable<R extends HoldingsTableRow>({
   const [groupBy, setGroupBy] = useState("");
   const [search, setSearch] = useState("");
   const [sortState, setSort] = useState<SortState<string>>({ key: defaultSort.key, dir: defaultSort.desc ? "desc" : "asc" });
-  const sort = { key: sortState.key, desc: sortState.dir === "desc" };
   const status: HoldingStatus = month ? "active" : chosen;
   const [singular, plural] = noun;
 
@@ -87,8 +86,14 @@ export function HoldingsTable<R extends HoldingsTableRow>({
   // A month picked on the ladder always shows its chip, however few rows the block has.
   const showBar = rows.length > 3 || closedCount > 0 || (hasDue && soonCount > 0) || month !== null;
 
-  const shown = filterHoldings(rows, { status, holder, month, search, sort, columns, asOf: today });
-  const ofStatus = filterHoldings(rows, { status, holder: "", month: null, search: "", sort, columns, asOf: today });
+  // Kept while the rows and filters stand: each slice of a long table draws again.
+  const [shown, ofStatus] = useMemo(() => {
+    const by = { key: sortState.key, desc: sortState.dir === "desc" };
+    return [
+      filterHoldings(rows, { status, holder, month, search, sort: by, columns, asOf: today }),
+      filterHoldings(rows, { status, holder: "", month: null, search: "", sort: by, columns, asOf: today }),
+    ];
+  }, [rows, status, holder, month, search, sortState, columns, today]);
   const memberOf = (id: number | null) => members.find((m) => m.id === id);
 
   // Names and dates read best from the first; amounts from the largest.
@@ -118,13 +123,6 @@ export function HoldingsTable<R extends HoldingsTableRow>({
   const withTotal = shown.length > 1 && columns.some((c) => c.total);
   const span = 2 + (wholeFamily ? 1 : 0) + columns.length;
   const soon30 = addDays(today, 30);
-
-  const onKey = (e: KeyboardEvent, r: R) => {
-    if (e.key === "Enter" || e.key === " ") {
-      e.preventDefault();
-      onOpen(r);
-    }
-  };
 
   return (
     <div>
@@ -221,43 +219,17 @@ export function HoldingsTable<R extends HoldingsTableRow>({
                     <td className="num px-3 py-1.5 text-right font-medium text-ink">{inr(g.rows.reduce((s, r) => s + r.value, 0))}</td>
                   </tr>
                 )}
-                {drawnOf(g.rows).map((r) => {
-                  const m = memberOf(r.memberId);
-                  const edge = hasDue && !r.closed && r.due && r.due >= today && r.due <= soon30;
-                  return (
-                    <tr
-                      key={r.id}
-                      tabIndex={0}
-                      onClick={() => onOpen(r)}
-                      onKeyDown={(e) => onKey(e, r)}
-                      className="cursor-pointer border-t border-line hover:bg-soft focus:bg-soft focus:outline-none"
-                    >
-                      <td className={cx("px-5 py-2.5", edge && "shadow-[inset_3px_0_0_var(--primary)]")}>{nameCell(r)}</td>
-                      {wholeFamily && (
-                        <td className={cx("px-3 py-2.5", HIDE[1100])}>
-                          {m ? (
-                            <span className="inline-flex items-center gap-1.5">
-                              <Avatar name={m.name} color={m.color} size={20} />
-                              <span className="max-w-32 truncate" title={m.name}>
-                                {m.name.split(" ")[0]}
-                              </span>
-                            </span>
-                          ) : (
-                            "Joint"
-                          )}
-                        </td>
-                      )}
-                      {columns.map((c) => (
-                        <td key={c.key} className={cx("px-3 py-2.5", c.r && "num text-right", c.hideBelow && HIDE[c.hideBelow], c.className)}>
-                          {c.render(r)}
-                        </td>
-                      ))}
-                      <td className="px-3 py-2.5 text-muted">
-                        <ChevronRight aria-hidden className="size-4" />
-                      </td>
-                    </tr>
-                  );
-                })}
+                {drawnOf(g.rows).map((r) => (
+                  <HoldingsRow
+                    key={r.id}
+                    row={r}
+                    holder={wholeFamily ? (memberOf(r.memberId) ?? null) : undefined}
+                    edge={hasDue && !r.closed && !!r.due && r.due >= today && r.due <= soon30}
+                    columns={columns}
+                    nameCell={nameCell}
+                    onOpen={onOpen}
+                  />
+                ))}
               </Fragment>
             ))}
           </tbody>
@@ -283,3 +255,66 @@ export function HoldingsTable<R extends HoldingsTableRow>({
     </div>
   );
 }
+
+/**
+ * One holding's row. Kept as drawn while its props stand, so each slice of a long table draws
+ * only its new rows, not again every row above them.
+ */
+function HoldingsRowOf<R extends HoldingsTableRow>({
+  row,
+  holder,
+  edge,
+  columns,
+  nameCell,
+  onOpen,
+}: {
+  row: R;
+  /** The holder's member (null: joint); undefined when the table is one member's. */
+  holder: { name: string; color?: string | null } | null | undefined;
+  /** Falls due within 30 days. */
+  edge: boolean;
+  columns: ReadonlyArray<HoldingsColumn<R>>;
+  nameCell: (row: R) => ReactNode;
+  onOpen: (row: R) => void;
+}) {
+  const onKey = (e: KeyboardEvent) => {
+    if (e.key === "Enter" || e.key === " ") {
+      e.preventDefault();
+      onOpen(row);
+    }
+  };
+  return (
+    <tr
+      tabIndex={0}
+      onClick={() => onOpen(row)}
+      onKeyDown={onKey}
+      className="cursor-pointer border-t border-line hover:bg-soft focus:bg-soft focus:outline-none"
+    >
+      <td className={cx("px-5 py-2.5", edge && "shadow-[inset_3px_0_0_var(--primary)]")}>{nameCell(row)}</td>
+      {holder !== undefined && (
+        <td className={cx("px-3 py-2.5", HIDE[1100])}>
+          {holder ? (
+            <span className="inline-flex items-center gap-1.5">
+              <Avatar name={holder.name} color={holder.color} size={20} />
+              <span className="max-w-32 truncate" title={holder.name}>
+                {holder.name.split(" ")[0]}
+              </span>
+            </span>
+          ) : (
+            "Joint"
+          )}
+        </td>
+      )}
+      {columns.map((c) => (
+        <td key={c.key} className={cx("px-3 py-2.5", c.r && "num text-right", c.hideBelow && HIDE[c.hideBelow], c.className)}>
+          {c.render(row)}
+        </td>
+      ))}
+      <td className="px-3 py-2.5 text-muted">
+        <ChevronRight aria-hidden className="size-4" />
+      </td>
+    </tr>
+  );
+}
+
+const HoldingsRow = memo(HoldingsRowOf) as typeof HoldingsRowOf;
