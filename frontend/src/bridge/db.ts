@@ -106,10 +106,21 @@ export function setSetting(key: string, value: string | null): Promise<ExecResul
   return dbExecute(SETTING_WRITE_SQL, [key, value]);
 }
 
-/** Every setting that holds a value, as one object. */
-export async function getAllSettings(): Promise<Record<string, string>> {
-  const rows = await dbQuery<{ key: string; value: string | null }>("SELECT key, value FROM settings");
+// A key with no value is left out.
+function settingsOf(rows: ReadonlyArray<{ key: string; value: string | null }>): Record<string, string> {
   const out: Record<string, string> = {};
   for (const r of rows) if (r.value !== null) out[r.key] = r.value;
   return out;
+}
+
+/** Every setting that holds a value, as one object. */
+export async function getAllSettings(): Promise<Record<string, string>> {
+  return settingsOf(await dbQuery<{ key: string; value: string | null }>("SELECT key, value FROM settings"));
+}
+
+/** These settings, those that hold a value, as one object. */
+export async function getSettings(keys: readonly string[]): Promise<Record<string, string>> {
+  if (!keys.length) return {};
+  const marks = keys.map(() => "?").join(", ");
+  return settingsOf(await dbQuery<{ key: string; value: string | null }>(`SELECT key, value FROM settings WHERE key IN (${marks})`, [...keys]));
 }

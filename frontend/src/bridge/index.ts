@@ -8,6 +8,7 @@ export {
   getSetting,
   setSetting,
   getAllSettings,
+  getSettings,
   tablesWritten,
   SETTING_READ_SQL,
   SETTING_WRITE_SQL,

@@ -93,15 +93,6 @@ export async function loadLedgerSnapshot(): Promise<LedgerSnapshot> {
   return { members: m, instruments, txns, prices, fx: f, fxHistory, assets: a, documents, folios, notes, settings: s, snapshots, lastImport: last?.at ?? null };
 }
 
-/** These settings as they stand, read on their own; a key with no value is left out, as in the ledger's read. */
-export async function loadSettings(keys: readonly string[]): Promise<Record<string, string>> {
-  const out: Record<string, string> = {};
-  if (!keys.length) return out;
-  const rows = await dbQuery<{ key: string; value: string | null }>(`SELECT key, value FROM settings WHERE key IN (${keys.map(() => "?").join(", ")})`, [...keys]);
-  for (const r of rows) if (r.value !== null) out[r.key] = r.value;
-  return out;
-}
-
 const SNAPSHOT_SQL = "INSERT OR REPLACE INTO snapshots(date, member_id, assets, liabilities, invested) VALUES (?,?,?,?,?)";
 
 /** Today's net worth for the family (member 0) and each member, in one batch; nothing when the family has nothing. */

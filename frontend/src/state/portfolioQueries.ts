@@ -16,7 +16,6 @@ import {
   loadHistoryParts,
   loadLedgerForModel,
   loadPortfolio,
-  loadSettings,
   type CashSources,
   type GrowthTracksResult,
   type HistoryParts,
@@ -25,6 +24,7 @@ import {
 import { cashLedger, summarizeLedger, yearMonths, type LedgerMonth, type LedgerSummary } from "@/engines/cashLedger";
 import { addMonths, todayIso } from "@/engines/dates";
 import { afterPaint, framePainted } from "@/engines/slices";
+import { getSettings } from "@/bridge";
 import { useApp, type Basis } from "./AppContext";
 import { KEPT_UNTIL_WRITTEN, PRICE_STATUS_TABLE, settingsKeptUnder } from "./queryClient";
 
@@ -122,7 +122,7 @@ function usePriceStatus() {
     queryKey: ["portfolio", "price-status"],
     meta: { tables: ["settings", PRICE_STATUS_TABLE] },
     ...KEPT_UNTIL_WRITTEN,
-    queryFn: () => loadSettings(PRICE_STATUS_KEYS),
+    queryFn: () => getSettings(PRICE_STATUS_KEYS),
   });
 }
 
