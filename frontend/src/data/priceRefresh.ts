@@ -3,7 +3,7 @@
  * gold, exchange rates, dividends and the market strip, each source
  * failing alone. Also the price of an instrument on a given day.
  */
-import { dbBatch, dbExecute, dbQuery, dbQueryOne, errorText, getSetting, SETTING_WRITE_SQL, setSetting, type Statement } from "@/bridge";
+import { dbBatch, dbExecute, dbQuery, dbQueryOne, errorText, getSetting, getSettings, SETTING_WRITE_SQL, setSetting, type Statement } from "@/bridge";
 import { daysBetween, todayIso } from "@/engines/dates";
 import {
   MARKET_INDICATORS,
@@ -163,11 +163,7 @@ async function refreshQuotes(quoted: InstrumentRow[], today: string): Promise<Qu
   );
   // The gold price is written only when it moved: an unchanged write would still have every
   // figure built again from a ledger read again.
-  const gold = new Map(
-    (await dbQuery<{ key: string; value: string | null }>(
-      "SELECT key, value FROM settings WHERE key IN ('gold_usd_oz', 'gold_date', 'gold_usd_oz_prev')",
-    )).map((r) => [r.key, r.value]),
-  );
+  const gold = await getSettings(["gold_usd_oz", "gold_date", "gold_usd_oz_prev"]);
   const txnCounts = new Map(
     (await dbQuery<{ id: number; n: number }>("SELECT instrument_id AS id, count(*) AS n FROM transactions GROUP BY instrument_id")).map((r) => [r.id, r.n]),
   );
@@ -182,7 +178,7 @@ async function refreshQuotes(quoted: InstrumentRow[], today: string): Promise<Qu
         ["gold_usd_oz_prev", typeof q.prev_close === "number" ? String(q.prev_close) : null],
       ];
       for (const [key, value] of values) {
-        if ((gold.get(key) ?? null) !== value) statements.push({ sql: SETTING_WRITE_SQL, params: [key, value] });
+        if ((gold[key] ?? null) !== value) statements.push({ sql: SETTING_WRITE_SQL, params: [key, value] });
       }
       continue;
     }
