@@ -130,9 +130,29 @@ const rowX = (text) => `//main//tr[.//*[normalize-space()=${xq(text)}]] | //main
 async function visit(app, screen) {
   if (screen.row) {
     if ((await app.exec("return location.hash")) !== `#${screen.path}`) await open(app, linkX(screen.path));
+    await scrollToRow(app, rowX(screen.row));
     return open(app, rowX(screen.row), true);
   }
   return open(app, linkX(screen.path));
+}
+
+// A long list draws only the rows in view: the page is scrolled down to the row, as a person
+// scrolls to find it, before the timed click.
+async function scrollToRow(app, xpath) {
+  await app.findX("//main//tbody/tr");
+  for (let i = 0; i < 100; i++) {
+    const found = await app.exec(
+      `const el = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+       if (el) { el.scrollIntoView({ block: "center" }); return true; }
+       const main = document.querySelector("main");
+       main.scrollTop += main.clientHeight * 0.8;
+       return false;`,
+      xpath,
+    );
+    await sleep(found ? 300 : 60);
+    if (found) return;
+  }
+  throw new Error(`no row ${xpath}`);
 }
 
 // A list row is clicked from the page (it may sit below the fold, where the driver will not click).

@@ -17,7 +17,7 @@ vi.mock("@/engines/displayNames", async (original) => {
   };
 });
 
-test("a long list draws each row once while it grows in slices", async () => {
+test("a long list draws each of its rows once", async () => {
   const N = 120;
   const ids = Array.from({ length: N }, (_, i) => i + 1);
   const raw = emptySnapshot({

@@ -6,7 +6,7 @@ import { shortDisplayName } from "@/engines/displayNames";
 import { formatDateInput, todayIso, type DateFormat } from "@/engines/dates";
 import { fmtNum, fmtUnits, pct } from "@/engines/money";
 import type { Position } from "@/engines/portfolio";
-import { Avatar, Badge, cx, SectionCard, SignedValue, SortHeader, useDateFormat, useRowsInSlices } from "@/ui";
+import { Avatar, Badge, cx, SectionCard, SignedValue, SortHeader, SpacerRow, useDateFormat, useRowsInView } from "@/ui";
 import { priceText, signedPct } from "./HoldingSummary";
 import { holdingPath } from "@/pages/shared/paths";
 import {
@@ -42,6 +42,9 @@ const HIDE = {
   day: "hidden md:table-cell",
 };
 
+// Enough for every column a spacer row spans, the holder's among them.
+const COLUMNS = 10;
+
 export function HoldingsGroupCard({
   group,
   sold,
@@ -62,14 +65,14 @@ export function HoldingsGroupCard({
   members: ReadonlyArray<MemberRow>;
   sort: Sort;
   onSort: (key: SortKey) => void;
-  /** Rows drawn with the screen; the rest come once it is drawn. */
+  /** Rows drawn before the list is first measured against the page area. */
   firstRows?: number;
 }) {
   const navigate = useNavigate();
   const open = useCallback((key: string) => navigate(holdingPath(key)), [navigate]);
   const format = useDateFormat();
   const s = positionStats(group.rows, todayIso());
-  const drawn = useRowsInSlices(group.rows.length, firstRows);
+  const shown = useRowsInView(group.rows.length, firstRows);
   const titles = columnTitles(group.type);
   const typeDef = group.type ? INVESTMENT_TYPES.find((t) => t.key === group.type) : null;
   const member = (id: number) => members.find((m) => m.id === id);
@@ -114,10 +117,12 @@ export function HoldingsGroupCard({
               {header("day", "Today", true, HIDE.day)}
             </tr>
           </thead>
-          <tbody>
-            {group.rows.slice(0, drawn).map((p) => (
+          <tbody ref={shown.body}>
+            <SpacerRow height={shown.above} columns={COLUMNS} />
+            {group.rows.slice(shown.from, shown.to).map((p) => (
               <HoldingRow key={p.key} p={p} holder={wholeFamily ? (member(p.memberId) ?? null) : undefined} byType={byType} format={format} onOpen={open} />
             ))}
+            <SpacerRow height={shown.below} columns={COLUMNS} />
           </tbody>
         </table>
       </div>
@@ -126,8 +131,8 @@ export function HoldingsGroupCard({
 }
 
 /**
- * One holding's row. Kept as drawn while its props stand, so each slice of a long list draws
- * only its new rows, not again every row above them.
+ * One holding's row. Kept as drawn while its props stand, so a scroll draws only the rows
+ * coming into view, not again those already drawn.
  */
 const HoldingRow = memo(function HoldingRow({
   p,

@@ -1,0 +1,110 @@
+import { useCallback, useLayoutEffect, useRef, useState } from "react";
+import { FIRST_ROWS } from "./useRowsInSlices";
+
+/** A row's height before one has been drawn to measure: a holding's two lines. */
+export const ROW_ESTIMATE_PX = 53;
+/** Rows drawn beyond each edge of the page area, so a scroll or a Tab shows rows already drawn. */
+export const OVERSCAN = 12;
+// Ranges move in steps of this many rows, so a scroll draws again only now and then.
+const STEP = 8;
+
+export interface RowsInView {
+  /** Goes on the table's body: its place on the page decides which rows are in view. */
+  body: (el: HTMLTableSectionElement | null) => void;
+  from: number;
+  to: number;
+  /** Heights of the rows not drawn above and below those, kept by spacer rows. */
+  above: number;
+  below: number;
+}
+
+/**
+ * The box a page scrolls in: the nearest ancestor that scrolls up and down, else the window.
+ * A box that only scrolls sideways (a wide table's) computes as scrolling both ways, but
+ * holds the table whole: it is passed over.
+ */
+function scrollerOf(el: HTMLElement): HTMLElement | null {
+  for (let p = el.parentElement; p; p = p.parentElement) {
+    const y = getComputedStyle(p).overflowY;
+    if ((y === "auto" || y === "scroll") && p.scrollHeight > p.clientHeight) return p;
+  }
+  return null;
+}
+
+/**
+ * Which of a long table's `total` rows to draw: those in the page area's view and some either
+ * side, with two spacer rows standing for the rest at their measured height. A list of
+ * hundreds then costs a screenful to draw, and to leave. Where nothing is laid out (a
+ * hidden window, a test without layout) every row is drawn.
+ */
+export function useRowsInView(total: number, firstRows = FIRST_ROWS): RowsInView {
+  const [range, setRange] = useState(() => ({ from: 0, to: Math.min(total, firstRows), h: ROW_ESTIMATE_PX }));
+  const [el, setEl] = useState<HTMLTableSectionElement | null>(null);
+  const scroller = useRef<HTMLElement | null>(null);
+  const totalRef = useRef(total);
+  totalRef.current = total;
+
+  const measure = useCallback(() => {
+    if (!el) return;
+    const view = scroller.current ? scroller.current.getBoundingClientRect() : { top: 0, bottom: window.innerHeight };
+    const body = el.getBoundingClientRect();
+    const n = totalRef.current;
+    if (view.bottom - view.top <= 0 || body.height <= 0) {
+      setRange((r) => (r.from === 0 && r.to === n ? r : { from: 0, to: n, h: r.h }));
+      return;
+    }
+    // The drawn rows' own heights (a row with a dividends line is taller), spacers left out.
+    let sum = 0;
+    let rows = 0;
+    for (const tr of el.rows) {
+      if (tr.dataset.spacer !== undefined) continue;
+      sum += tr.getBoundingClientRect().height;
+      rows += 1;
+    }
+    setRange((r) => {
+      // A height within a couple of pixels of the last is kept: rows of slightly different
+      // heights coming into view must not move the spacers, and so the rows, back and forth.
+      const measured = rows && sum > 0 ? sum / rows : r.h;
+      const h = Math.abs(measured - r.h) <= 2 ? r.h : measured;
+      const first = Math.floor((view.top - body.top) / h) - OVERSCAN;
+      const last = Math.ceil((view.bottom - body.top) / h) + OVERSCAN;
+      const from = Math.min(n, Math.max(0, Math.floor(first / STEP) * STEP));
+      const to = Math.min(n, Math.max(from, Math.ceil(last / STEP) * STEP));
+      return from === r.from && to === r.to && h === r.h ? r : { from, to, h };
+    });
+  }, [el]);
+
+  // Measured before the first paint, and again whenever the page scrolls, the window changes
+  // size or something above the table grows or shrinks.
+  useLayoutEffect(() => {
+    if (!el) return;
+    const box = (scroller.current = scrollerOf(el));
+    measure();
+    const target: HTMLElement | Window = box ?? window;
+    target.addEventListener("scroll", measure, { passive: true });
+    window.addEventListener("resize", measure);
+    const resized = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
+    resized?.observe((box?.firstElementChild as HTMLElement | null) ?? document.body);
+    return () => {
+      target.removeEventListener("scroll", measure);
+      window.removeEventListener("resize", measure);
+      resized?.disconnect();
+    };
+  }, [el, measure]);
+
+  useLayoutEffect(measure, [total, measure]);
+
+  const from = Math.min(range.from, total);
+  const to = Math.min(range.to, total);
+  return { body: setEl, from, to, above: Math.round(from * range.h), below: Math.round((total - to) * range.h) };
+}
+
+/** Stands in a table's body for rows not drawn, at their height. */
+export function SpacerRow({ height, columns }: { height: number; columns: number }) {
+  if (height <= 0) return null;
+  return (
+    <tr data-spacer="" aria-hidden style={{ height }}>
+      <td colSpan={columns} className="p-0" />
+    </tr>
+  );
+}
