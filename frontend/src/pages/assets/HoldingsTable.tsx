@@ -4,10 +4,10 @@
  * grouping, month and search filters, sortable headers and a total row.
  */
 import { ChevronRight } from "lucide-react";
-import { Fragment, memo, useMemo, useState, type KeyboardEvent, type ReactNode } from "react";
+import { memo, useMemo, useState, type KeyboardEvent, type ReactNode } from "react";
 import { addDays, todayIso } from "@/engines/dates";
 import { inr } from "@/engines/money";
-import { Avatar, Button, cx, FilterSegmented, LabeledSelect, TextInput, useRowsInSlices } from "@/ui";
+import { Avatar, Button, cx, FilterSegmented, LabeledSelect, SpacerRow, TextInput, useRowsInView } from "@/ui";
 import { nextSort, SortHeader, type SortState } from "@/ui/SortHeader";
 import { filterHoldings, monthLabel, type HoldingStatus, type HoldingsTableRow } from "./holdingsRows";
 import { count } from "@/engines/plural";
@@ -86,7 +86,7 @@ export function HoldingsTable<R extends HoldingsTableRow>({
   // A month picked on the ladder always shows its chip, however few rows the block has.
   const showBar = rows.length > 3 || closedCount > 0 || (hasDue && soonCount > 0) || month !== null;
 
-  // Kept while the rows and filters stand: each slice of a long table draws again.
+  // Kept while the rows and filters stand: a scroll draws the table again.
   const [shown, ofStatus] = useMemo(() => {
     const by = { key: sortState.key, desc: sortState.dir === "desc" };
     return [
@@ -111,14 +111,13 @@ export function HoldingsTable<R extends HoldingsTableRow>({
     groups.sort((a, b) => (groupBy === "year" ? a.key.localeCompare(b.key) : sum(b.rows) - sum(a.rows)));
   } else groups.push({ key: "", rows: shown });
 
-  // Past the drawn count, rows (of whichever group) come in later slices.
-  const drawn = useRowsInSlices(shown.length);
-  let budget = drawn;
-  const drawnOf = (list: R[]) => {
-    const part = list.slice(0, Math.max(0, budget));
-    budget -= part.length;
-    return part;
-  };
+  // Group heads and rows in one run, of which the page draws those in view.
+  const items: Array<{ head: { key: string; rows: R[] } } | { row: R }> = [];
+  for (const g of groups) {
+    if (groupBy) items.push({ head: g });
+    for (const r of g.rows) items.push({ row: r });
+  }
+  const inView = useRowsInView(items.length);
 
   const withTotal = shown.length > 1 && columns.some((c) => c.total);
   const span = 2 + (wholeFamily ? 1 : 0) + columns.length;
@@ -201,7 +200,7 @@ export function HoldingsTable<R extends HoldingsTableRow>({
               </th>
             </tr>
           </thead>
-          <tbody>
+          <tbody ref={inView.body}>
             {shown.length === 0 && (
               <tr>
                 <td colSpan={span} className="px-5 py-6 text-center text-muted">
@@ -209,29 +208,28 @@ export function HoldingsTable<R extends HoldingsTableRow>({
                 </td>
               </tr>
             )}
-            {groups.map((g) => (
-              <Fragment key={g.key}>
-                {groupBy && (
-                  <tr className="border-t border-line bg-sunken">
-                    <td colSpan={span - 1} className="px-5 py-1.5 font-medium text-ink-2">
-                      {g.key} <span className="font-normal text-muted">· {count(g.rows.length, singular, plural)}</span>
-                    </td>
-                    <td className="num px-3 py-1.5 text-right font-medium text-ink">{inr(g.rows.reduce((s, r) => s + r.value, 0))}</td>
-                  </tr>
-                )}
-                {drawnOf(g.rows).map((r) => (
-                  <HoldingsRow
-                    key={r.id}
-                    row={r}
-                    holder={wholeFamily ? (memberOf(r.memberId) ?? null) : undefined}
-                    edge={hasDue && !r.closed && !!r.due && r.due >= today && r.due <= soon30}
-                    columns={columns}
-                    nameCell={nameCell}
-                    onOpen={onOpen}
-                  />
-                ))}
-              </Fragment>
-            ))}
+            <SpacerRow height={inView.above} columns={span} />
+            {items.slice(inView.from, inView.to).map((item) =>
+              "head" in item ? (
+                <tr key={`head:${item.head.key}`} className="border-t border-line bg-sunken">
+                  <td colSpan={span - 1} className="px-5 py-1.5 font-medium text-ink-2">
+                    {item.head.key} <span className="font-normal text-muted">· {count(item.head.rows.length, singular, plural)}</span>
+                  </td>
+                  <td className="num px-3 py-1.5 text-right font-medium text-ink">{inr(item.head.rows.reduce((s, r) => s + r.value, 0))}</td>
+                </tr>
+              ) : (
+                <HoldingsRow
+                  key={item.row.id}
+                  row={item.row}
+                  holder={wholeFamily ? (memberOf(item.row.memberId) ?? null) : undefined}
+                  edge={hasDue && !item.row.closed && !!item.row.due && item.row.due >= today && item.row.due <= soon30}
+                  columns={columns}
+                  nameCell={nameCell}
+                  onOpen={onOpen}
+                />
+              ),
+            )}
+            <SpacerRow height={inView.below} columns={span} />
           </tbody>
           {withTotal && (
             <tfoot>
@@ -257,8 +255,8 @@ export function HoldingsTable<R extends HoldingsTableRow>({
 }
 
 /**
- * One holding's row. Kept as drawn while its props stand, so each slice of a long table draws
- * only its new rows, not again every row above them.
+ * One holding's row. Kept as drawn while its props stand, so a scroll draws only the rows
+ * coming into view, not again those already drawn.
  */
 function HoldingsRowOf<R extends HoldingsTableRow>({
   row,
