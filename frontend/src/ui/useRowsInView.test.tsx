@@ -4,7 +4,7 @@ import { OVERSCAN, SpacerRow, useRowsInView } from "./useRowsInView";
 const ROW = 50;
 const VIEW = 900;
 // Where the table's body stands against the top of the page area; a scroll moves it up.
-const layout = { bodyTop: 300, laidOut: true };
+const layout = { bodyTop: 300, laidOut: true, pageHeight: 300 * ROW };
 
 function Table({ n }: { n: number }) {
   const shown = useRowsInView(n);
@@ -33,8 +33,9 @@ const box = (top: number, height: number) => ({ top, bottom: top + height, heigh
 beforeEach(() => {
   layout.bodyTop = 300;
   layout.laidOut = true;
+  layout.pageHeight = 300 * ROW;
   vi.spyOn(HTMLElement.prototype, "scrollHeight", "get").mockImplementation(function (this: HTMLElement) {
-    return this.dataset.testid === "scroller" ? 300 * ROW : 0;
+    return this.dataset.testid === "scroller" ? layout.pageHeight : 0;
   });
   vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
     return this.dataset.testid === "scroller" ? VIEW : 0;
@@ -105,4 +106,16 @@ test("with nothing laid out (a hidden window) every row is drawn", () => {
   render(<Table n={300} />);
   expect(drawn()).toHaveLength(300);
   expect(spacers()).toEqual([]);
+});
+
+test("a table that fitted its page when drawn follows the page's scroll once its rows grow", () => {
+  layout.pageHeight = VIEW;
+  const { rerender } = render(<Table n={5} />);
+  layout.pageHeight = 300 * ROW;
+  rerender(<Table n={300} />);
+  layout.bodyTop = -5000;
+  act(() => {
+    fireEvent.scroll(screen.getByTestId("scroller"));
+  });
+  expect(drawn()[0]).toBeGreaterThan(60);
 });

@@ -40,53 +40,57 @@ function scrollerOf(el: HTMLElement): HTMLElement | null {
 export function useRowsInView(total: number, firstRows = FIRST_ROWS): RowsInView {
   const [range, setRange] = useState(() => ({ from: 0, to: Math.min(total, firstRows), h: ROW_ESTIMATE_PX }));
   const [el, setEl] = useState<HTMLTableSectionElement | null>(null);
-  const scroller = useRef<HTMLElement | null>(null);
+  const rowHeight = useRef<{ h: number; width: number } | null>(null);
   const totalRef = useRef(total);
   totalRef.current = total;
 
   const measure = useCallback(() => {
     if (!el) return;
-    const view = scroller.current ? scroller.current.getBoundingClientRect() : { top: 0, bottom: window.innerHeight };
+    // Looked up each time: a table that fitted when it was drawn scrolls once its rows grow.
+    const scroller = scrollerOf(el);
+    const view = scroller ? scroller.getBoundingClientRect() : { top: 0, bottom: window.innerHeight };
     const body = el.getBoundingClientRect();
     const n = totalRef.current;
     if (view.bottom - view.top <= 0 || body.height <= 0) {
       setRange((r) => (r.from === 0 && r.to === n ? r : { from: 0, to: n, h: r.h }));
       return;
     }
-    // The drawn rows' own heights (a row with a dividends line is taller), spacers left out.
-    let sum = 0;
-    let rows = 0;
-    for (const tr of el.rows) {
-      if (tr.dataset.spacer !== undefined) continue;
-      sum += tr.getBoundingClientRect().height;
-      rows += 1;
+    // The drawn rows' height (a row with a dividends line is taller), taken when the table is
+    // first laid out and again when the window's width changes and rows may wrap, not on every
+    // scroll: a height that moved with the rows in view would move the spacers, and with them
+    // the rows, back and forth.
+    let h = rowHeight.current?.width === window.innerWidth ? rowHeight.current.h : 0;
+    if (!h) {
+      let sum = 0;
+      let rows = 0;
+      for (const tr of el.rows) {
+        if (tr.dataset.spacer !== undefined) continue;
+        sum += tr.getBoundingClientRect().height;
+        rows += 1;
+      }
+      h = rows && sum > 0 ? sum / rows : ROW_ESTIMATE_PX;
+      if (rows) rowHeight.current = { h, width: window.innerWidth };
     }
-    setRange((r) => {
-      // A height within a couple of pixels of the last is kept: rows of slightly different
-      // heights coming into view must not move the spacers, and so the rows, back and forth.
-      const measured = rows && sum > 0 ? sum / rows : r.h;
-      const h = Math.abs(measured - r.h) <= 2 ? r.h : measured;
-      const first = Math.floor((view.top - body.top) / h) - OVERSCAN;
-      const last = Math.ceil((view.bottom - body.top) / h) + OVERSCAN;
-      const from = Math.min(n, Math.max(0, Math.floor(first / STEP) * STEP));
-      const to = Math.min(n, Math.max(from, Math.ceil(last / STEP) * STEP));
-      return from === r.from && to === r.to && h === r.h ? r : { from, to, h };
-    });
+    const first = Math.floor((view.top - body.top) / h) - OVERSCAN;
+    const last = Math.ceil((view.bottom - body.top) / h) + OVERSCAN;
+    const from = Math.min(n, Math.max(0, Math.floor(first / STEP) * STEP));
+    const to = Math.min(n, Math.max(from, Math.ceil(last / STEP) * STEP));
+    setRange((r) => (from === r.from && to === r.to && h === r.h ? r : { from, to, h }));
   }, [el]);
 
-  // Measured before the first paint, and again whenever the page scrolls, the window changes
-  // size or something above the table grows or shrinks.
+  // Measured before the first paint, and again whenever the page scrolls (any box: scrolls
+  // reach the document on their way down), the window changes size or something on the page
+  // grows or shrinks and moves the table.
   useLayoutEffect(() => {
     if (!el) return;
-    const box = (scroller.current = scrollerOf(el));
     measure();
-    const target: HTMLElement | Window = box ?? window;
-    target.addEventListener("scroll", measure, { passive: true });
+    document.addEventListener("scroll", measure, { capture: true, passive: true });
     window.addEventListener("resize", measure);
     const resized = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
-    resized?.observe((box?.firstElementChild as HTMLElement | null) ?? document.body);
+    const page = scrollerOf(el)?.firstElementChild ?? document.documentElement;
+    resized?.observe(page);
     return () => {
-      target.removeEventListener("scroll", measure);
+      document.removeEventListener("scroll", measure, { capture: true });
       window.removeEventListener("resize", measure);
       resized?.disconnect();
     };
