@@ -49,10 +49,10 @@ function nextSlice(grow: () => void): () => void {
 }
 
 /**
- * How many of a table's `total` rows to draw now. A long table (hundreds of holdings or
- * deposits) draws the rows a window can show with the screen, and the rest once the screen
- * is drawn, in slices after painted frames, so a visit never holds the window for rows out
- * of view. A short table draws everything at once. Once grown, the count stays: sorting and
+ * How many of a table's `total` rows to draw now. A long table draws the rows a window can
+ * show with the screen, and the rest once the screen is drawn, in slices after painted
+ * frames, so a visit never holds the window for rows out of view. A short table draws
+ * everything at once. Once grown, the count stays: sorting and
  * filtering draw every row as before. `firstRows` lets a page share one screenful among
  * several tables.
  */
