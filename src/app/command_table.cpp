@@ -63,7 +63,7 @@ constexpr std::array kCommands = {
     CommandEntry{"backup_local", backup::backup_local, kTask, {"dest"}},
     CommandEntry{"restore_local", backup::restore_local, kTask, {"src"}},
     CommandEntry{"drive_connect", backup::drive_connect, kTask},
-    CommandEntry{"drive_status", backup::drive_status, kSync},
+    CommandEntry{"drive_status", backup::drive_status, kTask},
     CommandEntry{"drive_list", backup::drive_list, kTask},
     CommandEntry{"drive_backup", backup::drive_backup, kTask},
     CommandEntry{"drive_restore", backup::drive_restore, kTask, {"fileId"}},

@@ -77,15 +77,16 @@ Json to_json(const DriveStatus& s) {
 
 namespace {
 
-// The last answer per state, for when the ledger is busy for longer than the window may wait.
+// The last answer per state, for when the ledger is busy for longer than the page should wait.
 std::mutex last_answers_mutex;
 std::map<const AppState*, Json> last_answers;
 
 }  // namespace
 
-// Answered on the window's thread: the snapshot runs on the blocking pool, and when the
-// ledger is held longer than a moment (an archive being written, a long transaction) the
-// previous answer stands in rather than freezing the window.
+// Answered from a command task, never on the window's thread: the application asks for it as
+// it opens, while the ledger's first read holds the database. The snapshot runs on the
+// blocking pool, and when the ledger is held longer than a moment (an archive being written,
+// a long transaction) the previous answer stands in rather than keeping the status line waiting.
 Json drive_status(Context& ctx, const Args&) {
   AppState* state = &ctx.state;
   auto fresh = ctx.runtime.race<Json>(

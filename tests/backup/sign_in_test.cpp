@@ -3,6 +3,7 @@
 #include <future>
 #include <thread>
 
+#include "app/dispatcher.h"
 #include "backup/google_access.h"
 #include "backup/sign_in_listener.h"
 #include "cloud_fixture.h"
@@ -185,6 +186,33 @@ TEST_F(SignIn, StatusAnswersAtOnceWhileTheLedgerIsBusy) {
   EXPECT_EQ(status.size(), 8u);
   busy.join();
   app->ok("drive_status");  // the snapshot left waiting has finished before the program ends
+}
+
+// The page polls the status every 30 s and asks for it as the application opens, while the
+// ledger's first read holds the database: the window's own thread must not wait for it.
+TEST_F(SignIn, StatusIsNotAnsweredOnTheWindowsThread) {
+  std::promise<void> holding;
+  std::promise<void> release;
+  std::thread busy([&] {
+    app->state->with_db([&](const ledger::Connection&) {
+      holding.set_value();
+      release.get_future().wait();
+    });
+  });
+  holding.get_future().wait();
+  auto answer = std::make_shared<std::promise<Reply>>();
+  const bool known = dispatch(app->context, "drive_status", Json::object(),
+                              [answer](Reply r) { answer->set_value(std::move(r)); });
+  ASSERT_TRUE(known);
+  auto future = answer->get_future();
+  // Back from the dispatcher with the database still held: the answer comes from a worker.
+  EXPECT_NE(future.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  release.set_value();
+  busy.join();
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  const Reply reply = future.get();
+  EXPECT_TRUE(reply.ok);
+  EXPECT_EQ(reply.value.size(), 8u);
 }
 
 }  // namespace
