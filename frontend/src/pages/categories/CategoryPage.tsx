@@ -5,7 +5,7 @@
 import { useState } from "react";
 import { useNavigate } from "react-router";
 import { useApp, useInvalidateAll, useMembers, useViewName } from "@/state/AppContext";
-import { usePortfolio } from "@/state/portfolioQueries";
+import { derivedOf, usePortfolio } from "@/state/portfolioQueries";
 import { errorText } from "@/bridge";
 import { ASSET_TYPES, ASSET_TYPE_BY_KEY, assetPath, readNumber, type ScreenCategory } from "@/engines/catalog";
 import { MONTHS_SHORT, parseIsoDate, todayIso } from "@/engines/dates";
@@ -181,10 +181,7 @@ function CategoryList({ category }: { category: Category }) {
 
   const model = portfolio.data.p;
   const today = todayIso();
-  const names = new Map([...model.manual, ...model.closedManual].map((h) => [h.asset.id, h.asset.name]));
-  const ofCategory = (rows: PortfolioModel["manual"]) => rows.filter((h) => ASSET_TYPE_BY_KEY[h.asset.type]?.category === category);
-  const active = ofCategory(model.manual).map((h) => categoryRow(h, today, names));
-  const closed = ofCategory(model.closedManual).map((h) => categoryRow(h, today, names));
+  const { active, closed } = categoryRowsOf(model, category, today);
 
   if (active.length === 0 && closed.length === 0) {
     return (
@@ -288,6 +285,22 @@ function CategoryList({ category }: { category: Category }) {
       {dialogs}
     </div>
   );
+}
+
+/**
+ * The category's rows, active and closed, kept with the model they come from: a loan's row
+ * works out its whole schedule, and a revisit or a redraw (a picker opened) takes them from
+ * memory.
+ */
+function categoryRowsOf(model: PortfolioModel, category: Category, today: string): { active: CategoryRow[]; closed: CategoryRow[] } {
+  return derivedOf(model, `category-rows:${category}:${today}`, () => {
+    const names = new Map([...model.manual, ...model.closedManual].map((h) => [h.asset.id, h.asset.name]));
+    const ofCategory = (rows: PortfolioModel["manual"]) => rows.filter((h) => ASSET_TYPE_BY_KEY[h.asset.type]?.category === category);
+    return {
+      active: ofCategory(model.manual).map((h) => categoryRow(h, today, names)),
+      closed: ofCategory(model.closedManual).map((h) => categoryRow(h, today, names)),
+    };
+  });
 }
 
 function NameCell({ row }: { row: CategoryRow }) {
