@@ -1,7 +1,7 @@
-import { useEffect, useRef, useState } from "react";
 import type { MonthRow } from "@/engines/growth";
 import { inrShort } from "@/engines/money";
 import { axisMoney, LEAST_MONEY_STEP, niceTicks } from "@/ui/charts";
+import { useBoxWidth } from "@/ui/charts/useBoxWidth";
 import { monthLong, monthShort } from "./monthText";
 import { EARNED, FELL, FROM_INCOME, NOT_FROM_INCOME } from "./SplitBar";
 
@@ -10,19 +10,6 @@ const TOP = 22;
 const BOTTOM = 26;
 const LEFT = 60;
 const RIGHT = 8;
-
-function useWidth<T extends HTMLElement>(fallback: number) {
-  const ref = useRef<T>(null);
-  const [width, setWidth] = useState(fallback);
-  useEffect(() => {
-    const el = ref.current;
-    if (!el || typeof ResizeObserver === "undefined") return;
-    const ro = new ResizeObserver(([e]) => setWidth(Math.max(200, e.contentRect.width)));
-    ro.observe(el);
-    return () => ro.disconnect();
-  }, []);
-  return [ref, width] as const;
-}
 
 const partsOf = (r: MonthRow) =>
   [
@@ -33,7 +20,10 @@ const partsOf = (r: MonthRow) =>
 
 /** How much net worth moved each month: stacked parts above and below zero; a click picks the month. */
 export function MonthChart({ rows, selected, onSelect }: { rows: ReadonlyArray<MonthRow>; selected: string; onSelect: (key: string) => void }) {
-  const [ref, width] = useWidth<HTMLDivElement>(720);
+  // Drawn at the width it was last drawn at, so a revisit draws it once; until a box has been
+  // measured (a page without layout), at a usual width.
+  const [ref, measured] = useBoxWidth(`month-chart:${HEIGHT}`);
+  const width = measured > 0 ? Math.max(200, measured) : 720;
   const up = Math.max(1, ...rows.map((r) => partsOf(r).reduce((s, p) => s + Math.max(0, p.v), 0))) * 1.12;
   const down = Math.min(0, ...rows.map((r) => partsOf(r).reduce((s, p) => s + Math.min(0, p.v), 0)));
   const ticks = niceTicks(up, down, 4, LEAST_MONEY_STEP);
