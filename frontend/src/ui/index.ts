@@ -13,5 +13,5 @@ export { useDateFormat } from "./useDateFormat";
 export { SortHeader, nextSort, type SortDir, type SortState } from "./SortHeader";
 export { useSaving } from "./useSaving";
 export { useCheckedSave, FormCheckScope, useFieldCheck, negativeError, tooLongText, NAME_MAX, NOTE_MAX, type FieldCheck } from "./formCheck";
-export { useDrawnAfterScreen, useRowsInSlices } from "./useRowsInSlices";
+export { useDrawnAfterScreen } from "./useRowsInSlices";
 export { SpacerRow, useRowsInView } from "./useRowsInView";
