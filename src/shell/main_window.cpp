@@ -158,6 +158,13 @@ MainWindow::MainWindow(const AppContext& app, Context& ctx, WindowOptions option
   gtk_window_set_default_size(GTK_WINDOW(window_), app_.window.width, app_.window.height);
   gtk_widget_set_size_request(GTK_WIDGET(view_), app_.window.min_width, app_.window.min_height);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // The web view hands over whole finished frames. On X11, GTK would first draw each of them into
+  // a window-sized pixmap made for that frame and then copy it to the window, which halved the
+  // frame rate of a full-screen page; drawn straight to the window they show as they are.
+  // Other backends double-buffer on their own and ignore this.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_widget_set_double_buffered(window_, FALSE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
   // window.close() from the page, or WebDriver closing its browsing context.
   g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
   g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
