@@ -165,6 +165,14 @@ MainWindow::MainWindow(const AppContext& app, Context& ctx, WindowOptions option
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   gtk_widget_set_double_buffered(window_, FALSE);
   G_GNUC_END_IGNORE_DEPRECATIONS
+  // The web view covers the whole window: the window's own background, painted on the screen
+  // just before each frame, could only flash under it.
+  GtkCssProvider* no_background = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(no_background, "window { background: none; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window_),
+                                 GTK_STYLE_PROVIDER(no_background),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(no_background);
   // window.close() from the page, or WebDriver closing its browsing context.
   g_signal_connect_swapped(view_, "close", G_CALLBACK(gtk_widget_destroy), window_);
   g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
