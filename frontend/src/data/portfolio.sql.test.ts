@@ -249,17 +249,19 @@ describe.skipIf(!haveSchema)("the family's portfolio from the ledger schema", ()
       sips: s.sips,
     });
     const [jun, jul, aug, sep] = months;
-    // June: salary 1,50,000 + rent 25,000; SIP 6,000; EMI #65 (interest 24,690.35, principal 10,022.58);
-    // premium 6,000; FD payout 1,20,000 × (0.08/12)/(1 + 0.08/12) = 794.70 taken out.
-    expect(jun).toMatchObject({ income: 175000, sip: 6000, lump: 0, premiums: 6000, loanTaken: 0, projected: false, partial: false });
-    expect(jun.takenOut).toBeCloseTo(794.7, 2);
+    // June: salary 1,50,000 + rent 25,000 + the FD's payout 1,20,000 × (0.08/12)/(1 + 0.08/12) = 794.70,
+    // income the deposit paid out rather than money taken out of it; SIP 6,000; EMI #65 (interest
+    // 24,690.35, principal 10,022.58); premium 6,000.
+    expect(jun).toMatchObject({ sip: 6000, lump: 0, premiums: 6000, loanTaken: 0, takenOut: 0, projected: false, partial: false });
+    expect(jun.income).toBeCloseTo(175794.7, 2);
     expect(jun.emiInterest).toBeCloseTo(24690.35, 2);
     expect(jun.emiPrincipal).toBeCloseTo(10022.58, 2);
-    // Spent = 1,75,000 + 794.70 − 6,000 − 34,712.93 − 6,000.
+    // Spent = 1,75,794.70 − 6,000 − 34,712.93 − 6,000.
     expect(jun.spent).toBeCloseTo(129081.77, 2);
     expect(jun.fromOther).toBe(0);
-    expect(jun.saved).toBeCloseTo(6000 - 794.7 + 10022.58, 1);
-    expect(jun.items.map((i) => i.kind).sort()).toEqual(["emi", "income", "income", "loan", "out", "premium", "sip"]);
+    expect(jun.saved).toBeCloseTo(6000 + 10022.58, 1);
+    expect(jun.items.map((i) => i.kind).sort()).toEqual(["emi", "income", "income", "income", "loan", "premium", "sip"]);
+    expect(jun.incomeItems.find((i) => i.label.startsWith("Interest · "))?.amount).toBeCloseTo(794.7, 2);
 
     expect(jul).toMatchObject({ partial: true, b: asOf, projected: false });
 
@@ -272,7 +274,7 @@ describe.skipIf(!haveSchema)("the family's portfolio from the ledger schema", ()
     expect(sep.spent).toBeCloseTo(175000 - 34712.93 - 6000 - 6000, 2);
 
     const sum = summarizeLedger(months);
-    expect(sum.income).toBe(350000);
-    expect(sum.projected!.income).toBe(700000);
+    expect(sum.income).toBeCloseTo(350794.7, 2);
+    expect(sum.projected!.income).toBeCloseTo(700794.7, 2);
   });
 });

@@ -122,7 +122,12 @@ describe("what was spent", () => {
 
   it("projects spending from recent months, leaving room for what is due", () => {
     const months = ["2025-02", "2025-03", "2025-04", "2025-05", "2025-06", "2025-07"];
-    const ledger = cashLedger({ tracks: [], incomes: [salary(100000)], holdings: [loan], months, asOf: "2025-05-20" });
+    // The loan's own track, as the growth tracks give it: 30,000 less owed after each EMI from January.
+    const owed = track("a9", [{ date: "2024-12-05", amount: 360000 }], {
+      liability: true,
+      value: (t) => (t < "2024-12-05" ? 0 : 360000 - 30000 * ["01", "02", "03", "04", "05"].filter((m) => `2025-${m}-05` <= t).length),
+    });
+    const ledger = cashLedger({ tracks: [owed], incomes: [salary(100000)], holdings: [loan], months, asOf: "2025-05-20" });
     // Feb–Apr: 1,00,000 − 30,000 EMI = 70,000 spent each; May is partial, June and July projected.
     expect(ledger.map((m) => [m.key, m.projected, m.partial])).toEqual([
       ["2025-02", false, false],

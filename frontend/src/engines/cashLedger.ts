@@ -17,7 +17,8 @@ import { loanCharges } from "./loans/cost";
 import { loanChargeKinds } from "./loans/kinds";
 import { loanSchedule } from "./loans/schedule";
 import { instalmentAmount, instalmentDates, type SipPlan } from "./sips";
-import { periodReturn, readMoneyDays, type CashFlow } from "./xirr";
+import { readMoneyDays, type CashFlow } from "./xirr";
+import { fromIncomeOf, periodBooks } from "./books";
 import type { Track } from "./growth";
 
 // ------------------------------------------------------------------ types
@@ -44,6 +45,8 @@ export interface LedgerAmounts {
   spent: number;
   fromOther: number;
   saved: number;
+  /** The part of the new money (the family's books: put in − taken out − borrowed + repaid) that income paid for. */
+  fromIncome: number;
 }
 
 export interface LedgerMonth extends LedgerAmounts {
@@ -51,6 +54,8 @@ export interface LedgerMonth extends LedgerAmounts {
   a: string;
   b: string;
   growth: number | null;
+  /** Corrections' effect on net worth (typed balances against worked-out ones); 0 for projected months. */
+  corrected: number;
   projected: boolean;
   partial: boolean;
   items: LedgerItem[];
@@ -338,7 +343,9 @@ function workOutLedger(input: CashLedgerInput): LedgerMonth[] {
         spent: 0,
         fromOther: 0,
         saved: 0,
+        fromIncome: 0,
         growth: null,
+        corrected: 0,
         projected: true,
         partial: false,
         items: [...items, ...incomeItems],
@@ -388,9 +395,21 @@ function workOutLedger(input: CashLedgerInput): LedgerMonth[] {
         }
       }
     }
-    income += salaryFunded;
-    const counts = partial ? counted.total : income;
+    // Interest, dividends and pensions a holding paid out are income, not money taken out of it.
+    let paidOut = 0;
+    for (const t of assets) {
+      if (!t.income || t.incomeInRows) continue;
+      for (const f of t.income) {
+        if (!(f.date > a && f.date <= b) || Math.abs(f.amount) < 0.005) continue;
+        paidOut += f.amount;
+        incomeItems.push({ label: `${t.incomeLabel ?? "Paid out"} · ${t.label}`, amount: f.amount, kind: "income", date: f.date });
+      }
+    }
+    income += salaryFunded + paidOut;
+    const counts = partial ? counted.total + paidOut : income;
     const remainder = counts + takenOut + loanTaken - sip - lump - emiInterest - emiPrincipal - premiums;
+    const books = periodBooks(assets, owed, a, b);
+    const fromOther = Math.max(0, -remainder);
     return {
       key: m,
       a,
@@ -404,9 +423,11 @@ function workOutLedger(input: CashLedgerInput): LedgerMonth[] {
       premiums,
       loanTaken,
       spent: Math.max(0, remainder),
-      fromOther: Math.max(0, -remainder),
+      fromOther,
       saved: sip + lump - takenOut + emiPrincipal,
-      growth: periodReturn(assets, a, b).growth,
+      fromIncome: fromIncomeOf(books.newMoney, fromOther),
+      growth: books.earned,
+      corrected: books.adjusted,
       projected: false,
       partial,
       items: [...items, ...incomeItems],
@@ -444,12 +465,13 @@ export interface LedgerSummary extends LedgerAmounts {
   projected: { income: number; saved: number; savingsRate: number | null } | null;
 }
 
-const AMOUNTS: ReadonlyArray<keyof LedgerAmounts> = ["income", "takenOut", "sip", "lump", "emiInterest", "emiPrincipal", "premiums", "loanTaken", "spent", "fromOther", "saved"];
+const AMOUNTS: ReadonlyArray<keyof LedgerAmounts> = ["income", "takenOut", "sip", "lump", "emiInterest", "emiPrincipal", "premiums", "loanTaken", "spent", "fromOther", "saved", "fromIncome"];
 
 export function summarizeLedger(months: ReadonlyArray<LedgerMonth>): LedgerSummary {
   const actual = months.filter((m) => !m.projected);
   const sum = Object.fromEntries(AMOUNTS.map((k) => [k, actual.reduce((s, m) => s + m[k], 0)])) as Record<(typeof AMOUNTS)[number], number>;
-  const savedFromIncome = sum.saved - sum.fromOther;
+  // The same figure the months' books give under "From income": one answer on every screen.
+  const savedFromIncome = sum.fromIncome;
   let projected: LedgerSummary["projected"] = null;
   if (months.some((m) => m.projected)) {
     const income = months.reduce((s, m) => s + m.income, 0);

@@ -131,9 +131,10 @@ describe("tracks of assets", () => {
 
     it.each<[string, Record<string, unknown>, Array<[string, number]>, number, boolean]>([
       // A balance at today's rate, the same on every date.
-      ["savings", { balance: 1000 }, [["2020-01-01", 1000], [AS_OF, 1000]], 0, true],
-      // Fine gold 10 × 22/24 grams at the override (no gold history).
-      ["gold", { grams: 10, karat: "22" }, [["2010-01-01", 64166.67], [AS_OF, 64166.67]], 0, true],
+      // A balance at today's rate from the day it first stands in the ledger, where it is money put in.
+      ["savings", { balance: 1000, as_of: "2020-01-01" }, [["2019-12-31", 0], ["2020-01-01", 1000], [AS_OF, 1000]], 1, true],
+      // Fine gold 10 × 22/24 grams at the override (no gold history), put in when entered.
+      ["gold", { grams: 10, karat: "22" }, [["2010-01-01", 0], [AS_OF, 64166.67]], 1, true],
       // 50 L bought on 1 Apr 2015 grows steadily to 80 L on 1 Apr 2025, then stays.
       ["real_estate", { purchase_price: 5000000, purchase_date: "2015-04-01", current_value: 8000000, valued_on: "2025-04-01" }, [["2015-03-31", 0], ["2015-04-01", 5000000], ["2025-04-01", 8000000], [AS_OF, 8000000]], 1, true],
       // SGB of 10 g at 4,000: worth 10 g of gold from issue; 40,000 in, ten half-yearly coupons of 500 out.
@@ -216,7 +217,7 @@ describe("today's value", () => {
     const [ppf] = growthTracks(s, {}, null, AS_OF).filter((t) => t.key === "a1");
     // Grown from the balance of 31 March at the scheme's rate, not held at today's value.
     expect(ppf.value("2025-03-31")).toBe(600000);
-    expect(ppf.value("2025-06-29")).not.toBe(ppf.value(AS_OF));
+    expect(ppf.value("2025-04-30")).not.toBe(ppf.value(AS_OF));
   });
 });
 

@@ -16,6 +16,8 @@ import {
   DEFAULT_RATES,
   depositCashFlows,
   depositTerms,
+  growBalance,
+  netPayouts,
   rdValue,
   scheduleDates,
   stepMonths,
@@ -43,10 +45,12 @@ import {
   type PortfolioModel,
   type TxnRow,
 } from "./portfolio";
+import { readJsonObject } from "./json";
 import { propertyModel, propertyValueOn, type PropertyParts } from "./property";
-import { propertyCash, propertyMoney } from "./propertyReturns";
+import { propertyCash, propertyIncome, propertyMoney } from "./propertyReturns";
 import { periodReturn, xirr, type CashFlow, type PeriodReturn } from "./xirr";
 import { runInSlices, runSteps, type Steps } from "./slices";
+import { fromIncomeOf, periodBooks } from "./books";
 
 export interface Track {
   key: string;
@@ -61,6 +65,18 @@ export interface Track {
   money: CashFlow[];
   capital: CashFlow[];
   cash?: CashFlow[];
+  /**
+   * The flows of `money` that were income paid to the family rather than money taken out: rent
+   * (running costs as negative income), interest and coupons paid out, dividends, a pension. Each
+   * is its own entry in `money`, with the opposite sign; `cash` leaves them out.
+   */
+  income?: CashFlow[];
+  /** The income is among the family's income rows already (a property's rent): not to be added again. */
+  incomeInRows?: boolean;
+  /** What the income is called in a month's list ("Interest", "Dividend", "Pension"). */
+  incomeLabel?: string;
+  /** Corrections: a typed balance that replaced the worked-out one on its day (raising the value positive). */
+  adjust?: CashFlow[];
 }
 
 // ---------------------------------------------------------------- points
@@ -153,6 +169,8 @@ function marketTrack(
   const money: CashFlow[] = [];
   // Capital is the money that moved units; until some money did not, the two lists are one.
   let capital: CashFlow[] | null = null;
+  // Money that moved no units (a dividend paid out) was income to the family, not money taken out.
+  const income: CashFlow[] = [];
   let demerged = false;
   for (const t of txns) {
     const amount = (t.amount_minor / 100) * rate(currency, t.date);
@@ -162,7 +180,10 @@ function marketTrack(
       const flow = { date: t.date, amount };
       money.push(flow);
       if (Math.abs(Number(t.units) || 0) > 0 || t.type === "demerger_out") capital?.push(flow);
-      else capital ??= money.slice(0, -1);
+      else {
+        capital ??= money.slice(0, -1);
+        if (!isDemerger) income.push({ date: t.date, amount: -amount });
+      }
     }
   }
   const track: Track = {
@@ -185,9 +206,14 @@ function marketTrack(
     money,
     capital: capital ?? money,
   };
-  if (demerged) {
+  if (income.length) {
+    track.income = income;
+    track.incomeLabel = "Dividend";
+  }
+  if (demerged || income.length) {
     track.cash = txns
       .filter((t) => t.type !== "demerger_out" && t.type !== "demerger_in" && t.type !== "dividend_reinvest" && t.amount_minor !== 0)
+      .filter((t) => Math.abs(Number(t.units) || 0) > 0)
       .map((t) => ({ date: t.date, amount: (t.amount_minor / 100) * rate(currency, t.date) }));
   }
   return track;
@@ -235,6 +261,8 @@ interface AssetContext {
   goldToday: number | null;
   properties: ReadonlyMap<number, PropertyParts> | null;
   tds: ReadonlyMap<number, number[]>;
+  /** The purchase date of a property asset, by its id. */
+  boughtOn: (assetId: number) => string | null;
 }
 
 type Scheme = "ppf" | "epf" | "nps" | "ssy";
@@ -255,6 +283,7 @@ export function balanceTrack(
   opened: string | null,
   rate: number,
   asOf: string,
+  mode: "smooth" | "fy" = "smooth",
 ): { value: (date: string) => number; money: CashFlow[] } {
   const start = opened && opened < on ? opened : addMonths(on, -120);
   const n = Math.max(1, Math.floor(yearsBetween(start, on)));
@@ -279,7 +308,8 @@ export function balanceTrack(
   }
   const days = dates.map(dayNumber);
   const value = (t: string) => {
-    if (t >= on) return balance * (1 + rate) ** (daysBetween(on, t) / 365);
+    // After the typed balance, the growth the portfolio model gives it today: one valuation on every date.
+    if (t >= on) return growBalance(balance, on, rate, t, mode);
     const day = dayNumber(t);
     let v = 0;
     for (let k = 0; k < dates.length; k++) if (dates[k] <= t) v += each * (1 + g) ** ((day - days[k]) / 365);
@@ -293,10 +323,23 @@ interface Path {
   money: CashFlow[];
   estimated: boolean;
   cash?: CashFlow[];
+  /** The flows of money that were income to the family (received positive). */
+  income?: CashFlow[];
+  incomeInRows?: boolean;
+  incomeLabel?: string;
+}
+
+/** A path whose income flows are also in its money, taken out with the opposite sign. */
+function withIncome(path: Omit<Path, "income">, income: CashFlow[], incomeLabel: string): Path {
+  if (!income.length) return path;
+  return { ...path, money: [...path.money, ...income.map((f) => ({ date: f.date, amount: -f.amount }))].sort(byDate), income, incomeLabel };
 }
 
 const constant = (v: number): Path => ({ value: () => v, money: [], estimated: true });
 const str = (v: unknown) => (typeof v === "string" ? v : "");
+const list = (v: unknown): unknown[] => (Array.isArray(v) ? v : []);
+/** A day no typed balance reaches: the schedule's own figure on every date. */
+const NEVER = "9999-12-31";
 
 function depositPath(data: Record<string, unknown>, asOf: string): Path | null {
   const terms = depositTerms(data, asOf);
@@ -325,7 +368,14 @@ function depositPath(data: Record<string, unknown>, asOf: string): Path | null {
   };
   const flows = depositCashFlows(data, asOf);
   if (!closed) flows.pop();
-  return { value, money: flows.map((f) => ({ date: f.date, amount: -f.amount })), estimated: false };
+  // The payouts are among those flows, each its own entry: the family's income, not money taken out.
+  const income = terms.flatMap((t) => netPayouts(t, t.endDate, policy)).filter((p) => p.amount !== 0);
+  const path: Path = { value, money: flows.map((f) => ({ date: f.date, amount: -f.amount })), estimated: false };
+  if (income.length) {
+    path.income = income.map((p) => ({ date: p.date, amount: p.amount }));
+    path.incomeLabel = "Interest";
+  }
+  return path;
 }
 
 function assetPath(asset: AssetRow, data: Record<string, unknown>, ctx: AssetContext): Path | null {
@@ -352,7 +402,8 @@ function assetPath(asset: AssetRow, data: Record<string, unknown>, ctx: AssetCon
     case "ssy": {
       const rate = schemeRate(asset.type, data, settings);
       const opened = str(data.opened) || null;
-      const base = (balance: number, on: string, contributed: number) => balanceTrack(balance, on, contributed, opened, rate, asOf);
+      const mode = asset.type === "nps" ? "smooth" : "fy";
+      const base = (balance: number, on: string, contributed: number) => balanceTrack(balance, on, contributed, opened, rate, asOf, mode);
       if (asset.type === "nps") {
         const t = npsTrack(data, rate, asOf, (p: NpsPoint) => base(p.value, p.date, p.contributed));
         if (t) return { value: t.value, money: t.money, estimated: true };
@@ -376,6 +427,10 @@ function assetPath(asset: AssetRow, data: Record<string, unknown>, ctx: AssetCon
           value: (t) => propertyValueOn(model, t),
           money: propertyMoney(model, asOf),
           cash: propertyCash(model, asOf),
+          // Rent less running costs: rent is among the income rows already.
+          income: propertyIncome(model, asOf),
+          incomeInRows: true,
+          incomeLabel: "Rent",
           estimated: true,
         };
       }
@@ -405,14 +460,15 @@ function assetPath(asset: AssetRow, data: Record<string, unknown>, ctx: AssetCon
       const maturity = addMonths(issue, 96);
       const priceOn = (t: string) => ctx.goldOn(t) ?? ctx.goldToday ?? issuePrice;
       const money: CashFlow[] = [{ date: issue, amount }];
+      const interest: CashFlow[] = [];
       const last = maturity < asOf ? maturity : asOf;
       for (let k = 1; k < 400; k++) {
         const d = addMonths(issue, 6 * k);
         if (d > last) break;
-        money.push({ date: d, amount: -amount * 0.0125 });
+        interest.push({ date: d, amount: amount * 0.0125 });
       }
       if (maturity <= asOf) money.push({ date: maturity, amount: -grams * priceOn(maturity) });
-      return { value: (t) => (t < issue || t >= maturity ? 0 : grams * priceOn(t)), money, estimated: false };
+      return withIncome({ value: (t) => (t < issue || t >= maturity ? 0 : grams * priceOn(t)), money, estimated: false }, interest, "Interest");
     }
     case "annuity": {
       const purchase = str(data.purchase_date);
@@ -423,9 +479,9 @@ function assetPath(asset: AssetRow, data: Record<string, unknown>, ctx: AssetCon
       const end = str(data.end);
       const refund = data.refund !== "no";
       const money: CashFlow[] = [{ date: purchase, amount: price }];
-      for (const d of scheduleDates(first, str(data.frequency) || "monthly", end && end < asOf ? end : asOf)) money.push({ date: d, amount: -pension });
+      const paid = scheduleDates(first, str(data.frequency) || "monthly", end && end < asOf ? end : asOf).map((date) => ({ date, amount: pension }));
       if (refund && end && end <= asOf) money.push({ date: end, amount: -price });
-      return { value: (t) => (refund && t >= purchase && !(end && t >= end) ? price : 0), money: money.sort(byDate), estimated: false };
+      return withIncome({ value: (t) => (refund && t >= purchase && !(end && t >= end) ? price : 0), money, estimated: false }, pension !== 0 ? paid : [], "Pension");
     }
     case "apy": {
       const start = str(data.start);
@@ -450,10 +506,11 @@ function assetPath(asset: AssetRow, data: Record<string, unknown>, ctx: AssetCon
       const frequency = str(data.coupon_freq) || "yearly";
       const { market_price: _m, ...bookData } = data;
       const money: CashFlow[] = [{ date: issue, amount: invested }];
+      const coupons: CashFlow[] = [];
       if (frequency !== "cumulative") {
         const coupon = (face * (readNumber(data.coupon) / 100) * stepMonths(frequency)) / 12;
         const end = maturity && maturity < asOf ? maturity : asOf;
-        if (coupon !== 0) for (const d of scheduleDates(issue, frequency, end).slice(1)) money.push({ date: d, amount: -coupon });
+        if (coupon !== 0) for (const d of scheduleDates(issue, frequency, end).slice(1)) coupons.push({ date: d, amount: coupon });
       }
       if (past) money.push({ date: maturity, amount: -face });
       const value = (t: string) => {
@@ -461,7 +518,7 @@ function assetPath(asset: AssetRow, data: Record<string, unknown>, ctx: AssetCon
         if (t >= asOf) return current;
         return bondStatus(bookData, t).value;
       };
-      return { value, money: money.sort(byDate), estimated: false };
+      return withIncome({ value, money: money.sort(byDate), estimated: false }, coupons, "Interest");
     }
     case "life":
     case "other_asset": {
@@ -471,12 +528,17 @@ function assetPath(asset: AssetRow, data: Record<string, unknown>, ctx: AssetCon
     case "loan": {
       const plan = loanPlan(data);
       if (!plan) return null;
-      const first = plan.payouts[0].date;
-      return {
-        value: (t) => (t < first ? 0 : outstandingOn(data, t, asOf)),
-        money: plan.payouts.filter((p) => p.date <= asOf).map((p) => ({ date: p.date, amount: p.amount })),
-        estimated: false,
-      };
+      const first = plan.payouts[0];
+      // A loan counts from the day it was taken: without its own disbursal date, a property's loan was
+      // taken when the property was bought, so the two enter net worth together.
+      const own = str(data.disbursed_on) || list(data.disbursals).length > 0;
+      const propertyId = readNumber(data.property_id);
+      const bought = !own && propertyId > 0 ? ctx.boughtOn(propertyId) : null;
+      const taken = bought && bought < first.date ? bought : first.date;
+      // The schedule alone: a typed outstanding replaces it from today, as a correction (see endOnModel).
+      const value = (t: string) => (t < taken ? 0 : t < first.date ? first.amount : outstandingOn(data, t, NEVER));
+      const money = plan.payouts.filter((p) => p.date <= asOf).map((p, i) => ({ date: i === 0 ? taken : p.date, amount: p.amount }));
+      return { value, money, estimated: false };
     }
     default:
       return null;
@@ -499,6 +561,7 @@ function assetTrack(asset: AssetRow, ctx: AssetContext): Track | null {
     path = null;
   }
   if (!path) return null;
+  if (!type.liability && path.money.length === 0) path = appearing(path, firstSeen(asset, data, ctx.asOf));
 
   // Foreign holdings at the rate of each date; savings convert by themselves.
   const currency = asset.currency || "INR";
@@ -509,17 +572,21 @@ function assetTrack(asset: AssetRow, ctx: AssetContext): Track | null {
   let value = foreign ? (t: string) => baseValue(t) * ctx.rate(currency, t) : baseValue;
   let money = convert(path.money).sort(byDate);
   let cash = path.cash ? convert(path.cash).sort(byDate) : undefined;
+  let income = path.income ? convert(path.income).sort(byDate) : undefined;
 
   if (closedOn) {
     const open = value;
     value = (t) => (t >= closedOn ? 0 : open(t));
     money = money.filter((f) => f.date <= closedOn);
-    if (!type.liability) {
+    income = income?.filter((f) => f.date <= closedOn);
+    // A property's own ledger carries its sale already.
+    if (!type.liability && !path.cash) {
       const sale = readNumber(closedInfo!.amount) * (foreign ? ctx.rate(currency, closedOn) : 1);
       if (sale !== 0) money.push({ date: closedOn, amount: -sale });
     }
-    cash = cash ? cash.filter((f) => f.date <= closedOn) : money;
+    cash = cash ? cash.filter((f) => f.date <= closedOn) : income?.length ? withoutIncome(money, income) : money;
   }
+  if (!cash && income?.length) cash = withoutIncome(money, income);
   if (asset.type === "real_estate" && !cash) cash = money;
 
   const track: Track = {
@@ -535,7 +602,47 @@ function assetTrack(asset: AssetRow, ctx: AssetContext): Track | null {
     capital: money,
   };
   if (cash) track.cash = cash;
+  if (income?.length) track.income = income;
+  if (path.incomeInRows) track.incomeInRows = true;
+  if (income?.length && path.incomeLabel) track.incomeLabel = path.incomeLabel;
   return track;
+}
+
+/** Money without the entries that were income (each income flow is one entry of the money, opposite in sign). */
+function withoutIncome(money: ReadonlyArray<CashFlow>, income: ReadonlyArray<CashFlow>): CashFlow[] {
+  const left = new Map<string, number>();
+  const keyOf = (date: string, amount: number) => `${date}|${Math.round(amount * 100)}`;
+  for (const f of income) {
+    const k = keyOf(f.date, -f.amount);
+    left.set(k, (left.get(k) ?? 0) + 1);
+  }
+  return money.filter((f) => {
+    const k = keyOf(f.date, f.amount);
+    const n = left.get(k) ?? 0;
+    if (n === 0) return true;
+    left.set(k, n - 1);
+    return false;
+  });
+}
+
+const DAY = /^\d{4}-\d{2}-\d{2}$/;
+
+/** When a holding with no money of its own first stood in the ledger: the earliest of its entry and the dates typed for it. */
+function firstSeen(asset: AssetRow, data: Record<string, unknown>, asOf: string): string {
+  const dates = [str(asset.created_at).slice(0, 10), str(data.as_of), str(data.purchase_date)].filter((d) => DAY.test(d));
+  const first = dates.length ? dates.reduce((x, y) => (y < x ? y : x)) : asOf;
+  return first < asOf ? first : asOf;
+}
+
+/**
+ * A balance that appears without money (a bank balance, gold, a policy's value) was put in when it
+ * first appears: before that it is not there, and its first value is money put in, never growth.
+ */
+function appearing(path: Path, on: string): Path {
+  const own = path.value;
+  const value = (t: string) => (t < on ? 0 : own(t));
+  const first = own(on);
+  return { ...path, value, money: Number.isFinite(first) && first !== 0 ? [{ date: on, amount: first }] : [] };
 }
 
 /** Tables ask each track for the same month ends again and again. */
@@ -661,6 +768,7 @@ function* trackSteps(
     return r;
   };
   const goldToday = goldPricePerGram(snapshot.settings, fxNowOf);
+  const propertyRows = new Map(snapshot.assets.filter((a) => a.type === "real_estate").map((a) => [a.id, a]));
   const ctx: AssetContext = {
     asOf,
     settings: snapshot.settings,
@@ -670,6 +778,10 @@ function* trackSteps(
     goldToday,
     properties,
     tds: tdsYears(snapshot, asOf),
+    boughtOn: (id) => {
+      const property = propertyRows.get(id);
+      return property ? str(readJsonObject(property.data).purchase_date) || null : null;
+    },
   };
 
   const instruments = new Map(snapshot.instruments.map((i) => [i.id, i]));
@@ -711,6 +823,11 @@ function endOnModel(tracks: Track[], model: PortfolioModel, asOf: string): void 
     const v = today.get(track.key);
     if (v === undefined) continue;
     const own = track.value;
+    // Where an asset's figure today is not where its own valuation arrives (a typed outstanding against
+    // the schedule), the difference is a correction made today: never money paid or growth earned. A
+    // security's today is its latest price, a market move like any other.
+    const gap = track.key.startsWith("a") ? v - own(asOf) : 0;
+    if (Number.isFinite(gap) && Math.abs(gap) >= 0.5) track.adjust = [...(track.adjust ?? []), { date: asOf, amount: gap }];
     track.value = (t) => (t === asOf ? v : own(t));
   }
 }
@@ -741,6 +858,8 @@ export interface YearRowWithDebt extends YearRow {
   nwStart: number;
   nwEnd: number;
   saved: number;
+  /** Corrections' effect on net worth (typed balances against worked-out ones): nwEnd = nwStart + saved + growth + corrected. */
+  corrected: number;
 }
 
 export type Basis = "fy" | "calendar";
@@ -776,18 +895,18 @@ export function yearRows(tracks: ReadonlyArray<Track>, basis: Basis, today: stri
 /** Year rows with what was owed, borrowed and repaid, and the net worth at each end. */
 export function withLiabilities(rows: ReadonlyArray<YearRow>, liabilities: ReadonlyArray<Track>): YearRowWithDebt[] {
   return rows.map((row) => {
-    const l = periodReturn(liabilities, row.a, row.b);
-    const borrowed = l.netIn;
-    const repaid = l.start + borrowed - l.end;
+    const books = periodBooks([], liabilities, row.a, row.b);
+    const l = books.loans;
     return {
       ...row,
       owedStart: l.start,
       owedEnd: l.end,
-      borrowed,
-      repaid,
+      borrowed: books.borrowed,
+      repaid: books.repaid,
       nwStart: row.start - l.start,
       nwEnd: row.end - l.end,
-      saved: row.netIn - borrowed + repaid,
+      saved: row.netIn - books.borrowed + books.repaid,
+      corrected: row.adjusted - l.adjusted,
     };
   });
 }
@@ -809,6 +928,10 @@ export interface MonthRow {
   newMoney: number;
   fromIncome: number;
   notFromIncome: number;
+  /** Income the holdings paid out (rent, interest, dividends): the family's income, not money taken out. */
+  paidOut: number;
+  /** Corrections' effect on net worth: change = earned + newMoney + corrected. */
+  corrected: number;
   stale: string[];
 }
 
@@ -833,13 +956,11 @@ export function monthRows(
     const end = monthEnd(key);
     const a = addDays(`${key}-01`, -1);
     const b = end < today ? end : today;
-    const r = periodReturn(tracks, a, b);
-    const l = periodReturn(liabilities, a, b);
-    const borrowed = l.netIn;
-    const repaid = l.start + borrowed - l.end;
-    const newMoney = r.netIn - borrowed + repaid;
+    const books = periodBooks(tracks, liabilities, a, b);
+    const r = books.assets;
+    const { borrowed, repaid, newMoney } = books;
     const income = incomeByMonth?.get(key);
-    const fromIncome = income !== undefined && newMoney > 0 ? Math.min(newMoney, Math.max(0, newMoney - income)) : 0;
+    const fromIncome = income !== undefined ? fromIncomeOf(newMoney, income) : 0;
     const stale: string[] = [];
     for (const t of tracks) {
       if (!t.priceDate || !(t.value(b) > 0)) continue;
@@ -850,8 +971,7 @@ export function monthRows(
       });
       if (old) stale.push(t.label);
     }
-    const nwStart = r.start - l.start;
-    const nwEnd = r.end - l.end;
+    const { nwStart, nwEnd } = books;
     return {
       key,
       a,
@@ -869,6 +989,8 @@ export function monthRows(
       newMoney,
       fromIncome,
       notFromIncome: newMoney - fromIncome,
+      paidOut: books.income,
+      corrected: books.adjusted,
       stale,
     };
   });

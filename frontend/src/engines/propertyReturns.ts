@@ -415,6 +415,15 @@ export function propertyMoney(model: PropertyModel, today: string): CashFlow[] {
   return flows.sort(byDate);
 }
 
+/** What the property paid the family: rent received, less its running costs (negative); each one of `propertyMoney`'s flows. */
+export function propertyIncome(model: PropertyModel, today: string): CashFlow[] {
+  const lines = expandEntries(model.entries, today);
+  const sale = saleOf(lines);
+  const flows: CashFlow[] = lines.filter((l) => isRunningKind(l.kind)).map((l) => ({ date: l.date, amount: -l.amount * model.share }));
+  for (const r of rentReceipts(model.rents, sale ? sale.date : today)) flows.push({ date: r.date, amount: r.amount });
+  return flows.sort(byDate);
+}
+
 /** Capital put in and the sale taken out: no upkeep, no rent. */
 export function propertyCash(model: PropertyModel, today: string): CashFlow[] {
   const lines = expandEntries(model.entries, today);

@@ -126,21 +126,52 @@ export function xirr(flows: ReadonlyArray<CashFlow>): number | null {
   return (lo + hi) / 2;
 }
 
+/**
+ * A period's account of a holding or a set of them: start + added − withdrawn + growth + adjusted = end.
+ * Income a holding paid the family (rent, interest paid out, dividends; running costs as negative
+ * income) is neither money taken out nor growth: it is the family's income, and it counts in `ret`.
+ */
 export interface PeriodReturn {
   start: number;
   end: number;
+  /** Money put in (capital; running costs are in `income`). */
   added: number;
+  /** Money taken out (capital: sales, redemptions, maturities). */
   withdrawn: number;
   netIn: number;
+  /** What the holdings earned: the change in value that no money and no correction explains. */
   growth: number;
-  /** Fraction, or null when the base is a rupee or less. */
+  /** Income the holdings paid out in the period, net of running costs paid on them. */
+  income: number;
+  /** Typed balances that replaced a worked-out one: neither money nor growth. */
+  adjusted: number;
+  /** Fraction, income paid out included, or null when the base is a rupee or less. */
   ret: number | null;
 }
 
 /** What a growth track offers a period return; money is in the ledger's sign (put in positive). */
 export interface ReturnTrack {
   value(date: string): number;
+  /** Every flow, income ones included, for returns. */
   money: ReadonlyArray<{ date: string; amount: number }>;
+  /** The flows of `money` that were income paid to the family (received positive, a cost paid negative). */
+  income?: ReadonlyArray<{ date: string; amount: number }>;
+  /** Jumps in value that are corrections rather than money or growth (raising the value positive). */
+  adjust?: ReadonlyArray<{ date: string; amount: number }>;
+}
+
+/** The sum of dated amounts in (a, b]. */
+function sumIn(flows: ReadonlyArray<{ date: string; amount: number }> | undefined, a: string, b: string): { plus: number; minus: number } {
+  let plus = 0;
+  let minus = 0;
+  if (flows) {
+    for (const f of flows) {
+      if (!(f.date > a && f.date <= b)) continue;
+      if (f.amount >= 0) plus += f.amount;
+      else minus -= f.amount;
+    }
+  }
+  return { plus, minus };
 }
 
 /**
@@ -155,6 +186,8 @@ export function periodReturn(tracks: ReadonlyArray<ReturnTrack>, a: string, b: s
   let end = 0;
   let added = 0;
   let withdrawn = 0;
+  let income = 0;
+  let adjusted = 0;
   let weighted = 0;
   for (const track of tracks) {
     start += track.value(a);
@@ -175,11 +208,18 @@ export function periodReturn(tracks: ReadonlyArray<ReturnTrack>, a: string, b: s
       else withdrawn -= m.amount;
       weighted += (m.amount * (endDay - (index ? index[i] : dayNumber(m.date)))) / span;
     }
+    // Income flows sit in the money as their own entries: received ones were counted as taken out, costs as put in.
+    const paid = sumIn(track.income, a, b);
+    withdrawn -= paid.plus;
+    added -= paid.minus;
+    income += paid.plus - paid.minus;
+    const jumps = sumIn(track.adjust, a, b);
+    adjusted += jumps.plus - jumps.minus;
   }
   const netIn = added - withdrawn;
-  const growth = end - start - netIn;
+  const growth = end - start - netIn - adjusted;
   const base = start + weighted;
-  return { start, end, added, withdrawn, netIn, growth, ret: base > 1 ? growth / base : null };
+  return { start, end, added, withdrawn, netIn, growth, income, adjusted, ret: base > 1 ? (growth + income) / base : null };
 }
 
 // Tables ask one track's money for period after period: its day numbers are counted once per list.

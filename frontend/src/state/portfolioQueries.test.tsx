@@ -198,8 +198,8 @@ describe.skipIf(!haveSchema)("portfolio queries", { timeout: 30_000 }, () => {
     expect(result.current.year.data!.months.map((m) => m.key)[0]).toBe("2025-04");
     expect(result.current.year.data!.hasIncome).toBe(true);
     await waitFor(() => expect(result.current.period).toBeDefined());
-    // June 2025 alone: salary and rent.
-    expect(result.current.period!("2025-06-01", "2025-06-30").income).toBe(175000);
+    // June 2025 alone: salary, rent and the deposit's interest paid out.
+    expect(result.current.period!("2025-06-01", "2025-06-30").income).toBeCloseTo(175794.7, 2);
   });
 
   it.each([

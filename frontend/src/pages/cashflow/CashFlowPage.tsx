@@ -21,9 +21,10 @@ export const yearLabel = (year: number, basis: Basis) => (basis === "fy" ? fyLab
 function Explanation() {
   return (
     <p className="text-[13px] text-muted">
-      <b className="text-ink">How this is worked out.</b> Net worth change = <b>investments earned</b> (market moves, interest, dividends; both ends of the month
-      priced the same way) + <b>new money</b> (put in − taken out − borrowed + loan principal repaid). From income is the part this month&apos;s income paid for; not
-      from income is the rest. Spending is worked out: income + money taken out + loans taken − invested − EMIs − premiums.
+      <b className="text-ink">How this is worked out.</b> Net worth change = <b>investments earned</b> (market moves, interest that stays invested; both ends of the
+      month priced the same way) + <b>new money</b> (put in − taken out − borrowed + loan principal repaid). From income is the part this month&apos;s income paid for; not
+      from income is the rest. Rent, dividends and interest paid out to you are income, not money taken out. A balance you typed that differs from the worked-out one is
+      a correction on its day: neither money nor growth. Spending is worked out: income + money taken out + loans taken − invested − EMIs − premiums.
     </p>
   );
 }

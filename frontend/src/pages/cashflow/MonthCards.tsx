@@ -53,6 +53,12 @@ export function MonthCards({ rows, label, selected, onSelect }: { rows: Readonly
               <dd className="num">{dashUnder(r.fromIncome)}</dd>
               <dt className="text-muted">Not from income</dt>
               <dd className="num">{dashUnder(r.notFromIncome)}</dd>
+              {Math.abs(r.corrected) >= 0.5 && (
+                <>
+                  <dt className="text-muted">Corrected</dt>
+                  <dd className="num">{inrChange(r.corrected)}</dd>
+                </>
+              )}
             </dl>
             <SplitBar className="mt-2" earned={r.earned} fromIncome={r.fromIncome} notFromIncome={r.notFromIncome} />
           </button>

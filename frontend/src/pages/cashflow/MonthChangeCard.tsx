@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import { inrChange, inrShort } from "@/engines/money";
 import { Badge, Card, SignedValue } from "@/ui";
-import { biggestLumpSum, dayMonth, fromIncomeSub, lastTwoMonths, monthHeadline, monthLong, monthMovers, shortLabel } from "./monthText";
+import { biggestLumpSum, CORRECTED, CORRECTED_SUB, dayMonth, fromIncomeSub, lastTwoMonths, monthHeadline, monthLong, monthMovers, shortLabel } from "./monthText";
 import { SplitBar } from "./SplitBar";
 import { useMonthChanges } from "./useMonthChanges";
 import { Signed } from "./Signed";
@@ -59,6 +59,7 @@ export function MonthChangeCard({ onShowMonths }: { onShowMonths?: () => void })
           />
           <Line label="From income" value={inrShort(cur.fromIncome)} sub={incomeSub} />
           <Line label="Not from income" value={minusOr(cur.notFromIncome)} sub={otherSub} />
+          {Math.abs(cur.corrected) >= 0.5 && <Line label={CORRECTED} value={signed(cur.corrected)} sub={CORRECTED_SUB} />}
         </div>
         <div className="rounded-md bg-sunken p-3">
           <div className="text-[12px] text-muted">Today · {dayMonth(cur.b)}</div>

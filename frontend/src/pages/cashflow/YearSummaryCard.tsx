@@ -4,8 +4,9 @@ import { inrChange, inrShort, pct } from "@/engines/money";
 import { Card } from "@/ui";
 import { SplitBar } from "./SplitBar";
 import { Signed } from "./Signed";
+import { CORRECTED, CORRECTED_SUB, fromOtherText } from "./monthText";
 
-const sum = (rows: ReadonlyArray<MonthRow>, k: "change" | "earned" | "fromIncome" | "notFromIncome") => rows.reduce((s, r) => s + r[k], 0);
+const sum = (rows: ReadonlyArray<MonthRow>, k: "change" | "earned" | "newMoney" | "corrected") => rows.reduce((s, r) => s + r[k], 0);
 
 function Row({ label, value, sub }: { label: string; value: string; sub?: string }) {
   return (
@@ -33,10 +34,12 @@ export function YearSummaryCard({ label, lastMonth, rows, summary, hasIncome }: 
   }
   const change = sum(rows, "change");
   const earned = sum(rows, "earned");
-  const fromIncome = sum(rows, "fromIncome");
-  const other = sum(rows, "notFromIncome");
+  const corrected = sum(rows, "corrected");
   const S = summary;
-  const share = S.income > 0 ? `${Math.round((fromIncome / S.income) * 100)}% of ${inrShort(S.income)} income` : undefined;
+  // One figure for the year's saving from income: the ledger's, the sum of its months' books.
+  const fromIncome = S.savedFromIncome;
+  const other = sum(rows, "newMoney") - fromIncome;
+  const share = S.savingsRate !== null ? `${pct(S.savingsRate, 0)} of ${inrShort(S.income)} income` : undefined;
   const went: Array<[string, number]> = [
     ["Spent", S.spent],
     ["EMI interest & premiums", S.emiInterest + S.premiums],
@@ -55,12 +58,13 @@ export function YearSummaryCard({ label, lastMonth, rows, summary, hasIncome }: 
       <SplitBar className="my-3" earned={earned} fromIncome={fromIncome} notFromIncome={other} />
       <div className="divide-y divide-line">
         <Row label="Investments earned" value={inrChange(earned)} />
-        <Row label="From income" value={inrShort(fromIncome)} sub={hasIncome ? share : "add income to see this"} />
+        <Row label="Saved from income" value={inrShort(fromIncome)} sub={hasIncome ? share : "add income to see this"} />
         <Row
           label="Not from income"
           value={other < -0.5 ? `−${inrShort(-other)}` : inrShort(other)}
           sub={other < -0.5 ? "more taken out of investments than put in from outside income" : "bank balances, gifts, sales"}
         />
+        {Math.abs(corrected) >= 0.5 && <Row label={CORRECTED} value={inrChange(corrected)} sub={CORRECTED_SUB} />}
       </div>
       {hasIncome && (
         <div className="mt-4 border-t border-line pt-3">
@@ -71,13 +75,7 @@ export function YearSummaryCard({ label, lastMonth, rows, summary, hasIncome }: 
             .map(([k, v]) => (
               <Row key={k} label={k} value={inrShort(v)} />
             ))}
-          {/* The ledger summary's figure, the one every screen shows under this label. */}
-          <Row
-            label="Saved from income"
-            value={inrShort(S.savedFromIncome)}
-            sub={S.savingsRate !== null ? `${pct(S.savingsRate, 0)} of income` : undefined}
-          />
-          {S.fromOther > 0.5 && <p className="text-[12px] text-muted">Plus {inrShort(S.fromOther)} in lump sums paid from money that isn&apos;t income.</p>}
+          {S.fromOther > 0.5 && <p className="text-[12px] text-muted">{fromOtherText(S.fromOther, S.lump)}</p>}
         </div>
       )}
     </Card>

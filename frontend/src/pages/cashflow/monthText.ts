@@ -8,7 +8,7 @@ import { addMonths, addDays, MONTHS_LONG, MONTHS_SHORT, todayIso } from "@/engin
 import type { MonthRow, Track } from "@/engines/growth";
 import { amountOn, incomeByMonth, type Income } from "@/engines/income";
 import { periodReturn, type PeriodReturn } from "@/engines/xirr";
-import { pct } from "@/engines/money";
+import { inrShort, pct } from "@/engines/money";
 
 export const monthLong = (key: string) => MONTHS_LONG[Number(key.slice(5, 7)) - 1] ?? key;
 export const monthShort = (key: string) => MONTHS_SHORT[Number(key.slice(5, 7)) - 1] ?? key;
@@ -69,6 +69,17 @@ export function fromIncomeSub(
   if (row.fromIncome < 0.5 && row.partial && stillDue > 0.5) return "this month's income isn't all in yet";
   const words = [(month?.sip ?? 0) > 0.5 && "SIPs", (month?.emiPrincipal ?? 0) > 0.5 && "loan principal"].filter(Boolean);
   return words.length ? words.join(" and ") : undefined;
+}
+
+/** What a correction line is called, and why it is neither money nor growth. */
+export const CORRECTED = "Balances corrected";
+export const CORRECTED_SUB = "a balance you typed replaced the worked-out one";
+
+/** The line under where the income went when more went out than came in: lump sums only when there were that many. */
+export function fromOtherText(fromOther: number, lump: number): string {
+  return lump + 0.5 >= fromOther
+    ? `Plus ${inrShort(fromOther)} in lump sums paid from money that isn't income.`
+    : `Plus ${inrShort(fromOther)} paid from money that isn't income (bank balances, sales, gifts).`;
 }
 
 export interface Mover extends PeriodReturn {

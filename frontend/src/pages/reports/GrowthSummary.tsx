@@ -1,6 +1,6 @@
 import { useState } from "react";
 import type { Track, YearRowWithDebt } from "@/engines/growth";
-import { inrShort, pct } from "@/engines/money";
+import { inrChange, inrShort, pct } from "@/engines/money";
 import { Card } from "@/ui";
 import { Signed } from "@/pages/cashflow/Signed";
 import { count } from "@/engines/plural";
@@ -11,6 +11,8 @@ export interface GrowthTotals {
   netIn: number;
   borrowed: number;
   repaid: number;
+  /** Corrections: typed balances against worked-out ones, neither saved nor earned. */
+  corrected: number;
 }
 
 /** Net worth today, how far it rose since the first year, and how much of that was saved versus earned. */
@@ -35,6 +37,7 @@ export function GrowthSummary({
   partial: boolean;
 }) {
   const [showEstimated, setShowEstimated] = useState(false);
+  const corrected = Math.abs(totals.corrected) >= 0.5;
   const rise = last.nwEnd - first.nwStart;
   const split = rise > 0 && totals.saved >= 0 && totals.growth >= 0;
   const share = (v: number) => (split ? ` · ${pct(v / rise, 0)}` : "");
@@ -87,8 +90,13 @@ export function GrowthSummary({
           </div>
         </div>
       </div>
-      {(hasLoans || estimated.length > 0) && (
+      {(hasLoans || estimated.length > 0 || corrected) && (
         <div className="mt-4 flex flex-wrap items-center gap-3 border-t border-line pt-3 text-[12px] text-muted">
+          {corrected && (
+            <span>
+              Balances corrected: {inrChange(totals.corrected)} (a balance you typed replaced the worked-out one; neither saved nor earned)
+            </span>
+          )}
           {hasLoans && (
             <span>
               Borrowed since {since}: {inrShort(totals.borrowed)} · repaid {inrShort(totals.repaid)}

@@ -179,8 +179,8 @@ export function ReportsPage() {
   const first = rows[0];
   const last = rows[rows.length - 1];
   const hasLoans = loans.length > 0 && rows.some((r) => r.owedStart || r.owedEnd || r.borrowed);
-  const sum = (k: "saved" | "growth" | "netIn" | "borrowed" | "repaid") => rows.reduce((s, r) => s + r[k], 0);
-  const totals = { saved: sum("saved"), growth: sum("growth"), netIn: sum("netIn"), borrowed: sum("borrowed"), repaid: sum("repaid") };
+  const sum = (k: "saved" | "growth" | "netIn" | "borrowed" | "repaid" | "corrected") => rows.reduce((s, r) => s + r[k], 0);
+  const totals = { saved: sum("saved"), growth: sum("growth"), netIn: sum("netIn"), borrowed: sum("borrowed"), repaid: sum("repaid"), corrected: sum("corrected") };
   const since = `${basis === "fy" ? "Apr" : "Jan"} ${first.year}`;
   const estimated = assets.filter((t) => t.estimated);
   const historyAt = tracks.data.historyAt;
@@ -212,7 +212,8 @@ export function ReportsPage() {
       {hasLoans && <LoansTable rows={rows} />}
       <p className="text-[13px] text-muted">
         <b className="text-ink">How this is worked out.</b> Net worth is assets minus loans. <b className="text-ink">You saved</b> is the money you put into assets (net of what
-        you took out), less what you borrowed, plus loan principal you paid off. <b className="text-ink">Your money earned</b> is the rest of the change. Return weighs each
+        you took out), less what you borrowed, plus loan principal you paid off. <b className="text-ink">Your money earned</b> is the rest of the change, but for balances you typed that replaced
+        worked-out ones (shown as corrected). Rent, dividends and interest paid out to you are income, not money taken out; Return counts them. Return weighs each
         deposit by how long it was invested that year, so a big deposit in December doesn&apos;t look like a bad year. Funds and shares use month-end prices
         {busy ? " (fetching…)" : historyAt ? ` (updated ${fmtDate(historyAt.slice(0, 10))})` : " (not fetched yet: prices are estimated between your trades)"}; deposits use their
         rates and dates.

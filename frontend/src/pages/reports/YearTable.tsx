@@ -3,7 +3,7 @@ import type { MemberRow } from "@/engines/portfolio";
 import type { LedgerSummary } from "@/engines/cashLedger";
 import type { Track, YearRowWithDebt } from "@/engines/growth";
 import { fmtDate } from "@/engines/dates";
-import { inrShort, pct } from "@/engines/money";
+import { inrChange, inrShort, pct } from "@/engines/money";
 import { Card, cx } from "@/ui";
 import { dayMonth, signedPct } from "@/pages/cashflow/monthText";
 import { savedNote } from "./reportText";
@@ -84,7 +84,10 @@ export function YearTable({
                       <Signed value={r.ret} format={(n) => pct(n)} zeroBelow={0} />
                       {r.partial && <div className="text-[11px] text-muted">so far</div>}
                     </td>
-                    <td className={cell}>{inrShort(r.nwEnd)}</td>
+                    <td className={cell}>
+                      {inrShort(r.nwEnd)}
+                      {Math.abs(r.corrected) >= 0.5 && <div className="text-[11px] text-muted">{inrChange(r.corrected)} corrected</div>}
+                    </td>
                     <td className="px-3 py-2 text-right">
                       <RiseBar saved={r.saved} growth={r.growth} max={max} dip={dip} />
                     </td>
