@@ -40,8 +40,6 @@ function formatter(locale: string, options: Intl.NumberFormatOptions): (value: n
 const formatUnits = formatter("en-IN", { maximumFractionDigits: 3 });
 const formatForeign = formatter("en-US", { maximumFractionDigits: 2 });
 
-const roundTo = (x: number, digits: number) => Math.round(x * 10 ** digits) / 10 ** digits;
-
 /**
  * A number with en-IN grouping and `digits` decimals. A negative that
  * would show as zero loses its sign; other negatives carry "−".
@@ -61,22 +59,32 @@ export function fmtUnits(value: number | null | undefined): string {
 }
 
 /**
+ * `whole` ÷ 10^`shift`, rounded half up to `digits` decimals, as text. Works on whole rupees, so a
+ * half is exact in binary and a sum that landed a hair under it (12,44,999.9999) still goes up.
+ */
+function scaledHalfUp(whole: number, shift: number, digits: number): string {
+  const scaled = Math.round(whole / 10 ** (shift - digits));
+  if (digits === 0) return String(scaled);
+  const unit = 10 ** digits;
+  return `${Math.floor(scaled / unit)}.${String(scaled % unit).padStart(digits, "0")}`;
+}
+
+/**
  * Compact rupees: whole rupees below a lakh (₹99,999), then lakhs
- * (₹1.23 L, ₹12.3 L), then crores (₹1.50 Cr, ₹1234 Cr). Rounding carries
- * across the boundaries, so ₹99,99,999 reads ₹1.00 Cr, never ₹100.0 L.
+ * (₹1.23 L, ₹12.3 L), then crores (₹1.50 Cr, ₹1234 Cr), halves rounded up
+ * (₹12,45,000 reads ₹12.5 L). The rounding starts from the whole rupees the
+ * full form shows, so both forms tell the same figure, and it carries across
+ * the boundaries: ₹99,99,999 reads ₹1.00 Cr, never ₹100.0 L.
  */
 export function inrShort(value: number | null | undefined, symbol = RUPEE): string {
   if (typeof value !== "number" || !Number.isFinite(value)) return DASH;
-  const n = Math.abs(value);
-  const whole = Math.round(n);
-  const lakhs = n / 1e5;
-  const lakhDigits = roundTo(lakhs, 2) >= 10 ? 1 : 2;
+  const whole = Math.round(Math.abs(value));
+  const lakhDigits = Math.round(whole / 1e3) >= 1e3 ? 1 : 2;
   let body: string;
-  if (n >= 1e7 || roundTo(lakhs, lakhDigits) >= 100) {
-    const crores = n / 1e7;
-    body = `${crores.toFixed(roundTo(crores, 2) >= 100 ? 0 : 2)} Cr`;
+  if (whole >= 1e7 || Math.round(whole / 10 ** (5 - lakhDigits)) >= 100 * 10 ** lakhDigits) {
+    body = `${scaledHalfUp(whole, 7, Math.round(whole / 1e5) >= 1e4 ? 0 : 2)} Cr`;
   } else if (whole >= 1e5) {
-    body = `${lakhs.toFixed(lakhDigits)} L`;
+    body = `${scaledHalfUp(whole, 5, lakhDigits)} L`;
   } else {
     body = groupIN(whole, 0);
   }

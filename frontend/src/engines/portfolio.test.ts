@@ -1,4 +1,5 @@
 import { asset, emptySnapshot, instrument, txn } from "@/test/ledgerSnapshot";
+import type { TxnRow } from "./portfolioTypes";
 import { buildPortfolio, goldPricePerGram, refreshIssues, warmAssetValues, withPriceStatus } from "./portfolio";
 
 const AS_OF = "2025-06-30";
@@ -83,6 +84,28 @@ describe("market holdings", () => {
       });
     expect(buildPortfolio(s("2025-06-22"), null, AS_OF).positions[0].dayChange).toBe(40);
     expect(buildPortfolio(s("2025-06-21"), null, AS_OF).positions[0].dayChange).toBe(0);
+  });
+
+  // The latest close 110 on the as-of day, 100 the close before; 10 units held since January.
+  const HELD = txn(1, 1, "2025-01-01", 10, 1000);
+  it.each<[string, TxnRow[], string, number]>([
+    ["held since before the previous close", [HELD], AS_OF, 100],
+    ["bought today at today's price", [txn(1, 1, AS_OF, 10, 1100)], AS_OF, 0],
+    ["bought today below today's price: the move since buying", [txn(1, 1, AS_OF, 10, 1050)], AS_OF, 50],
+    ["held, and as many bought today at today's price", [HELD, txn(1, 1, AS_OF, 10, 1100)], AS_OF, 100],
+    ["bought after the latest close", [txn(1, 1, AS_OF, 10, 1000)], "2025-06-27", 0],
+    ["held, with bonus units on the close's day", [HELD, txn(1, 1, AS_OF, 10, 0, { type: "bonus" })], AS_OF, 200],
+    ["a statement's opening balance dated today", [txn(1, 1, AS_OF, 10, 800, { type: "opening" })], AS_OF, 100],
+  ])("day change of units %s", (_, txns, closeDate, day) => {
+    const m = buildPortfolio(emptySnapshot({ instruments: [instrument(1)], txns, prices: [price(1, closeDate, 110, 100)] }), null, AS_OF);
+    expect(m.positions[0].dayChange).toBeCloseTo(day, 9);
+    expect(m.totals.dayChange).toBeCloseTo(day, 9);
+    expect(m.dayByBucket[m.positions[0].bucket]).toBeCloseTo(day, 9);
+  });
+
+  it("a holding bought today gains nothing today and shows no gain", () => {
+    const m = buildPortfolio(emptySnapshot({ instruments: [instrument(1)], txns: [txn(1, 1, AS_OF, 10, 1100)], prices: [price(1, AS_OF, 110, 100)] }), null, AS_OF);
+    expect(m.positions[0]).toMatchObject({ dayChange: 0, value: 1100, invested: 1100 });
   });
 
   it("asks for a demerged company's shares until the prompt is answered", () => {

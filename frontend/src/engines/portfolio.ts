@@ -20,7 +20,7 @@ import {
 import { demergerEntitlement, demergerKey, demergersFor, readTextSet } from "./corporateActions";
 import { daysBetween, todayIso } from "./dates";
 import { fundBucket } from "./funds";
-import { fifoLots, type LotInput } from "./gains";
+import { fifoLots, type LotInput, type OpenLot } from "./gains";
 import { fxAt, fxNow } from "./historyRebuild";
 import { runInSlices, runSteps, type Steps } from "./slices";
 import { parseJsonOr, readJsonObject as parseObject } from "./json";
@@ -157,6 +157,22 @@ interface PositionInputs {
   inputs: LotInput[];
 }
 
+/**
+ * The latest close's move on the units that were held at the close before it. Units bought on the
+ * close's day moved only from what was paid for them, and units bought after it have not moved
+ * yet: buying is money put in, never a gain. Free units (a bonus, a split) and a statement's
+ * opening balance were held already and move with the rest.
+ */
+function dayMove(open: ReadonlyArray<OpenLot>, latest: PriceRow, prevClose: number, fx: number): number {
+  let move = 0;
+  for (const lot of open) {
+    const bought = !lot.unknownDate && lot.cost > 0 && lot.date >= latest.date;
+    if (!bought) move += lot.units * (latest.close - prevClose) * fx;
+    else if (lot.date === latest.date) move += lot.units * latest.close * fx - lot.cost;
+  }
+  return move;
+}
+
 function buildPosition(
   instrument: InstrumentRow,
   memberId: number,
@@ -248,7 +264,7 @@ function buildPosition(
   const noPrice = !p0;
   const value = noPrice ? (units > 0 ? invested : 0) : units * p0.close * r;
   const age = p0 ? daysBetween(p0.date, asOf) : 0;
-  const dayChange = p0 && prevClose !== null && age <= 4 ? units * (p0.close - prevClose) * r : 0;
+  const dayChange = p0 && prevClose !== null && age <= 4 ? dayMove(lots.open, p0, prevClose, r) : 0;
   const stale = !!p0 && age > (instrument.kind === "mf" ? 5 : 4);
   const closing = value > 0 ? [...flows, { date: asOf, amount: value }] : flows;
 

@@ -1,6 +1,7 @@
 import { screen, within } from "@testing-library/react";
 import { withLedger } from "@/test/fakeShell";
 import { addMonths, todayIso } from "@/engines/dates";
+import { inrShort } from "@/engines/money";
 import { renderInApp } from "@/pages/assets/testPage";
 import { FixedIncomePage } from "./FixedIncomePage";
 
@@ -57,4 +58,26 @@ test("without maturity dates there is no ladder and nothing to come back", async
   expect(screen.queryByRole("heading", { name: "Maturing, month by month" })).toBeNull();
   expect(screen.getByText("update")).toBeInTheDocument();
   expect(screen.getByRole("button", { name: "+ PPF" })).toBeInTheDocument();
+});
+
+test("Earned is the sum of the Interest cells, and says how much of it was already paid out", async () => {
+  const deposit = { rate: 7.5, start: addMonths(today, -14), maturity: addMonths(today, 22), compounding: "quarterly", tds_from: "none" };
+  addAsset(1, 1, "fd", "Payout FD", { ...deposit, principal: 500000, payout: "payout", payout_freq: "quarterly" });
+  addAsset(2, 2, "fd", "Cumulative FD", { ...deposit, principal: 300000 });
+  renderInApp(<FixedIncomePage />);
+  const block = await screen.findByRole("table", {}, { timeout: 15_000 });
+  const column = within(block)
+    .getAllByRole("columnheader")
+    .findIndex((h) => h.textContent?.startsWith("Interest"));
+  const interest = (name: string) => {
+    const cell = within(block).getByText(name).closest("tr")!.querySelectorAll("th, td")[column];
+    return Number(/₹([\d,]+)/.exec(cell.textContent ?? "")![1].replace(/,/g, ""));
+  };
+  const paidOut = interest("Payout FD");
+  const rows = paidOut + interest("Cumulative FD");
+  // All of the payout deposit's interest has left it: its Interest cell is what was paid out.
+  expect(paidOut).toBeGreaterThan(30_000);
+  const earned = screen.getByText("Earned").parentElement!;
+  expect(earned.children[1].textContent).toBe(inrShort(rows));
+  expect(earned.children[2].textContent).toContain(`${inrShort(paidOut)} of it already paid out`);
 });

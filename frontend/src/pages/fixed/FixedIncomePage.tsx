@@ -128,13 +128,18 @@ export function FixedIncomePage() {
     );
   }
 
-  const gain = model.value - model.invested;
+  const gain = model.earned;
+  // Paid-out interest is earned but has left the value: saying how much explains why Earned is more than value less what went in.
+  const earnedSub = [
+    model.invested > 0 ? `${pct(gain / model.invested)} on what went in` : null,
+    Math.round(model.paidOut) > 0 ? `${inrShort(model.paidOut)} of it already paid out` : null,
+  ].filter(Boolean).join(" · ");
   const next = model.next;
   const nextDays = next ? daysBetween(today, next.due!) : 0;
   const kpis = [
     { label: "Value today", value: inrShort(model.value), sub: count(model.open.length, "account") },
     { label: "Put in", value: inrShort(model.invested), sub: "net of withdrawals" },
-    { label: gain < 0 ? "Lost" : "Earned", value: inrShort(Math.abs(gain)), sub: model.invested > 0 ? `${pct(gain / model.invested)} on what went in` : undefined },
+    { label: gain < 0 ? "Lost" : "Earned", value: inrShort(Math.abs(gain)), sub: earnedSub || undefined },
     next
       ? {
           label: "Next to come back",

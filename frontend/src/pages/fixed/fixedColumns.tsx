@@ -14,6 +14,7 @@ const sum = (rows: FixedRow[], f: (r: FixedRow) => number | null) => inr(rows.re
 const dateOr = (d: string | null) => (d ? fmtDate(d) : EM_DASH);
 /** A gain or interest figure: the amount itself, its sign carried by the arrow and the colour. */
 const signedInr = (v: number) => <SignedValue value={v}>{inr(Math.abs(v))}</SignedValue>;
+const gainTotal = (rows: FixedRow[]) => signedInr(rows.reduce((s, r) => s + r.gain, 0));
 
 export function FixedNameCell({ row }: { row: FixedRow }) {
   const d = row.h.data;
@@ -166,7 +167,7 @@ export function fixedColumns(kind: RowKind, type: string): Col[] {
               {!r.closed && r.h.data.payout === "payout" && <div className="text-[12px] text-muted">paid out</div>}
             </>
           ),
-          total: (rows) => signedInr(rows.reduce((s, r) => s + r.gain, 0)),
+          total: gainTotal,
         },
         term,
         matures(),
@@ -178,7 +179,7 @@ export function fixedColumns(kind: RowKind, type: string): Col[] {
         rateCol("Expected"),
         money("invested", "Contributed", (r) => r.invested, 1000),
         money("value", "Value today", (r) => r.value),
-        { key: "gain", label: "Gain", r: true, hideBelow: 1400, sort: (r) => r.gain, render: (r) => signedInr(r.gain), total: (rows) => signedInr(rows.reduce((s, r) => s + r.gain, 0)) },
+        { key: "gain", label: "Gain", r: true, hideBelow: 1400, sort: (r) => r.gain, render: (r) => signedInr(r.gain), total: gainTotal },
       ];
       return type === "ppf" || type === "ssy" ? [...cols, term, matures()] : cols;
     }

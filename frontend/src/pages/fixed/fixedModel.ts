@@ -4,7 +4,7 @@ import { ASSET_TYPE_BY_KEY, ASSET_TYPES } from "@/engines/catalog";
 import { maturityCalendar } from "@/engines/deposits";
 import { fxNow } from "@/engines/historyRebuild";
 import { settingRates } from "@/engines/portfolio";
-import { fixedRow, type FixedRow } from "./fixedRow";
+import { earnedOf, fixedRow, type FixedRow } from "./fixedRow";
 import { FIXED_BLOCKS } from "./fixedTypes";
 
 /** The category's types in the catalog's order. */
@@ -31,6 +31,7 @@ export function fixedModel(loaded: LoadedPortfolio, today: string) {
     open,
     value,
     invested,
+    ...earnedOf(open),
     types,
     alloc: types.filter((t) => (byType.get(t) ?? 0) > 0).map((t) => ({ key: t, label: FIXED_BLOCKS[t].short, value: byType.get(t) ?? 0 })),
     next,

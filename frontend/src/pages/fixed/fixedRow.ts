@@ -31,7 +31,10 @@ export interface FixedRow extends HoldingsTableRow {
   type: string;
   kind: RowKind;
   invested: number;
+  /** Interest, or a balance's gain: counts what was already paid out, which the value no longer holds. */
   gain: number;
+  /** The part of the gain already paid out to the family. */
+  paidOut: number;
   rate: number | null;
   start: string | null;
   atMaturity: number | null;
@@ -90,6 +93,7 @@ export function fixedRow(
     value: h.value,
     invested: h.invested,
     gain: h.value - h.invested,
+    paidOut: 0,
     rate: present(data.rate) ? readNumber(data.rate) : null,
     start: null,
     atMaturity: null,
@@ -115,6 +119,7 @@ export function fixedRow(
     row.value = (closed ? (s.redeemed ?? 0) : s.value) * k;
     row.invested = s.invested * k;
     row.gain = s.gain * k;
+    row.paidOut = s.interestReceived * k;
     row.atMaturity = (closed ? (s.redeemed ?? 0) : last ? maturityValueAfterTds(data, last) : 0) * k;
     row.xirr = s.xirr;
     setProgress(str(last?.start), closed && closing ? str(closing.date) : str(last?.maturity));
@@ -170,6 +175,27 @@ export function fixedRow(
   const maturityYear = row.due ? `Matures ${row.due.slice(0, 4)}` : "No maturity date";
   row.groups = { institution: institution || "—", year: maturityYear };
   return row;
+}
+
+/** The figure a row's Interest or Gain cell shows; null for the kinds whose tables have no such cell. */
+export function shownGain(row: FixedRow): number | null {
+  return row.kind === "deposit" || row.kind === "balance" ? row.gain : null;
+}
+
+/**
+ * What the open rows earned: the sum of the figures their Interest and Gain cells show, and the
+ * part of it already paid out, which is why it can be more than value less what went in.
+ */
+export function earnedOf(rows: ReadonlyArray<FixedRow>): { earned: number; paidOut: number } {
+  let earned = 0;
+  let paidOut = 0;
+  for (const r of rows) {
+    const gain = r.closed ? null : shownGain(r);
+    if (gain === null) continue;
+    earned += gain;
+    paidOut += r.paidOut;
+  }
+  return { earned, paidOut };
 }
 
 function balance(row: FixedRow, data: Record<string, unknown>, today: string) {
