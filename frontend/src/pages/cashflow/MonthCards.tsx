@@ -11,7 +11,8 @@ const dashUnder = (v: number) => (Math.abs(v) < 0.5 ? "—" : v < 0 ? `−${inrS
 export function MonthCards({ rows, label, selected, onSelect }: { rows: ReadonlyArray<MonthRow>; label: string; selected: string; onSelect: (key: string) => void }) {
   const first = rows[0];
   const last = rows[rows.length - 1];
-  const total = (k: "change" | "earned" | "fromIncome" | "notFromIncome") => rows.reduce((s, r) => s + r[k], 0);
+  const total = (k: "change" | "earned" | "fromIncome" | "notFromIncome" | "corrected") => rows.reduce((s, r) => s + r[k], 0);
+  const corrected = total("corrected");
   return (
     <section className="border-t border-line px-5 py-4">
       <div className="flex flex-wrap items-center justify-between gap-2">
@@ -26,6 +27,7 @@ export function MonthCards({ rows, label, selected, onSelect }: { rows: Readonly
       </div>
       <p className="mt-2 text-[13px] text-muted">
         Earned {inrChange(total("earned"))} · From income {inrShort(total("fromIncome"))} · Not from income {dashUnder(total("notFromIncome"))}
+        {Math.abs(corrected) >= 0.5 && ` · Corrected ${inrChange(corrected)}`}
       </p>
       <div className="mt-3 grid grid-cols-[repeat(auto-fill,minmax(170px,1fr))] gap-3">
         {rows.map((r) => (
