@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { LedgerItem } from "@/engines/cashLedger";
 import type { Track } from "@/engines/growth";
 import { parseIncome } from "@/engines/income";
-import { biggestLumpSum, fromIncomeSub, incomeStillDue, incomeTotals, lastTwoMonths, monthHeadline, monthMovers } from "./monthText";
+import { biggestLumpSum, fromIncomeSub, fromOtherText, incomeStillDue, incomeTotals, lastTwoMonths, monthHeadline, monthMovers } from "./monthText";
 
 const row = (key: string, partial: boolean, change: number, earned: number, fromIncome: number, notFromIncome: number) => ({
   key,
@@ -129,4 +129,13 @@ describe("the line under this month's From income", () => {
   ])("%s", (_name, row, month, hasIncome, due, text) => {
     expect(fromIncomeSub(row, month, hasIncome, due)).toBe(text);
   });
+});
+
+describe("fromOtherText", () => {
+  it.each([
+    // A year's lump sums paid partly from savings: the lump sums are named.
+    [50_000, 2_00_000, "Plus ₹50,000 in lump sums paid from money that isn't income."],
+    // A prepayment paid from the bank with no lump sum: none are named that never existed.
+    [2_00_000, 0, "Plus ₹2.00 L paid from money that isn't income (bank balances, sales, gifts)."],
+  ])("%d short with %d in lump sums", (short, lump, text) => expect(fromOtherText(short, lump)).toBe(text));
 });
