@@ -49,7 +49,7 @@ export function MonthChart({ rows, selected, onSelect }: { rows: ReadonlyArray<M
           const cx = LEFT + col * i + col / 2;
           let pos = 0;
           let neg = 0;
-          const tip = `${monthLong(r.key)}${r.partial ? " so far" : ""}: ${r.change < 0 ? "▼" : "▲"} ${inrShort(Math.abs(r.change))} · earned ${inrShort(r.earned)} · from income ${inrShort(r.fromIncome)} · not from income ${inrShort(r.notFromIncome)}`;
+          const tip = `${monthLong(r.key)}${r.partial ? " so far" : ""}: ${r.change < 0 ? "▼" : "▲"} ${inrShort(Math.abs(r.change))} · earned ${inrShort(r.earned)} · from income ${inrShort(r.fromIncome)} · not from income ${inrShort(r.notFromIncome)}${Math.abs(r.corrected) >= 0.5 ? ` · balances corrected ${inrShort(r.corrected)}` : ""}`;
           const top = y(Math.max(0, ...[0, r.change]));
           return (
             <g key={r.key} opacity={r.partial ? 0.55 : 1} onClick={() => onSelect(r.key)} className="cursor-pointer">
