@@ -6,7 +6,7 @@ import type { DepositList } from "@/data/importsRead";
 import type { AssetRow, MemberRow } from "@/data/records";
 import { fmtDate } from "@/engines/dates";
 import { DEPOSIT_FIELDS, importable, PLAN_LABELS, readDepositList, type DepositReading, type Mapping } from "@/engines/imports/deposits";
-import { inr } from "@/engines/money";
+import { fmtNum, inr } from "@/engines/money";
 import { Badge, Button, Card, Field, SpacerRow, TextInput, useRowsInView } from "@/ui";
 import { DepositColumns } from "./DepositColumns";
 import { ErrorLine, Fact, MemberSelect, TABLE, TD, TH, TableBox, Working, plural } from "./parts";
@@ -62,20 +62,22 @@ export function DepositReview({
   }, [list, mapping, fds, reading.mapping]);
   const { read, plans } = reading;
   const choosable = useMemo(() => plans.filter((p) => importable(p.plan.kind)), [plans]);
-  const [selected, setSelected] = useState<ReadonlySet<number>>(() => new Set(choosable.map((p) => p.row.line)));
-  // A new reading (other columns) starts again from every importable row.
-  useEffect(() => setSelected(new Set(choosable.map((p) => p.row.line))), [choosable]);
+  const every = useMemo(() => new Set(choosable.map((p) => p.row.line)), [choosable]);
+  // The user's choice holds for the reading it was made on; a new reading (other columns)
+  // starts again from every importable row.
+  const [picked, setPicked] = useState<{ of: typeof choosable; lines: ReadonlySet<number> } | null>(null);
+  const selected = picked?.of === choosable ? picked.lines : every;
+  const setSelected = (lines: ReadonlySet<number>) => setPicked({ of: choosable, lines });
   const total = useMemo(() => read.rows.reduce((s, r) => s + r.principal, 0), [read]);
   const inView = useRowsInView(plans.length);
 
   const all = choosable.length > 0 && selected.size === choosable.length;
-  const toggle = (line: number) =>
-    setSelected((prev) => {
-      const next = new Set(prev);
-      if (next.has(line)) next.delete(line);
-      else next.add(line);
-      return next;
-    });
+  const toggle = (line: number) => {
+    const next = new Set(selected);
+    if (next.has(line)) next.delete(line);
+    else next.add(line);
+    setSelected(next);
+  };
   const missing = DEPOSIT_FIELDS.filter((f) => read.missing.includes(f.key)).map((f) => f.label.toLowerCase());
 
   const run = async () => {
@@ -107,7 +109,7 @@ export function DepositReview({
           <TextInput value={bank} placeholder="e.g. HDFC Bank" onChange={(e) => setBank(e.target.value)} />
         </Field>
         <MemberSelect members={members} value={memberId} onChange={setMemberId} label="Member" />
-        <Fact label="Deposits in the file">{read.rows.length}</Fact>
+        <Fact label="Deposits in the file">{fmtNum(read.rows.length)}</Fact>
         <Fact label="Total deposited">{inr(total)}</Fact>
       </div>
       <div className="mt-4">
