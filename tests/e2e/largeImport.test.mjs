@@ -24,13 +24,14 @@ const depositCsv = (deposits) => [csvLine(HEADINGS), ...Array.from({ length: dep
 // shows one of the awaited texts, and when that text appeared.
 const PROBE = `
   const [texts] = arguments;
-  const p = (window.__probe = { started: null, shown: null, ended: null, maxGap: 0, frames: 0, text: null });
+  const p = (window.__probe = { started: null, shown: null, ended: null, maxGap: 0, frames: 0, text: null, longGaps: [], matching: null });
   const input = document.querySelector("input[data-testid=statement-file]");
   input.addEventListener("change", () => { p.started = performance.now(); p.last = p.started; }, { capture: true, once: true });
   const frame = () => {
     const now = performance.now();
     if (p.started !== null) {
       p.maxGap = Math.max(p.maxGap, now - p.last);
+      if (now - p.last > 100) p.longGaps.push({ at: Math.round(p.last - p.started), ms: Math.round(now - p.last) });
       p.frames += 1;
       p.last = now;
       if (p.shown !== null) { p.ended = now; return; }
@@ -40,6 +41,8 @@ const PROBE = `
   requestAnimationFrame(frame);
   const seen = new MutationObserver(() => {
     const body = document.body.textContent;
+    // The rows are all read once a count of them shows; from there they are compared with the ledger.
+    if (p.matching === null && p.started !== null && /Reading statement… [0-9]+ [/] [0-9]+/.test(body)) p.matching = Math.round(performance.now() - p.started);
     const hit = texts.find((t) => body.includes(t));
     if (hit && p.shown === null) { p.shown = performance.now(); p.text = hit; seen.disconnect(); }
   });
@@ -75,6 +78,8 @@ describe("statements far past any real size", () => {
       longestFrameGapMs: Math.round(probe.maxGap),
       frames: probe.frames,
       slowestWebDriverAnswerMs: slowestAnswer,
+      framesOver100Ms: probe.longGaps,
+      rowsReadAtMs: probe.matching,
     };
     figures[name] = result;
     console.log(`${name}: ${JSON.stringify(result)}`);
@@ -93,6 +98,19 @@ describe("statements far past any real size", () => {
     writeFileSync(join(artifacts, "large-import.json"), JSON.stringify(figures, null, 2));
     await app?.quit();
     if (dir) rmSync(dir, { recursive: true, force: true });
+  });
+
+  // What this machine's load alone does to the frames, for the figures below to be read against.
+  test("the window at rest draws its frames", async () => {
+    await app.exec(`const q = (window.__rest = { frames: 0, maxGap: 0, last: null });
+      const frame = (now) => { if (q.last !== null) q.maxGap = Math.max(q.maxGap, now - q.last); q.last = now; if (++q.frames < 180) requestAnimationFrame(frame); };
+      requestAnimationFrame(frame);`);
+    const rest = await until("180 frames at rest", async () => {
+      const q = await app.exec("return window.__rest");
+      return q.frames >= 180 ? q : null;
+    }, 60000);
+    figures.atRest = { longestFrameGapMs: Math.round(rest.maxGap), frames: rest.frames };
+    console.log(`at rest: ${JSON.stringify(figures.atRest)}`);
   });
 
   test("a deposit CSV of 100,000 lines is refused in a sentence while the window keeps drawing", async () => {

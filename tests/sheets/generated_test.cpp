@@ -238,8 +238,9 @@ TEST(Budget, FiftyThousandRowsAreReadAndOneMoreIsRefused) {
 }
 
 TEST(Budget, TooManyRowsAreRefusedBeforeTheRestIsRead) {
-  // Read to its end, the broken tail would make the sheet unreadable and the answer empty.
-  const std::string broken = "<x:row r=\"50002\"><x:c r=";
+  // Read to its end, the tail's address past any sheet would make the sheet unreadable and the
+  // answer empty.
+  const std::string broken = "<x:row r=\"20000000\"><x:c r=\"A20000000\"><x:v>1</x:v></x:c></x:row>";
   EXPECT_EQ(read_sheet_rows(odd_xlsx(numbered_rows(1, 3) + broken)), Rows{});
   EXPECT_EQ(error_of(odd_xlsx(numbered_rows(1, 50'001) + broken)), kTooManyRows);
 }

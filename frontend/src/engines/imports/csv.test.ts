@@ -8,9 +8,24 @@ const TEXTS = [
   '"₹ 1,00,000",रु\n',
 ];
 
+// Edges of the reader's rules: blank lines, a quote closing mid-cell, a file ending inside quotes.
+const EDGES: Array<[string, string[][]]> = [
+  ["", []],
+  ["\n", [[""]]],
+  ['"a"b,c', [["ab", "c"]]],
+  ["x\r", [["x"]]],
+  ['a,"b\n', [["a", "b"]]],
+  ['""', [[""]]],
+  [" , \r\r\n", [["", ""], [""]]],
+  ['"x""', [['x"']]],
+  ["a\n\n", [["a"], [""]]],
+];
+
 describe("CSV read in pieces", () => {
+  it.each(EDGES)("%j", (text, rows) => expect(parseCsv(text)).toEqual(rows));
+
   // A piece may end anywhere: inside quotes, between a doubled quote's halves, between CR and LF.
-  it.each(TEXTS)("%j gives the same rows split at every place", (text) => {
+  it.each([...TEXTS, ...EDGES.map(([t]) => t)])("%j gives the same rows split at every place", (text) => {
     const whole = parseCsv(text);
     for (let at = 0; at <= text.length; at++) {
       const csv = new CsvRows();

@@ -3,6 +3,8 @@
  * split a piece at a time, and its rows counted as they come, so one that is
  * far too long can be refused before the rest of it is read.
  */
+const SPECIAL = /[",\r\n]/g;
+
 export class CsvRows {
   readonly rows: string[][] = [];
   private row: string[] = [];
@@ -28,31 +30,54 @@ export class CsvRows {
 
   /** Reads one more piece of the text. */
   push(text: string) {
-    for (let i = 0; i < text.length; i++) {
-      const c = text[i];
+    const n = text.length;
+    let i = 0;
+    while (i < n) {
       if (this.afterCr) {
         this.afterCr = false;
-        if (c === "\n") continue;
+        if (text[i] === "\n") {
+          i++;
+          continue;
+        }
       }
       if (this.quoteEnds) {
         this.quoteEnds = false;
-        if (c === '"') {
+        if (text[i] === '"') {
           this.cell += '"';
+          i++;
           continue;
         }
         this.quoted = false;
       } else if (this.quoted) {
-        if (c === '"') this.quoteEnds = true;
-        else this.cell += c;
+        // Everything up to the next quote is the cell's own text.
+        const quote = text.indexOf('"', i);
+        if (quote < 0) {
+          this.cell += text.slice(i);
+          return;
+        }
+        this.cell += text.slice(i, quote);
+        this.quoteEnds = true;
+        i = quote + 1;
         continue;
       }
+      // A run of plain characters is taken whole: a large file is not built a character at a time.
+      SPECIAL.lastIndex = i;
+      const special = SPECIAL.exec(text);
+      const stop = special ? special.index : n;
+      if (stop > i) {
+        this.any = true;
+        this.cell += text.slice(i, stop);
+        i = stop;
+        if (!special) return;
+      }
+      const c = text[i++];
       this.any = true;
       if (c === '"') this.quoted = true;
       else if (c === ",") this.endCell();
-      else if (c === "\r" || c === "\n") {
+      else {
         this.afterCr = c === "\r";
         this.endRow();
-      } else this.cell += c;
+      }
     }
   }
 

@@ -176,10 +176,11 @@ export function* readDepositSteps(rows: ReadonlyArray<ReadonlyArray<string>>, he
   for (let line = headerRow + 1; line < rows.length; line++) {
     if ((line - headerRow) % STEP_ROWS === 0) yield;
     const r = rows[line] ?? [];
-    const text = r.map((c) => String(c ?? "").trim()).filter(Boolean).join(" · ");
-    if (!text) continue;
+    if (!r.some((c) => String(c ?? "").trim())) continue;
+    // The row's text is only wanted for a total or a row left out: most rows never make it.
+    const text = () => r.map((c) => String(c ?? "").trim()).filter(Boolean).join(" · ");
     const maturity = depositDate(cell(r, "maturity"));
-    if (/\b(grand )?total\b/i.test(text) && !maturity) continue;
+    if (!maturity && /\b(grand )?total\b/i.test(text())) continue;
     const principal = depositAmount(cell(r, "principal"));
     const start = depositDate(cell(r, "start"));
     if (principal === null && !maturity && !start) continue;
@@ -192,7 +193,7 @@ export function* readDepositSteps(rows: ReadonlyArray<ReadonlyArray<string>>, he
     else if (rate === null) why = "no interest rate";
     else if (rate <= 0 || rate > 20) why = `a rate of ${rate}% doesn't look right`;
     if (why) {
-      out.skipped.push({ line, text, why });
+      out.skipped.push({ line, text: text(), why });
       continue;
     }
     const row: DepositRow = { line, account_no: cell(r, "account_no") || null, principal: principal!, rate: rate!, start: start!, maturity: maturity! };
