@@ -142,6 +142,7 @@ describe("statements far past any real size", () => {
     await until("the last deposit drawn", () => app.exec("return document.body.innerText.includes(arguments[0])", last));
     assert.ok((await drawn()) < 300);
     figures["csv-50000-rows"].rowsDrawn = first;
+    await app.shoot("import-fd-review-large");
     await app.press("Cancel");
     await app.waitText("Choose or drop a statement");
   });
