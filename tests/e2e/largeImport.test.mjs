@@ -42,9 +42,9 @@ const PROBE = `
   const seen = new MutationObserver(() => {
     const body = document.body.textContent;
     // The rows are all read once a count of them shows; from there they are compared with the ledger.
-    if (p.matching === null && p.started !== null && /Reading statement… [0-9]+ [/] [0-9]+/.test(body)) p.matching = Math.round(performance.now() - p.started);
+    if (p.matching === null && p.started !== null && /Reading statement… [0-9,]+ [/] [0-9,]+/.test(body)) p.matching = Math.round(performance.now() - p.started);
     const hit = texts.find((t) => body.includes(t));
-    if (hit && p.shown === null) { p.shown = performance.now(); p.text = hit; seen.disconnect(); }
+    if (hit && p.shown === null) { p.shown = performance.now(); p.shownAfterFrame = p.shown - p.last; p.text = hit; seen.disconnect(); }
   });
   seen.observe(document.body, { subtree: true, childList: true, characterData: true });`;
 
@@ -80,6 +80,10 @@ describe("statements far past any real size", () => {
       slowestWebDriverAnswerMs: slowestAnswer,
       framesOver100Ms: probe.longGaps,
       rowsReadAtMs: probe.matching,
+      // Whether the last long frame went to the page's own work before the text showed, or to
+      // drawing it after.
+      textShownAfterLastFrameMs: Math.round(probe.shownAfterFrame),
+      nextFrameAfterTextMs: Math.round(probe.ended - probe.shown),
     };
     figures[name] = result;
     console.log(`${name}: ${JSON.stringify(result)}`);
@@ -142,6 +146,15 @@ describe("statements far past any real size", () => {
     await until("the last deposit drawn", () => app.exec("return document.body.innerText.includes(arguments[0])", last));
     assert.ok((await drawn()) < 300);
     figures["csv-50000-rows"].rowsDrawn = first;
+    // A click that changes every row's choice: its answer drawn, and the click undone.
+    const clickToFrame = async () => {
+      await app.exec(`window.__click = null; const t = performance.now();
+        document.querySelector("input[aria-label='Select all deposits']").click();
+        requestAnimationFrame(() => (window.__click = performance.now() - t));`);
+      return Math.round(await until("the click drawn", () => app.exec("return window.__click")));
+    };
+    figures["csv-50000-rows"].selectAllClickToFrameMs = [await clickToFrame(), await clickToFrame()];
+    await app.waitText("Import 49,999 deposits");
     await app.shoot("import-fd-review-large");
     await app.press("Cancel");
     await app.waitText("Choose or drop a statement");

@@ -212,6 +212,9 @@ describe("a long list read in slices", () => {
     expect(got.plans).toEqual(whole.rows.map((row) => ({ row, plan: planDeposit(fds, row) })));
     expect(got.plans.filter((p) => p.plan.kind === "same").map((p) => p.row.account_no)).toEqual(["9001"]);
     expect(got.mapping).toBe(mapping);
+    expect(got.importable).toEqual(new Set(got.plans.filter((p) => p.plan.kind === "new").map((p) => p.row.line)));
+    expect(got.importable.size).toBe(whole.rows.length - 1);
+    expect(got.total).toBe(whole.rows.reduce((s, r) => s + r.principal, 0));
     expect(seen.length).toBeGreaterThan(1);
     expect(seen.at(-1)).toEqual([5000, 5000]);
     expect(seen.every(([done], i) => i === 0 || done >= seen[i - 1][0])).toBe(true);

@@ -315,6 +315,10 @@ export interface DepositReading<A extends FdAssetLike = FdAssetLike> {
   mapping: Mapping;
   read: DepositRead;
   plans: Array<{ row: DepositRow; plan: DepositPlan<A> }>;
+  /** The lines of the rows that can be imported: what the review starts with selected. */
+  importable: ReadonlySet<number>;
+  /** What the rows read put in, together. */
+  total: number;
 }
 
 function* readingSteps<A extends FdAssetLike>(
@@ -342,15 +346,20 @@ function* readingSteps<A extends FdAssetLike>(
   }
   const plan = depositPlanner(fds);
   const plans: DepositReading<A>["plans"] = [];
+  const importables = new Set<number>();
+  let sum = 0;
   for (const row of read.rows) {
-    plans.push({ row, plan: plan(row) });
+    const p = plan(row);
+    plans.push({ row, plan: p });
+    if (importable(p.kind)) importables.add(row.line);
+    sum += row.principal;
     if (plans.length % STEP_ROWS === 0) {
       if (!live()) return null;
       yield;
     }
   }
   onProgress?.(total, total);
-  return { mapping, read, plans };
+  return { mapping, read, plans, importable: importables, total: sum };
 }
 
 /**

@@ -1,5 +1,5 @@
 /** The deposits read from a bank's list, how each compares with the ledger, and which to import. */
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useState } from "react";
 import { errorText } from "@/bridge";
 import { importDeposits, saveMapping } from "@/data/importsDeposits";
 import type { DepositList } from "@/data/importsRead";
@@ -60,18 +60,16 @@ export function DepositReview({
       live = false;
     };
   }, [list, mapping, fds, reading.mapping]);
-  const { read, plans } = reading;
-  const choosable = useMemo(() => plans.filter((p) => importable(p.plan.kind)), [plans]);
-  const every = useMemo(() => new Set(choosable.map((p) => p.row.line)), [choosable]);
+  // Worked out with the reading, in its slices: a long list costs the review nothing more to show.
+  const { read, plans, importable: every, total } = reading;
   // The user's choice holds for the reading it was made on; a new reading (other columns)
   // starts again from every importable row.
-  const [picked, setPicked] = useState<{ of: typeof choosable; lines: ReadonlySet<number> } | null>(null);
-  const selected = picked?.of === choosable ? picked.lines : every;
-  const setSelected = (lines: ReadonlySet<number>) => setPicked({ of: choosable, lines });
-  const total = useMemo(() => read.rows.reduce((s, r) => s + r.principal, 0), [read]);
+  const [picked, setPicked] = useState<{ of: ReadonlySet<number>; lines: ReadonlySet<number> } | null>(null);
+  const selected = picked?.of === every ? picked.lines : every;
+  const setSelected = (lines: ReadonlySet<number>) => setPicked({ of: every, lines });
   const inView = useRowsInView(plans.length);
 
-  const all = choosable.length > 0 && selected.size === choosable.length;
+  const all = every.size > 0 && selected.size === every.size;
   const toggle = (line: number) => {
     const next = new Set(selected);
     if (next.has(line)) next.delete(line);
@@ -132,8 +130,8 @@ export function DepositReview({
                       type="checkbox"
                       aria-label="Select all deposits"
                       checked={all}
-                      disabled={!choosable.length}
-                      onChange={() => setSelected(all ? new Set() : new Set(choosable.map((p) => p.row.line)))}
+                      disabled={!every.size}
+                      onChange={() => setSelected(all ? new Set() : every)}
                     />
                   </th>
                   <th className={TH}>FD number</th>
