@@ -47,6 +47,7 @@ Rows read_rows(Bytes bytes) {
     }
     if (!rows.empty()) {
       budget.take_cells(1);
+      budget.take_rows(1);
       rows.emplace_back();
     }
     cells.append_rows(rows);
@@ -61,6 +62,8 @@ Rows read_sheet_rows(std::vector<std::uint8_t> bytes) {
   const std::vector<std::uint8_t> owned = std::move(bytes);
   try {
     return read_rows(owned);
+  } catch (const TooManyRows& e) {
+    throw CommandError(e.what());
   } catch (const TooLarge& e) {
     unreadable(e.what());
   } catch (const std::bad_alloc&) {

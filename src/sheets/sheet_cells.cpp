@@ -19,6 +19,19 @@ namespace {
 
 }  // namespace
 
+TooManyRows::TooManyRows()
+    : TooLarge("This file has more than 50,000 rows, far more than any statement or list of "
+               "deposits, so it was not read. Check that you chose the right file.") {}
+
+void Budget::take_rows(std::uint64_t n) {
+  expect_rows(n);
+  rows_ += n;
+}
+
+void Budget::expect_rows(std::uint64_t n) const {
+  if (n > kMaxAnswerRows - rows_) throw TooManyRows();
+}
+
 void Budget::take_cells(std::uint64_t n) {
   cells_ += n;
   if (cells_ > kMaxCells) too_many_cells();
@@ -52,10 +65,16 @@ void Budget::check_shared_strings(std::size_t count) {
 
 void SheetCells::add(std::uint32_t row, std::uint32_t col, std::string text) {
   budget_.take_read_cell(text.size());
-  if (!entries_.empty()) {
+  if (entries_.empty()) {
+    min_row_ = max_row_ = row;
+  } else {
     const Entry& last = entries_.back();
     if (row < last.row || (row == last.row && col <= last.col)) ordered_ = false;
+    min_row_ = std::min(min_row_, row);
+    max_row_ = std::max(max_row_, row);
   }
+  // The sheet's rows so far can only grow: a file past the limit stops here, not at its end.
+  budget_.expect_rows(std::uint64_t{max_row_} - min_row_ + 1);
   entries_.push_back(Entry{row, col, std::move(text)});
 }
 
@@ -72,6 +91,7 @@ void SheetCells::append_rows(Rows& out) {
   const std::uint32_t first_row = entries_.front().row;
   const std::uint32_t last_row = entries_.back().row;
   budget_.take_cells(std::uint64_t{last_row} - first_row + 1);
+  budget_.take_rows(std::uint64_t{last_row} - first_row + 1);
   out.reserve(out.size() + (last_row - first_row + 1));
 
   std::size_t i = 0;

@@ -23,6 +23,13 @@ class TooLarge : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// More rows than any statement holds: refused in a sentence of its own, as soon as a reader
+// reaches the row past the limit, before the rest of the file is read.
+class TooManyRows : public TooLarge {
+ public:
+  TooManyRows();
+};
+
 // What one call may hold: cells in the answer (padding cells and rows included), cells the
 // readers produce, and bytes of cell text. A stray value at the far corner of a sheet or a
 // cell repeated a million times must end in an error, never in exhausted memory. The limits
@@ -33,9 +40,14 @@ class Budget {
   static constexpr std::uint64_t kMaxTextBytes = 256ull << 20;
   // Bytes of sheet data walked over all sheets: several sheets may name the same part.
   static constexpr std::uint64_t kMaxScannedBytes = 2ull << 30;
+  // Rows of the answer, empty ones and sheet separators included.
+  static constexpr std::uint64_t kMaxAnswerRows = 50'000;
 
   // Cells (or rows) of the answer.
   void take_cells(std::uint64_t n);
+  // Rows of the answer, and a check that a sheet about to add `n` of them still fits.
+  void take_rows(std::uint64_t n);
+  void expect_rows(std::uint64_t n) const;
   // One cell a reader produced.
   void take_read_cell(std::uint64_t text_bytes);
   // Fails at once when more cells and text would not fit, before a reader makes them.
@@ -50,6 +62,7 @@ class Budget {
   std::uint64_t read_cells_ = 0;
   std::uint64_t text_ = 0;
   std::uint64_t scanned_ = 0;
+  std::uint64_t rows_ = 0;
 };
 
 // One sheet's cells, added in any order, laid out as the rows of the sheet's used rectangle:
@@ -80,6 +93,8 @@ class SheetCells {
   Budget& budget_;
   std::vector<Entry> entries_;
   bool ordered_ = true;
+  std::uint32_t min_row_ = 0;
+  std::uint32_t max_row_ = 0;
 };
 
 class Workbook {

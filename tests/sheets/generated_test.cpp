@@ -11,6 +11,10 @@ namespace {
 
 using namespace testing;
 
+constexpr const char* kTooManyRows =
+    "This file has more than 50,000 rows, far more than any statement or list of deposits, so it "
+    "was not read. Check that you chose the right file.";
+
 std::string error_of(std::vector<std::uint8_t> bytes) {
   try {
     read_sheet_rows(std::move(bytes));
@@ -214,8 +218,31 @@ TEST(Budget, AStrayValueFarDownIsRefused) {
   const std::string data =
       "<x:row r=\"1\"><x:c r=\"A1\"><x:v>1</x:v></x:c></x:row>"
       "<x:row r=\"16000000\"><x:c r=\"A16000000\"><x:v>1</x:v></x:c></x:row>";
-  EXPECT_EQ(error_of(odd_xlsx(data)),
-            "Not a readable spreadsheet: Too large to read (more than 5 million cells)");
+  EXPECT_EQ(error_of(odd_xlsx(data)), kTooManyRows);
+}
+
+std::string numbered_rows(std::uint32_t from, std::uint32_t to) {
+  std::string data;
+  for (std::uint32_t r = from; r <= to; ++r) {
+    const std::string n = std::to_string(r);
+    data += "<x:row r=\"" + n + "\"><x:c r=\"A" + n + "\"><x:v>" + n + "</x:v></x:c></x:row>";
+  }
+  return data;
+}
+
+TEST(Budget, FiftyThousandRowsAreReadAndOneMoreIsRefused) {
+  const Rows rows = read_sheet_rows(odd_xlsx(numbered_rows(1, 50'000)));
+  ASSERT_EQ(rows.size(), 50'000u);
+  EXPECT_EQ(rows.back(), Row{"50000"});
+  EXPECT_EQ(error_of(odd_xlsx(numbered_rows(1, 50'001))), kTooManyRows);
+}
+
+TEST(Budget, TooManyRowsAreRefusedBeforeTheRestIsRead) {
+  // Read to its end, the tail's address past any sheet would make the sheet unreadable and the
+  // answer empty.
+  const std::string broken = "<x:row r=\"20000000\"><x:c r=\"A20000000\"><x:v>1</x:v></x:c></x:row>";
+  EXPECT_EQ(read_sheet_rows(odd_xlsx(numbered_rows(1, 3) + broken)), Rows{});
+  EXPECT_EQ(error_of(odd_xlsx(numbered_rows(1, 50'001) + broken)), kTooManyRows);
 }
 
 FileBytes ods_with_rows(const std::string& rows) {

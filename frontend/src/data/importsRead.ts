@@ -6,8 +6,11 @@
  */
 import { api } from "@/bridge";
 import { parseCas, type ParsedCas } from "@/engines/imports/cas";
+import { CsvRows } from "@/engines/imports/csv";
 import { findHeadingRow, guessBank, hdfcFdRows, isHdfcFdSummary, type Mapping } from "@/engines/imports/deposits";
-import { isNpsStatement, parseCsv, parseNpsPdf, parseNpsRows, type ParsedNps } from "@/engines/imports/nps";
+import { MAX_STATEMENT_BYTES, MAX_STATEMENT_ROWS, TOO_LARGE_FILE, TOO_MANY_ROWS } from "@/engines/imports/limits";
+import { isNpsStatement, parseNpsPdf, parseNpsRows, type ParsedNps } from "@/engines/imports/nps";
+import { nextTask, SLICE_MS } from "@/engines/slices";
 import { savedMapping } from "./importsDeposits";
 import { pdfLines, PdfPasswordError } from "./pdfLines";
 
@@ -67,15 +70,64 @@ export async function depositList(rows: string[][], fileName: string): Promise<D
   };
 }
 
-export async function readStatement(fileName: string, bytes: Uint8Array, password?: string): Promise<StatementRead> {
+/** Part of a file's bytes, read off the window's thread. */
+export function fileBytes(file: Blob, from = 0, to = file.size): Promise<Uint8Array> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(new Uint8Array(reader.result as ArrayBuffer));
+    reader.onerror = () => reject(reader.error ?? new Error("The file could not be read."));
+    reader.readAsArrayBuffer(from === 0 && to === file.size ? file : file.slice(from, to));
+  });
+}
+
+/** Bytes read from the file at a time, and characters split into rows between looks at the clock. */
+export const CSV_CHUNK_BYTES = 1 << 20;
+const CSV_PIECE_CHARS = 1 << 15;
+
+/**
+ * A CSV file's rows, read a chunk at a time and split in slices that hand the window back. A file
+ * past the row limit is refused as soon as its rows pass it; the rest is never read.
+ */
+export async function csvFileRows(file: Blob): Promise<string[][]> {
+  const decoder = new TextDecoder();
+  const csv = new CsvRows();
+  let start = performance.now();
+  const split = async (text: string) => {
+    for (let i = 0; i < text.length; i += CSV_PIECE_CHARS) {
+      csv.push(text.slice(i, i + CSV_PIECE_CHARS));
+      if (csv.rows.length > MAX_STATEMENT_ROWS) throw new Error(TOO_MANY_ROWS);
+      if (performance.now() - start >= SLICE_MS) {
+        await nextTask();
+        start = performance.now();
+      }
+    }
+  };
+  for (let at = 0; at < file.size; at += CSV_CHUNK_BYTES) {
+    const bytes = await fileBytes(file, at, Math.min(file.size, at + CSV_CHUNK_BYTES));
+    start = performance.now();
+    await split(decoder.decode(bytes, { stream: true }));
+  }
+  await split(decoder.decode());
+  const rows = csv.end();
+  if (rows.length > MAX_STATEMENT_ROWS) throw new Error(TOO_MANY_ROWS);
+  return rows;
+}
+
+/**
+ * Reads a chosen file into what the page reviews. A file larger than any statement is refused
+ * before a byte of it is read; only a CSV is read a chunk at a time.
+ */
+export async function readStatement(fileName: string, file: Blob, password?: string): Promise<StatementRead> {
+  if (file.size > MAX_STATEMENT_BYTES) throw new Error(TOO_LARGE_FILE);
   const ext = extensionOf(fileName);
   if (ext === "csv" || SHEETS.has(ext)) {
-    const rows = ext === "csv" ? parseCsv(new TextDecoder().decode(bytes).replace(/^\uFEFF/, "")) : await sheetRows(bytes);
+    const rows = ext === "csv" ? await csvFileRows(file) : await sheetRows(await fileBytes(file));
     if (isNpsStatement(rows.slice(0, 20).map((r) => r.join(" ")).join("\n"))) return { kind: "nps", nps: parseNpsRows(rows, ext === "csv" ? "csv" : "sheet") };
     const list = await depositList(rows, fileName);
     if (!list) throw new Error(NOT_A_LIST);
     return { kind: "fd", list };
   }
+  const bytes = await fileBytes(file);
   const lines = await statementLines(bytes, password);
   if (isHdfcFdSummary(lines)) {
     const list = await depositList(hdfcFdRows(lines), fileName);

@@ -7,6 +7,7 @@ import {
   isHdfcFdSummary,
   mapHeadings,
   planDeposit,
+  readDepositList,
   readDeposits,
   type DepositRow,
 } from "./deposits";
@@ -122,6 +123,24 @@ describe("planning against the ledger", () => {
     expect([plan.kind, plan.asset?.id ?? null, plan.why]).toEqual([kind, id, why]);
   });
 
+  // Found by number or by term in one lookup, the first FD in the list still wins, as it did
+  // when the list was searched from the top for every row.
+  it.each([
+    ["two FDs with one number", [fd(5, { account_no: "501234" }), fd(6, { account_no: "501-234" })], {}, 5],
+    ["a number never matches by term", [fd(5, { principal: 100000, start: "2024-04-01", maturity: "2025-04-01" })], { account_no: "999" }, null],
+    [
+      "by term, the first within a rupee",
+      [
+        fd(5, { principal: 100005, start: "2024-04-01", maturity: "2025-04-01" }),
+        fd(6, { account_no: "12", principal: 100000.5, start: "2024-04-01", maturity: "2025-04-01" }),
+        fd(7, { principal: 100000, start: "2024-04-01", maturity: "2025-04-01" }),
+      ],
+      { account_no: null },
+      6,
+    ],
+    ["an FD without a number is no match for one", [fd(5, { start: "2024-04-01" })], {}, null],
+  ])("%s", (_, list, over, id) => expect(planDeposit(list, row(over)).asset?.id ?? null).toBe(id));
+
   it("keeps the old term in the history on renewal", () => {
     const old = { account_no: "501", principal: 100000, rate: 7.1, start: "2024-04-01", maturity: "2025-04-01", compounding: "quarterly", payout: "cumulative", tds: "yes" };
     const next = depositData(old, row({ principal: 107290, rate: 7.25, start: "2025-04-01", maturity: "2026-04-01" }), "renewal");
@@ -176,5 +195,34 @@ describe("HDFC Bank's PDF summary", () => {
       [100000, 7.1, "2025-03-15", "2026-03-15", "ASHA RAO"],
       [50000, 6.6, "2024-06-01", "2025-06-01", "ASHA RAO"],
     ]);
+  });
+});
+
+describe("a long list read in slices", () => {
+  const heading = ["FD No", "Deposit Amount", "ROI", "Value Date", "Maturity Date"];
+  const rows = [heading, ...Array.from({ length: 5000 }, (_, i) => [String(i % 7 === 0 ? "" : 9000 + i), String(1000 + i), i % 11 === 0 ? "30" : "7", "01/04/2024", "01/04/2025"])];
+  const mapping = findHeadingRow(rows)!.mapping;
+  const fds = [{ id: 1, is_closed: 0, data: JSON.stringify({ account_no: "9001", principal: 1001, rate: 7, start: "2024-04-01", maturity: "2025-04-01" }) }];
+
+  it("reads and plans as the whole list at once would, telling how far it got", async () => {
+    const seen: Array<[number, number]> = [];
+    const got = (await readDepositList(rows, 0, mapping, fds, { onProgress: (done, total) => seen.push([done, total]) }))!;
+    const whole = readDeposits(rows, 0, mapping);
+    expect(got.read).toEqual(whole);
+    expect(got.plans).toEqual(whole.rows.map((row) => ({ row, plan: planDeposit(fds, row) })));
+    expect(got.plans.filter((p) => p.plan.kind === "same").map((p) => p.row.account_no)).toEqual(["9001"]);
+    expect(got.mapping).toBe(mapping);
+    expect(got.importable).toEqual(new Set(got.plans.filter((p) => p.plan.kind === "new").map((p) => p.row.line)));
+    expect(got.importable.size).toBe(whole.rows.length - 1);
+    expect(got.total).toBe(whole.rows.reduce((s, r) => s + r.principal, 0));
+    expect(seen.length).toBeGreaterThan(1);
+    expect(seen.at(-1)).toEqual([5000, 5000]);
+    expect(seen.every(([done], i) => i === 0 || done >= seen[i - 1][0])).toBe(true);
+  });
+
+  it("stops, answering nothing, once a newer reading takes its place", async () => {
+    let asked = 0;
+    expect(await readDepositList(rows, 0, mapping, fds, { live: () => ++asked < 3 })).toBeNull();
+    expect(asked).toBe(3);
   });
 });

@@ -5,6 +5,7 @@
  */
 import { isoFromParts, MONTHS_SHORT, parseStatementDate } from "../dates";
 import { readJsonObject } from "../json";
+import { runInSlices, runSteps, type Steps } from "../slices";
 import { longDate } from "./nps";
 
 export type DepositField = "account_no" | "principal" | "rate" | "start" | "maturity" | "maturity_value" | "holder";
@@ -163,17 +164,23 @@ export function depositDate(cell: string | undefined): string | null {
 
 const clean = (s: string) => s.replace(/\([^)]*\)/g, " ").replace(/[,;\s]+$/, "").replace(/\s+/g, " ").trim();
 
-export function readDeposits(rows: ReadonlyArray<ReadonlyArray<string>>, headerRow: number, mapping: Mapping): DepositRead {
+/** Rows read between the checks of a slice's time. */
+const STEP_ROWS = 256;
+
+/** The deposits of the rows under the headings, as steps that hand the window back on a long list. */
+export function* readDepositSteps(rows: ReadonlyArray<ReadonlyArray<string>>, headerRow: number, mapping: Mapping): Steps<DepositRead> {
   const missing = DEPOSIT_FIELDS.filter((f) => f.required && mapping[f.key] === undefined).map((f) => f.key);
   const out: DepositRead = { rows: [], skipped: [], missing };
   if (missing.length) return out;
   const cell = (r: readonly string[], k: DepositField) => (mapping[k] === undefined ? "" : String(r[mapping[k]!] ?? "").trim());
   for (let line = headerRow + 1; line < rows.length; line++) {
+    if ((line - headerRow) % STEP_ROWS === 0) yield;
     const r = rows[line] ?? [];
-    const text = r.map((c) => String(c ?? "").trim()).filter(Boolean).join(" · ");
-    if (!text) continue;
+    if (!r.some((c) => String(c ?? "").trim())) continue;
+    // The row's text is only wanted for a total or a row left out: most rows never make it.
+    const text = () => r.map((c) => String(c ?? "").trim()).filter(Boolean).join(" · ");
     const maturity = depositDate(cell(r, "maturity"));
-    if (/\b(grand )?total\b/i.test(text) && !maturity) continue;
+    if (!maturity && /\b(grand )?total\b/i.test(text())) continue;
     const principal = depositAmount(cell(r, "principal"));
     const start = depositDate(cell(r, "start"));
     if (principal === null && !maturity && !start) continue;
@@ -186,7 +193,7 @@ export function readDeposits(rows: ReadonlyArray<ReadonlyArray<string>>, headerR
     else if (rate === null) why = "no interest rate";
     else if (rate <= 0 || rate > 20) why = `a rate of ${rate}% doesn't look right`;
     if (why) {
-      out.skipped.push({ line, text, why });
+      out.skipped.push({ line, text: text(), why });
       continue;
     }
     const row: DepositRow = { line, account_no: cell(r, "account_no") || null, principal: principal!, rate: rate!, start: start!, maturity: maturity! };
@@ -198,6 +205,9 @@ export function readDeposits(rows: ReadonlyArray<ReadonlyArray<string>>, headerR
   }
   return out;
 }
+
+export const readDeposits = (rows: ReadonlyArray<ReadonlyArray<string>>, headerRow: number, mapping: Mapping): DepositRead =>
+  runSteps(readDepositSteps(rows, headerRow, mapping));
 
 // ---------------------------------------------------------------- banks
 
@@ -253,17 +263,37 @@ const num = (v: unknown) => {
 };
 const accountKey = (v: unknown) => str(v).toLowerCase().replace(/[^a-z0-9]/g, "");
 
-export function planDeposit<A extends FdAssetLike>(fds: readonly A[], row: DepositRow): DepositPlan<A> {
-  const key = accountKey(row.account_no);
-  const asset =
-    fds.find((a) => {
-      const d = fdData(a);
-      if (key) return accountKey(d.account_no) === key;
-      return str(d.start) === row.start && str(d.maturity) === row.maturity && Math.abs(num(d.principal) - row.principal) <= 1;
-    }) ?? null;
-  if (!asset) return { kind: "new", asset: null, why: "" };
+/**
+ * Plans rows against the FDs, each FD's data read once and found by its account number or its
+ * term, so a long list is compared in one pass. The first FD in the given order wins, as a
+ * search down the list would find it.
+ */
+export function depositPlanner<A extends FdAssetLike>(fds: readonly A[]): (row: DepositRow) => DepositPlan<A> {
+  type Known = { asset: A; d: Json };
+  const byAccount = new Map<string, Known>();
+  const byTerm = new Map<string, Known[]>();
+  for (const asset of fds) {
+    const known = { asset, d: fdData(asset) };
+    const key = accountKey(known.d.account_no);
+    if (key && !byAccount.has(key)) byAccount.set(key, known);
+    const term = JSON.stringify([str(known.d.start), str(known.d.maturity)]);
+    const same = byTerm.get(term);
+    if (same) same.push(known);
+    else byTerm.set(term, [known]);
+  }
+  return (row) => {
+    const key = accountKey(row.account_no);
+    const found = key
+      ? byAccount.get(key)
+      : byTerm.get(JSON.stringify([row.start, row.maturity]))?.find((k) => Math.abs(num(k.d.principal) - row.principal) <= 1);
+    return found ? planAgainst(found.asset, found.d, row) : { kind: "new", asset: null, why: "" };
+  };
+}
+
+export const planDeposit = <A extends FdAssetLike>(fds: readonly A[], row: DepositRow): DepositPlan<A> => depositPlanner(fds)(row);
+
+function planAgainst<A extends FdAssetLike>(asset: A, d: Json, row: DepositRow): DepositPlan<A> {
   if (asset.is_closed) return { kind: "conflict", asset, why: "This FD is closed in the ledger" };
-  const d = fdData(asset);
   const start = str(d.start);
   const maturity = str(d.maturity);
   if (row.start === start) {
@@ -278,6 +308,72 @@ export function planDeposit<A extends FdAssetLike>(fds: readonly A[], row: Depos
       : { kind: "conflict", asset, why: "Older than the term in the ledger" };
   }
   return { kind: "conflict", asset, why: "Starts before the term in the ledger matures" };
+}
+
+/** A list's deposits read under a mapping, each with how it compares with the ledger's FDs. */
+export interface DepositReading<A extends FdAssetLike = FdAssetLike> {
+  mapping: Mapping;
+  read: DepositRead;
+  plans: Array<{ row: DepositRow; plan: DepositPlan<A> }>;
+  /** The lines of the rows that can be imported: what the review starts with selected. */
+  importable: ReadonlySet<number>;
+  /** What the rows read put in, together. */
+  total: number;
+}
+
+function* readingSteps<A extends FdAssetLike>(
+  rows: ReadonlyArray<ReadonlyArray<string>>,
+  headerRow: number,
+  mapping: Mapping,
+  fds: readonly A[],
+  live: () => boolean,
+  onProgress?: (done: number, total: number) => void,
+): Steps<DepositReading<A> | null> {
+  const total = Math.max(0, rows.length - headerRow - 1);
+  const reading = readDepositSteps(rows, headerRow, mapping);
+  let done = 0;
+  let read: DepositRead;
+  for (;;) {
+    const r = reading.next();
+    if (r.done) {
+      read = r.value;
+      break;
+    }
+    done += STEP_ROWS;
+    if (!live()) return null;
+    if (done % (STEP_ROWS * 16) === 0) onProgress?.(Math.min(done, total), total);
+    yield;
+  }
+  const plan = depositPlanner(fds);
+  const plans: DepositReading<A>["plans"] = [];
+  const importables = new Set<number>();
+  let sum = 0;
+  for (const row of read.rows) {
+    const p = plan(row);
+    plans.push({ row, plan: p });
+    if (importable(p.kind)) importables.add(row.line);
+    sum += row.principal;
+    if (plans.length % STEP_ROWS === 0) {
+      if (!live()) return null;
+      yield;
+    }
+  }
+  onProgress?.(total, total);
+  return { mapping, read, plans, importable: importables, total: sum };
+}
+
+/**
+ * Reads and plans the list in slices that hand the window back, telling how far it got; null
+ * once `live` turns false (a newer reading or a closed review took its place).
+ */
+export function readDepositList<A extends FdAssetLike>(
+  rows: ReadonlyArray<ReadonlyArray<string>>,
+  headerRow: number,
+  mapping: Mapping,
+  fds: readonly A[],
+  { live = () => true, onProgress }: { live?: () => boolean; onProgress?: (done: number, total: number) => void } = {},
+): Promise<DepositReading<A> | null> {
+  return runInSlices(readingSteps(rows, headerRow, mapping, fds, live, onProgress));
 }
 
 export function depositData(existing: Json, row: DepositRow, kind: PlanKind): Json {

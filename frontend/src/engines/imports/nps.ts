@@ -70,45 +70,7 @@ export function isNpsStatement(text: string): boolean {
   return /NPS Transaction Statement/i.test(text) && /\bPRAN\b/.test(text);
 }
 
-/** CSV text to rows of trimmed cells; quoted fields may hold commas, quotes and line breaks. */
-export function parseCsv(text: string): string[][] {
-  const rows: string[][] = [];
-  let row: string[] = [];
-  let cell = "";
-  let quoted = false;
-  let any = false;
-  const endCell = () => {
-    row.push(cell.trim());
-    cell = "";
-  };
-  const endRow = () => {
-    endCell();
-    rows.push(row);
-    row = [];
-    any = false;
-  };
-  for (let i = 0; i < text.length; i++) {
-    const c = text[i];
-    if (quoted) {
-      if (c === '"') {
-        if (text[i + 1] === '"') {
-          cell += '"';
-          i++;
-        } else quoted = false;
-      } else cell += c;
-      continue;
-    }
-    any = true;
-    if (c === '"') quoted = true;
-    else if (c === ",") endCell();
-    else if (c === "\r" || c === "\n") {
-      if (c === "\r" && text[i + 1] === "\n") i++;
-      endRow();
-    } else cell += c;
-  }
-  if (any || cell || row.length) endRow();
-  return rows;
-}
+export { parseCsv } from "./csv";
 
 /** A rupee figure as statements print it; anything unreadable is 0. */
 export function rupeeAmount(text: string | null | undefined): number {

@@ -6,7 +6,7 @@ import type { MemberRow } from "@/data/records";
 import { EM_DASH, fmtDate } from "@/engines/dates";
 import type { ParsedCas } from "@/engines/imports/cas";
 import { fmtUnits, inr } from "@/engines/money";
-import { Badge, Button, Card } from "@/ui";
+import { Badge, Button, Card, SpacerRow, useRowsInView } from "@/ui";
 import { ErrorLine, Fact, MemberSelect, Notes, TABLE, TD, TH, TableBox, Working } from "./parts";
 import { count } from "@/engines/plural";
 
@@ -62,6 +62,7 @@ export function CasReview({
   const all = chosen.size === cas.schemes.length && cas.schemes.length > 0;
   const value = cas.schemes.reduce((s, x, i) => s + (chosen.has(i) ? x.value ?? 0 : 0), 0);
   const isRegistrar = cas.format === "CAMS_KFIN";
+  const inView = useRowsInView(cas.schemes.length);
 
   const run = async () => {
     if (memberId === null || progress) return;
@@ -115,23 +116,28 @@ export function CasReview({
               <th className={TH}>Nominee</th>
             </tr>
           </thead>
-          <tbody>
-            {cas.schemes.map((s, i) => (
-              <tr key={i}>
-                <td className={TD}>
-                  <input type="checkbox" aria-label={`Import ${s.name}`} checked={chosen.has(i)} onChange={() => toggle(i)} />
-                </td>
-                <td className={TD}>
-                  <div className="font-medium text-ink">{s.name}</div>
-                  <div className="text-[12px] text-muted">{s.isin}</div>
-                </td>
-                <td className={TD}>{s.folio ?? "demat"}</td>
-                <td className={`${TD} num text-right`}>{s.txns.length || EM_DASH}</td>
-                <td className={`${TD} num text-right`}>{fmtUnits(s.closingUnits)}</td>
-                <td className={`${TD} num text-right`}>{s.value === null ? EM_DASH : inr(s.value)}</td>
-                <td className={TD}>{s.nominees.length ? s.nominees.join(", ") : isRegistrar && s.kind === "mf" ? "none" : EM_DASH}</td>
-              </tr>
-            ))}
+          <tbody ref={inView.body}>
+            <SpacerRow height={inView.above} columns={7} />
+            {cas.schemes.slice(inView.from, inView.to).map((s, k) => {
+              const i = inView.from + k;
+              return (
+                <tr key={i}>
+                  <td className={TD}>
+                    <input type="checkbox" aria-label={`Import ${s.name}`} checked={chosen.has(i)} onChange={() => toggle(i)} />
+                  </td>
+                  <td className={TD}>
+                    <div className="font-medium text-ink">{s.name}</div>
+                    <div className="text-[12px] text-muted">{s.isin}</div>
+                  </td>
+                  <td className={TD}>{s.folio ?? "demat"}</td>
+                  <td className={`${TD} num text-right`}>{s.txns.length || EM_DASH}</td>
+                  <td className={`${TD} num text-right`}>{fmtUnits(s.closingUnits)}</td>
+                  <td className={`${TD} num text-right`}>{s.value === null ? EM_DASH : inr(s.value)}</td>
+                  <td className={TD}>{s.nominees.length ? s.nominees.join(", ") : isRegistrar && s.kind === "mf" ? "none" : EM_DASH}</td>
+                </tr>
+              );
+            })}
+            <SpacerRow height={inView.below} columns={7} />
           </tbody>
         </table>
       </TableBox>

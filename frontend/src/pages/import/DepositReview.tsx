@@ -1,13 +1,13 @@
 /** The deposits read from a bank's list, how each compares with the ledger, and which to import. */
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useState } from "react";
 import { errorText } from "@/bridge";
 import { importDeposits, saveMapping } from "@/data/importsDeposits";
 import type { DepositList } from "@/data/importsRead";
 import type { AssetRow, MemberRow } from "@/data/records";
 import { fmtDate } from "@/engines/dates";
-import { DEPOSIT_FIELDS, importable, PLAN_LABELS, planDeposit, readDeposits, type Mapping } from "@/engines/imports/deposits";
-import { inr } from "@/engines/money";
-import { Badge, Button, Card, Field, TextInput } from "@/ui";
+import { DEPOSIT_FIELDS, importable, PLAN_LABELS, readDepositList, type DepositReading, type Mapping } from "@/engines/imports/deposits";
+import { fmtNum, inr } from "@/engines/money";
+import { Badge, Button, Card, Field, SpacerRow, TextInput, useRowsInView } from "@/ui";
 import { DepositColumns } from "./DepositColumns";
 import { ErrorLine, Fact, MemberSelect, TABLE, TD, TH, TableBox, Working, plural } from "./parts";
 
@@ -18,6 +18,7 @@ export function DepositReview({
   fileName,
   members,
   fds,
+  reading: first,
   initialMember,
   onCancel,
   onImported,
@@ -26,6 +27,8 @@ export function DepositReview({
   fileName: string;
   members: readonly MemberRow[];
   fds: readonly AssetRow[];
+  /** The list read under its first mapping. */
+  reading: DepositReading<AssetRow>;
   initialMember: number | null;
   onCancel: () => void;
   onImported: (counts: DepositCounts) => void;
@@ -35,26 +38,48 @@ export function DepositReview({
   const [memberId, setMemberId] = useState<number | null>(initialMember);
   const [progress, setProgress] = useState<{ done: number; total: number } | null>(null);
   const [error, setError] = useState("");
-  const read = useMemo(() => readDeposits(list.rows, list.headerRow, mapping), [list, mapping]);
-  const plans = useMemo(() => read.rows.map((r) => ({ row: r, plan: planDeposit(fds, r) })), [read, fds]);
-  const everyImportable = (list: typeof plans) => new Set(list.filter((p) => importable(p.plan.kind)).map((p) => p.row.line));
-  const [selected, setSelected] = useState<ReadonlySet<number>>(() => everyImportable(plans));
-  // A new reading (other columns) starts again from every importable row.
-  useEffect(() => setSelected(everyImportable(plans)), [plans]);
+  const [reading, setReading] = useState(first);
+  const [rereading, setRereading] = useState<{ done: number; total: number } | null>(null);
+  // Other columns read the list again, in slices; a reading overtaken by a newer choice is dropped.
+  useEffect(() => {
+    if (reading.mapping === mapping) return;
+    let live = true;
+    setRereading({ done: 0, total: 0 });
+    readDepositList(list.rows, list.headerRow, mapping, fds, { live: () => live, onProgress: (done, total) => live && setRereading({ done, total }) })
+      .then((next) => {
+        if (!live || !next) return;
+        setReading(next);
+        setRereading(null);
+      })
+      .catch((e: unknown) => {
+        if (!live) return;
+        setError(errorText(e));
+        setRereading(null);
+      });
+    return () => {
+      live = false;
+    };
+  }, [list, mapping, fds, reading.mapping]);
+  // Worked out with the reading, in its slices: a long list costs the review nothing more to show.
+  const { read, plans, importable: every, total } = reading;
+  // The user's choice holds for the reading it was made on; a new reading (other columns)
+  // starts again from every importable row.
+  const [picked, setPicked] = useState<{ of: ReadonlySet<number>; lines: ReadonlySet<number> } | null>(null);
+  const selected = picked?.of === every ? picked.lines : every;
+  const setSelected = (lines: ReadonlySet<number>) => setPicked({ of: every, lines });
+  const inView = useRowsInView(plans.length);
 
-  const choosable = plans.filter((p) => importable(p.plan.kind));
-  const all = choosable.length > 0 && choosable.every((p) => selected.has(p.row.line));
-  const toggle = (line: number) =>
-    setSelected((prev) => {
-      const next = new Set(prev);
-      if (next.has(line)) next.delete(line);
-      else next.add(line);
-      return next;
-    });
+  const all = every.size > 0 && selected.size === every.size;
+  const toggle = (line: number) => {
+    const next = new Set(selected);
+    if (next.has(line)) next.delete(line);
+    else next.add(line);
+    setSelected(next);
+  };
   const missing = DEPOSIT_FIELDS.filter((f) => read.missing.includes(f.key)).map((f) => f.label.toLowerCase());
 
   const run = async () => {
-    if (memberId === null || progress) return;
+    if (memberId === null || progress || rereading) return;
     const rows = plans.filter((p) => selected.has(p.row.line) && importable(p.plan.kind)).map((p) => p.row);
     setError("");
     setProgress({ done: 0, total: rows.length });
@@ -82,14 +107,16 @@ export function DepositReview({
           <TextInput value={bank} placeholder="e.g. HDFC Bank" onChange={(e) => setBank(e.target.value)} />
         </Field>
         <MemberSelect members={members} value={memberId} onChange={setMemberId} label="Member" />
-        <Fact label="Deposits in the file">{read.rows.length}</Fact>
-        <Fact label="Total deposited">{inr(read.rows.reduce((s, r) => s + r.principal, 0))}</Fact>
+        <Fact label="Deposits in the file">{fmtNum(read.rows.length)}</Fact>
+        <Fact label="Total deposited">{inr(total)}</Fact>
       </div>
       <div className="mt-4">
         <DepositColumns header={list.header} mapping={mapping} onChange={setMapping} />
       </div>
       <div className="mt-4 space-y-3">
-        {missing.length > 0 ? (
+        {rereading ? (
+          <Working label="Reading deposits…" done={rereading.done} total={rereading.total} />
+        ) : missing.length > 0 ? (
           <p className="text-[13px] text-ink-2">Pick the column for {missing.join(", ")} to read the deposits.</p>
         ) : !plans.length ? (
           <p className="text-[13px] text-ink-2">No deposits could be read under these headings. Check the columns above.</p>
@@ -103,8 +130,8 @@ export function DepositReview({
                       type="checkbox"
                       aria-label="Select all deposits"
                       checked={all}
-                      disabled={!choosable.length}
-                      onChange={() => setSelected(all ? new Set() : new Set(choosable.map((p) => p.row.line)))}
+                      disabled={!every.size}
+                      onChange={() => setSelected(all ? new Set() : every)}
                     />
                   </th>
                   <th className={TH}>FD number</th>
@@ -115,8 +142,9 @@ export function DepositReview({
                   <th className={TH}>In the ledger</th>
                 </tr>
               </thead>
-              <tbody>
-                {plans.map(({ row, plan }) => (
+              <tbody ref={inView.body}>
+                <SpacerRow height={inView.above} columns={7} />
+                {plans.slice(inView.from, inView.to).map(({ row, plan }) => (
                   <tr key={row.line} data-kind={plan.kind}>
                     <td className={TD}>
                       <input
@@ -141,11 +169,12 @@ export function DepositReview({
                     </td>
                   </tr>
                 ))}
+                <SpacerRow height={inView.below} columns={7} />
               </tbody>
             </table>
           </TableBox>
         )}
-        {read.skipped.length > 0 && (
+        {!rereading && read.skipped.length > 0 && (
           <div className="text-[13px] text-muted" data-testid="left-out">
             <div className="font-medium text-ink-2">{plural(read.skipped.length, "row")} left out</div>
             <ul className="mt-1 space-y-0.5">
@@ -165,7 +194,7 @@ export function DepositReview({
         <Button onClick={onCancel} disabled={!!progress}>
           Cancel
         </Button>
-        <Button variant="primary" onClick={run} loading={!!progress} disabled={memberId === null || !selected.size || !bank.trim()}>
+        <Button variant="primary" onClick={run} loading={!!progress} disabled={memberId === null || !selected.size || !bank.trim() || !!rereading}>
           Import {plural(selected.size, "deposit")}
         </Button>
       </div>

@@ -2,6 +2,7 @@ import { fireEvent, screen, waitFor } from "@testing-library/react";
 import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
 import { NOT_A_READABLE_PDF } from "@/data/importsRead";
+import { TOO_MANY_ROWS } from "@/engines/imports/limits";
 import { PdfPasswordError } from "@/data/pdfLines";
 import { NPS_CSV, NPS_PDF_LINES, NSDL_LINES } from "@/engines/imports/testLines";
 import { ImportPage, WRONG_PASSWORD } from "./ImportPage";
@@ -120,5 +121,41 @@ describe.skipIf(!haveSchema)("the import page", { timeout: 20_000 }, () => {
     renderPage(<ImportPage />, { path: "/import" });
     upload("notes.csv", "a,b\n1,2");
     expect(await screen.findByText(/This file isn't an NPS statement or a list of fixed deposits/)).toBeInTheDocument();
+  });
+
+  it.each([
+    ["a CSV", "deposits.csv", () => upload("deposits.csv", `${FD_CSV}\n${"503,1000,7,01/04/2024,01/04/2025\n".repeat(50_000)}`)],
+    ["a workbook the spreadsheet reader refuses", "deposits.xlsx", () => upload("deposits.xlsx", "PK")],
+  ])("refuses %s past 50,000 rows in a sentence, and the picker takes another file", async (_, name, choose) => {
+    shell.remove();
+    shell = installFakeShell({
+      ...sqlHandlers(db),
+      sheet_rows: () => {
+        throw TOO_MANY_ROWS;
+      },
+    });
+    renderPage(<ImportPage />, { path: "/import" });
+    choose();
+    expect(await screen.findByText(TOO_MANY_ROWS)).toBeInTheDocument();
+    expect(screen.getByText(name)).toBeInTheDocument();
+    expect(screen.queryByText("Fixed deposits")).toBeNull();
+    expect(screen.getByRole("button", { name: "Choose file" })).toBeEnabled();
+    upload("sbi.csv", FD_CSV);
+    expect(await screen.findByText("1 row left out")).toBeInTheDocument();
+    expect(screen.queryByText(TOO_MANY_ROWS)).toBeNull();
+  });
+
+  it("reads the list again under other columns, and imports only what the reading shows", async () => {
+    renderPage(<ImportPage />, { path: "/import" });
+    upload("sbi.csv", FD_CSV);
+    expect(await screen.findByRole("button", { name: "Import 1 deposit" })).toBeEnabled();
+    fireEvent.change(screen.getByLabelText("Interest rate"), { target: { value: "" } });
+    expect(await screen.findByText("Pick the column for interest rate to read the deposits.")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Import 0 deposits" })).toBeDisabled();
+    fireEvent.change(screen.getByLabelText("Interest rate"), { target: { value: "2" } });
+    expect(await screen.findByText("1 row left out")).toBeInTheDocument();
+    fireEvent.click(await screen.findByRole("button", { name: "Import 1 deposit" }));
+    expect(await screen.findByText("Fixed deposits imported")).toBeInTheDocument();
+    expect(db.prepare("SELECT count(*) AS n FROM assets WHERE type = 'fd'").get()).toEqual({ n: 1 });
   });
 });

@@ -2,7 +2,7 @@
  * Statement imports: one file at a time is read on this computer,
  * reviewed, and imported for the member the user confirms.
  */
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useSearchParams } from "react-router";
 import { useQuery } from "@tanstack/react-query";
 import { useInvalidateAll, useMembers } from "@/state/AppContext";
@@ -15,7 +15,7 @@ import { PdfPasswordError } from "@/data/pdfLines";
 import { refreshPrices } from "@/data/priceRefresh";
 import { listMembers, type AssetRow } from "@/data/records";
 import type { ParsedCas } from "@/engines/imports/cas";
-import { readDeposits } from "@/engines/imports/deposits";
+import { readDepositList, type DepositReading } from "@/engines/imports/deposits";
 import { memberByName, npsMemberFor, type ParsedNps } from "@/engines/imports/nps";
 import { Button, Card, PageHeader } from "@/ui";
 import { ErrorLine } from "./parts";
@@ -35,19 +35,10 @@ type View =
   | { kind: "cas-done"; stats: ImportStats }
   | { kind: "nps"; nps: ParsedNps; assets: AssetRow[]; member: number | null }
   | { kind: "nps-done"; nps: ParsedNps; result: NpsImported }
-  | { kind: "fd"; list: DepositList; fds: AssetRow[]; member: number | null }
+  | { kind: "fd"; list: DepositList; fds: AssetRow[]; reading: DepositReading<AssetRow>; member: number | null }
   | { kind: "fd-done"; counts: DepositCounts };
 
 const PICKER: View = { kind: "picker" };
-
-function fileBytes(file: Blob): Promise<Uint8Array> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(new Uint8Array(reader.result as ArrayBuffer));
-    reader.onerror = () => reject(reader.error ?? new Error("The file could not be read."));
-    reader.readAsArrayBuffer(file);
-  });
-}
 
 export function ImportPage() {
   const [params] = useSearchParams();
@@ -55,60 +46,66 @@ export function ImportPage() {
   const members = useMembers().data ?? [];
   const imports = useQuery({ queryKey: ["imports"], queryFn: recentImports });
   const invalidate = useInvalidateAll();
-  const [file, setFile] = useState<{ name: string; bytes: Uint8Array } | null>(null);
+  const [file, setFile] = useState<File | null>(null);
   const [needPassword, setNeedPassword] = useState(false);
   const [reading, setReading] = useState(false);
+  const [progress, setProgress] = useState<{ done: number; total: number } | null>(null);
+  // The file being read: a read that another file or a reset overtook shows nothing.
+  const current = useRef<File | null>(null);
+  useEffect(() => () => void (current.current = null), []);
   const [error, setError] = useState("");
   const [view, setView] = useState<View>(PICKER);
 
   const reset = () => {
+    current.current = null;
     setFile(null);
     setNeedPassword(false);
     setError("");
     setView(PICKER);
   };
 
-  const read = async (f: { name: string; bytes: Uint8Array }, password?: string) => {
+  const read = async (f: File, password?: string) => {
+    current.current = f;
+    const live = () => current.current === f;
     setReading(true);
+    setProgress(null);
     setError("");
     try {
-      const got = await readStatement(f.name, f.bytes, password);
+      const got = await readStatement(f.name, f, password);
       const family = members.length ? members : await listMembers();
       const first = family[0]?.id ?? null;
+      if (!live()) return;
       setNeedPassword(false);
       if (got.kind === "cas") setView({ kind: "cas", cas: got.cas, member: casMember(family, got.cas) });
       else if (got.kind === "nps") {
         const assets = await npsAssets();
-        setView({ kind: "nps", nps: got.nps, assets, member: npsMemberFor(family, assets, got.nps) ?? first });
+        if (live()) setView({ kind: "nps", nps: got.nps, assets, member: npsMemberFor(family, assets, got.nps) ?? first });
       } else {
         const fds = await fdAssets();
-        const holder = readDeposits(got.list.rows, got.list.headerRow, got.list.mapping).rows.find((r) => r.holder)?.holder;
-        setView({ kind: "fd", list: got.list, fds, member: memberByName(family, holder) ?? first });
+        const { rows, headerRow, mapping } = got.list;
+        const reading = await readDepositList(rows, headerRow, mapping, fds, { live, onProgress: (done, total) => live() && setProgress({ done, total }) });
+        if (!reading || !live()) return;
+        const holder = reading.read.rows.find((r) => r.holder)?.holder;
+        setView({ kind: "fd", list: got.list, fds, reading, member: memberByName(family, holder) ?? first });
       }
     } catch (e) {
+      if (!live()) return;
       if (e instanceof PdfPasswordError) {
         setNeedPassword(true);
         if (e.wrong) setError(WRONG_PASSWORD);
       } else setError(errorText(e));
     } finally {
-      setReading(false);
+      if (live()) {
+        setReading(false);
+        setProgress(null);
+      }
     }
   };
 
-  const choose = async (chosen: File) => {
+  const choose = (chosen: File) => {
     reset();
-    setFile({ name: chosen.name, bytes: new Uint8Array() });
-    setReading(true);
-    let f;
-    try {
-      f = { name: chosen.name, bytes: await fileBytes(chosen) };
-    } catch (e) {
-      setReading(false);
-      setError(errorText(e));
-      return;
-    }
-    setFile(f);
-    await read(f);
+    setFile(chosen);
+    void read(chosen);
   };
 
   const imported = async () => {
@@ -126,6 +123,7 @@ export function ImportPage() {
         fileName={fileName}
         members={members}
         fds={view.fds}
+        reading={view.reading}
         initialMember={view.member}
         onCancel={reset}
         onImported={(counts) => {
@@ -180,6 +178,7 @@ export function ImportPage() {
               forWhat={forWhat}
               fileName={file?.name ?? null}
               reading={reading}
+              progress={progress}
               needPassword={needPassword}
               error={error}
               onFile={(f) => void choose(f)}

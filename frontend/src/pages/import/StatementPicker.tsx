@@ -18,6 +18,7 @@ export function StatementPicker({
   forWhat,
   fileName,
   reading,
+  progress,
   needPassword,
   error,
   onFile,
@@ -26,6 +27,8 @@ export function StatementPicker({
   forWhat: ImportFor;
   fileName: string | null;
   reading: boolean;
+  /** Rows of a long list read so far, once known. */
+  progress?: { done: number; total: number } | null;
   needPassword: boolean;
   error: string;
   onFile: (file: File) => void;
@@ -93,7 +96,7 @@ export function StatementPicker({
             </Button>
           </form>
         )}
-        {reading && !needPassword && <Working label="Reading statement…" />}
+        {reading && !needPassword && <Working label="Reading statement…" done={progress?.done} total={progress?.total} />}
         <ErrorLine>{error}</ErrorLine>
       </div>
     </Card>

@@ -2,6 +2,7 @@
 import type { ReactNode } from "react";
 import { Loader2 } from "lucide-react";
 import type { MemberRow } from "@/data/records";
+import { fmtNum } from "@/engines/money";
 import { Field, Select, cx } from "@/ui";
 
 export function MemberSelect({
@@ -54,7 +55,7 @@ export function Working({ label, done, total }: { label: string; done?: number; 
     <div role="status" className="flex items-center gap-2 text-[13px] text-muted">
       <Loader2 aria-hidden className="size-4 animate-spin" />
       {label}
-      {total ? ` ${Math.min(done ?? 0, total)} / ${total}` : ""}
+      {total ? ` ${fmtNum(Math.min(done ?? 0, total))} / ${fmtNum(total)}` : ""}
     </div>
   );
 }
