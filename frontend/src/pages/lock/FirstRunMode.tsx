@@ -3,7 +3,7 @@
  * keep, and the family whose money the ledger tracks.
  */
 import { CloudDownload, FileArchive, Plus, Printer, X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { Fragment, useEffect, useRef, useState } from "react";
 import { MEMBER_COLORS } from "@/data/records";
 import { RELATIONS } from "@/engines/relations";
 import { Avatar, Button, Field, Select, TextInput } from "@/ui";
@@ -64,6 +64,20 @@ export function PasswordStep({
   );
 }
 
+/**
+ * The key's groups of four, each kept whole: a line may break only after a group's hyphen, so a
+ * key copied by hand from two lines is never split inside a group. The text is the key itself.
+ */
+function KeyGroups({ value }: { value: string }) {
+  const groups = value.split("-");
+  return groups.map((g, i) => (
+    <Fragment key={i}>
+      <span className="whitespace-nowrap">{i < groups.length - 1 ? `${g}-` : g}</span>
+      {i < groups.length - 1 && <wbr />}
+    </Fragment>
+  ));
+}
+
 export function RecoveryKeyStep({ recoveryKeyShown, saved, setSaved, setRecoveryKeyShown, setMode }: LockForm) {
   return (
     <Screen
@@ -72,9 +86,9 @@ export function RecoveryKeyStep({ recoveryKeyShown, saved, setSaved, setRecovery
     >
       <output
         data-testid="recovery-key"
-        className="block rounded-md border border-border bg-sunken px-4 py-5 text-center font-mono text-lg font-medium tracking-wide break-all text-ink select-all"
+        className="block rounded-md border border-border bg-sunken px-4 py-5 text-center font-mono text-lg font-medium tracking-wide text-ink select-all"
       >
-        {recoveryKeyShown}
+        <KeyGroups value={recoveryKeyShown} />
       </output>
       <label className="flex cursor-pointer items-center gap-2.5 text-ink-2">
         <input
