@@ -7,7 +7,7 @@ import { Fragment, useEffect, useRef, useState } from "react";
 import { MEMBER_COLORS } from "@/data/records";
 import { RELATIONS } from "@/engines/relations";
 import { Avatar, Button, Field, Select, TextInput } from "@/ui";
-import { ErrorLine, Folder, InterruptedNote, NewPasswordFields, Note, Screen, type LockForm } from "./lockParts";
+import { ErrorLine, InterruptedNote, NewPasswordFields, Note, Screen, SetAside, type LockForm } from "./lockParts";
 
 export interface Person {
   name: string;
@@ -36,7 +36,7 @@ export function PasswordStep({
       {interruptedNotice && <InterruptedNote swap={interruptedNotice} />}
       {setAsideFolder && (
         <Note>
-          Your old ledger is kept, still locked, in <Folder path={setAsideFolder} />
+          Your old ledger is kept, still locked, in <SetAside path={setAsideFolder} replaced="any new ledger there" />
         </Note>
       )}
       <NewPasswordFields
