@@ -184,7 +184,7 @@ function PropertyView({ view, today }: { view: NonNullable<ReturnType<typeof use
         actions={
           <>
             <Button variant="outline" onClick={() => setDialog("details")}>
-              Details
+              Edit
             </Button>
             <Button variant="danger" onClick={remove}>
               Delete
