@@ -3,7 +3,7 @@
  * keep, and the family whose money the ledger tracks.
  */
 import { CloudDownload, FileArchive, Plus, Printer, X } from "lucide-react";
-import { Fragment, useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { MEMBER_COLORS } from "@/data/records";
 import { RELATIONS } from "@/engines/relations";
 import { Avatar, Button, Field, Select, TextInput } from "@/ui";
@@ -65,17 +65,19 @@ export function PasswordStep({
 }
 
 /**
- * The key's groups of four, each kept whole: a line may break only after a group's hyphen, so a
- * key copied by hand from two lines is never split inside a group. The text is the key itself.
+ * The key kept whole in two halves of four groups: a line may break only at the middle hyphen, so
+ * a key copied by hand from two lines is never split inside a group. The text is the key itself.
  */
 function KeyGroups({ value }: { value: string }) {
   const groups = value.split("-");
-  return groups.map((g, i) => (
-    <Fragment key={i}>
-      <span className="whitespace-nowrap">{i < groups.length - 1 ? `${g}-` : g}</span>
-      {i < groups.length - 1 && <wbr />}
-    </Fragment>
-  ));
+  const half = Math.ceil(groups.length / 2);
+  return (
+    <>
+      <span className="whitespace-nowrap">{groups.slice(0, half).join("-") + (groups.length > half ? "-" : "")}</span>
+      <wbr />
+      <span className="whitespace-nowrap">{groups.slice(half).join("-")}</span>
+    </>
+  );
 }
 
 export function RecoveryKeyStep({ recoveryKeyShown, saved, setSaved, setRecoveryKeyShown, setMode }: LockForm) {
