@@ -141,6 +141,9 @@ describe("readings at the smallest window and at the edges of figures", () => {
   test("a gain that rounds to nothing reads as nothing: no arrow, no sign, no red", async () => {
     await go(app, "/investments");
     await app.waitText("Rounding Industries");
+    await app.exec(
+      `[...document.querySelectorAll("tr")].find((r) => r.textContent.includes("Rounding Industries")).scrollIntoView({ block: "center", behavior: "instant" })`,
+    );
     await app.shoot("readings-zero-gain");
     const signedZeros = await app.exec(
       "return [...document.querySelectorAll('.up, .dn')].filter((e) => !/[1-9]/.test(e.textContent)).map((e) => e.className + ': ' + e.textContent)",
