@@ -63,6 +63,34 @@ describe("first run and the lock screen", () => {
     await heading(app, "Save your recovery key");
     recoveryKey = await app.exec("return document.querySelector('[data-testid=recovery-key]').textContent");
     assert.match(recoveryKey, /^[0-9A-F]{4}(-[0-9A-F]{4}){7}$/);
+    // In the smallest window the key may take two lines, but never splits a group of four.
+    await shoot(app, "first-run-recovery-key");
+    await app.resizeTo({ width: 1024, height: 680 });
+    try {
+      // Each group of four as a range of the key's text: a group split over two lines has two boxes.
+      const lines = await app.exec(`
+        const key = document.querySelector("[data-testid=recovery-key]");
+        const nodes = [];
+        const walk = document.createTreeWalker(key, NodeFilter.SHOW_TEXT);
+        for (let n = walk.nextNode(), at = 0; n; at += n.length, n = walk.nextNode()) nodes.push([n, at]);
+        const point = (i) => {
+          const [n, at] = nodes.filter(([, at]) => at <= i).pop();
+          return [n, i - at];
+        };
+        return [...key.textContent.matchAll(/[0-9A-F]{4}/g)].map((m) => {
+          const range = document.createRange();
+          range.setStart(...point(m.index));
+          range.setEnd(...point(m.index + 1));
+          const first = range.getClientRects()[0];
+          range.setStart(...point(m.index + 3));
+          range.setEnd(...point(m.index + 4));
+          const last = range.getClientRects()[0];
+          return [m[0], Math.abs(first.top - last.top) < 1 ? 1 : 2];
+        });`);
+      for (const [group, rects] of lines) assert.equal(rects, 1, `the group ${group} is on one line`);
+    } finally {
+      await app.resizeTo({ width: 1380, height: 900 });
+    }
 
     await app.click(await app.findX("//label[contains(., 'saved my recovery key')]/input"));
     await app.press("Continue");

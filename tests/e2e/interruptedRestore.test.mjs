@@ -80,9 +80,10 @@ test("a restore killed between two renames is finished at the next start, and th
     const notice = text.match(/Restoring a backup was cut short[^\n]*/)?.[0] ?? "";
     assert.match(
       notice,
-      /^Restoring a backup was cut short the last time Brisvale ran\. It has now been finished\. This is the restored backup: use the password it was made with\. The ledger it replaced is kept, still locked, in (\S+)$/,
+      /^Restoring a backup was cut short the last time Brisvale ran\. It has now been finished\. This is the restored backup: use the password it was made with\. The ledger it replaced is kept, still locked, in (\S+)\. To use it again, quit Brisvale and move the files in that folder back into (\S+), in place of the restored one\.$/,
     );
-    const aside = notice.match(/in (\S+)$/)[1];
+    const [, aside, home] = notice.match(/still locked, in (\S+)\. .* back into (\S+), in place/);
+    assert.equal(home, dataDir);
     await app.shoot("interrupted-restore-notice");
 
     // The earlier ledger is in the folder the notice names.

@@ -226,6 +226,8 @@ export interface AssetType {
   lifeCover?: (d: Data) => number;
   healthCover?: (d: Data) => number;
   liability?: boolean;
+  /** Held in one person's name only (a PPF, a PRAN, a policy on one life): never joint. */
+  individual?: boolean;
   closedToNew?: boolean;
   close?: CloseAction;
 }
@@ -607,6 +609,7 @@ const balanceType = (
   bucket: "retirement",
   institution,
   nominee: "flag",
+  individual: true,
   idField,
   asOfField: "as_of",
   fields: balanceFields(type),
@@ -707,6 +710,7 @@ export const ASSET_TYPES: ReadonlyArray<AssetType> = [
     noun: "APY account",
     category: "fixed",
     bucket: "retirement",
+    individual: true,
     institution: inst("Bank", "Bank the contribution is debited from"),
     nominee: "flag",
     idField: "pran",
@@ -923,6 +927,7 @@ export const ASSET_TYPES: ReadonlyArray<AssetType> = [
     noun: "term policy",
     category: "insurance",
     bucket: "insurance",
+    individual: true,
     institution: inst("Insurer", "HDFC Life"),
     nominee: "flag",
     idField: "policy_no",
@@ -973,6 +978,7 @@ export const ASSET_TYPES: ReadonlyArray<AssetType> = [
     noun: "life policy",
     category: "insurance",
     bucket: "insurance",
+    individual: true,
     institution: inst("Insurer", "LIC"),
     nominee: "flag",
     idField: "policy_no",

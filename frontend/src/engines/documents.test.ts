@@ -1,4 +1,4 @@
-import { expiringSoon, isExpired, missingEssentials, sizeText, titleFromFileName } from "./documents";
+import { expiringSoon, isExpired, missingEssentials, titleFromFileName } from "./documents";
 
 test.each([
   ["Term policy.2024.pdf", "Term policy.2024"],
@@ -6,14 +6,6 @@ test.each([
   ["README", "README"],
   [".hidden", ".hidden"],
 ])("the title of %j is %j", (name, title) => expect(titleFromFileName(name)).toBe(title));
-
-test.each([
-  [900_000, "0.86 MB"],
-  [1_000_000, "0.95 MB"],
-  [2_500_000, "2.4 MB"],
-  [0, "—"],
-  [null, "—"],
-])("%j bytes read %j", (bytes, text) => expect(sizeText(bytes)).toBe(text));
 
 test("expiring: today and the past count, earliest first; a day past 90 does not", () => {
   const docs = [

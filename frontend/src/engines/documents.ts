@@ -34,13 +34,6 @@ export function titleFromFileName(fileName: string): string {
   return dot > 0 ? fileName.slice(0, dot) : fileName;
 }
 
-/** "0.86 MB" below a million bytes (two decimals), "2.4 MB" above (one); "—" without a size. */
-export function sizeText(bytes: number | null | undefined): string {
-  if (typeof bytes !== "number" || !Number.isFinite(bytes) || bytes <= 0) return "—";
-  const mb = bytes / 1024 / 1024;
-  return `${mb.toFixed(bytes > 1_000_000 ? 1 : 2)} MB`;
-}
-
 /** Documents whose expiry is on or before today + 90 days (expired ones too), earliest first. */
 export function expiringSoon<T extends { expiry_date: string | null }>(docs: ReadonlyArray<T>, today: string): T[] {
   const limit = addDays(today, 90);

@@ -1,11 +1,10 @@
 import type { DriveFile } from "@/bridge";
 import { fmtDateTime } from "@/engines/dates";
+import { sizeText } from "@/engines/fileSize";
 import { Badge, Button } from "./controls";
 
-function megabytes(size: string | null): string {
-  const n = size === null || size === "" ? Number.NaN : Number(size);
-  return Number.isFinite(n) ? `${(n / 1024 / 1024).toFixed(1)} MB` : "—";
-}
+/** Drive gives a size as decimal text; none, or text that is not a number, is no size. */
+const sizeOf = (size: string | null) => sizeText(size === null || size === "" ? null : Number(size));
 
 /** The backups in the connected drive, newest first, each with a Restore button. */
 export function DriveBackupsTable({
@@ -40,7 +39,7 @@ export function DriveBackupsTable({
               )}
             </td>
             <td>{f.computer || "—"}</td>
-            <td className="r">{megabytes(f.size)}</td>
+            <td className="r">{sizeOf(f.size)}</td>
             <td className="r">
               <Button size="sm" variant="ghost" loading={busy === f.id} onClick={() => onRestore(f)}>
                 Restore

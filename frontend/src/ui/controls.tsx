@@ -10,6 +10,7 @@ import type {
 } from "react";
 import { createContext, forwardRef, useContext, useId, useRef, type ForwardedRef } from "react";
 import { NAME_MAX, NOTE_MAX, tooLongText, useFieldCheck } from "./formCheck";
+import { shownSign } from "@/engines/signs";
 import { avatarPaint } from "./colors";
 
 export const cx = (...parts: Array<string | false | null | undefined>) => parts.filter(Boolean).join(" ");
@@ -79,10 +80,29 @@ export function Badge({ tone = "soft", className, children }: { tone?: BadgeTone
 
 // ------------------------------------------------------------ SignedValue
 
-/** Gains in the up style, losses in the down style, nothing muted. */
+/** The text of plain children ("₹", 0, ["+", "1.2%"]); none when they hold an element. */
+function plainText(node: ReactNode): string | null {
+  if (node === null || node === undefined || typeof node === "boolean") return "";
+  if (typeof node === "string" || typeof node === "number" || typeof node === "bigint") return String(node);
+  if (Array.isArray(node)) {
+    let text = "";
+    for (const n of node) {
+      const t = plainText(n);
+      if (t === null) return null;
+      text += t;
+    }
+    return text;
+  }
+  return null;
+}
+
+/**
+ * Gains in the up style, losses in the down style, nothing muted. The figure as written decides
+ * what is nothing: a loss of a few paise written "0" gets no arrow and no red.
+ */
 export function SignedValue({ value, children }: { value: number | null | undefined; children?: ReactNode }) {
-  const usable = typeof value === "number" && Number.isFinite(value) && Math.abs(value) >= 1e-9;
-  const cls = !usable ? "text-muted" : value > 0 ? "up" : "dn";
+  const sign = shownSign(value, plainText(children));
+  const cls = sign === 0 ? "text-muted" : sign > 0 ? "up" : "dn";
   return <span className={cx("num", cls)}>{children}</span>;
 }
 

@@ -1,5 +1,5 @@
 import { render, screen } from "@testing-library/react";
-import { Avatar, initials } from "./controls";
+import { Avatar, initials, SignedValue } from "./controls";
 import { allocation, SummaryBlock } from "./layout";
 import { Logo } from "./Logo";
 
@@ -16,6 +16,18 @@ test("Avatar sizes its initials to the circle", () => {
   const el = container.firstElementChild as HTMLElement;
   expect(el).toHaveTextContent("RK");
   expect(el.style.fontSize).toBe("12px");
+});
+
+test.each([
+  ["a gain", 1200, "1,200", "up"],
+  ["a loss", -350, "350", "dn"],
+  ["a loss of paise written as 0", -0.005, "0", "text-muted"],
+  ["a return written −0.0%", -0.00001, ["−", "0.0%"], "text-muted"],
+  ["an element inside: the value decides", -2, <b key="b">2</b>, "dn"],
+  ["no value", null, "—", "text-muted"],
+])("SignedValue paints %s", (_, value, children, cls) => {
+  const { container } = render(<SignedValue value={value}>{children}</SignedValue>);
+  expect(container.firstElementChild).toHaveClass(cls);
 });
 
 describe("SummaryBlock", () => {

@@ -29,6 +29,42 @@ test.each([
   expect(labels()).toEqual(expected);
 });
 
+test.each([
+  ["ppf", ["Ravi", "Meera"]],
+  ["epf", ["Ravi", "Meera"]],
+  ["term", ["Ravi", "Meera"]],
+  ["life", ["Ravi", "Meera"]],
+  ["fd", ["Ravi", "Meera", "Joint (whole family)"]],
+  ["health", ["Ravi", "Meera", "Joint (whole family)"]],
+  ["real_estate", ["Ravi", "Meera", "Joint (whole family)"]],
+])("a %s can belong to %j", async (type, owners) => {
+  renderInApp(<AssetEditor type={type} onClose={() => {}} onSaved={() => {}} />);
+  await membersShown();
+  const select = screen.getByLabelText("Belongs to") as HTMLSelectElement;
+  expect([...select.options].map((o) => o.text)).toEqual(owners);
+});
+
+test("a term policy stored without an owner asks for one and saves nothing until it has one", async () => {
+  ledger.db
+    .prepare("INSERT INTO assets(id, member_id, type, name, institution, currency, data, is_closed) VALUES (7, NULL, 'term', 'HDFC term', 'HDFC Life', 'INR', ?, 0)")
+    .run(JSON.stringify({ sum_assured: 10000000, premium: 18000, frequency: "yearly" }));
+  const asset = ledger.db.prepare("SELECT * FROM assets WHERE id = 7").get() as never;
+  const user = userEvent.setup();
+  const onSaved = vi.fn();
+  renderInApp(<AssetEditor type="term" row={asset} onClose={() => {}} onSaved={onSaved} />);
+  await membersShown();
+  const select = screen.getByLabelText("Belongs to") as HTMLSelectElement;
+  expect([...select.options].map((o) => o.text)).toEqual(["Ravi", "Meera", "Choose a member"]);
+  await user.click(screen.getByRole("button", { name: "Save changes" }));
+  expect(await screen.findByText("Choose whose term policy it is")).toBeInTheDocument();
+  expect(onSaved).not.toHaveBeenCalled();
+  await user.selectOptions(select, "Meera");
+  expect(screen.queryByText("Choose whose term policy it is")).not.toBeInTheDocument();
+  await user.click(screen.getByRole("button", { name: "Save changes" }));
+  await waitFor(() => expect(onSaved).toHaveBeenCalledWith(7));
+  expect(ledger.db.prepare("SELECT member_id FROM assets WHERE id = 7").get()).toEqual({ member_id: 2 });
+});
+
 async function fillFd(user: ReturnType<typeof userEvent.setup>, rate: string) {
   await user.type(screen.getByLabelText("Name"), "HDFC FD 2026");
   await user.type(screen.getByLabelText("Bank / NBFC"), "HDFC Bank");

@@ -193,7 +193,7 @@ export function AssetEditor({ type, row, presets, defaultMember, onClose, onSave
           <TextInput value={fields.name} onChange={(e) => set({ name: e.target.value })} placeholder={namePlaceholder(t.type, data)} autoFocus invalid={!!errors.name} />
         </Field>
         {top.map(fieldFor)}
-        <Field label="Belongs to">
+        <Field label="Belongs to" error={errors.member_id}>
           <Select
             value={fields.member_id === null ? "" : String(fields.member_id)}
             onChange={(e) => {
@@ -206,7 +206,16 @@ export function AssetEditor({ type, row, presets, defaultMember, onClose, onSave
                 {m.name}
               </option>
             ))}
-            <option value="">Joint (whole family)</option>
+            {/* An account in one name is never joint; one stored without an owner asks for one. */}
+            {!t.individual ? (
+              <option value="">Joint (whole family)</option>
+            ) : (
+              fields.member_id === null && (
+                <option value="" disabled>
+                  Choose a member
+                </option>
+              )
+            )}
           </Select>
         </Field>
         {inst && (

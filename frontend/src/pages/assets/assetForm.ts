@@ -128,6 +128,7 @@ export function percentError(key: string, n: number): string | null {
 export function validateAsset(t: AssetType, row: EditorRowFields, data: Data): Record<string, string> {
   const errors: Record<string, string> = {};
   if (!row.name.trim()) errors.name = "Enter a name you'll recognise";
+  if (t.individual && row.member_id === null) errors.member_id = `Choose whose ${t.noun} it is`;
   for (const f of shownFields(t, data)) {
     const v = data[f.key];
     if (!present(v)) {

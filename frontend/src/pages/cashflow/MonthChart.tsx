@@ -1,6 +1,6 @@
 import type { MonthRow } from "@/engines/growth";
 import { inrShort } from "@/engines/money";
-import { axisMoney, LEAST_MONEY_STEP, niceTicks } from "@/ui/charts";
+import { axisMoney, ChartEmpty, hasMoney, LEAST_MONEY_STEP, niceTicks } from "@/ui/charts";
 import { useBoxWidth } from "@/ui/charts/useBoxWidth";
 import { monthLong, monthShort } from "./monthText";
 import { EARNED, FELL, FROM_INCOME, NOT_FROM_INCOME } from "./SplitBar";
@@ -24,6 +24,10 @@ export function MonthChart({ rows, selected, onSelect }: { rows: ReadonlyArray<M
   // measured (a page without layout), at a usual width.
   const [ref, measured] = useBoxWidth(`month-chart:${HEIGHT}`);
   const width = measured > 0 ? Math.max(200, measured) : 720;
+  // A year with nothing in it has no scale to draw: an axis of ₹0 labels would only show noise.
+  if (!hasMoney(rows.flatMap((r) => [r.earned, r.fromIncome, r.notFromIncome]))) {
+    return <ChartEmpty height={HEIGHT}>Month-by-month changes appear once there is some history.</ChartEmpty>;
+  }
   const up = Math.max(1, ...rows.map((r) => partsOf(r).reduce((s, p) => s + Math.max(0, p.v), 0))) * 1.12;
   const down = Math.min(0, ...rows.map((r) => partsOf(r).reduce((s, p) => s + Math.min(0, p.v), 0)));
   const ticks = niceTicks(up, down, 4, LEAST_MONEY_STEP);

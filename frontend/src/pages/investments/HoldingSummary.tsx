@@ -6,6 +6,7 @@ import { fmtForeign, fmtNum, fmtUnits, inrChange, inrShort, MINUS, pct } from "@
 import type { Position } from "@/engines/portfolio";
 import type { TransactionRow } from "@/data/records";
 import { SummaryBlock, type Kpi } from "@/ui";
+import { signedPct } from "@/engines/signs";
 import { isRupee } from "./holdingText";
 
 /** A price as the page shows it: rupees with two decimals, else in the instrument's currency. */
@@ -64,10 +65,4 @@ export function HoldingSummary({ position: p, transactions }: { position: Positi
     { label: "XIRR", value: signedPct(p.xirr), sub: "a year, on actual dates" },
   ];
   return <SummaryBlock kpis={kpis} />;
-}
-
-/** A rate with its sign ("+12.5%", "−3.0%"), or "—". */
-export function signedPct(rate: number | null | undefined): string {
-  if (typeof rate !== "number" || !Number.isFinite(rate)) return "—";
-  return `${rate < 0 ? MINUS : "+"}${pct(Math.abs(rate))}`;
 }

@@ -7,7 +7,8 @@ import { formatDateInput, todayIso, type DateFormat } from "@/engines/dates";
 import { fmtNum, fmtUnits, pct } from "@/engines/money";
 import type { Position } from "@/engines/portfolio";
 import { Avatar, Badge, cx, SectionCard, SignedValue, SortHeader, SpacerRow, useDateFormat, useRowsInView } from "@/ui";
-import { priceText, signedPct } from "./HoldingSummary";
+import { signedNum, signedPct } from "@/engines/signs";
+import { priceText } from "./HoldingSummary";
 import { holdingPath } from "@/pages/shared/paths";
 import {
   columnTitles,
@@ -30,8 +31,6 @@ export interface HoldingsGroup {
 }
 
 /** "+1,234", "−56", "0". */
-export const signedNum = (n: number) => `${n > 0 ? "+" : ""}${fmtNum(n)}`;
-
 // The narrower the window, the fewer of these columns show.
 const HIDE = {
   holder: "hidden lg:table-cell",

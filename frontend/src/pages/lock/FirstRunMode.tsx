@@ -7,7 +7,7 @@ import { useEffect, useRef, useState } from "react";
 import { MEMBER_COLORS } from "@/data/records";
 import { RELATIONS } from "@/engines/relations";
 import { Avatar, Button, Field, Select, TextInput } from "@/ui";
-import { ErrorLine, Folder, InterruptedNote, NewPasswordFields, Note, Screen, type LockForm } from "./lockParts";
+import { ErrorLine, InterruptedNote, NewPasswordFields, Note, Screen, SetAside, type LockForm } from "./lockParts";
 
 export interface Person {
   name: string;
@@ -36,7 +36,7 @@ export function PasswordStep({
       {interruptedNotice && <InterruptedNote swap={interruptedNotice} />}
       {setAsideFolder && (
         <Note>
-          Your old ledger is kept, still locked, in <Folder path={setAsideFolder} />
+          Your old ledger is kept, still locked, in <SetAside path={setAsideFolder} replaced="any new ledger there" />
         </Note>
       )}
       <NewPasswordFields
@@ -64,6 +64,22 @@ export function PasswordStep({
   );
 }
 
+/**
+ * The key kept whole in two halves of four groups: a line may break only at the middle hyphen, so
+ * a key copied by hand from two lines is never split inside a group. The text is the key itself.
+ */
+function KeyGroups({ value }: { value: string }) {
+  const groups = value.split("-");
+  const half = Math.ceil(groups.length / 2);
+  return (
+    <>
+      <span className="whitespace-nowrap">{groups.slice(0, half).join("-") + (groups.length > half ? "-" : "")}</span>
+      <wbr />
+      <span className="whitespace-nowrap">{groups.slice(half).join("-")}</span>
+    </>
+  );
+}
+
 export function RecoveryKeyStep({ recoveryKeyShown, saved, setSaved, setRecoveryKeyShown, setMode }: LockForm) {
   return (
     <Screen
@@ -72,9 +88,9 @@ export function RecoveryKeyStep({ recoveryKeyShown, saved, setSaved, setRecovery
     >
       <output
         data-testid="recovery-key"
-        className="block rounded-md border border-border bg-sunken px-4 py-5 text-center font-mono text-lg font-medium tracking-wide break-all text-ink select-all"
+        className="block rounded-md border border-border bg-sunken px-4 py-5 text-center font-mono text-lg font-medium tracking-wide text-ink select-all"
       >
-        {recoveryKeyShown}
+        <KeyGroups value={recoveryKeyShown} />
       </output>
       <label className="flex cursor-pointer items-center gap-2.5 text-ink-2">
         <input

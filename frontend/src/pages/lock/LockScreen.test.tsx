@@ -6,6 +6,9 @@ import { renderPage } from "@/test/render";
 import type { InterruptedSwap } from "@/bridge";
 import { LockScreen } from "./LockScreen";
 
+// A folder's path is written in pieces that break only after a separator: found by its whole text.
+const folder = (path: string) => (_: string, el: Element | null) => el?.tagName === "CODE" && el.textContent === path;
+
 const KEY = "0A1B-2C3D-4E5F-6071-8293-A4B5-C6D7-E8F9";
 
 function setup(exists: boolean, handlers: FakeShell["handlers"] = {}, interrupted: InterruptedSwap | null = null) {
@@ -60,7 +63,7 @@ describe("after a restore, reset or start over that was cut short", () => {
       "a finished restore names the password and the earlier ledger's folder",
       true,
       { op: "restore", finished: true, at, aside: aside("pre-restore-20251216-160000") },
-      "Restoring a backup was cut short the last time Brisvale ran. It has now been finished. This is the restored backup: use the password it was made with. The ledger it replaced is kept, still locked, in /data/backups/pre-restore-20251216-160000",
+      "Restoring a backup was cut short the last time Brisvale ran. It has now been finished. This is the restored backup: use the password it was made with. The ledger it replaced is kept, still locked, in /data/backups/pre-restore-20251216-160000. To use it again, quit Brisvale and move the files in that folder back into /data, in place of the restored one.",
     ],
     [
       "a finished restore onto an empty computer names no folder",
@@ -78,13 +81,13 @@ describe("after a restore, reset or start over that was cut short", () => {
       "a finished reset says where the old ledger is",
       false,
       { op: "reset", finished: true, at, aside: aside("pre-reset-20251216-160000") },
-      "Resetting your ledger was cut short the last time Brisvale ran. It has now been finished. Your old ledger is kept, still locked, in /data/backups/pre-reset-20251216-160000",
+      "Resetting your ledger was cut short the last time Brisvale ran. It has now been finished. Your old ledger is kept, still locked, in /data/backups/pre-reset-20251216-160000. To use it again, quit Brisvale and move the files in that folder back into /data, in place of any new ledger there.",
     ],
     [
       "a finished start over says where the old ledger is",
       false,
       { op: "start_over", finished: true, at, aside: aside("locked-ledger-20251216-160000") },
-      "Setting your ledger aside was cut short the last time Brisvale ran. It has now been finished. Your old ledger is kept, still locked, in /data/backups/locked-ledger-20251216-160000",
+      "Setting your ledger aside was cut short the last time Brisvale ran. It has now been finished. Your old ledger is kept, still locked, in /data/backups/locked-ledger-20251216-160000. To use it again, quit Brisvale and move the files in that folder back into /data, in place of any new ledger there.",
     ],
   ])("%s", (_name, exists, swap, text) => {
     setup(exists, {}, swap);
@@ -195,7 +198,7 @@ describe("start over", () => {
     expect(go).toBeEnabled();
     await user.click(go);
     expect(await screen.findByRole("heading", { name: "Set up your family ledger" })).toBeInTheDocument();
-    expect(screen.getByText("/data/backups/locked-ledger-20250101-101010")).toBeInTheDocument();
+    expect(screen.getByText(folder("/data/backups/locked-ledger-20250101-101010"))).toBeInTheDocument();
   });
 });
 
@@ -220,7 +223,7 @@ describe("restore from a file", () => {
     await user.click(screen.getByRole("button", { name: "From a backup file" }));
     await user.click(screen.getByRole("button", { name: "Choose backup file" }));
     expect(await screen.findByRole("heading", { name: "Welcome back" })).toBeInTheDocument();
-    expect(screen.getByText("/data/backups/pre-restore-20250101-000000")).toBeInTheDocument();
+    expect(screen.getByText(folder("/data/backups/pre-restore-20250101-000000"))).toBeInTheDocument();
     expect(screen.getByRole("status")).toHaveTextContent("Backup restored. Unlock it with the password it was made with.");
   });
 
@@ -266,7 +269,7 @@ describe("restore from Google Drive", () => {
     await user.click(screen.getAllByRole("button", { name: "Restore" })[1]);
     expect(await screen.findByRole("heading", { name: "Welcome back" })).toBeInTheDocument();
     expect(shell.called("drive_restore")).toEqual([{ fileId: "old" }]);
-    expect(screen.getByText("/data/backups/pre-restore-2")).toBeInTheDocument();
+    expect(screen.getByText(folder("/data/backups/pre-restore-2"))).toBeInTheDocument();
   });
 });
 

@@ -1,7 +1,7 @@
 /** Unlocking an existing ledger, with the ways out when the password is lost. */
 import { CloudDownload, FileArchive } from "lucide-react";
 import { Button, Field, TextInput } from "@/ui";
-import { Folder, InterruptedNote, Note, Screen, type LockForm } from "./lockParts";
+import { InterruptedNote, Note, Screen, SetAside, type LockForm } from "./lockParts";
 
 export function UnlockMode({ setAsideFolder, interruptedNotice, error, password, setPassword, busy, setMode, setConfirmText }: LockForm) {
   return (
@@ -10,7 +10,7 @@ export function UnlockMode({ setAsideFolder, interruptedNotice, error, password,
       {setAsideFolder && (
         <Note>
           Backup restored. Use the password it was made with. The ledger it replaced is kept, still locked, in{" "}
-          <Folder path={setAsideFolder} />
+          <SetAside path={setAsideFolder} replaced="the restored one" />
         </Note>
       )}
       <Field label="Master password" error={error}>

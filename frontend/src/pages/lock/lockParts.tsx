@@ -3,7 +3,7 @@
  * the small pieces each card is drawn with.
  */
 import { ShieldCheck } from "lucide-react";
-import type { ReactNode } from "react";
+import { Fragment, type ReactNode } from "react";
 import type { DriveFile, InterruptedSwap } from "@/bridge";
 import { cx, Field, TextInput } from "@/ui";
 
@@ -81,8 +81,28 @@ export function InterruptedNote({ swap }: { swap: InterruptedSwap }) {
       {restored && " This is the restored backup: use the password it was made with."}
       {swap.aside &&
         (restored ? " The ledger it replaced is kept, still locked, in " : " Your old ledger is kept, still locked, in ")}
-      {swap.aside && <Folder path={swap.aside} />}
+      {swap.aside && <SetAside path={swap.aside} replaced={restored ? "the restored one" : "any new ledger there"} />}
     </Note>
+  );
+}
+
+/** The data folder a set-aside folder lies in: set-aside folders are "backups/<name>" inside it. */
+export function dataFolderOf(aside: string): string | null {
+  const m = /^(.+?)[\\/]+backups[\\/]+[^\\/]+[\\/]*$/.exec(aside);
+  return m ? m[1] : null;
+}
+
+/**
+ * A set-aside folder and how to have its ledger back. No screen moves a ledger back, so the
+ * note says where its files go.
+ */
+export function SetAside({ path, replaced }: { path: string; replaced: string }) {
+  const home = dataFolderOf(path);
+  return (
+    <>
+      <Folder path={path} />. To use it again, quit Brisvale and move the files in that folder back into{" "}
+      {home ? <Folder path={home} /> : "Brisvale's data folder"}, in place of {replaced}.
+    </>
   );
 }
 
@@ -121,8 +141,19 @@ export function NewPasswordFields({
   );
 }
 
+/** A folder's path that a line breaks only after a separator, never inside a folder's name. */
 export function Folder({ path }: { path: string }) {
-  return <code className="font-mono text-[12px] break-all text-ink">{path}</code>;
+  const parts = path.split(/(?<=[\\/])/);
+  return (
+    <code className="font-mono text-[12px] text-ink">
+      {parts.map((p, i) => (
+        <Fragment key={i}>
+          <span className="whitespace-nowrap">{p}</span>
+          {i < parts.length - 1 && <wbr />}
+        </Fragment>
+      ))}
+    </code>
+  );
 }
 
 export function Bullets({ items }: { items: string[] }) {

@@ -31,6 +31,8 @@ describe("cards with nothing to show say so", () => {
     expect(screen.getByTestId("markets-strip")).toHaveTextContent("Nifty 50");
     expect(screen.getByTestId("markets-strip")).toHaveTextContent("24,000.00");
     expect(screen.getByTitle("Sensex · couldn't be fetched")).toBeInTheDocument();
+    // How old the figures are is said on the strip itself.
+    expect(screen.getByTestId("markets-strip")).toHaveTextContent(/Close or last price on 30 Jun/);
   });
 });
 

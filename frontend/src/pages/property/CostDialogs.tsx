@@ -8,7 +8,8 @@ import { inr, parseAmount } from "@/engines/money";
 import { entryAmountOn, expandEntries, propertyEntryKinds, type PropertyEntry } from "@/engines/property";
 import { Button, DateInput, Field, FormDialog, Select, TextInput, useConfirm, useSaving } from "@/ui";
 import { changesToSave, costSavedText, entriesNote, kindLabel, type ChangeDraft } from "./costLedger";
-import { amountHint, COST_FREQUENCIES, COST_FREQUENCY_WORDS, signedPct } from "./propertyText";
+import { amountHint, COST_FREQUENCIES, COST_FREQUENCY_WORDS } from "./propertyText";
+import { signedPct } from "@/engines/signs";
 
 export interface CostPreset {
   kind: string;

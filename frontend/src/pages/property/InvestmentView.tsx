@@ -3,7 +3,7 @@ import type { ReactNode } from "react";
 import { fmtNum, inr, inrShort } from "@/engines/money";
 import type { PropertyYields } from "@/engines/propertyReturns";
 import { Button, NoticeStrip, SectionCard, SignedValue } from "@/ui";
-import { signedPct } from "./propertyText";
+import { signedPct } from "@/engines/signs";
 import { count } from "@/engines/plural";
 
 function Row({ label, value, hint }: { label: string; value: number | null; hint: ReactNode }) {

@@ -27,7 +27,7 @@ import { RentalCarry } from "./RentalCarry";
 import { IfSoldToday, SaleForm, SalePanel } from "./SalePanels";
 import { TenantsPanel } from "./TenantsPanel";
 import { ValuationList } from "./ValuationList";
-import { signedPct } from "./propertyText";
+import { signedPct } from "@/engines/signs";
 import { useDeleteAndLeave } from "@/pages/holding/useDeleteAndLeave";
 
 const DEFAULT_SLAB = 0.3;
@@ -184,7 +184,7 @@ function PropertyView({ view, today }: { view: NonNullable<ReturnType<typeof use
         actions={
           <>
             <Button variant="outline" onClick={() => setDialog("details")}>
-              Details
+              Edit
             </Button>
             <Button variant="danger" onClick={remove}>
               Delete

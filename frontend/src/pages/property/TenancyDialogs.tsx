@@ -5,7 +5,7 @@ import { addDays, todayIso } from "@/engines/dates";
 import { amountOn, type Income } from "@/engines/income";
 import { inr, parseAmount } from "@/engines/money";
 import { DateInput, Field, FormDialog, TextInput, useSaving } from "@/ui";
-import { signedPct } from "./propertyText";
+import { signedPct } from "@/engines/signs";
 import { proposedRaise } from "./tenancy";
 
 const tenantOf = (rent: Income) => (typeof rent.meta.tenant === "string" && rent.meta.tenant.trim()) || "";

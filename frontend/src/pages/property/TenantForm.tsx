@@ -9,7 +9,8 @@ import { todayIso } from "@/engines/dates";
 import type { StoredDoc } from "@/engines/documents";
 import { parseAmount } from "@/engines/money";
 import { Button, DateInput, Field, FormDialog, Loading, Modal, Select, TextInput, openFileDialog, useConfirm, useToast, useSaving } from "@/ui";
-import { amountHint, signedPct } from "./propertyText";
+import { amountHint } from "./propertyText";
+import { signedPct } from "@/engines/signs";
 import { agreementRaises, raisesToSave, tenancyData, tenancyFieldErrors, tenancyName, type RaiseDraft, type TenancyDraft } from "./tenancy";
 import { count } from "@/engines/plural";
 

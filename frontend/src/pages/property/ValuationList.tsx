@@ -7,7 +7,7 @@ import { daysBetween, fmtDate, todayIso } from "@/engines/dates";
 import { inr, parseAmount } from "@/engines/money";
 import { capitalCost, expandEntries, valuationSources, type PropertyModel, type PropertyValueRow } from "@/engines/property";
 import { Button, DateInput, Field, FormDialog, NoticeStrip, SectionCard, Select, SignedValue, TextInput, useToast, useSaving } from "@/ui";
-import { signedPct } from "./propertyText";
+import { signedPct } from "@/engines/signs";
 
 /** "= ₹85,00,000 for the whole property" once the typed value reads as an amount. */
 function wholeHint(text: string): string {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { parseIncome } from "@/engines/income";
-import { amountHint, monthsText, rentRange, signedPct, vacancyText } from "./propertyText";
+import { amountHint, monthsText, rentRange, vacancyText } from "./propertyText";
 
 describe("monthsText", () => {
   it.each([
@@ -44,10 +44,5 @@ describe("rent wording", () => {
   it("words an empty spell by its months", () => {
     expect(vacancyText("2024-03-01", "2024-06-30", 4)).toBe("Empty · Mar 2024 to Jun 2024 · 4 months");
     expect(vacancyText("2024-03-01", "2024-03-10", 0.3)).toBe("Empty · Mar 2024 · under a month");
-  });
-  it("signs a change", () => {
-    expect(signedPct(0.052)).toBe("+5.2%");
-    expect(signedPct(-0.025)).toBe("−2.5%");
-    expect(signedPct(0)).toBe("0.0%");
   });
 });

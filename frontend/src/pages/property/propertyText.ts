@@ -62,10 +62,3 @@ export function rentNow(rent: Income, today: string, upcoming: boolean): number 
   return upcoming ? rent.amount : amountOn(rent, today);
 }
 
-/** A signed percentage with one decimal: "+5.0%", "−2.5%". */
-export function signedPct(fraction: number | null | undefined, decimals = 1): string {
-  if (typeof fraction !== "number" || !Number.isFinite(fraction)) return "—";
-  const text = `${(Math.abs(fraction) * 100).toFixed(decimals)}%`;
-  if (Number(text.slice(0, -1)) === 0) return text;
-  return (fraction < 0 ? "−" : "+") + text;
-}

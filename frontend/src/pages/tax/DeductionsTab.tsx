@@ -17,9 +17,10 @@ export function DeductionsTab({
   const scope = `${member.id}:${plan.fy}`;
   return (
     <div className="flex flex-col gap-5">
-      <p className="flex items-center gap-2 rounded-md bg-soft px-4 py-2.5 text-[13px] text-ink-2">
+      {/* The line wraps: it carries a whole sentence about the Act, which a cut would hide. */}
+      <p className="flex items-start gap-2 rounded-md bg-soft px-4 py-2.5 text-[13px] text-ink-2">
         <Avatar name={member.name} color={member.color} size={20} />
-        <span className="min-w-0 truncate" title={member.name}>
+        <span className="min-w-0 [overflow-wrap:anywhere]">
           <b className="text-ink">{member.name}</b>
           {plan.senior && " · senior citizen"}
           {member.residency === "nri" && " · NRI"}

@@ -6,6 +6,7 @@ import { useMembers } from "@/state/AppContext";
 import { useDocumentActions, useDocumentFlow, useDocuments } from "@/pages/documents";
 import { fmtDate, todayIso } from "@/engines/dates";
 import { DOCUMENT_CATEGORIES, expiringSoon, missingEssentials } from "@/engines/documents";
+import { sizeText } from "@/engines/fileSize";
 import { Button, Card, cx, EmptyState, Loading, SummaryBlock } from "@/ui";
 import { DocumentsTable } from "./DocumentsTable";
 
@@ -28,7 +29,7 @@ export function DocumentsTab() {
   const expiring = expiringSoon(list, today);
   const missing = missingEssentials(list);
   const covered = new Set(list.filter((d) => d.member_id !== null).map((d) => d.member_id)).size;
-  const totalMb = list.reduce((s, d) => s + (d.size || 0), 0) / 1_000_000;
+  const totalBytes = list.reduce((s, d) => s + (d.size || 0), 0);
   const shown = filter === ALL ? list : list.filter((d) => d.category === filter);
   const addHere = () => void flow.add({ category: filter === ALL ? "Other" : filter });
 
@@ -46,7 +47,7 @@ export function DocumentsTab() {
     <>
       <SummaryBlock
         kpis={[
-          { label: "Documents", value: String(list.length), sub: `${totalMb.toFixed(1)} MB, encrypted on this device` },
+          { label: "Documents", value: String(list.length), sub: totalBytes > 0 ? `${sizeText(totalBytes)}, encrypted on this device` : "nothing stored yet" },
           {
             label: "Expiring in 90 days",
             value: String(expiring.length),

@@ -2,7 +2,8 @@
 import type { MouseEvent } from "react";
 import type { DocumentRow, MemberRow } from "@/data/records";
 import { fmtDate } from "@/engines/dates";
-import { isExpired, sizeText } from "@/engines/documents";
+import { isExpired } from "@/engines/documents";
+import { sizeText } from "@/engines/fileSize";
 import type { useDocumentActions } from "@/pages/documents";
 import { Badge, Button } from "@/ui";
 
@@ -45,7 +46,7 @@ export function DocumentsTable({
             <tr key={d.id} className="click" onClick={() => void actions.open(d)}>
               <td>
                 <div className="font-medium text-ink">{d.title}</div>
-                <div className="font-mono text-[12px] text-muted">{d.file_name}</div>
+                <div className="font-mono text-[12px] text-muted [overflow-wrap:anywhere]">{d.file_name}</div>
               </td>
               <td>{owner(d.member_id)}</td>
               <td>{d.category}</td>
@@ -58,20 +59,23 @@ export function DocumentsTable({
                   "—"
                 )}
               </td>
-              <td className="r">{sizeText(d.size)}</td>
-              <td className="r whitespace-nowrap">
-                <Button size="sm" variant="ghost" onClick={only(() => void actions.open(d))}>
-                  Open
-                </Button>
-                <Button size="sm" variant="ghost" onClick={only(() => void actions.saveCopy(d))}>
-                  Save a copy
-                </Button>
-                <Button size="sm" variant="ghost" onClick={only(() => onEdit(d))}>
-                  Edit
-                </Button>
-                <Button size="sm" variant="ghost" onClick={only(() => void actions.remove(d))}>
-                  Delete
-                </Button>
+              <td className="r whitespace-nowrap">{sizeText(d.size)}</td>
+              <td className="r">
+                {/* In a narrow card the actions fold onto two lines rather than leave the row's view. */}
+                <div className="flex flex-wrap justify-end">
+                  <Button size="sm" variant="ghost" onClick={only(() => void actions.open(d))}>
+                    Open
+                  </Button>
+                  <Button size="sm" variant="ghost" onClick={only(() => void actions.saveCopy(d))}>
+                    Save a copy
+                  </Button>
+                  <Button size="sm" variant="ghost" onClick={only(() => onEdit(d))}>
+                    Edit
+                  </Button>
+                  <Button size="sm" variant="ghost" onClick={only(() => void actions.remove(d))}>
+                    Delete
+                  </Button>
+                </div>
               </td>
             </tr>
           ))}

@@ -4,7 +4,7 @@ import { fmtDate } from "@/engines/dates";
 import { inr, inrShort } from "@/engines/money";
 import { ChartEmpty, ChartTooltipBox, ChartTooltipRow } from "./parts";
 import { AreaMark, Fade, LineMark, Plot } from "./Plot";
-import { moneyTicks, monthTick } from "./scales";
+import { moneyTicks, monthTick, yearStartTick } from "./scales";
 
 export interface LoanPoint {
   date: string;
@@ -18,7 +18,7 @@ const MARGIN = { top: 16, right: 8 };
 export const LoanBalanceChart = memo(function LoanBalanceChart({ points, asOf, height = 240 }: { points: ReadonlyArray<LoanPoint>; asOf: string; height?: number }) {
   const gradient = useId();
   const dense = points.length < 72;
-  const xLabel = useCallback((i: number) => (dense ? monthTick(points[i].date) : points[i].date.slice(0, 4)), [points, dense]);
+  const xLabel = useCallback((i: number) => (dense ? monthTick(points[i].date) : yearStartTick(points[i].date)), [points, dense]);
   const tooltip = useCallback(
     (i: number) => {
       const p = points[i];

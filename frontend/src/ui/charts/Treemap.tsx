@@ -73,10 +73,13 @@ export function Treemap({
                       {inrShort(item.value)} · {share(item.value)}
                     </span>
                   )}
+                  {/* The return is the figure here: the owner and kind give way to it, never the other way. */}
                   {detail && (
-                    <span className="mt-0.5 block truncate text-[11.5px] text-muted">
-                      {item.who} · {item.kind}
-                      {item.xirr !== null && ` · ${pct(item.xirr)} a year`}
+                    <span className="mt-0.5 flex text-[11.5px] text-muted">
+                      <span className="min-w-0 truncate">
+                        {item.who} · {item.kind}
+                      </span>
+                      {item.xirr !== null && <span className="shrink-0 whitespace-pre">{` · ${pct(item.xirr)} a year`}</span>}
                     </span>
                   )}
                 </span>

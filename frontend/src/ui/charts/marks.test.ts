@@ -41,6 +41,20 @@ describe("shownLabels", () => {
   });
 });
 
+describe("shownLabels with blanks", () => {
+  // Monthly points over 20 years, a label only at each January: the years shown are evenly spaced.
+  const dates = Array.from({ length: 240 }, (_, i) => `${2020 + Math.floor((i + 5) / 12)}-${String(((i + 5) % 12) + 1).padStart(2, "0")}-05`);
+  const labels = dates.map((d) => (d.slice(5, 7) === "01" ? d.slice(0, 4) : ""));
+  it.each([[8], [40], [120]])("with a gap of %i px, only Januaries at one even step", (gap) => {
+    const shown = shownLabels(points(240), labels, gap);
+    expect(shown.length).toBeGreaterThan(1);
+    expect(shown.every((i) => labels[i] !== "")).toBe(true);
+    const steps = new Set(shown.slice(1).map((i, k) => i - shown[k]));
+    expect(steps.size).toBe(1);
+    expect([...steps][0] % 12).toBe(0);
+  });
+});
+
 describe("stackBySign", () => {
   it.each([
     ["money in above the line, out below", [100, 50, -30, -20], [[0, 0, 100], [1, 100, 150], [2, 0, -30], [3, -30, -50]]],

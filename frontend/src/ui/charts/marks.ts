@@ -105,6 +105,7 @@ export function shownLabels(g: Geometry, labels: ReadonlyArray<string>, gap: num
   const shown: number[] = [];
   let edge = Infinity;
   for (let i = labels.length - 1; i >= 0; i--) {
+    if (!labels[i]) continue;
     const half = width(labels[i]) / 2;
     const x = g.x(i);
     if (x + half + gap <= edge || shown.length === 0) {

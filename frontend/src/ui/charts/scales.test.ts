@@ -1,5 +1,5 @@
 import type { Track } from "@/engines/growth";
-import { axisMoney, dotAllocation, hasMoney, moneyTicks, monthTick, niceTicks, rangeStart, squarify, wealthSummary } from "./scales";
+import { axisMoney, dotAllocation, hasMoney, moneyTicks, monthTick, niceTicks, rangeStart, squarify, wealthSummary, yearStartTick } from "./scales";
 
 describe("niceTicks", () => {
   it.each([
@@ -13,6 +13,12 @@ describe("niceTicks", () => {
   });
 });
 
+test.each([
+  ["2031-01-05", "2031"],
+  ["2031-02-05", ""],
+  ["2030-12-31", ""],
+])("the year label of %s is %j", (date, label) => expect(yearStartTick(date)).toBe(label));
+
 describe("moneyTicks", () => {
   it.each([
     ["a few rupees still step by a thousand", [4, 3], {}, [0, 1_000]],
@@ -22,6 +28,8 @@ describe("moneyTicks", () => {
     ["a value that cannot be negative keeps the axis at 0", [-2_00_000, 5_00_000], {}, [0, 2_00_000, 4_00_000, 6_00_000]],
     ["a signed chart reaches below 0", [-30_000, 1_00_000], { signed: true }, [-50_000, 0, 50_000, 1_00_000]],
     ["a signed chart with nothing below 0 starts at 0", [20_000, 1_00_000], { signed: true }, [0, 25_000, 50_000, 75_000, 1_00_000]],
+    ["a signed chart whose only negative is rounding starts at 0", [-0.3, -1e-9, 3_60_000], { signed: true }, [0, 1_00_000, 2_00_000, 3_00_000, 4_00_000]],
+    ["a signed chart with a rupee below 0 reaches below", [-1, 3_60_000], { signed: true }, [-1_00_000, 0, 1_00_000, 2_00_000, 3_00_000, 4_00_000]],
     ["a raised bottom", [90_000, 1_20_000], { from: 76_500 }, [60_000, 80_000, 1_00_000, 1_20_000]],
     ["a raised bottom above every value stays at 0", [500], { from: 9_000 }, [0, 1_000]],
     ["gaps are skipped", [null, Number.NaN, 2_000], {}, [0, 1_000, 2_000]],

@@ -12,6 +12,14 @@ export function monthTick(date: string): string {
   return `${MONTHS_SHORT[Number(date.slice(5, 7)) - 1] ?? ""} '${date.slice(2, 4)}`;
 }
 
+/**
+ * A year's label on a monthly axis, only at its January: every month labelled with its year would
+ * leave the labels shown wherever room happened to fall, at uneven steps.
+ */
+export function yearStartTick(date: string): string {
+  return date.slice(5, 7) === "01" ? date.slice(0, 4) : "";
+}
+
 /** `inrShort` without zero decimals before the unit: "₹2 L", "₹1.5 Cr". */
 export function axisMoney(value: number): string {
   return inrShort(value).replace(/\.0+ /, " ").replace(/(\.\d*[1-9])0+ /, "$1 ");
@@ -53,7 +61,8 @@ export function moneyTicks(values: ReadonlyArray<number | null | undefined>, { s
     if (v > top) top = v;
     if (v < bottom) bottom = v;
   }
-  const low = signed && bottom < 0 ? bottom : Math.max(0, Math.min(from, top));
+  // Less than half a rupee below zero is rounding, not a loss: the axis starts at 0.
+  const low = signed && bottom <= -0.5 ? bottom : Math.max(0, Math.min(from, top));
   return niceTicks(top, low, 4, LEAST_MONEY_STEP);
 }
 

@@ -4,7 +4,8 @@ import type { GainRow } from "@/engines/gains";
 import { fmtNum, fmtUnits } from "@/engines/money";
 import { ExpandAllToggle, groupByFy, useYearFolding, YearGroupRows } from "@/pages/shared/yearFolding";
 import { Badge, NoticeStrip, SignedValue } from "@/ui";
-import { adjusted, signedNum, termsSummary, termText } from "./gainText";
+import { signedNum } from "@/engines/signs";
+import { adjusted, termsSummary, termText } from "./gainText";
 import { count } from "@/engines/plural";
 
 const FOLD_OVER = 12;

@@ -4,7 +4,8 @@ import type { GainRow } from "@/engines/gains";
 import { fmtNum, fmtUnits } from "@/engines/money";
 import { ExpandAllToggle, useYearFolding, YearGroupRows, type YearGroup } from "@/pages/shared/yearFolding";
 import { Badge, SignedValue } from "@/ui";
-import { adjusted, headTitle, rateText, SHORT_HEAD, signedNum } from "./gainText";
+import { signedNum } from "@/engines/signs";
+import { adjusted, headTitle, rateText, SHORT_HEAD } from "./gainText";
 import { BuyDate } from "./OpenLotsTable";
 
 const ALL_OPEN_UP_TO = 12;

@@ -1,6 +1,6 @@
 /** How gain rows read: terms, heads, rates and a year's lots in a word. */
 import { GAIN_HEAD_LABELS, type GainHead, type GainRow } from "@/engines/gains";
-import { fmtNum, pct } from "@/engines/money";
+import { pct } from "@/engines/money";
 
 export const SHORT_HEAD: Readonly<Record<GainHead, string>> = {
   stcg_equity: "STCG",
@@ -30,9 +30,6 @@ export function termsSummary(rows: ReadonlyArray<Pick<GainRow, "head" | "term">>
   if (!long) return "All short";
   return `${long} long · ${short} short`;
 }
-
-/** A signed whole-rupee figure: "+1,200", "−350". */
-export const signedNum = (v: number) => (Math.round(v) === 0 ? fmtNum(0) : (v < 0 ? "" : "+") + fmtNum(v));
 
 /** Adjusted cost differs from cost by more than half a paisa. */
 export const adjusted = (r: Pick<GainRow, "cost" | "adjCost">) => Math.abs(r.adjCost - r.cost) > 0.005;
