@@ -67,7 +67,7 @@ export function SetPriceDialog({ instrumentId, onClose, onSaved }: { instrumentI
           For unlisted holdings or when a quote isn't available. The next automatic refresh with a newer date replaces it.
         </p>
         <Field label="Price on">
-          <DateInput value={date} max={today} onChange={(d) => setDate(d || today)} />
+          <DateInput value={date} kind="happened" onChange={(d) => setDate(d || today)} />
         </Field>
         <Field label="Price per unit" error={error || undefined} hint={<PriceHint lookup={lookup} date={date} />}>
           <TextInput

@@ -200,7 +200,7 @@ export function TransactionDialog(props: TransactionDialogProps) {
               />
             </Field>
             <Field label="First instalment" hint={`Then on day ${Math.min(28, Number(date.slice(8, 10)))} of every month`}>
-              <DateInput value={date} max={today} onChange={(d) => setDate(d || today)} />
+              <DateInput value={date} kind="happened" onChange={(d) => setDate(d || today)} />
             </Field>
             <Field label="Folio number" optional>
               <TextInput value={account} onChange={(e) => setAccount(e.target.value)} />
@@ -223,7 +223,7 @@ export function TransactionDialog(props: TransactionDialogProps) {
                 )}
               </Field>
               <Field label="Date">
-                <DateInput value={date} max={today} onChange={(d) => setDate(d || today)} />
+                <DateInput value={date} kind="happened" onChange={(d) => setDate(d || today)} />
               </Field>
             </div>
             {hasPrice && (
