@@ -388,4 +388,18 @@ describe.skipIf(!haveSchema)("a first run that was cut short", () => {
     await waitFor(() => expect(onUnlocked).toHaveBeenCalledTimes(1));
     db.close();
   });
+
+  test("reset with the recovery key, it goes on with the new password", async () => {
+    const db = openLedger();
+    const { user, onUnlocked, shell } = setup(true, sqlHandlers(db));
+    await user.click(screen.getByRole("button", { name: "Forgot it? Use your recovery key" }));
+    await user.type(screen.getByLabelText("Recovery key"), KEY);
+    await user.type(screen.getByLabelText("New password"), "new password");
+    await user.type(screen.getByLabelText("Repeat new password"), "new password{Enter}");
+    expect(await screen.findByRole("heading", { name: "Save your recovery key" })).toBeInTheDocument();
+    expect(shell.called("vault_start_over")).toHaveLength(1);
+    expect(shell.called("vault_create")).toEqual([{ password: "new password" }]);
+    expect(onUnlocked).not.toHaveBeenCalled();
+    db.close();
+  });
 });
