@@ -157,3 +157,14 @@ test("the ledger is read the moment it opens, while the application draws, and i
   expect(order).toEqual(["status", "status", "ledger"]);
   expect(shell.called("db_query").filter((a) => a.sql === TXNS)).toHaveLength(1);
 });
+
+test("a ledger found open whose first run was cut short is locked, so its password takes it through the setup again", async () => {
+  const { shell } = vault(
+    { exists: true, unlocked: true },
+    { db_query: ({ sql }) => (String(sql).includes("family_name") ? [{ family: null, rows: 0 }] : []) },
+  );
+  renderPage(<App />);
+  expect(await screen.findByRole("heading", { name: "Welcome back" })).toBeInTheDocument();
+  expect(shell.called("vault_lock")).toHaveLength(1);
+  expect(screen.queryByRole("navigation", { name: "Main" })).toBeNull();
+});

@@ -6,6 +6,7 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { lazy, Suspense, useCallback, useEffect, useState } from "react";
 import { api, errorText, inShell, type VaultStatus } from "@/bridge";
+import { firstRunUnfinished } from "@/data/records";
 import { afterPaint } from "@/engines/slices";
 import { LockScreen } from "@/pages/lock/LockScreen";
 import { Loading, Logo, useToast } from "@/ui";
@@ -37,6 +38,10 @@ export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
   const client = useQueryClient();
   const toast = useToast();
   const [status, setStatus] = useState<VaultStatus | null>(firstStatus ?? null);
+  // A ledger found open (the page reloaded) is shown only once it is known not to be one whose
+  // first run was cut short; an unlock through the lock screen has asked that already.
+  const [setupChecked, setSetupChecked] = useState(false);
+  const setupFound = useCallback(() => setSetupChecked(true), []);
 
   const refreshStatus = useCallback(async () => {
     try {
@@ -69,6 +74,7 @@ export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
   // follows at once and travels while the application draws (its code is loaded by now, behind
   // the lock screen).
   const unlocked = useCallback(async () => {
+    setSetupChecked(true);
     const shown = refreshStatus();
     await loadUnlocked().then(
       (m) => m.readLedgerAhead(client),
@@ -93,6 +99,7 @@ export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
 
   if (!inShell()) return <OutsideShellNotice />;
   if (!status) return <Loading />;
+  if (status.unlocked && !setupChecked) return <SetupCheck onChecked={setupFound} lock={lock} />;
   if (status.unlocked) {
     return (
       <Suspense fallback={<Loading />}>
@@ -101,4 +108,20 @@ export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
     );
   }
   return <LockScreen exists={status.exists} interrupted={status.interrupted_swap} onUnlocked={unlocked} />;
+}
+
+/** Locks a ledger whose first run was cut short, so that its password takes it through the setup again. */
+function SetupCheck({ onChecked, lock }: { onChecked: () => void; lock: () => Promise<void> }) {
+  useEffect(() => {
+    let live = true;
+    void firstRunUnfinished().then((unfinished) => {
+      if (!live) return;
+      if (unfinished) void lock();
+      else onChecked();
+    });
+    return () => {
+      live = false;
+    };
+  }, [onChecked, lock]);
+  return <Loading />;
 }

@@ -486,3 +486,21 @@ export function writeFirstRunFamily(familyName: string, people: Array<{ name: st
     { sql: SETTING_WRITE_SQL, params: ["autolock_minutes", "10"] },
   ]);
 }
+
+/**
+ * True when the open ledger is one whose first run stopped before the family step: no family
+ * name, nobody in it and nothing else recorded. Only such an empty ledger is taken through the
+ * setup again; one that cannot be read is never taken for it.
+ */
+export async function firstRunUnfinished(): Promise<boolean> {
+  try {
+    const row = await dbQueryOne<{ family: string | null; rows: number }>(
+      `SELECT (SELECT value FROM settings WHERE key = 'family_name') AS family,
+              (SELECT count(*) FROM members) + (SELECT count(*) FROM assets) + (SELECT count(*) FROM transactions)
+                + (SELECT count(*) FROM income) + (SELECT count(*) FROM documents) + (SELECT count(*) FROM notes) AS rows`,
+    );
+    return !!row && row.rows === 0 && !(row.family ?? "").trim();
+  } catch {
+    return false;
+  }
+}

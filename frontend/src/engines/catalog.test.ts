@@ -4,6 +4,7 @@ import {
   ASSET_TYPES,
   assetPath,
   assetValue,
+  dateKindOf,
   fieldDefault,
   goldValue,
   institutionField,
@@ -266,4 +267,25 @@ describe("form fields", () => {
     expect(fieldDefault(asOf, "2025-05-01")).toBe("2025-05-01");
     expect(["ppf", "epf", "nps", "ssy"].map((t) => ASSET_TYPE_BY_KEY[t].fields.find((f) => f.key === "rate")!.placeholder)).toEqual(["7.10", "8.25", "10.00", "8.20"]);
   });
+});
+
+// Each date a holding asks for says whether it has happened (never after today) or may lie ahead.
+test.each(ASSET_TYPES.flatMap((t) => t.fields.filter((f) => f.kind === "date").map((f) => [t.type, f.key, f] as const)))(
+  "the %s date %s has a kind",
+  (_, __, f) => {
+    expect(f.dateKind).toBeDefined();
+  },
+);
+
+test.each([
+  ["fd", {}, "start", "happened"],
+  ["fd", { history: [{ start: "2023-01-01" }] }, "start", "ahead"],
+  ["fd", {}, "maturity", "ahead"],
+  ["ppf", {}, "opened", "happened"],
+  ["term", {}, "end_date", "ahead"],
+  ["loan", {}, "start", "ahead"],
+  ["real_estate", {}, "purchase_date", "happened"],
+])("%s %j: %s is a date that %s", (type, data, key, kind) => {
+  const f = ASSET_TYPE_BY_KEY[type].fields.find((x) => x.key === key)!;
+  expect(dateKindOf(f, data)).toBe(kind);
 });

@@ -8,7 +8,7 @@
  * Valuation that needs real work is delegated to the deposit and loan
  * engines; here is static data and small pure functions.
  */
-import { addMonths, todayIso } from "./dates";
+import { addMonths, todayIso, type DateKind } from "./dates";
 import {
   annuityStatus,
   apyStatus,
@@ -154,11 +154,21 @@ export type FieldKind = "text" | "money" | "percent" | "number" | "months" | "da
 /** A field's default: a fixed value, or today's date. */
 export const TODAY = "today" as const;
 
+/** A date that must come after another field's date of the same holding, and the words when it does not. */
+export interface DateOrder {
+  key: string;
+  message: string | ((d: Data) => string);
+}
+
 export interface AssetField {
   key: string;
   label: string;
   labelFor?: (d: Data) => string;
   kind: FieldKind;
+  /** A date field's kind (see `DateKind`); may follow the holding's data. */
+  dateKind?: DateKind | ((d: Data) => DateKind);
+  /** A date field that must be later than another one. */
+  after?: DateOrder;
   required?: boolean;
   default?: string | number | typeof TODAY;
   options?: ReadonlyArray<FieldOption>;
@@ -340,6 +350,12 @@ const inst = (label: string, placeholder?: string, optional?: boolean): Institut
 type Extra = Partial<Omit<AssetField, "key" | "label" | "kind">>;
 const field = (key: string, label: string, kind: FieldKind, extra: Extra = {}): AssetField => ({ key, label, kind, ...extra });
 const req: Extra = { required: true };
+const happened = (extra: Extra = {}): Extra => ({ dateKind: "happened", ...extra });
+const ahead = (extra: Extra = {}): Extra => ({ dateKind: "ahead", ...extra });
+const after = (key: string, message: DateOrder["message"]): Pick<Extra, "after"> => ({ after: { key, message } });
+const AFTER_OPENING = after("start", "Must be after the opening date");
+// Once renewed, a deposit's start is its latest renewal date, which may be planned ahead.
+const openedOrRenewed = (d: Data): DateKind => (Array.isArray(d.history) && d.history.length ? "ahead" : "happened");
 const select = (key: string, label: string, options: ReadonlyArray<FieldOption>, def?: string, extra: Extra = {}) =>
   field(key, label, "select", { options, ...(def !== undefined ? { default: def } : {}), ...extra });
 
@@ -349,8 +365,8 @@ const FD_FIELDS: AssetField[] = [
   field("account_no", "FD number", "text"),
   field("principal", "Amount deposited", "money", req),
   field("rate", "Interest rate (% a year)", "percent", req),
-  field("start", "Opened on", "date", req),
-  field("maturity", "Matures on", "date", req),
+  field("start", "Opened on", "date", { ...req, dateKind: openedOrRenewed }),
+  field("maturity", "Matures on", "date", ahead({ ...req, ...AFTER_OPENING })),
   select("compounding", "Compounding", COMPOUNDING_OPTIONS, "quarterly"),
   select("day_count", "Interest counted", DAY_COUNT_OPTIONS, undefined, { wide: true }),
   select("payout", "Interest", PAYOUT_OPTIONS, "cumulative"),
@@ -376,15 +392,15 @@ function balanceFields(type: BalanceScheme): AssetField[] {
     ssy: field("account_no", "SSY account number", "text"),
   };
   const extra: Record<BalanceScheme, AssetField[]> = {
-    ppf: [field("opened", "Opened on", "date", { hint: "PPF matures 15 years after the end of the year it was opened." })],
+    ppf: [field("opened", "Opened on", "date", happened({ hint: "PPF matures 15 years after the end of the year it was opened." }))],
     epf: [],
     nps: [select("tier", "Tier", [{ value: "I", label: "Tier I (pension)" }, { value: "II", label: "Tier II (withdrawable)" }], "I")],
-    ssy: [field("opened", "Opened on", "date", { hint: "Sukanya matures 21 years after opening." })],
+    ssy: [field("opened", "Opened on", "date", happened({ hint: "Sukanya matures 21 years after opening." }))],
   };
   return [
     id[type],
     field("balance", "Balance", "money", req),
-    field("as_of", "Balance on", "date", { required: true, default: TODAY }),
+    field("as_of", "Balance on", "date", happened({ required: true, default: TODAY, ...after("opened", "Can't be before the account was opened") })),
     field("contributed", "Total contributed", "money", { hint: "Used to show gains. Leave blank if unknown." }),
     field("rate", "Expected return (% a year)", "percent", { placeholder: (DEFAULT_RATES[type] * 100).toFixed(2) }),
     ...extra[type],
@@ -409,11 +425,12 @@ const REAL_ESTATE_FIELDS: AssetField[] = [
     { hint: "Decides how it's taxed" },
   ),
   field("purchase_price", "Purchase price", "money", { required: true, showIf: notLedger }),
-  field("purchase_date", "Bought on", "date", { required: true, showIf: notLedger }),
+  field("purchase_date", "Bought on", "date", happened({ required: true, showIf: notLedger })),
   field("stamp_duty", "Stamp duty & registration", "money", { showIf: notLedger }),
   field("current_value", "Current market value", "money", { required: true, showIf: notLedger }),
-  field("valued_on", "Valued on", "date", { default: TODAY, showIf: notLedger }),
+  field("valued_on", "Valued on", "date", happened({ default: TODAY, showIf: notLedger })),
   field("completed_on", "Construction completed on", "date", {
+    dateKind: "happened",
     showIf: (d) => !isLand(d),
     hint: "For a house you built or bought under construction: interest paid before this is claimed in five parts",
   }),
@@ -529,6 +546,7 @@ const LOAN_FIELDS: AssetField[] = [
     { showIf: kindIs("home") },
   ),
   field("disbursed_on", "Loan taken on", "date", {
+    dateKind: "happened",
     required: true,
     showIf: (d) => educationOrStaged(d) || kindIs("gold")(d),
     labelFor: (d) => (educationOrStaged(d) ? "First payout on" : "Loan taken on"),
@@ -551,6 +569,12 @@ const LOAN_FIELDS: AssetField[] = [
     },
   ),
   field("start", "First EMI on", "date", {
+    dateKind: "ahead",
+    // Only where both are asked: a loan taken on a date pays its first EMI after it.
+    after: {
+      key: "disbursed_on",
+      message: (d) => (educationOrStaged(d) ? "EMIs can't start before the first payout" : "The first EMI comes after the loan was taken"),
+    },
     required: true,
     showIf: repaidInEmis,
     labelFor: (d) => (kindIs("education")(d) ? "EMIs start on" : "First EMI on"),
@@ -649,7 +673,7 @@ export const ASSET_TYPES: ReadonlyArray<AssetType> = [
       field("account_no", "RD account number", "text"),
       field("installment", "Monthly instalment", "money", req),
       field("rate", "Interest rate (% a year)", "percent", req),
-      field("start", "First instalment on", "date", req),
+      field("start", "First instalment on", "date", happened(req)),
       field("months", "Tenure (months)", "months", { required: true, default: 12 }),
     ],
     value: (d, ctx) => {
@@ -685,11 +709,11 @@ export const ASSET_TYPES: ReadonlyArray<AssetType> = [
         hint: "PMVVY closed to new buyers in March 2023; existing policies pay until maturity.",
       }),
       field("purchase_price", "Purchase price", "money", req),
-      field("purchase_date", "Bought on", "date", req),
+      field("purchase_date", "Bought on", "date", happened(req)),
       field("pension", "Pension per payout", "money", req),
       select("frequency", "How often", REGULAR_FREQUENCIES, "monthly"),
-      field("start", "First payout on", "date", req),
-      field("end", "Last payout on", "date", { hint: "Blank for a life annuity. PMVVY: 10 years." }),
+      field("start", "First payout on", "date", ahead({ ...req, ...after("purchase_date", "The first payout comes after it was bought") })),
+      field("end", "Last payout on", "date", ahead({ hint: "Blank for a life annuity. PMVVY: 10 years.", ...after("start", "Must be after the first payout") })),
       select("refund", "Purchase price returned at the end", YES_NO_OPTIONS, "yes"),
     ],
     value: (d, ctx) => {
@@ -721,9 +745,9 @@ export const ASSET_TYPES: ReadonlyArray<AssetType> = [
       }),
       field("contribution", "Contribution", "money", req),
       select("frequency", "How often", REGULAR_FREQUENCIES.filter((o) => o.value !== "yearly"), "monthly"),
-      field("start", "First contribution on", "date", req),
+      field("start", "First contribution on", "date", happened(req)),
       field("pension", "Guaranteed pension a month", "money", { required: true, hint: "APY: ₹1,000–5,000" }),
-      field("pension_from", "Pension starts on (age 60)", "date", req),
+      field("pension_from", "Pension starts on (age 60)", "date", ahead({ ...req, ...after("start", "Must be after the first contribution") })),
     ],
     value: (d, ctx) => {
       const paid = apyStatus(d, ctx.asOf).paid;
@@ -751,8 +775,8 @@ export const ASSET_TYPES: ReadonlyArray<AssetType> = [
       select("scheme", "Scheme", same("NSC", "KVP", "SCSS", "POMIS", "Time deposit", "Other"), "NSC"),
       field("principal", "Amount deposited", "money", req),
       field("rate", "Interest rate (% a year)", "percent", { required: true, hint: "Oct–Dec 2026: NSC 7.7 · KVP 7.5 · SCSS 8.2 · POMIS 7.4" }),
-      field("start", "Opened on", "date", req),
-      field("maturity", "Matures on", "date", { hint: "KVP: leave blank, it doubles in 115 months" }),
+      field("start", "Opened on", "date", { ...req, dateKind: openedOrRenewed }),
+      field("maturity", "Matures on", "date", ahead({ hint: "KVP: leave blank, it doubles in 115 months", ...AFTER_OPENING })),
       select("compounding", "Compounding", COMPOUNDING_OPTIONS, "yearly"),
       select(
         "payout",
@@ -792,9 +816,9 @@ export const ASSET_TYPES: ReadonlyArray<AssetType> = [
       field("invested", "Amount invested", "money"),
       field("coupon", "Coupon (% a year)", "percent"),
       select("coupon_freq", "How often interest is paid", [...REGULAR_FREQUENCIES, { value: "cumulative", label: "Cumulative (at maturity)" }], "yearly"),
-      field("issue_date", "Bought on", "date"),
-      field("maturity", "Matures on", "date"),
-      field("lock_in_until", "Locked in until", "date", { hint: "Blank: 5 years for 54EC, 7 for RBI Floating Rate" }),
+      field("issue_date", "Bought on", "date", happened()),
+      field("maturity", "Matures on", "date", ahead(after("issue_date", "Must be after it was bought"))),
+      field("lock_in_until", "Locked in until", "date", ahead({ hint: "Blank: 5 years for 54EC, 7 for RBI Floating Rate", ...after("issue_date", "Must be after it was bought") })),
       field("market_price", "Current price per unit", "money"),
     ],
     value: (d, ctx) => {
@@ -819,7 +843,7 @@ export const ASSET_TYPES: ReadonlyArray<AssetType> = [
     fields: [
       field("account_no", "Account number (last 4)", "text"),
       field("balance", "Balance", "money", req),
-      field("as_of", "Balance on", "date", { default: TODAY }),
+      field("as_of", "Balance on", "date", happened({ default: TODAY })),
       select("account_kind", "Account type", ACCOUNT_KIND_OPTIONS, "resident"),
     ],
     value: (d, ctx) => {
@@ -886,7 +910,7 @@ export const ASSET_TYPES: ReadonlyArray<AssetType> = [
       field("series", "Series", "text", { placeholder: "SGB 2021-22 Series VIII" }),
       field("grams", "Units (grams)", "number", req),
       field("issue_price", "Issue price per gram", "money", req),
-      field("issue_date", "Issued on", "date", req),
+      field("issue_date", "Issued on", "date", happened(req)),
     ],
     value: (d, ctx) => {
       const grams = readNumber(d.grams);
@@ -910,7 +934,7 @@ export const ASSET_TYPES: ReadonlyArray<AssetType> = [
     fields: [
       field("current_value", "Current value", "money", req),
       field("invested", "Cost", "money"),
-      field("valued_on", "Valued on", "date", { default: TODAY }),
+      field("valued_on", "Valued on", "date", happened({ default: TODAY })),
     ],
     value: (d) => {
       const value = readNumber(d.current_value);
@@ -936,9 +960,9 @@ export const ASSET_TYPES: ReadonlyArray<AssetType> = [
       field("sum_assured", "Sum assured", "money", req),
       field("premium", "Premium", "money", req),
       select("frequency", "How often", FREQUENCY_OPTIONS, "yearly"),
-      field("next_due", "Next premium due on", "date"),
-      field("start", "Policy started on", "date", { hint: POLICY_START_HINT }),
-      field("end_date", "Cover ends on", "date"),
+      field("next_due", "Next premium due on", "date", ahead()),
+      field("start", "Policy started on", "date", happened({ hint: POLICY_START_HINT })),
+      field("end_date", "Cover ends on", "date", ahead(after("start", "Cover must end after the policy started"))),
     ],
     value: () => ({ value: 0, invested: 0 }),
     maturity: dateOrNull("end_date"),
@@ -960,8 +984,8 @@ export const ASSET_TYPES: ReadonlyArray<AssetType> = [
       field("policy_no", "Policy number", "text"),
       field("sum_insured", "Sum insured", "money", req),
       field("premium", "Yearly premium", "money", req),
-      field("next_due", "Renews on", "date"),
-      field("start", "Policy started on", "date", { hint: POLICY_START_HINT }),
+      field("next_due", "Renews on", "date", ahead()),
+      field("start", "Policy started on", "date", happened({ hint: POLICY_START_HINT })),
       field("covered", "Members covered", "text", { placeholder: "Self, spouse, 2 kids" }),
       field("tpa_phone", "Cashless / TPA helpline", "text"),
     ],
@@ -987,11 +1011,11 @@ export const ASSET_TYPES: ReadonlyArray<AssetType> = [
       field("sum_assured", "Sum assured", "money", req),
       field("premium", "Premium", "money", req),
       select("frequency", "How often", FREQUENCY_OPTIONS, "yearly"),
-      field("next_due", "Next premium due on", "date"),
-      field("start", "Policy started on", "date", { hint: POLICY_START_HINT }),
+      field("next_due", "Next premium due on", "date", ahead()),
+      field("start", "Policy started on", "date", happened({ hint: POLICY_START_HINT })),
       field("premiums_paid", "Total premiums paid", "money"),
       field("current_value", "Surrender or fund value today", "money"),
-      field("maturity", "Matures on", "date"),
+      field("maturity", "Matures on", "date", ahead(AFTER_OPENING)),
     ],
     value: (d) => {
       const value = readNumber(d.current_value);
@@ -1023,6 +1047,12 @@ export const ASSET_TYPES: ReadonlyArray<AssetType> = [
 ];
 
 export const ASSET_TYPE_BY_KEY: Readonly<Record<string, AssetType>> = Object.fromEntries(ASSET_TYPES.map((t) => [t.type, t]));
+
+/** The kind of a date field on this holding's data; a date not marked otherwise may lie ahead. */
+export function dateKindOf(f: AssetField, data: Data): DateKind {
+  const k = f.dateKind;
+  return (typeof k === "function" ? k(data) : k) ?? "ahead";
+}
 
 /** A field's default for a new holding (today's date for date fields that default to today). */
 export function fieldDefault(f: AssetField, today: string = todayIso()): string | number | undefined {

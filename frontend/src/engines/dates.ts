@@ -51,6 +51,20 @@ export function todayIso(): string {
   return toIsoDate(new Date());
 }
 
+/**
+ * What a typed date stands for. `happened`: something that has already taken place (bought, sold,
+ * paid, redeemed, prepaid, opened, valued, moved in or out, received), so never after today.
+ * `ahead`: a date that may lie in the future (a maturity, the end of a cover, an EMI, a planned
+ * renewal).
+ */
+export type DateKind = "happened" | "ahead";
+
+/** The latest date a field of this kind takes: `max`, and for what has happened no later than today. */
+export function latestDate(kind: DateKind, max: string | undefined, today: string = todayIso()): string | undefined {
+  if (kind !== "happened") return max || undefined;
+  return max && max < today ? max : today;
+}
+
 /** Days since 1970-01-01 of a Gregorian date, by arithmetic; an out-of-range day runs on. */
 function civilDayNumber(y: number, m: number, d: number): number {
   const year = m <= 2 ? y - 1 : y;

@@ -1,15 +1,28 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
-import { addDays, setDateFormat, todayIso } from "@/engines/dates";
+import { addDays, fmtDate, formatDateInput, setDateFormat, todayIso, type DateKind } from "@/engines/dates";
 import { DateInput } from "./DateInput";
+import { FormCheckScope, useCheckedSave } from "./formCheck";
 
-function Harness({ initial = "", onChange, ...rest }: { initial?: string; onChange?: (d: string) => void; min?: string; max?: string }) {
+function Harness({
+  initial = "",
+  onChange,
+  kind = "ahead",
+  ...rest
+}: {
+  initial?: string;
+  onChange?: (d: string) => void;
+  kind?: DateKind;
+  min?: string;
+  max?: string;
+}) {
   const [value, setValue] = useState(initial);
   return (
     <>
       <DateInput
         aria-label="Date"
+        kind={kind}
         value={value}
         onChange={(d) => {
           onChange?.(d);
@@ -152,5 +165,75 @@ describe("calendar", () => {
     expect(screen.getByRole("dialog")).toBeInTheDocument();
     fireEvent.mouseDown(screen.getByText("elsewhere"));
     expect(screen.queryByRole("dialog")).toBeNull();
+  });
+});
+
+/** A form with one date field: what Save hands on, or nothing when the field refuses. */
+function DateForm({ kind, start, maxError, onSave }: { kind: DateKind; start: string; maxError?: string; onSave: (date: string) => void }) {
+  const [value, setValue] = useState("");
+  const checked = useCheckedSave(() => onSave(value));
+  return (
+    <FormCheckScope scope={checked.scope}>
+      <DateInput aria-label="Date" kind={kind} value={value} onChange={setValue} min={start} minError="Can't be before it started" maxError={maxError} />
+      <button type="button" onClick={checked.save}>
+        Save
+      </button>
+    </FormCheckScope>
+  );
+}
+
+describe("date kinds", () => {
+  const today = todayIso();
+  const tomorrow = addDays(today, 1);
+  const start = addDays(today, -30);
+  const before = addDays(start, -1);
+  const typed = (iso: string) => formatDateInput(iso, "dd/mm/yyyy");
+  const saved = (iso: string) => ({ saved: iso, message: null });
+  const refused = (message: string) => ({ saved: null, message });
+
+  // For each kind: what a person types, and what the form then receives or the words it shows.
+  test.each<[DateKind, string, string, { saved: string | null; message: string | null }]>([
+    ["happened", "today", typed(today), saved(today)],
+    ["happened", "tomorrow", typed(tomorrow), refused(`On or before ${typed(today)}`)],
+    ["happened", "a day before the holding's start", typed(before), refused("Can't be before it started")],
+    ["happened", "31 April", "31/04/2025", refused("Use DD/MM/YYYY")],
+    ["ahead", "today", typed(today), saved(today)],
+    ["ahead", "tomorrow", typed(tomorrow), saved(tomorrow)],
+    ["ahead", "a day before the holding's start", typed(before), refused("Can't be before it started")],
+    ["ahead", "31 April", "31/04/2025", refused("Use DD/MM/YYYY")],
+  ])("%s, %s", async (kind, _, text, want) => {
+    const user = userEvent.setup();
+    const onSave = vi.fn();
+    render(<DateForm kind={kind} start={start} onSave={onSave} />);
+    const input = screen.getByLabelText("Date");
+    await user.type(input, text);
+    await user.click(screen.getByRole("button", { name: "Save" }));
+    if (want.saved) {
+      await waitFor(() => expect(onSave).toHaveBeenCalledWith(want.saved));
+      expect(screen.queryByRole("alert")).toBeNull();
+    } else {
+      expect(screen.getByRole("alert")).toHaveTextContent(want.message!);
+      expect(input).toHaveFocus();
+      expect(onSave).not.toHaveBeenCalled();
+    }
+  });
+
+  test("a date that happened takes the field's own words, and the calendar offers no day after today", async () => {
+    const user = userEvent.setup();
+    const onSave = vi.fn();
+    render(<DateForm kind="happened" start="2020-01-01" maxError="Redeemed on or before today" onSave={onSave} />);
+    await user.type(screen.getByLabelText("Date"), typed(tomorrow));
+    await user.click(screen.getByRole("button", { name: "Save" }));
+    expect(screen.getByRole("alert")).toHaveTextContent("Redeemed on or before today");
+    // Corrected, the message goes and the form receives the date.
+    await user.clear(screen.getByLabelText("Date"));
+    await user.type(screen.getByLabelText("Date"), typed(today));
+    expect(screen.queryByRole("alert")).toBeNull();
+    await user.click(screen.getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(onSave).toHaveBeenCalledWith(today));
+
+    await user.click(screen.getByRole("button", { name: "Open calendar" }));
+    expect(screen.getByRole("button", { name: fmtDate(today) })).toBeEnabled();
+    if (tomorrow.slice(0, 7) === today.slice(0, 7)) expect(screen.getByRole("button", { name: fmtDate(tomorrow) })).toBeDisabled();
   });
 });

@@ -1,10 +1,12 @@
 /**
  * The one way dates are typed anywhere: free text in the user's format,
- * committed on blur or Enter, with a calendar on Alt + Arrow Down.
+ * committed on blur or Enter, with a calendar on Alt + Arrow Down. Every
+ * field says what kind of date it holds: one of something that has happened
+ * takes no day after today.
  */
 import { CalendarDays } from "lucide-react";
 import { useEffect, useId, useRef, useState } from "react";
-import { dateFormatLabel, formatDateInput, parseDateInput } from "@/engines/dates";
+import { dateFormatLabel, formatDateInput, latestDate, parseDateInput, type DateKind } from "@/engines/dates";
 import { Calendar } from "./Calendar";
 import { cx, useFieldControl } from "./controls";
 import { useFieldCheck } from "./formCheck";
@@ -13,13 +15,15 @@ import { useDateFormat } from "./useDateFormat";
 export interface DateInputProps {
   value: string;
   onChange: (date: string) => void;
+  /** `happened`: refused after today; `ahead`: may lie in the future. */
+  kind: DateKind;
   min?: string;
   max?: string;
   invalid?: boolean;
   autoFocus?: boolean;
   id?: string;
   "aria-label"?: string;
-  /** The field's own words for a date before `min` / after `max` (else "On or after …"). */
+  /** The field's own words for a date before `min` / after `max` or today (else "On or after …"). */
   minError?: string;
   maxError?: string;
   /** Empty is an error; a text gives the words ("Enter the date" otherwise). */
@@ -29,6 +33,7 @@ export interface DateInputProps {
 export function DateInput({
   value,
   onChange,
+  kind,
   min,
   max,
   invalid,
@@ -77,7 +82,9 @@ export function DateInput({
     const date = parseDateInput(t, format);
     if (!date) return { date: "", error: `Use ${dateFormatLabel(format)}` };
     if (min && date < min) return { date: "", error: minError ?? `On or after ${formatDateInput(min, format)}` };
-    if (max && date > max) return { date: "", error: maxError ?? `On or before ${formatDateInput(max, format)}` };
+    // Today is asked at the moment of reading: a dialog left open over midnight takes the new day.
+    const latest = latestDate(kind, max);
+    if (latest && date > latest) return { date: "", error: maxError ?? `On or before ${formatDateInput(latest, format)}` };
     return { date, error: "" };
   };
 
@@ -165,7 +172,7 @@ export function DateInput({
       )}
       {open && (
         <div className="absolute top-full left-0 z-40 mt-1">
-          <Calendar value={value} min={min} max={max} onPick={pick} onClose={() => setOpen(false)} />
+          <Calendar value={value} min={min} max={latestDate(kind, max)} onPick={pick} onClose={() => setOpen(false)} />
         </div>
       )}
     </div>

@@ -31,7 +31,7 @@ function DateForm({
         <TextInput value={name} onChange={(e) => setName(e.target.value)} />
       </Field>
       <Field label="On">
-        <DateInput value={date} onChange={setDate} {...limits} />
+        <DateInput value={date} kind="ahead" onChange={setDate} {...limits} />
       </Field>
     </FormDialog>
   );
@@ -104,10 +104,10 @@ test("a moved limit is checked again on save: the earlier value does not slip th
     return (
       <FormDialog title="Range" busy={false} error={null} saveLabel="Save" onSave={() => onSave(start, end)} onClose={() => {}}>
         <Field label="From">
-          <DateInput value={start} onChange={setStart} />
+          <DateInput value={start} kind="ahead" onChange={setStart} />
         </Field>
         <Field label="Ended on">
-          <DateInput value={end} onChange={setEnd} min={start} minError="Must be after the start" />
+          <DateInput value={end} kind="ahead" onChange={setEnd} min={start} minError="Must be after the start" />
         </Field>
       </FormDialog>
     );
@@ -127,10 +127,10 @@ test("focus goes to the first field in error, in the order they are shown", asyn
   render(
     <FormDialog title="Two" busy={false} error={null} saveLabel="Save" onSave={onSave} onClose={() => {}}>
       <Field label="First">
-        <DateInput value="" onChange={() => {}} required />
+        <DateInput value="" kind="ahead" onChange={() => {}} required />
       </Field>
       <Field label="Second">
-        <DateInput value="" onChange={() => {}} required="Enter the move-in date" />
+        <DateInput value="" kind="ahead" onChange={() => {}} required="Enter the move-in date" />
       </Field>
     </FormDialog>,
   );
@@ -207,7 +207,7 @@ test("Enter in a form inside the dialog saves through the same checks as the but
             <TextInput value={name} onChange={(e) => setName(e.target.value)} />
           </Field>
           <Field label="On">
-            <DateInput value="" onChange={() => {}} required />
+            <DateInput value="" kind="ahead" onChange={() => {}} required />
           </Field>
           <button type="submit" hidden />
         </form>

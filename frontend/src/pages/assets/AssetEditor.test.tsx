@@ -1,5 +1,10 @@
 import { screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
+import { ASSET_TYPE_BY_KEY } from "@/engines/catalog";
+import { todayIso } from "@/engines/dates";
+import { inr } from "@/engines/money";
+import { catalogValue, normalisedData } from "@/engines/portfolio";
+import type { AssetRow } from "@/engines/portfolioTypes";
 import { withLedger } from "@/test/fakeShell";
 import { AssetEditor } from "./AssetEditor";
 import { renderInApp } from "./testPage";
@@ -138,4 +143,28 @@ test.each([
   renderInApp(<AssetEditor type="savings" row={row} onClose={() => {}} onSaved={() => {}} />);
   await membersShown();
   expect(screen.getByText("Value today", { exact: false }).querySelector("b")?.textContent).toBe(shown);
+});
+
+test("Add loan previews the outstanding today that the saved loan then shows", async () => {
+  const user = userEvent.setup();
+  const onSaved = vi.fn();
+  renderInApp(<AssetEditor type="loan" onClose={() => {}} onSaved={onSaved} />);
+  await membersShown();
+  await user.type(screen.getByLabelText("Name"), "SBI home loan");
+  await user.type(screen.getByLabelText("Loan amount (₹)"), "50,00,000");
+  await user.type(screen.getByLabelText("Interest rate (% a year)"), "8.5");
+  await user.type(screen.getByLabelText("First EMI on"), "05/10/2019");
+  await user.tab();
+  const footer = () => screen.queryByText((_, el) => el?.tagName === "SPAN" && /^Outstanding today ≈/.test(el.textContent ?? ""))?.textContent ?? "";
+  const previewed = () => footer().replace(/.*≈\s*/, "");
+  // Once the first EMI is in, years of EMIs are paid: far less than the whole sum is owed.
+  await waitFor(() => expect(previewed()).toMatch(/^₹[\d,]+$/));
+  await waitFor(() => expect(previewed()).not.toBe(inr(5000000)));
+
+  await user.click(screen.getByRole("button", { name: "Add loan" }));
+  await waitFor(() => expect(onSaved).toHaveBeenCalled());
+  const stored = ledger.db.prepare("SELECT * FROM assets").get() as AssetRow;
+  const type = ASSET_TYPE_BY_KEY.loan;
+  const saved = catalogValue(type, normalisedData(stored), { asOf: todayIso(), goldPerGram: null, fx: () => 1, rates: {} }).value;
+  expect(previewed()).toBe(inr(saved));
 });

@@ -13,7 +13,9 @@ import { ASSET_TYPE_BY_KEY, institutionField, SAVINGS_CURRENCIES, visibleFields,
 import { todayIso } from "@/engines/dates";
 import { readJsonObject } from "@/engines/json";
 import { fmtForeign, inr } from "@/engines/money";
-import { withPublishedDayCount } from "@/engines/rateCards";
+import { catalogValue, normalisedData, settingRates } from "@/engines/portfolio";
+import type { AssetRow } from "@/engines/portfolioTypes";
+import { useSettingsQuery } from "@/state/settingsQuery";
 import { Button, Field, Modal, Select, TextArea, TextInput, FormCheckScope, useCheckedSave } from "@/ui";
 import { AssetField } from "./AssetField";
 import {
@@ -24,7 +26,6 @@ import {
   institutionToSave,
   moneyUnit,
   namePlaceholder,
-  parsedForPreview,
   validateAsset,
   type EditorRowFields,
 } from "./assetForm";
@@ -58,15 +59,16 @@ export interface AssetEditorProps {
   onSaved: (id: number) => void;
 }
 
-function valuePreview(t: AssetType, data: Data, institution: string): number | null {
+/**
+ * The value today the footer shows: the row exactly as Save would write it, normalised and valued
+ * by the portfolio model's own code, so the figure is the one the holding then shows. Amounts stay
+ * in the row's currency, as typed.
+ */
+function valuePreview(t: AssetType, row: Pick<AssetRow, "id" | "type" | "institution" | "currency" | "data">, settings: Record<string, string>): number | null {
   if (t.type === "gold" || t.type === "sgb") return null;
-  try {
-    const parsed = withPublishedDayCount(t.type, institution, parsedForPreview(t.type, data));
-    const v = t.value(parsed, { asOf: todayIso(), goldPerGram: null, fx: () => 1, rates: {} }).value;
-    return Number.isFinite(v) && v > 0 ? v : null;
-  } catch {
-    return null;
-  }
+  const data = normalisedData(row as AssetRow);
+  const v = catalogValue(t, data, { asOf: todayIso(), goldPerGram: null, fx: () => 1, rates: settingRates(settings) }).value;
+  return Number.isFinite(v) && v > 0 ? v : null;
 }
 
 export function AssetEditor({ type, row, presets, defaultMember, onClose, onSaved }: AssetEditorProps) {
@@ -105,7 +107,8 @@ export function AssetEditor({ type, row, presets, defaultMember, onClose, onSave
   };
   const setKey = (key: string, value: unknown) => {
     clearError(key);
-    if (key === "start") clearError("maturity");
+    // A date that must follow this one is judged again on Save.
+    for (const f of t.fields) if (f.after?.key === key) clearError(f.key);
     setData((d) => changeField(t, d, key, value, !row));
   };
 
@@ -115,7 +118,12 @@ export function AssetEditor({ type, row, presets, defaultMember, onClose, onSave
   const shown = visibleFields(t.type, data);
   const top = shown.filter((f) => f.top);
   const rest = shown.filter((f) => !f.top && f.key !== t.idField);
-  const preview = valuePreview(t, data, fields.institution);
+  const settings = useSettingsQuery().data ?? {};
+  const preview = valuePreview(
+    t,
+    { id: row?.id ?? 0, type: t.type, institution: institutionToSave(t.type, data, fields.institution), currency: fields.currency || "INR", data: dataToSave(t, loaded, data) },
+    settings,
+  );
 
   const save = async () => {
     const found = validateAsset(t, fields, data);

@@ -1,7 +1,6 @@
 /** One field of the asset editor, drawn from the catalog's descriptor. */
 import type { ReactNode } from "react";
-import type { AssetField as FieldDescriptor } from "@/engines/catalog";
-import { todayIso } from "@/engines/dates";
+import { dateKindOf, type AssetField as FieldDescriptor } from "@/engines/catalog";
 import { fmtNum, inr, parseAmount } from "@/engines/money";
 import { DateInput, Field, Select, TextInput } from "@/ui";
 import { fieldLabel, isOptional } from "./assetForm";
@@ -9,8 +8,6 @@ import { PropertyPicker } from "./PropertyPicker";
 
 type Data = Record<string, unknown>;
 
-/** Dates that cannot lie ahead: balances, valuations and purchases. */
-const PAST_DATES = new Set(["as_of", "valued_on", "purchase_date", "issue_date", "bought_on"]);
 const MONO = /number|uan|pran|isin/i;
 
 export function AssetField({
@@ -64,9 +61,7 @@ export function AssetField({
   } else if (field.kind === "property") {
     control = <PropertyPicker value={text} onChange={onChange} />;
   } else if (field.kind === "date") {
-    control = (
-      <DateInput value={text} onChange={onChange} invalid={!!error} max={PAST_DATES.has(field.key) ? todayIso() : undefined} />
-    );
+    control = <DateInput value={text} kind={dateKindOf(field, data)} onChange={onChange} invalid={!!error} />;
   } else {
     const numeric = field.kind !== "text";
     control = (

@@ -80,7 +80,7 @@ export function CloseDialog({ holding, onClose, onSaved }: { holding: ClosableHo
               setErrors((e) => ({ ...e, date: undefined }));
               setDate(v);
             }}
-            max={today}
+            kind="happened"
             required
             invalid={!!errors.date}
           />

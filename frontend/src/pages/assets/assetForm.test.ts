@@ -48,6 +48,28 @@ describe("validateAsset", () => {
     expect(validateAsset(t, row(), { ...base, ownership_pct: "100" })).toEqual({});
   });
 
+  // Every date that must follow another is checked on save, whatever the two keys are called.
+  test.each<[string, Record<string, unknown>, Record<string, string>]>([
+    ["a term policy's cover ending before it started", { type: "term", start: "2021-04-02", end_date: "2021-04-01" }, { end_date: "Cover must end after the policy started" }],
+    ["a term policy's cover ending the day it started", { type: "term", start: "2021-04-01", end_date: "2021-04-01" }, { end_date: "Cover must end after the policy started" }],
+    ["a term policy's cover ending later", { type: "term", start: "2021-04-01", end_date: "2051-04-01" }, {}],
+    ["a cover end without a start", { type: "term", end_date: "2051-04-01" }, {}],
+    ["a life policy maturing before it started", { type: "life", start: "2020-01-01", maturity: "2019-01-01" }, { maturity: "Must be after the opening date" }],
+    ["a bond maturing before it was bought", { type: "bond", issue_date: "2024-01-01", maturity: "2023-01-01" }, { maturity: "Must be after it was bought" }],
+    ["a lock-in ending before the bond was bought", { type: "bond", issue_date: "2024-01-01", lock_in_until: "2023-06-01" }, { lock_in_until: "Must be after it was bought" }],
+    ["an annuity's last payout before its first", { type: "annuity", purchase_date: "2020-01-01", start: "2020-02-01", end: "2020-01-15" }, { end: "Must be after the first payout" }],
+    ["an annuity paying out before it was bought", { type: "annuity", purchase_date: "2020-01-01", start: "2019-12-01" }, { start: "The first payout comes after it was bought" }],
+    ["an APY pension before the first contribution", { type: "apy", start: "2020-01-01", pension_from: "2019-01-01" }, { pension_from: "Must be after the first contribution" }],
+    ["a PPF balance dated before the account opened", { type: "ppf", opened: "2020-05-01", as_of: "2020-04-01" }, { as_of: "Can't be before the account was opened" }],
+    ["an education loan's EMIs before its first payout", { type: "loan", kind: "Education loan", disbursed_on: "2024-07-01", start: "2024-06-01" }, { start: "EMIs can't start before the first payout" }],
+    ["a home loan's first EMI (the loan date not asked)", { type: "loan", kind: "Home loan", disbursed_on: "2024-07-01", start: "2024-06-01" }, {}],
+  ])("%s", (_, { type, ...dates }, want) => {
+    const t = ASSET_TYPE_BY_KEY[type as string];
+    const errors = validateAsset(t, row(), { ...initialData(t), ...dates });
+    const dated = Object.fromEntries(Object.entries(errors).filter(([k]) => t.fields.find((f) => f.key === k)?.kind === "date"));
+    expect(dated).toEqual(want);
+  });
+
   test("a select that is required and empty asks to choose", () => {
     const t = { ...fd, fields: fd.fields.map((f) => (f.key === "compounding" ? { ...f, required: true } : f)) };
     expect(validateAsset(t, row(), fdData({ compounding: "" })).compounding).toBe("Choose one");

@@ -7,7 +7,6 @@ import {
   ASSET_TYPE_BY_KEY,
   fieldDefault,
   institutionField,
-  visibleFields,
   type AssetField,
   type AssetType,
 } from "@/engines/catalog";
@@ -158,8 +157,14 @@ export function validateAsset(t: AssetType, row: EditorRowFields, data: Data): R
       if (e) errors[f.key] = e;
     }
   }
-  if (present(data.start) && present(data.maturity) && !(String(data.maturity) > String(data.start))) {
-    errors.maturity ??= "Must be after the opening date";
+  // Every end that must follow its start, whatever the two keys are called.
+  const shown = shownFields(t, data);
+  for (const f of shown) {
+    const order = f.after;
+    if (!order || !present(data[f.key]) || !present(data[order.key]) || !shown.some((g) => g.key === order.key)) continue;
+    if (!(String(data[f.key]) > String(data[order.key]))) {
+      errors[f.key] ??= typeof order.message === "function" ? order.message(data) : order.message;
+    }
   }
   return errors;
 }
@@ -182,15 +187,6 @@ export function dataToSave(t: AssetType, loaded: Data, data: Data): Data {
 /** The institution to store: trimmed, none when empty or when the type has no such field. */
 export function institutionToSave(type: string, data: Data, typed: string): string | null {
   return institutionField(type, data) && typed.trim() ? typed.trim() : null;
-}
-
-/** Values of the shown numeric fields parsed, for the value preview. */
-export function parsedForPreview(type: string, data: Data): Data {
-  const out: Data = { ...data };
-  for (const f of visibleFields(type, data)) {
-    if (NUMERIC.has(f.kind) && present(data[f.key])) out[f.key] = parseAmount(String(data[f.key])) ?? 0;
-  }
-  return out;
 }
 
 export const typeOf = (type: string): AssetType | undefined => ASSET_TYPE_BY_KEY[type];

@@ -141,6 +141,7 @@ export function IncomeEditor({
           <Field label={once ? "Received on" : "First payment on"}>
             <DateInput
               value={d.start}
+              kind={once ? "happened" : "ahead"}
               required={once ? "Enter the date it was received." : "Enter when it started."}
               onChange={(start) => set({ start })}
             />
@@ -149,6 +150,7 @@ export function IncomeEditor({
             <Field label="Ended on" optional hint="Leave blank while it continues">
               <DateInput
                 value={d.end}
+                kind="ahead"
                 min={d.start || undefined}
                 minError="It can't end before the first payment."
                 onChange={(end) => set({ end })}
@@ -170,6 +172,7 @@ export function IncomeEditor({
                 <Field label="Raise from">
                   <DateInput
                     value={r.from}
+                    kind="ahead"
                     min={d.start || undefined}
                     minError="A raise can't start before the first payment."
                     onChange={(from) => setRaise(i, { from })}

@@ -163,7 +163,7 @@ export function DocumentForm({ draft, onClose }: { draft: DocumentDraft; onClose
           </Field>
         </div>
         <Field label="Expiry date" optional hint="Passports, policies, licences: shows in Coming up">
-          <DateInput value={expiry} onChange={setExpiry} />
+          <DateInput value={expiry} kind="ahead" onChange={setExpiry} />
         </Field>
         <Field label="File">
           <TextInput readOnly value={draft.stored?.file_name ?? draft.file_name} className="font-mono text-[13px]" />

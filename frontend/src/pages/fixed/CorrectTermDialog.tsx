@@ -134,13 +134,13 @@ export function CorrectTermDialog({
           <TextInput value={v.rate} onChange={(e) => set("rate")(e.target.value)} className="num" inputMode="decimal" />
         </Field>
         <Field label="Started on" hint={index > 0 ? "Also the previous term's renewal date" : undefined}>
-          <DateInput value={v.start} onChange={set("start")} />
+          <DateInput value={v.start} kind="happened" onChange={set("start")} />
         </Field>
         <Field label="Matures on">
-          <DateInput value={v.maturity} onChange={set("maturity")} />
+          <DateInput value={v.maturity} kind="ahead" onChange={set("maturity")} />
         </Field>
         <Field label="Renewed on">
-          <DateInput value={v.renewed_on} onChange={set("renewed_on")} />
+          <DateInput value={v.renewed_on} kind="ahead" onChange={set("renewed_on")} />
         </Field>
         <Field label="Received at maturity (₹)" hint="After TDS: what went into the next term or your account">
           <TextInput value={v.received} onChange={(e) => set("received")(e.target.value)} className="num" inputMode="decimal" />

@@ -4,7 +4,7 @@ import { errorText } from "@/bridge";
 import type { ManualRow } from "@/engines/portfolio";
 import { Button, DateInput, Field, FormDialog, TextInput } from "@/ui";
 import { storedData, writeAssetData } from "@/pages/assets/writeAsset";
-import { proposedRedeemDate, redeemAmount, redeemedData, redeemHint, validateRedeem } from "./depositDialogs";
+import { depositWords, proposedRedeemDate, redeemAmount, redeemedData, redeemHint, validateRedeem } from "./depositDialogs";
 
 export function RedeemDialog({
   holding,
@@ -60,6 +60,9 @@ export function RedeemDialog({
       <Field label="Redeemed on" error={errors.date}>
         <DateInput
           value={date}
+          kind="happened"
+          min={String(data.start ?? "") || undefined}
+          minError={`Can't be before the ${depositWords(asset.type).word} started`}
           onChange={(d) => {
             setErrors((e) => ({ ...e, date: undefined }));
             setDate(d);

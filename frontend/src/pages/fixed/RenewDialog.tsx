@@ -90,7 +90,7 @@ export function RenewDialog({
     >
       <div className="grid grid-cols-1 gap-4 sm:grid-cols-2">
         <Field label="Renewed on" error={errors.date}>
-          <DateInput value={v.date} onChange={changeDate} invalid={!!errors.date} />
+          <DateInput value={v.date} kind="ahead" onChange={changeDate} invalid={!!errors.date} />
         </Field>
         <Field label={hints.receivedLabel} hint={hints.receivedHint} error={errors.received}>
           <TextInput value={v.received} onChange={(e) => type("received", e.target.value)} className="num" inputMode="decimal" invalid={!!errors.received} />
@@ -105,7 +105,7 @@ export function RenewDialog({
           <TextInput value={v.rate} onChange={(e) => type("rate", e.target.value)} className="num" inputMode="decimal" autoFocus invalid={!!errors.rate} />
         </Field>
         <Field label="New maturity on" hint={hints.maturityHint || undefined} error={errors.maturity}>
-          <DateInput value={v.maturity} onChange={(d) => type("maturity", d)} invalid={!!errors.maturity} />
+          <DateInput value={v.maturity} kind="ahead" onChange={(d) => type("maturity", d)} invalid={!!errors.maturity} />
         </Field>
       </div>
     </FormDialog>

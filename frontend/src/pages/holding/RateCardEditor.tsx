@@ -2,7 +2,6 @@
 import { Trash2 } from "lucide-react";
 import { useState } from "react";
 import { errorText } from "@/bridge";
-import { todayIso } from "@/engines/dates";
 import { cardFromEditor, type Bank, type CardScheme, type EditorRow, type UserCard } from "@/engines/rateCards";
 import { Button, DateInput, Field, FormDialog, Segmented, Select, TextInput } from "@/ui";
 
@@ -79,7 +78,7 @@ export function RateCardEditor({
           </Field>
         )}
         <Field label="In force from">
-          <DateInput value={effective} onChange={setEffective} max={todayIso()} />
+          <DateInput value={effective} kind="happened" onChange={setEffective} />
         </Field>
         <div className="flex flex-col gap-1.5">
           <span className="text-[13px] font-medium text-ink-2">Scheme</span>

@@ -10,6 +10,19 @@ import { useInstrument } from "./holdingQueries";
 export interface PriceLookup {
   state: "idle" | "loading" | "ok" | "none" | "error";
   p: DatedPrice | null;
+  /** The date this answer is for. */
+  asked?: string;
+  /** Nothing to look the price up by (a fund without a scheme code, a share without a symbol). */
+  unpriced?: boolean;
+}
+
+/**
+ * The price a box shows until the person types one: the one looked up for `date`, rounded to
+ * 4 decimals, or none. An answer for another date never counts, even for the render before the
+ * lookup of the new date starts.
+ */
+export function lookedUpPrice(lookup: PriceLookup, date: string): number | null {
+  return lookup.state === "ok" && lookup.p && lookup.asked === date ? Math.round(lookup.p.price * 1e4) / 1e4 : null;
 }
 
 const LOOKUP_DELAY_MS = 300;
@@ -20,20 +33,20 @@ export function usePriceOnDate(instrumentId: number, date: string): PriceLookup 
 
   useEffect(() => {
     if (!instrument || !date) {
-      setLookup({ state: "idle", p: null });
+      setLookup({ state: "idle", p: null, asked: date });
       return;
     }
     const priced = instrument.kind === "mf" ? !!instrument.amfi_code : !!instrument.symbol;
     if (!priced) {
-      setLookup({ state: "none", p: null });
+      setLookup({ state: "none", p: null, asked: date, unpriced: true });
       return;
     }
-    setLookup({ state: "loading", p: null });
+    setLookup({ state: "loading", p: null, asked: date });
     let live = true;
     const timer = setTimeout(() => {
       priceOnDate(instrument, date).then(
-        (p) => live && setLookup(p ? { state: "ok", p } : { state: "none", p: null }),
-        () => live && setLookup({ state: "error", p: null }),
+        (p) => live && setLookup(p ? { state: "ok", p, asked: date } : { state: "none", p: null, asked: date }),
+        () => live && setLookup({ state: "error", p: null, asked: date }),
       );
     }, LOOKUP_DELAY_MS);
     // A newer date (or leaving) drops the answer of the older one.
@@ -49,7 +62,7 @@ export function usePriceOnDate(instrumentId: number, date: string): PriceLookup 
 export function PriceHint({ lookup, date, onUse }: { lookup: PriceLookup; date: string; onUse?: () => void }) {
   const format = useDateFormat();
   if (lookup.state === "idle") return null;
-  if (lookup.state === "loading") {
+  if (lookup.state === "loading" || (lookup.asked !== undefined && lookup.asked !== date)) {
     return (
       <span className="inline-flex items-center gap-1.5">
         <Loader2 aria-hidden className="size-3.5 animate-spin" /> Fetching the price for {formatDateInput(date, format)}…

@@ -1,24 +1,24 @@
 /** A price of one day typed by hand, for unlisted holdings or when no quote comes. */
-import { useEffect, useState, type RefObject } from "react";
+import { useState, type RefObject } from "react";
 import { errorText } from "@/bridge";
 import { setManualPrice } from "@/data/records";
 import { todayIso } from "@/engines/dates";
 import { parseAmount } from "@/engines/money";
 import { Button, DateInput, Field, Modal, TextInput, FormCheckScope, useCheckedSave } from "@/ui";
-import { PriceHint, usePriceOnDate } from "./PriceHint";
+import { lookedUpPrice, PriceHint, usePriceOnDate } from "./PriceHint";
 
 export function SetPriceDialog({ instrumentId, onClose, onSaved }: { instrumentId: number; onClose: () => void; onSaved: () => void | Promise<void> }) {
   const today = todayIso();
   const [date, setDate] = useState(today);
-  const [price, setPrice] = useState("");
+  const [typedPrice, setPrice] = useState("");
   const [typed, setTyped] = useState(false);
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);
   const lookup = usePriceOnDate(instrumentId, date);
 
-  useEffect(() => {
-    if (!typed && lookup.state === "ok" && lookup.p) setPrice(String(Math.round(lookup.p.price * 1e4) / 1e4));
-  }, [lookup, typed]);
+  // Until typed, the box holds the price looked up for the chosen day, or nothing when there is none.
+  const looked = lookedUpPrice(lookup, date);
+  const price = typed ? typedPrice : looked !== null ? String(looked) : "";
 
   const save = async () => {
     if (busy) return;
@@ -67,7 +67,7 @@ export function SetPriceDialog({ instrumentId, onClose, onSaved }: { instrumentI
           For unlisted holdings or when a quote isn't available. The next automatic refresh with a newer date replaces it.
         </p>
         <Field label="Price on">
-          <DateInput value={date} max={today} onChange={(d) => setDate(d || today)} />
+          <DateInput value={date} kind="happened" onChange={(d) => setDate(d || today)} />
         </Field>
         <Field label="Price per unit" error={error || undefined} hint={<PriceHint lookup={lookup} date={date} />}>
           <TextInput

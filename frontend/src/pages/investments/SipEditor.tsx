@@ -123,6 +123,7 @@ export function SipEditor({
         <Field label={isNew ? "First instalment on" : "Started on"}>
           <DateInput
             value={start}
+            kind="ahead"
             onChange={(d) => {
               const next = d || today;
               setStart(next);
@@ -145,7 +146,7 @@ export function SipEditor({
           <TextInput inputMode="decimal" placeholder="0" value={stepUp} onChange={(e) => setStepUp(e.target.value)} />
         </Field>
         <Field label="Ends on" optional>
-          <DateInput value={end} min={start} minError="The SIP can't end before its first instalment" onChange={setEnd} />
+          <DateInput value={end} kind="ahead" min={start} minError="The SIP can't end before its first instalment" onChange={setEnd} />
         </Field>
         <Field label="Folio number" optional>
           <TextInput value={folio} onChange={(e) => setFolio(e.target.value)} />

@@ -160,4 +160,40 @@ describe.skipIf(!haveSchema)("TransactionDialog", () => {
     ]);
     expect(stored()).toEqual([]);
   });
+
+  it("a price looked up for one day goes when the day changes, and the units worked out from it go too", async () => {
+    // A listed share with a close saved for 3 March 2025 only; the market knows no other day.
+    ledger.db.exec("INSERT INTO instruments(id, kind, name, symbol) VALUES (3, 'stock', 'Infosys', 'INFY.NS')");
+    ledger.db.exec("INSERT INTO prices(instrument_id, date, close, source) VALUES (3, '2025-03-03', 1500, 'market close')");
+    ledger.shell.handlers.market_price_on = () => null;
+    const onSaved = open({ instrumentId: 3 });
+    const user = userEvent.setup();
+    const price = () => screen.getByLabelText("Price per unit (₹)");
+    const date = screen.getByLabelText("Date");
+
+    await user.clear(date);
+    await user.type(date, "03/03/2025");
+    await user.tab();
+    await waitFor(() => expect(price()).toHaveValue("1500"));
+    await user.type(screen.getByLabelText("Total amount (₹)"), "15000");
+    expect(screen.getByLabelText("Units")).toHaveValue("10");
+    expect(screen.getByText("Worked out from the amount and price")).toBeInTheDocument();
+
+    await user.clear(date);
+    await user.type(date, "04/03/2025");
+    await user.tab();
+    expect(price()).toHaveValue("");
+    expect(screen.getByLabelText("Units")).toHaveValue("");
+    expect(await screen.findByText("Couldn't find a price for that day. Enter it yourself.")).toBeInTheDocument();
+    expect(price()).toHaveValue("");
+    await user.click(screen.getByRole("button", { name: "Add transaction" }));
+    expect(await screen.findByText("Enter the number of units")).toBeInTheDocument();
+    expect(stored()).toEqual([]);
+
+    await user.type(price(), "1600");
+    expect(screen.getByLabelText("Units")).toHaveValue("9.375");
+    await user.click(screen.getByRole("button", { name: "Add transaction" }));
+    await waitFor(() => expect(onSaved).toHaveBeenCalledWith("txn"));
+    expect(stored()).toEqual([expect.objectContaining({ date: "2025-03-04", units: 9.375, price: 1600, amount_minor: 1500000 })]);
+  });
 });

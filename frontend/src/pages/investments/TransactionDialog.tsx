@@ -3,14 +3,14 @@
  * chosen day and working out units from an amount; for a new fund
  * holding it can set up a monthly SIP instead.
  */
-import { useEffect, useState, type RefObject } from "react";
+import { useState, type RefObject } from "react";
 import { errorText } from "@/bridge";
 import { addTransaction, updateTransaction, type TransactionRow } from "@/data/records";
 import { saveSip } from "@/data/sips";
 import { todayIso } from "@/engines/dates";
 import { parseAmount } from "@/engines/money";
 import { Button, DateInput, Field, FormCheckScope, Modal, Select, Switch, TextInput, useCheckedSave } from "@/ui";
-import { PriceHint, usePriceOnDate } from "./PriceHint";
+import { lookedUpPrice, PriceHint, usePriceOnDate } from "./PriceHint";
 import { currencyMark, TRANSACTION_TYPES, transactionType, type TransactionType } from "./holdingText";
 import { editedType, initial, product, round, unreadable } from "./transactionForm";
 
@@ -34,14 +34,16 @@ export function TransactionDialog(props: TransactionDialogProps) {
   const start = initial(edit, lastPrice);
   const kept = edit ? editedType(edit) : null;
   const [typeValue, setTypeValue] = useState(edit ? edit.type : "buy");
-  const [date, setDate] = useState(edit?.date ?? today);
-  const [units, setUnits] = useState(start.units);
-  const [price, setPrice] = useState(start.price);
+  const [openedOn] = useState(edit?.date ?? today);
+  const [date, setDate] = useState(openedOn);
+  const [typedUnitsText, setUnits] = useState(start.units);
+  const [typedPriceText, setPrice] = useState(start.price);
   const [amount, setAmount] = useState(start.amount);
   const [account, setAccount] = useState(start.account);
   const [typedPrice, setTypedPrice] = useState(!!edit);
   const [typedUnits, setTypedUnits] = useState(!!edit);
-  const [derived, setDerived] = useState(false);
+  // The amount and price a units box was emptied at: it stays empty until one of them changes.
+  const [emptiedAt, setEmptiedAt] = useState<string | null>(null);
   const [sip, setSip] = useState(false);
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);
@@ -56,22 +58,24 @@ export function TransactionDialog(props: TransactionDialogProps) {
   const hasAmount = type.value !== "bonus";
   const mark = currencyMark(currency);
   const lookup = usePriceOnDate(instrumentId, date);
-  const looked = lookup.state === "ok" && lookup.p ? round(lookup.p.price, 4) : null;
+  const looked = lookedUpPrice(lookup, date);
 
-  const unitsFrom = (amountText: string, priceValue: number | null) => {
-    const a = parseAmount(amountText);
-    if (typedUnits || !a || !priceValue || !hasPrice) return;
-    setUnits(String(round(Math.abs(a) / priceValue, 3)));
-    setDerived(true);
-  };
-
-  // The looked-up price fills in until the user types one.
-  useEffect(() => {
-    if (looked === null || typedPrice) return;
-    setPrice(String(looked));
-    unitsFrom(amount, looked);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [looked]);
+  // Until the person types a price, the box holds the one looked up for the chosen date. The
+  // holding's last price stands in only on the date the dialog opened with, until that date's
+  // lookup answers (or for good when nothing can be looked up); another date without a price
+  // leaves the box empty, as its hint says.
+  const waiting = lookup.state === "idle" || lookup.state === "loading" || lookup.asked !== date || !!lookup.unpriced;
+  const filledPrice = looked !== null ? String(looked) : date === openedOn && waiting ? start.price : "";
+  const price = typedPrice ? typedPriceText : filledPrice;
+  // Units follow the amount and that price until typed, so they never keep a price that went.
+  const typedAmount = parseAmount(amount);
+  const filledPriceValue = parseAmount(price);
+  const workedOut =
+    !typedUnits && emptiedAt !== `${amount}|${price}` && hasPrice && typedAmount && filledPriceValue && filledPriceValue > 0
+      ? String(round(Math.abs(typedAmount) / filledPriceValue, 3))
+      : null;
+  const units = typedUnits ? typedUnitsText : (workedOut ?? typedUnitsText);
+  const derived = workedOut !== null;
 
   // A box the type hides counts as empty: a dividend never keeps the NAV the price box was filled with.
   const U = hasUnits ? (parseAmount(units) ?? 0) : 0;
@@ -200,7 +204,7 @@ export function TransactionDialog(props: TransactionDialogProps) {
               />
             </Field>
             <Field label="First instalment" hint={`Then on day ${Math.min(28, Number(date.slice(8, 10)))} of every month`}>
-              <DateInput value={date} max={today} onChange={(d) => setDate(d || today)} />
+              <DateInput value={date} kind="happened" onChange={(d) => setDate(d || today)} />
             </Field>
             <Field label="Folio number" optional>
               <TextInput value={account} onChange={(e) => setAccount(e.target.value)} />
@@ -223,7 +227,7 @@ export function TransactionDialog(props: TransactionDialogProps) {
                 )}
               </Field>
               <Field label="Date">
-                <DateInput value={date} max={today} onChange={(d) => setDate(d || today)} />
+                <DateInput value={date} kind="happened" onChange={(d) => setDate(d || today)} />
               </Field>
             </div>
             {hasPrice && (
@@ -237,8 +241,8 @@ export function TransactionDialog(props: TransactionDialogProps) {
                     onUse={
                       offerUse
                         ? () => {
-                            setPrice(String(looked));
-                            unitsFrom(amount, looked);
+                            clearBox("price");
+                            setTypedPrice(false);
                           }
                         : undefined
                     }
@@ -266,7 +270,7 @@ export function TransactionDialog(props: TransactionDialogProps) {
                     clearBox("units");
                     setUnits(e.target.value);
                     setTypedUnits(e.target.value.trim() !== "");
-                    setDerived(false);
+                    setEmptiedAt(e.target.value.trim() === "" ? `${amount}|${price}` : null);
                   }}
                 />
               </Field>
@@ -290,7 +294,6 @@ export function TransactionDialog(props: TransactionDialogProps) {
                   onChange={(e) => {
                     clearBox("amount");
                     setAmount(e.target.value);
-                    unitsFrom(e.target.value, parseAmount(price));
                   }}
                 />
               </Field>

@@ -143,7 +143,7 @@ export function PrepaymentForm({ assetId, data, entry, onClose, onSaved }: LoanD
       onClose={onClose}
     >
       <Field label="Paid on" error={check.shown.date}>
-        <DateInput value={date} onChange={setDate} />
+        <DateInput value={date} kind="happened" min={first || undefined} minError="Pick a date after the loan started" onChange={setDate} />
       </Field>
       <Field
         label="Amount (₹)"
@@ -246,7 +246,7 @@ export function RateChangeForm({ assetId, data, entry, onClose, onSaved }: LoanD
       onClose={onClose}
     >
       <Field label="From" error={check.shown.from} hint="EMIs after this date use the new rate">
-        <DateInput value={from} onChange={setFrom} />
+        <DateInput value={from} kind="ahead" min={first || undefined} minError="Pick a date after the loan started" onChange={setFrom} />
       </Field>
       <Field
         label="New rate (% a year)"
@@ -335,7 +335,7 @@ export function ChargeForm({ assetId, data, entry, onClose, onSaved }: LoanDialo
         </Select>
       </Field>
       <Field label="Paid on" error={check.shown.date}>
-        <DateInput value={date} onChange={setDate} />
+        <DateInput value={date} kind="happened" onChange={setDate} />
       </Field>
       <Field label="Amount (₹)" error={check.shown.amount} hint={value !== null && value >= 1000 ? `= ${inr(value)}` : "Including GST"}>
         <TextInput inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} />
@@ -405,7 +405,7 @@ export function PayoutForm({ assetId, data, entry, onClose, onSaved }: LoanDialo
       onClose={onClose}
     >
       <Field label="Paid out on" error={check.shown.date}>
-        <DateInput value={date} onChange={setDate} />
+        <DateInput value={date} kind="ahead" onChange={setDate} />
       </Field>
       <Field label="Amount (₹)" error={check.shown.amount} hint={`${inr(Math.max(0, sanctioned - others))} of the sanction left`}>
         <TextInput inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} />

@@ -7,7 +7,7 @@ import { useEffect, useRef, useState } from "react";
 import { MEMBER_COLORS } from "@/data/records";
 import { RELATIONS } from "@/engines/relations";
 import { Avatar, Button, Field, Select, TextInput } from "@/ui";
-import { ErrorLine, InterruptedNote, NewPasswordFields, Note, Screen, SetAside, type LockForm } from "./lockParts";
+import { ErrorLine, InterruptedNote, NewPasswordFields, Folder, Note, Screen, SetAside, type LockForm } from "./lockParts";
 
 export interface Person {
   name: string;
@@ -80,12 +80,18 @@ function KeyGroups({ value }: { value: string }) {
   );
 }
 
-export function RecoveryKeyStep({ recoveryKeyShown, saved, setSaved, setRecoveryKeyShown, setMode }: LockForm) {
+export function RecoveryKeyStep({ recoveryKeyShown, saved, setSaved, setRecoveryKeyShown, setMode, resumed, setAsideFolder }: LockForm) {
   return (
     <Screen
       heading="Save your recovery key"
       lead="If you forget your password, this key is the only way back in. Print it or write it down and keep it with your important papers."
     >
+      {resumed && (
+        <Note>
+          Setting up was cut short last time, so it goes on from here with a new recovery key; your password stays the same. The
+          unfinished ledger was empty. It is kept, still locked, in <Folder path={setAsideFolder} />
+        </Note>
+      )}
       <output
         data-testid="recovery-key"
         className="block rounded-md border border-border bg-sunken px-4 py-5 text-center font-mono text-lg font-medium tracking-wide text-ink select-all"

@@ -352,3 +352,57 @@ describe("family step", () => {
     db.close();
   });
 });
+
+describe.skipIf(!haveSchema)("a first run that was cut short", () => {
+  const FOLDER = "/data/backups/locked-ledger-20250101-101010";
+
+  test.each<[string, (db: Database.Database) => void, boolean]>([
+    ["an empty ledger: set aside, made again with the same password, its new key to confirm", () => {}, true],
+    ["a ledger with its family: opened as it is", (db) => db.exec("INSERT INTO members(name) VALUES ('Asha Rao')"), false],
+    ["a family name but nobody yet: opened as it is", (db) => db.exec("INSERT INTO settings(key, value) VALUES ('family_name', 'Rao Family')"), false],
+  ])("%s", async (_, fill, resumed) => {
+    const db = openLedger();
+    fill(db);
+    const { user, onUnlocked, shell } = setup(true, sqlHandlers(db));
+    await user.type(screen.getByLabelText("Master password"), "correct horse{Enter}");
+    if (!resumed) {
+      await waitFor(() => expect(onUnlocked).toHaveBeenCalledTimes(1));
+      expect(shell.called("vault_start_over")).toEqual([]);
+      expect(shell.called("vault_create")).toEqual([]);
+      db.close();
+      return;
+    }
+    expect(await screen.findByRole("heading", { name: "Save your recovery key" })).toBeInTheDocument();
+    expect(screen.getByText(/Setting up was cut short last time/)).toBeInTheDocument();
+    expect(screen.getByText(FOLDER)).toBeInTheDocument();
+    expect(screen.getByTestId("recovery-key")).toHaveTextContent(KEY);
+    expect(shell.calls.map((c) => c.cmd).filter((c) => c.startsWith("vault_"))).toEqual(["vault_unlock", "vault_start_over", "vault_create"]);
+    expect(shell.called("vault_create")).toEqual([{ password: "correct horse" }]);
+    expect(screen.queryByLabelText("Master password")).toBeNull();
+    expect(onUnlocked).not.toHaveBeenCalled();
+
+    // The key is confirmed before the family step; the family then opens the ledger.
+    const next = screen.getByRole("button", { name: "Continue" });
+    expect(next).toBeDisabled();
+    await user.click(screen.getByRole("checkbox"));
+    await user.click(next);
+    expect(await screen.findByRole("heading", { name: "Who's in the family?" })).toBeInTheDocument();
+    await user.type(screen.getByLabelText("Your name"), "Asha Rao{Enter}");
+    await waitFor(() => expect(onUnlocked).toHaveBeenCalledTimes(1));
+    db.close();
+  });
+
+  test("reset with the recovery key, it goes on with the new password", async () => {
+    const db = openLedger();
+    const { user, onUnlocked, shell } = setup(true, sqlHandlers(db));
+    await user.click(screen.getByRole("button", { name: "Forgot it? Use your recovery key" }));
+    await user.type(screen.getByLabelText("Recovery key"), KEY);
+    await user.type(screen.getByLabelText("New password"), "new password");
+    await user.type(screen.getByLabelText("Repeat new password"), "new password{Enter}");
+    expect(await screen.findByRole("heading", { name: "Save your recovery key" })).toBeInTheDocument();
+    expect(shell.called("vault_start_over")).toHaveLength(1);
+    expect(shell.called("vault_create")).toEqual([{ password: "new password" }]);
+    expect(onUnlocked).not.toHaveBeenCalled();
+    db.close();
+  });
+});

@@ -8,7 +8,7 @@
  */
 import { useState, type FormEvent, type ReactNode } from "react";
 import { api, errorText, type DriveFile, type InterruptedSwap } from "@/bridge";
-import { writeFirstRunFamily } from "@/data/records";
+import { firstRunUnfinished, writeFirstRunFamily } from "@/data/records";
 import { cx, FormCheckScope, Logo, openFileDialog, useCheckedSave, useToast } from "@/ui";
 import { DriveRestoreMode } from "./DriveRestoreMode";
 import { FamilyStep, lastWord, PasswordStep, RecoveryKeyStep, type Person } from "./FirstRunMode";
@@ -45,6 +45,7 @@ export function LockScreen({
   const [error, setError] = useState("");
   const [confirmText, setConfirmText] = useState("");
   const [setAsideFolder, setSetAsideFolder] = useState("");
+  const [resumed, setResumed] = useState(false);
   const [familyName, setFamilyName] = useState("");
   const [people, setPeople] = useState<Person[]>([{ name: "", relation: "Self" }]);
   const [driveFiles, setDriveFiles] = useState<DriveFile[] | null>(null);
@@ -107,6 +108,26 @@ export function LockScreen({
       }
     });
 
+  /**
+   * A ledger just opened whose first run never reached the family step is not an ordinary one:
+   * it is set aside as it is (nothing in it is lost), a new ledger is made with the same password,
+   * and the setup goes on from its new recovery key. True when that happened.
+   */
+  const resumeCutShortSetup = async (pw: string) => {
+    if (!(await firstRunUnfinished())) return false;
+    setSetAsideFolder(await api.startOver());
+    setInterruptedNotice(null);
+    setResumed(true);
+    setPassword("");
+    setRepeat("");
+    // Should making the new ledger fail, the person is left where a ledger is made.
+    setMode("create");
+    setRecoveryKeyShown(await api.create(pw));
+    setSaved(false);
+    setMode("recovery-key");
+    return true;
+  };
+
   const submitFamily = async () => {
     const kept = people.map((p) => ({ ...p, name: p.name.trim() })).filter((p) => p.name !== "");
     if (people[0].name.trim() === "") {
@@ -127,6 +148,7 @@ export function LockScreen({
       case "unlock":
         return run(async () => {
           await api.unlock(password);
+          if (await resumeCutShortSetup(password)) return;
           setPassword("");
           await onUnlocked();
         });
@@ -134,9 +156,10 @@ export function LockScreen({
         if (password !== repeat) return setError("The two passwords don't match");
         return run(async () => {
           await api.recover(recoveryKeyInput, password);
+          setRecoveryKeyInput("");
+          if (await resumeCutShortSetup(password)) return;
           setPassword("");
           setRepeat("");
-          setRecoveryKeyInput("");
           toast("Password reset. Your ledger is unlocked.");
           await onUnlocked();
         });
@@ -187,6 +210,7 @@ export function LockScreen({
     confirmText,
     setConfirmText,
     setAsideFolder,
+    resumed,
     interruptedNotice,
     driveFiles,
     restoringId,

@@ -35,6 +35,8 @@ export interface LockForm {
   confirmText: string;
   setConfirmText: (v: string) => void;
   setAsideFolder: string;
+  /** The first run was cut short before: the setup starts again on a new, empty ledger. */
+  resumed: boolean;
   interruptedNotice: InterruptedSwap | null;
   driveFiles: DriveFile[] | null;
   restoringId: string | null;

@@ -3,7 +3,6 @@ import { useState } from "react";
 import { errorText } from "@/bridge";
 import { useInvalidateAll } from "@/state/AppContext";
 import { MEMBER_COLORS, saveMember, type MemberRow } from "@/data/records";
-import { todayIso } from "@/engines/dates";
 import { panInput, panValid } from "@/engines/members";
 import { RELATIONS } from "@/engines/relations";
 import { avatarStyle, cx, DateInput, Field, FormDialog, Select, TextInput } from "@/ui";
@@ -100,7 +99,7 @@ export function MemberForm({
             </Select>
           </Field>
           <Field label="Date of birth" optional>
-            <DateInput value={dob} max={todayIso()} maxError="A birth date can't be in the future" onChange={setDob} />
+            <DateInput value={dob} kind="happened" maxError="A birth date can't be in the future" onChange={setDob} />
           </Field>
         </div>
         <Field label="PAN" optional hint="Used to match CAS statements" error={errors.pan}>

@@ -158,7 +158,7 @@ export function CostForm({
         </Field>
       )}
       <Field label={recurring ? "First due on" : "Date"}>
-        <DateInput value={date} onChange={setDate} required />
+        <DateInput value={date} kind={recurring ? "ahead" : "happened"} onChange={setDate} required />
       </Field>
       <Field label={recurring ? "Amount each time (₹)" : "Amount (₹)"} hint={amountHint(amount, "For the whole property")}>
         <TextInput inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} />
@@ -166,7 +166,7 @@ export function CostForm({
       {recurring && (
         <>
           <Field label="Until" optional hint="Leave blank while it continues">
-            <DateInput value={until} min={date || undefined} onChange={setUntil} />
+            <DateInput value={until} kind="ahead" min={date || undefined} onChange={setUntil} />
           </Field>
           <div className="flex flex-col gap-2">
             <div className="text-[13px] font-medium text-ink-2">Amount changes</div>
@@ -178,6 +178,7 @@ export function CostForm({
                 <Field label="Changes from">
                   <DateInput
                     value={c.from}
+                    kind="ahead"
                     min={date || undefined}
                     onChange={(v) => setChanges(changes.map((x, j) => (j === i ? { ...x, from: v } : x)))}
                   />
@@ -325,6 +326,7 @@ export function ChangeOrStop({
       <Field label={mode === "change" ? "From" : "Last paid on or before"}>
         <DateInput
           value={date}
+          kind="ahead"
           min={first || undefined}
           minError={`Pick a date after ${fmtDate(first)}`}
           required={`Pick a date after ${fmtDate(first)}`}

@@ -141,7 +141,7 @@ export function SaleForm({
       onClose={onClose}
     >
       <Field label="Sold on">
-        <DateInput value={date} onChange={setDate} max={today} maxError={`Sold on or before today, ${fmtDate(today)}`} required />
+        <DateInput value={date} kind="happened" onChange={setDate} maxError={`Sold on or before today, ${fmtDate(today)}`} required />
       </Field>
       <Field label="Sale price (₹)" hint="For the whole property">
         <TextInput inputMode="decimal" value={price} onChange={(e) => setPrice(e.target.value)} />

@@ -39,6 +39,7 @@ export function RaiseForm({ rent, onClose, onSaved }: { rent: Income; onClose: (
       <Field label="From" error={errors.from}>
         <DateInput
           value={from}
+          kind="ahead"
           min={rent.start ? addDays(rent.start, 1) : undefined}
           minError="The raise starts after they moved in"
           required="The raise starts after they moved in"
@@ -88,6 +89,7 @@ export function MoveOutForm({ rent, onClose, onSaved }: { rent: Income; onClose:
       <Field label="Moved out on" error={dateError}>
         <DateInput
           value={date}
+          kind="happened"
           min={rent.start ?? undefined}
           minError="They can't move out before moving in"
           required="They can't move out before moving in"

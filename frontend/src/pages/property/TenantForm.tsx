@@ -211,11 +211,12 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
           <TextInput value={draft.tenant} placeholder="Name of the tenant or company" onChange={(e) => set("tenant", e.target.value)} />
         </Field>
         <Field label="Moved in on" hint="The first rent is counted from this date" error={errors.moveIn}>
-          <DateInput value={draft.moveIn} required="Enter when the tenant moved in" onChange={(v) => set("moveIn", v)} />
+          <DateInput value={draft.moveIn} kind="ahead" required="Enter when the tenant moved in" onChange={(v) => set("moveIn", v)} />
         </Field>
         <Field label="Moved out on" optional hint="Leave blank while they live there" error={errors.moveOut}>
           <DateInput
             value={draft.moveOut}
+            kind="ahead"
             min={draft.moveIn || undefined}
             minError="They can't move out before moving in"
             onChange={(v) => set("moveOut", v)}
@@ -239,10 +240,10 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
 
         <h3 className="label-caps sm:col-span-2">Agreement</h3>
         <Field label="From">
-          <DateInput value={draft.leaseStart} onChange={(v) => set("leaseStart", v)} />
+          <DateInput value={draft.leaseStart} kind="ahead" onChange={(v) => set("leaseStart", v)} />
         </Field>
         <Field label="To" optional hint="You'll be reminded 60 days before">
-          <DateInput value={draft.leaseEnd} min={draft.leaseStart || undefined} onChange={(v) => set("leaseEnd", v)} />
+          <DateInput value={draft.leaseEnd} kind="ahead" min={draft.leaseStart || undefined} onChange={(v) => set("leaseEnd", v)} />
         </Field>
         <Field label="Rent goes up by (%)" optional error={errors.escalationPct}>
           <TextInput inputMode="decimal" value={draft.escalationPct} onChange={(e) => set("escalationPct", e.target.value)} />
@@ -269,6 +270,7 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
                 <Field label="Raise from" error={errors[`raise${i}.from`]}>
                   <DateInput
                     value={r.from}
+                    kind="ahead"
                     min={draft.moveIn || undefined}
                     minError="The raise starts after they moved in"
                     onChange={(v) => setRaise(i, { from: v })}

@@ -156,7 +156,7 @@ export function ValuationForm({
         <TextInput inputMode="decimal" value={value} onChange={(e) => setValue(e.target.value)} />
       </Field>
       <Field label="Valued on">
-        <DateInput value={date} onChange={setDate} max={today} required />
+        <DateInput value={date} kind="happened" onChange={setDate} required />
       </Field>
       <Field label="Source">
         <Select value={source} onChange={(e) => setSource(e.target.value)}>

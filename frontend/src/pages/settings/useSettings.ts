@@ -3,15 +3,13 @@
  * typing changes, written back when the user leaves a field and only when
  * the text differs from what was loaded.
  */
-import { useQuery } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { errorText, getAllSettings, setSetting } from "@/bridge";
+import { errorText, setSetting } from "@/bridge";
+import { useSettingsQuery } from "@/state/settingsQuery";
 import { useInvalidateAll } from "@/state/AppContext";
 import { NAME_MAX, negativeError, useToast } from "@/ui";
 
-export function useSettingsQuery() {
-  return useQuery({ queryKey: ["settings"], queryFn: getAllSettings });
-}
+export { useSettingsQuery };
 
 export function useSettingsCopy() {
   const settings = useSettingsQuery();
