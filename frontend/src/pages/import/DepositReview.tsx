@@ -1,13 +1,13 @@
 /** The deposits read from a bank's list, how each compares with the ledger, and which to import. */
 import { useEffect, useMemo, useState } from "react";
-import { errorText } from "@/bridge";
+
 import { importDeposits, saveMapping } from "@/data/importsDeposits";
 import type { DepositList } from "@/data/importsRead";
 import type { AssetRow, MemberRow } from "@/data/records";
 import { fmtDate } from "@/engines/dates";
 import { DEPOSIT_FIELDS, importable, PLAN_LABELS, planDeposit, readDeposits, type Mapping } from "@/engines/imports/deposits";
 import { inr } from "@/engines/money";
-import { Badge, Button, Card, Field, TextInput } from "@/ui";
+import { Badge, Button, Card, Field, TextInput, failureText } from "@/ui";
 import { DepositColumns } from "./DepositColumns";
 import { ErrorLine, Fact, MemberSelect, TABLE, TD, TH, TableBox, Working, plural } from "./parts";
 
@@ -62,7 +62,7 @@ export function DepositReview({
       await saveMapping(list.header, { mapping, bank: bank.trim() });
       onImported(await importDeposits(rows, bank.trim(), memberId, fileName, (done, total) => setProgress({ done, total })));
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
       setProgress(null);
     }
   };

@@ -6,13 +6,13 @@
 import { ArrowLeft } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useApp, useInvalidateAll, useMembers } from "@/state/AppContext";
-import { errorText } from "@/bridge";
+
 import { searchSchemes } from "@/data/funds";
 import { market } from "@/data/market";
 import { quoteCurrency, refreshPrices } from "@/data/priceRefresh";
 import { findOrCreateInstrument } from "@/data/records";
 import { shortDisplayName } from "@/engines/displayNames";
-import { Field, Loading, Modal, OptionPicker, Select, TextInput, useToast } from "@/ui";
+import { Field, Loading, Modal, OptionPicker, Select, TextInput, useToast, failureText } from "@/ui";
 import { TransactionDialog } from "./TransactionDialog";
 import { ADD_KINDS, marketCandidates, schemeCandidate, type AddKind, type Candidate } from "./addCandidates";
 
@@ -58,7 +58,7 @@ export function AddHoldingDialog({ onClose }: { onClose: () => void }) {
         },
         (e) => {
           if (!live) return;
-          setError(errorText(e));
+          setError(failureText(e));
           setBusy(false);
         },
       );
@@ -86,7 +86,7 @@ export function AddHoldingDialog({ onClose }: { onClose: () => void }) {
         });
       setPicked({ candidate, instrumentId });
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
     } finally {
       setPicking(false);
     }

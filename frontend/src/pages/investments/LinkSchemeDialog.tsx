@@ -1,12 +1,12 @@
 /** Links a fund to the AMFI scheme whose daily NAV values it. */
 import { useEffect, useState } from "react";
-import { errorText } from "@/bridge";
+
 import { linkSchemeCode, searchSchemes, type SchemeRow } from "@/data/funds";
 import { refreshPrices } from "@/data/priceRefresh";
 import { fmtDate } from "@/engines/dates";
 import { fundKeyWords } from "@/engines/funds";
 import type { InstrumentRow } from "@/engines/portfolio";
-import { Field, Loading, Modal, TextInput, useToast } from "@/ui";
+import { Field, Loading, Modal, TextInput, useToast, failureText } from "@/ui";
 import { shortDisplayName as shortName } from "@/engines/displayNames";
 
 const SEARCH_DELAY_MS = 250;
@@ -39,7 +39,7 @@ export function LinkSchemeDialog({ instrument, onClose, onLinked }: { instrument
         },
         (e) => {
           if (!live) return;
-          setError(errorText(e));
+          setError(failureText(e));
           setSearching(false);
         },
       );
@@ -56,7 +56,7 @@ export function LinkSchemeDialog({ instrument, onClose, onLinked }: { instrument
     try {
       await linkSchemeCode(instrument.id, code);
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
       setLinking(false);
       return;
     }

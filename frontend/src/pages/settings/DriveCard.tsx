@@ -1,9 +1,9 @@
 /** Google Drive backup: connect, back up now, list and restore, disconnect. */
 import { useState } from "react";
-import { api, errorText, type DriveFile } from "@/bridge";
+import { api, type DriveFile } from "@/bridge";
 import { useApp, useDriveStatus } from "@/state/AppContext";
 import { backupStatusLine } from "@/pages/shared/backupStatus";
-import { Button, Card, cx, DriveBackupsTable, Field, Switch, TextInput, useConfirm, useToast } from "@/ui";
+import { Button, Card, cx, DriveBackupsTable, Field, Switch, TextInput, useConfirm, useToast, failureToast } from "@/ui";
 import type { SettingsCopy } from "./useSettings";
 
 export function DriveCard({ s }: { s: SettingsCopy }) {
@@ -25,7 +25,7 @@ export function DriveCard({ s }: { s: SettingsCopy }) {
     try {
       await run();
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     } finally {
       setRunning(null);
       void drive.refetch();

@@ -5,9 +5,9 @@
  */
 import { useQuery } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { errorText, getAllSettings, setSetting } from "@/bridge";
+import { getAllSettings, setSetting } from "@/bridge";
 import { useInvalidateAll } from "@/state/AppContext";
-import { NAME_MAX, negativeError, useToast } from "@/ui";
+import { NAME_MAX, negativeError, useToast, failureToast } from "@/ui";
 
 export function useSettingsQuery() {
   return useQuery({ queryKey: ["settings"], queryFn: getAllSettings });
@@ -45,7 +45,7 @@ export function useSettingsCopy() {
         try {
           await setSetting(key, value);
         } catch (e) {
-          toast(errorText(e), "err");
+          toast(...failureToast(e));
           throw e;
         }
         await settings.refetch();
