@@ -158,3 +158,16 @@ export function failureWords(raw: string, context: { service?: string } = {}): F
   const plain = URL.test(text) ? withoutAddresses(text) : text;
   return { kind: "plain", text: plain || "Something went wrong. Try again.", service };
 }
+
+/**
+ * Why a search did not run, in one sentence: a search that could not reach its list says so
+ * and when to try again, never "No matches.". `service` is what it searches ("the AMFI scheme
+ * list", "the market service").
+ */
+export function searchFailureWords(raw: string, service: string): string {
+  const words = failureWords(raw, { service });
+  const who = words.service ?? service;
+  if (words.kind === "offline") return `Couldn't reach ${who}, so the search didn't run; try again when you're online.`;
+  if (words.kind === "service") return `${capital(who)} isn't answering properly, so the search didn't run; try again later.`;
+  return words.text;
+}

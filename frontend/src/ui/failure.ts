@@ -3,7 +3,7 @@
  * words, and the detail behind it for a "Details" line.
  */
 import { errorText } from "@/bridge";
-import { failureWords, type FailureWords } from "@/engines/failureWords";
+import { failureWords, searchFailureWords, type FailureWords } from "@/engines/failureWords";
 
 export function failureOf(failure: unknown, context?: { service?: string }): FailureWords {
   return failureWords(errorText(failure), context);
@@ -18,4 +18,9 @@ export function failureText(failure: unknown, context?: { service?: string }): s
 export function failureToast(failure: unknown): [string, "err", string | undefined] {
   const f = failureOf(failure);
   return [f.text, "err", f.detail];
+}
+
+/** Why a search did not run, in one sentence; `service` is what it searches. */
+export function searchFailureText(failure: unknown, service: string): string {
+  return searchFailureWords(errorText(failure), service);
 }

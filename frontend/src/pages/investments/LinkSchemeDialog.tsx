@@ -6,7 +6,7 @@ import { refreshPrices } from "@/data/priceRefresh";
 import { fmtDate } from "@/engines/dates";
 import { fundKeyWords } from "@/engines/funds";
 import type { InstrumentRow } from "@/engines/portfolio";
-import { Field, Loading, Modal, TextInput, useToast, failureText } from "@/ui";
+import { Field, Loading, Modal, TextInput, useToast, failureText, searchFailureText } from "@/ui";
 import { shortDisplayName as shortName } from "@/engines/displayNames";
 
 const SEARCH_DELAY_MS = 250;
@@ -18,12 +18,15 @@ export function LinkSchemeDialog({ instrument, onClose, onLinked }: { instrument
   const [searching, setSearching] = useState(false);
   const [linking, setLinking] = useState(false);
   const [error, setError] = useState("");
+  // Why the last search did not run: it takes the list's place, so no "No matches." follows it.
+  const [searchFailure, setSearchFailure] = useState("");
   const current = instrument.amfi_code ? String(instrument.amfi_code) : null;
 
   useEffect(() => {
     const q = text.trim();
     if (q.length < 2) {
       setResults(null);
+      setSearchFailure("");
       setSearching(false);
       return;
     }
@@ -34,12 +37,13 @@ export function LinkSchemeDialog({ instrument, onClose, onLinked }: { instrument
         (rows) => {
           if (!live) return;
           setResults(rows);
-          setError("");
+          setSearchFailure("");
           setSearching(false);
         },
         (e) => {
           if (!live) return;
-          setError(failureText(e));
+          setResults(null);
+          setSearchFailure(searchFailureText(e, "the AMFI scheme list"));
           setSearching(false);
         },
       );
@@ -73,6 +77,12 @@ export function LinkSchemeDialog({ instrument, onClose, onLinked }: { instrument
   let body;
   if (linking) body = <Loading label="Linking and fetching the NAV…" />;
   else if (searching) body = <Loading label="Searching AMFI schemes…" />;
+  else if (searchFailure)
+    body = (
+      <p role="alert" className="p-3 text-[13px] text-loss">
+        {searchFailure}
+      </p>
+    );
   else if (!results) body = <p className="p-3 text-[13px] text-muted">Type at least 2 characters.</p>;
   else if (!results.length) body = <p className="p-3 text-[13px] text-muted">No matches.</p>;
   else
