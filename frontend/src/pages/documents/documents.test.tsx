@@ -1,4 +1,4 @@
-import { configure, screen, waitFor } from "@testing-library/react";
+import { screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
@@ -6,10 +6,6 @@ import { Button } from "@/ui";
 import type { DocumentRow } from "@/data/records";
 import { useDocumentActions } from "./useDocumentActions";
 import { useDocumentFlow } from "./useDocumentFlow";
-
-// Typing through user events over a real ledger: a busy machine needs more than the defaults.
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 10_000 });
 
 const STORED = { blob_id: "0b5c3e1a-0000-4000-8000-000000000001", file_name: "Term policy.2024.pdf", size: 900_000, mime: "application/pdf" };
 

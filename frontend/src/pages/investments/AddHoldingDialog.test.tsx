@@ -1,5 +1,5 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { configure, render, screen, waitFor } from "@testing-library/react";
+import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
 import { AppProvider } from "@/state/AppContext";
@@ -8,10 +8,6 @@ import { todayIso } from "@/engines/dates";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { FeedbackProvider } from "@/ui";
 import { AddHoldingDialog } from "./AddHoldingDialog";
-
-// These work over a real ledger and type like a person; a busy machine needs more than the defaults.
-configure({ asyncUtilTimeout: 10_000 });
-vi.setConfig({ testTimeout: 30_000 });
 
 describe.skipIf(!haveSchema)("AddHoldingDialog", () => {
   const ledger = withLedger();
