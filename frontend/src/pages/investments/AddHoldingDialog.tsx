@@ -203,7 +203,9 @@ export function AddHoldingDialog({ onClose }: { onClose: () => void }) {
             </Select>
           </Field>
         </div>
-        <div className="max-h-[340px] overflow-y-auto rounded-md border border-line">{list}</div>
+        <div data-testid="search-results" className="max-h-[340px] overflow-y-auto rounded-md border border-line">
+          {list}
+        </div>
       </div>
     </Modal>
   );
