@@ -14,6 +14,6 @@ export function timeScale(): number {
 }
 
 /** A test's whole run, its hooks included. */
-export const TEST_LIMIT_MS = 120_000 * timeScale();
+export const TEST_LIMIT_MS = 60_000 * timeScale();
 /** One wait for what a screen shows (findBy…, waitFor). */
-export const STATE_LIMIT_MS = 60_000 * timeScale();
+export const STATE_LIMIT_MS = 20_000 * timeScale();
