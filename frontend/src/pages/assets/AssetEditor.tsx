@@ -5,7 +5,6 @@
  * are carried through a save untouched.
  */
 import { useEffect, useMemo, useState, type ReactNode, type RefObject } from "react";
-
 import { useApp, useMembers } from "@/state/AppContext";
 import { saveNewPropertyLedger } from "@/data/property";
 import { saveAsset, type AssetInput } from "@/data/records";

@@ -3,7 +3,6 @@
  * net worth but keeps its history, and can be reopened.
  */
 import { useState, type RefObject } from "react";
-
 import { ASSET_TYPE_BY_KEY } from "@/engines/catalog";
 import { todayIso } from "@/engines/dates";
 import { parseAmount } from "@/engines/money";

@@ -6,7 +6,6 @@ import { useState } from "react";
 import { useNavigate } from "react-router";
 import { useApp, useInvalidateAll, useMembers, useViewName } from "@/state/AppContext";
 import { derivedOf, usePortfolio } from "@/state/portfolioQueries";
-
 import { ASSET_TYPES, ASSET_TYPE_BY_KEY, assetPath, readNumber, type ScreenCategory } from "@/engines/catalog";
 import { MONTHS_SHORT, parseIsoDate, todayIso } from "@/engines/dates";
 import { loanKinds } from "@/engines/loans/kinds";

@@ -1,6 +1,5 @@
 /** Corrects what was entered for a past term of an FD, or undoes its last renewal. */
 import { useState } from "react";
-
 import { correctTerm, depositTerms, payoutTds, tdsPolicy, undoRenewal } from "@/engines/deposits";
 import { todayIso } from "@/engines/dates";
 import { readNumber } from "@/engines/catalog";

@@ -7,7 +7,6 @@ import { useMemo, useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { useApp, useInvalidateAll, useMembers, useViewName } from "@/state/AppContext";
 import { derivedOf, usePortfolio } from "@/state/portfolioQueries";
-
 import { ASSET_TYPE_BY_KEY } from "@/engines/catalog";
 import { daysBetween, EM_DASH, fmtDate, todayIso } from "@/engines/dates";
 import { inrShort, pct } from "@/engines/money";

@@ -1,6 +1,5 @@
 /** Marks a deposit redeemed: it leaves net worth but keeps its history and final return. */
 import { useState } from "react";
-
 import type { ManualRow } from "@/engines/portfolio";
 import { Button, DateInput, Field, FormDialog, TextInput, failureText } from "@/ui";
 import { storedData, writeAssetData } from "@/pages/assets/writeAsset";

@@ -1,6 +1,5 @@
 /** Renews a deposit: the running term goes into its history and a new term starts. */
 import { useState } from "react";
-
 import type { ManualRow } from "@/engines/portfolio";
 import { Button, DateInput, Field, FormDialog, TextInput, failureText } from "@/ui";
 import { storedData, writeAssetData } from "@/pages/assets/writeAsset";

@@ -6,7 +6,6 @@
 import { useState } from "react";
 import { Link } from "react-router";
 import { useInvalidateAll, useMembers } from "@/state/AppContext";
-
 import { deleteAsset } from "@/data/records";
 import { ASSET_TYPE_BY_KEY, institutionField, readNumber, SCREEN_CATEGORIES } from "@/engines/catalog";
 import { fmtDate, todayIso } from "@/engines/dates";

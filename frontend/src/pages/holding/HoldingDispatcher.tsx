@@ -7,7 +7,6 @@
 import type { ComponentType } from "react";
 import { Link, useParams } from "react-router";
 import { usePortfolio } from "@/state/portfolioQueries";
-
 import { ASSET_TYPE_BY_KEY } from "@/engines/catalog";
 import { Button, EmptyState, Loading, failureText } from "@/ui";
 import { AssetDetailPage } from "./AssetDetailPage";

@@ -1,7 +1,6 @@
 /** Adds or edits one rate card: the bank, the day it took effect, and a rate per length. */
 import { Trash2 } from "lucide-react";
 import { useState } from "react";
-
 import { todayIso } from "@/engines/dates";
 import { cardFromEditor, type Bank, type CardScheme, type EditorRow, type UserCard } from "@/engines/rateCards";
 import { Button, DateInput, Field, FormDialog, Segmented, Select, TextInput, failureText } from "@/ui";

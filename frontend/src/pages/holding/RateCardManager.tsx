@@ -5,7 +5,6 @@
  */
 import { useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
-
 import { RATE_CARDS_QUERY_KEY, useRateCards } from "@/data/propertyQueries";
 import { removeUserCard, saveUserCard } from "@/data/rateCards";
 import { fmtDate, todayIso } from "@/engines/dates";

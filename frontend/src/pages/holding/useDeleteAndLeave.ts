@@ -5,7 +5,6 @@
 import { useCallback } from "react";
 import { useNavigate } from "react-router";
 import { useInvalidateAll } from "@/state/AppContext";
-
 import { useConfirm, useToast, failureToast } from "@/ui";
 
 export interface DeleteAndLeave {

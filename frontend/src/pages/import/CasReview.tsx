@@ -1,6 +1,5 @@
 /** What a consolidated account statement holds, and the member and schemes to import it for. */
 import { useEffect, useState } from "react";
-
 import { casLedgerNotes, importCas, type ImportStats } from "@/data/importsCas";
 import type { MemberRow } from "@/data/records";
 import { EM_DASH, fmtDate } from "@/engines/dates";

@@ -1,6 +1,5 @@
 /** The deposits read from a bank's list, how each compares with the ledger, and which to import. */
 import { useEffect, useMemo, useState } from "react";
-
 import { importDeposits, saveMapping } from "@/data/importsDeposits";
 import type { DepositList } from "@/data/importsRead";
 import type { AssetRow, MemberRow } from "@/data/records";

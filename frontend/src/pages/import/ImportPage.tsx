@@ -6,7 +6,6 @@ import { useState } from "react";
 import { useSearchParams } from "react-router";
 import { useQuery } from "@tanstack/react-query";
 import { useInvalidateAll, useMembers } from "@/state/AppContext";
-
 import { recentImports, type ImportStats } from "@/data/importsCas";
 import { fdAssets } from "@/data/importsDeposits";
 import { npsAssets } from "@/data/importsNps";

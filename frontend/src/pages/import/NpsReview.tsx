@@ -1,6 +1,5 @@
 /** What an NPS statement holds, which account it goes into, and what it adds there. */
 import { useMemo, useState } from "react";
-
 import type { AssetRow, MemberRow } from "@/data/records";
 import { importNps } from "@/data/importsNps";
 import { EM_DASH, fmtDate } from "@/engines/dates";

@@ -2,7 +2,6 @@
 import { useState } from "react";
 import { Link } from "react-router";
 import { useInvalidateAll } from "@/state/AppContext";
-
 import type { ImportStats, SipSuggestion } from "@/data/importsCas";
 import { deleteTransaction } from "@/data/records";
 import { keepInstalment, saveSip } from "@/data/sips";

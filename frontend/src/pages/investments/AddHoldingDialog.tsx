@@ -6,7 +6,6 @@
 import { ArrowLeft } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useApp, useInvalidateAll, useMembers } from "@/state/AppContext";
-
 import { searchSchemes } from "@/data/funds";
 import { market } from "@/data/market";
 import { quoteCurrency, refreshPrices } from "@/data/priceRefresh";

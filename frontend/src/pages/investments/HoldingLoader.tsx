@@ -2,7 +2,6 @@
 import { useParams } from "react-router";
 import { useMembers } from "@/state/AppContext";
 import { usePortfolio } from "@/state/portfolioQueries";
-
 import { BackLink } from "@/pages/shared/BackLink";
 import { Button, EmptyState, Loading, failureText } from "@/ui";
 import { HoldingPage } from "./HoldingPage";

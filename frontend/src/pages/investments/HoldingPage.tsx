@@ -6,7 +6,6 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useInvalidateAll } from "@/state/AppContext";
-
 import { deleteHolding, deleteTransaction, type TransactionRow } from "@/data/records";
 import { exchangeCode, lastSymbolSwitch } from "@/engines/corporateActions";
 import { fmtDate } from "@/engines/dates";

@@ -8,7 +8,6 @@ import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useSearchParams } from "react-router";
 import { useApp, useMembers, useViewName } from "@/state/AppContext";
 import { usePortfolio } from "@/state/portfolioQueries";
-
 import { todayIso } from "@/engines/dates";
 import { fmtNum } from "@/engines/money";
 import { PriceStatus, useRefreshPrices } from "@/pages/shared/PriceStatus";

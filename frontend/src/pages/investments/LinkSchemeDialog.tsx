@@ -1,6 +1,5 @@
 /** Links a fund to the AMFI scheme whose daily NAV values it. */
 import { useEffect, useState } from "react";
-
 import { linkSchemeCode, searchSchemes, type SchemeRow } from "@/data/funds";
 import { refreshPrices } from "@/data/priceRefresh";
 import { fmtDate } from "@/engines/dates";

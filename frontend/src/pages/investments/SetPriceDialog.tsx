@@ -1,6 +1,5 @@
 /** A price of one day typed by hand, for unlisted holdings or when no quote comes. */
 import { useEffect, useState, type RefObject } from "react";
-
 import { setManualPrice } from "@/data/records";
 import { todayIso } from "@/engines/dates";
 import { parseAmount } from "@/engines/money";

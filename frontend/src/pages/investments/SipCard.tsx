@@ -5,7 +5,6 @@
  */
 import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
-
 import { deleteTransaction, type TransactionRow } from "@/data/records";
 import { deleteSip, keepInstalment, listSips, setSipStatus } from "@/data/sips";
 import { daysBetween, fmtDate, todayIso } from "@/engines/dates";

@@ -1,6 +1,5 @@
 /** Sets up or edits one SIP plan of a fund holding. */
 import { useState, type RefObject } from "react";
-
 import { saveSip } from "@/data/sips";
 import { addDays, fmtDate, todayIso } from "@/engines/dates";
 import { inr, parseAmount } from "@/engines/money";

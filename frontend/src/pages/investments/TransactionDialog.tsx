@@ -4,7 +4,6 @@
  * holding it can set up a monthly SIP instead.
  */
 import { useEffect, useState, type RefObject } from "react";
-
 import { addTransaction, updateTransaction, type TransactionRow } from "@/data/records";
 import { saveSip } from "@/data/sips";
 import { todayIso } from "@/engines/dates";

@@ -4,7 +4,6 @@
  */
 import { useState } from "react";
 import { useInvalidateAll, useMembers } from "@/state/AppContext";
-
 import { deleteAsset } from "@/data/records";
 import { todayIso } from "@/engines/dates";
 import { benchmarkMove, closeToday, loanSummary, repoRates, studySummary, vehicleValue } from "@/engines/loans/cost";

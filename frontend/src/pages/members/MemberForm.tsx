@@ -1,6 +1,5 @@
 /** Adding or editing one member: name, relation, birth date, PAN, residency, slab and colour. */
 import { useState } from "react";
-
 import { useInvalidateAll } from "@/state/AppContext";
 import { MEMBER_COLORS, saveMember, type MemberRow } from "@/data/records";
 import { todayIso } from "@/engines/dates";

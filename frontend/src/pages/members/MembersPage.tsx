@@ -1,7 +1,6 @@
 /** The family's members: each person's worth and gaps, and adding, editing and removing them. */
 import { Plus, Users } from "lucide-react";
 import { useMemo, useState } from "react";
-
 import { useInvalidateAll, useMembers } from "@/state/AppContext";
 import { usePortfolio } from "@/state/portfolioQueries";
 import { deleteMember, type MemberRow } from "@/data/records";

@@ -8,7 +8,6 @@ import { useMemo } from "react";
 import { useNavigate } from "react-router";
 import { useApp, useBasis, useViewName } from "@/state/AppContext";
 import { derivedOf, useCashSources, useGrowthTracks, usePortfolio } from "@/state/portfolioQueries";
-
 import { todayIso, todayLong } from "@/engines/dates";
 import { Button, EmptyState, Loading, PageHeader, failureText } from "@/ui";
 import { PriceStatus, useRefreshPrices } from "@/pages/shared/PriceStatus";

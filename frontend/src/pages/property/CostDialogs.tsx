@@ -1,7 +1,6 @@
 /** Adding or editing a cost, correcting one month of a recurring cost, and changing or stopping it. */
 import { Plus, X } from "lucide-react";
 import { useState } from "react";
-
 import { addEntryChange, deleteEntry, saveEntry, setEntryOverride, stopEntry } from "@/data/property";
 import { fmtDate, fmtMonth, todayIso } from "@/engines/dates";
 import { inr, parseAmount } from "@/engines/money";

@@ -2,7 +2,6 @@
 import { useQuery } from "@tanstack/react-query";
 import { Unlink } from "lucide-react";
 import { useState } from "react";
-
 import { linkProperty, type LinkTable } from "@/data/property";
 import { listLinkOptions, type LinkKind } from "@/data/propertyLinks";
 import { fmtDate } from "@/engines/dates";

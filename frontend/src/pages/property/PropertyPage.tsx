@@ -5,7 +5,6 @@
 import { useState } from "react";
 import { Link } from "react-router";
 import { useInvalidateAll, useMembers } from "@/state/AppContext";
-
 import { deleteProperty } from "@/data/property";
 import { useProperty } from "@/data/propertyQueries";
 import type { DocumentRow } from "@/data/records";

@@ -5,7 +5,6 @@ import { inr, parseAmount } from "@/engines/money";
 import { propertyGain, type PropertyGain } from "@/engines/propertyReturns";
 import type { PropertyModel } from "@/engines/property";
 import { recordSale, undoSale } from "@/data/property";
-
 import { Button, DateInput, Field, FormDialog, SectionCard, SignedValue, TextInput, cx, useToast, useSaving, failureToast } from "@/ui";
 
 function Line({ label, value, bold, signed }: { label: string; value: number | null; bold?: boolean; signed?: boolean }) {

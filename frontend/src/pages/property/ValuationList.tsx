@@ -1,7 +1,6 @@
 /** Dated valuations of a property, with the form that adds or corrects one. */
 import { Pencil, Trash2 } from "lucide-react";
 import { useState } from "react";
-
 import { deleteValuation, saveValuation } from "@/data/property";
 import { daysBetween, fmtDate, todayIso } from "@/engines/dates";
 import { inr, parseAmount } from "@/engines/money";

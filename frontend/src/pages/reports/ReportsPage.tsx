@@ -6,7 +6,6 @@ import { BASIS_OPTIONS, useApp, useBasis, useInvalidateAll, useViewName } from "
 import { useCashPeriodSummary, useGrowthTracks } from "@/state/portfolioQueries";
 import type { GrowthTracksResult } from "@/data/portfolio";
 import type { Basis } from "@/engines/growth";
-
 import { rebuildHistory } from "@/data/historyRebuild";
 import { ASSET_CLASSES } from "@/engines/catalog";
 import { fmtDate, todayIso } from "@/engines/dates";

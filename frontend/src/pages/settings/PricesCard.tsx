@@ -1,7 +1,6 @@
 /** How prices refresh, how gold is valued, the market strip and the scheme rates. */
 import { RefreshCw } from "lucide-react";
 import { useState } from "react";
-
 import { useInvalidateAll } from "@/state/AppContext";
 import { refreshIndicators, refreshPrices } from "@/data/priceRefresh";
 import { fmtDate, todayIso } from "@/engines/dates";

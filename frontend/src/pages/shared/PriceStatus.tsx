@@ -1,7 +1,6 @@
 /** The price status button and the one refresh every screen's button runs. */
 import { AlertTriangle } from "lucide-react";
 import { useCallback, useState } from "react";
-
 import { refreshPrices } from "@/data/priceRefresh";
 import { useInvalidateAll } from "@/state/AppContext";
 import type { PortfolioModel } from "@/engines/portfolio";

@@ -2,7 +2,6 @@ import { useQuery } from "@tanstack/react-query";
 import { useEffect, useMemo, useState } from "react";
 import { useApp, useInvalidateAll, useMembers } from "@/state/AppContext";
 import { usePortfolio } from "@/state/portfolioQueries";
-
 import { jsonPath, jsonRemove, jsonSet } from "@/data/jsonEdit";
 import { loadPropertyParts } from "@/data/property";
 import { fyLabel, fyOf, todayIso } from "@/engines/dates";

@@ -1,7 +1,6 @@
 /** The family's stored papers: what is there, what expires, what is missing, and the list. */
 import { FileLock2, Plus } from "lucide-react";
 import { useMemo, useState } from "react";
-
 import { useMembers } from "@/state/AppContext";
 import { useDocumentActions, useDocumentFlow, useDocuments } from "@/pages/documents";
 import { fmtDate, todayIso } from "@/engines/dates";

@@ -1,6 +1,5 @@
 /** Capital gains of one holding: the tax of selling today, lot by lot, and every past sale. */
 import { useState } from "react";
-
 import { memberYearGains, taxIfSoldToday } from "@/data/capitalGains";
 import { fmtDate, fyLabel, fyOf } from "@/engines/dates";
 import { TAX_CLASS_LABELS, type GainRow, type TaxClass } from "@/engines/gains";

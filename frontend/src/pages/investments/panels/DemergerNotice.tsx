@@ -1,7 +1,6 @@
 /** A demerger whose new shares the ledger lacks: how many, what they are worth, and how the cost splits. */
 import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
-
 import { applyDemerger, dismissDemerger, dismissedDemergers } from "@/data/corporateActions";
 import { market } from "@/data/market";
 import { refreshPrices } from "@/data/priceRefresh";

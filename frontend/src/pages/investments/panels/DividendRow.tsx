@@ -1,6 +1,5 @@
 /** One payout: where it came from, units × the amount a share, its yield on cost, and the amount that reached the bank. */
 import { useEffect, useState } from "react";
-
 import { setDividendAmount, type TransactionRow } from "@/data/records";
 import { costPerUnitBefore, dividendYield, unitsHeldBefore, unitsText } from "@/engines/corporateActions";
 import { fmtDate } from "@/engines/dates";

@@ -5,7 +5,6 @@
  */
 import { useState } from "react";
 import { useInvalidateAll } from "@/state/AppContext";
-
 import { market } from "@/data/market";
 import { priceOnDate } from "@/data/priceRefresh";
 import { setFmv2018 } from "@/data/records";

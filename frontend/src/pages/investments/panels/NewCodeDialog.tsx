@@ -1,6 +1,5 @@
 /** A new trading code for a share whose old one has no prices: checked with the quotes service before it is used. */
 import { useState } from "react";
-
 import { setSymbolManually } from "@/data/corporateActions";
 import { market } from "@/data/market";
 import { refreshPrices } from "@/data/priceRefresh";

@@ -1,6 +1,5 @@
 /** A bonus or split the market's history shows and the ledger lacks, with the units to add in one click. */
 import { useState } from "react";
-
 import { jsonPath, jsonSet } from "@/data/jsonEdit";
 import { addTransaction, type TransactionRow } from "@/data/records";
 import type { LedgerTxn } from "@/engines/corporateActions";

@@ -1,6 +1,5 @@
 /** A recent move to a new trading code, shown for 60 days with a way back. */
 import { useState } from "react";
-
 import { undoSymbolSwitch } from "@/data/corporateActions";
 import { exchangeCode, lastSymbolSwitch } from "@/engines/corporateActions";
 import { daysBetween, fmtDate, todayIso } from "@/engines/dates";

@@ -1,7 +1,6 @@
 /** How the holding is taxed, the 31 Jan 2018 value where it matters, and the member's slab. */
 import { Link } from "react-router";
 import { useInvalidateAll } from "@/state/AppContext";
-
 import type { MemberSlab } from "@/data/capitalGains";
 import { setInstrumentCategory } from "@/data/records";
 import { TAX_CLASS_LABELS, taxClassOf, type GainRow, type TaxClass } from "@/engines/gains";

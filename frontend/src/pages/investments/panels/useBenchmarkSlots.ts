@@ -3,7 +3,6 @@
  * price history while it loads, and the replayed result of each.
  */
 import { useCallback, useMemo, useRef, useState } from "react";
-
 import { benchmarkSeries } from "@/data/whatIf";
 import { monthEndGrid, simulatePath, type BenchmarkChoice, type Grid, type MoneyEntry, type PathResult, type PricePoint } from "@/engines/whatIf";
 import { failureText } from "@/ui";

@@ -5,7 +5,6 @@
  * step, so that run writes nothing and says nothing.
  */
 import { useEffect, useRef, useState } from "react";
-
 import { dismissedDividends, syncHoldingDividends } from "@/data/corporateActions";
 import type { DividendHistory } from "@/data/market";
 import type { TransactionRow } from "@/data/records";
