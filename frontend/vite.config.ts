@@ -2,6 +2,7 @@ import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { fileURLToPath } from "node:url";
+import { TEST_LIMIT_MS } from "./testPatience";
 
 export default defineConfig({
   plugins: [react(), tailwindcss()],
@@ -16,6 +17,7 @@ export default defineConfig({
     include: ["src/**/*.test.{ts,tsx}"],
     // A loaded machine (the build and the window flows run beside this suite) must not fail a
     // correct test; speed is measured by the benchmarks, not here.
-    testTimeout: 30_000,
+    testTimeout: TEST_LIMIT_MS,
+    hookTimeout: TEST_LIMIT_MS,
   },
 });

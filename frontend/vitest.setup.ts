@@ -1,6 +1,7 @@
 import "@testing-library/jest-dom/vitest";
 import { configure } from "@testing-library/react";
+import { STATE_LIMIT_MS } from "./testPatience";
 
-// The page's tests share the machine with the native build and the window flows; waiting for
-// what a screen shows may take longer there than on an idle desk, and is not what they measure.
-configure({ asyncUtilTimeout: 10_000 });
+// The page's tests share the machine with the native build and the window flows: a wait for
+// what a screen shows ends when it shows, and fails only after a limit scaled to the machine.
+configure({ asyncUtilTimeout: STATE_LIMIT_MS });

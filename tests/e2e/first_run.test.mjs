@@ -27,6 +27,7 @@ function alertText(app, text) {
 async function unlocked(app, family) {
   await until("the unlocked frame", () =>
     app.exec("return document.querySelector('nav[aria-label=Main]') && document.querySelector('main h1')?.textContent === arguments[0]", family),
+    60000,
   );
 }
 

@@ -2,7 +2,7 @@
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
-import { tmpdir } from "node:os";
+import { availableParallelism, loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { startFakeMarket } from "./fakeMarket.mjs";
@@ -30,6 +30,19 @@ export const xq = (s) => `'${String(s).replace(/'/g, "\u2019")}'`;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// Flows wait for a state, never for a time; a wait's limit only turns a state that never comes
+// into a failure. It is given for a quiet machine and grows with the load per core while the
+// wait runs (the build, the page tests and other flows share the machine), or by
+// BRISVALE_TEST_TIME_SCALE when that is set.
+export function timeScale() {
+  const asked = Number(process.env.BRISVALE_TEST_TIME_SCALE);
+  if (Number.isFinite(asked) && asked > 0) return asked;
+  return Math.max(1, loadavg()[0] / Math.max(1, availableParallelism()));
+}
+
+/** A limit given for a quiet machine, as it stands on this one now. */
+export const patience = (ms) => Math.round(ms * timeScale());
+
 async function until(what, probe, limitMs = 20000) {
   const start = Date.now();
   let last;
@@ -40,7 +53,7 @@ async function until(what, probe, limitMs = 20000) {
     } catch (e) {
       last = e;
     }
-    if (Date.now() - start > limitMs) {
+    if (Date.now() - start > patience(limitMs)) {
       throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ""}`);
     }
     await sleep(100);
@@ -90,18 +103,23 @@ export async function launch({ env = {}, home, market, size } = {}) {
     if (!home) own.cleanup();
   };
   try {
-    await until("WebKitWebDriver", async () => (await request(base, "GET", "/status")).ready);
+    await until("WebKitWebDriver", async () => (await request(base, "GET", "/status")).ready, 60000);
     const session = await request(base, "POST", "/session", {
       capabilities: {
         alwaysMatch: {
           "webkitgtk:browserOptions": { binary, args: ["--automation"] },
+          // A script waits for its command (an unlock derives a key); the driver's own 30 s
+          // would end it on a busy machine although the command is still on its way.
+          timeouts: { script: patience(180000), pageLoad: patience(120000), implicit: 0 },
         },
       },
     });
     const app = new App(base, session.sessionId, own, stop, () => driverLog);
     app.market = fake;
-    await until("the page and its bridge", () =>
-      app.exec("return document.readyState === 'complete' && !!window.__BRISVALE_IPC__"),
+    await until(
+      "the page and its bridge",
+      () => app.exec("return document.readyState === 'complete' && !!window.__BRISVALE_IPC__"),
+      60000,
     );
     if (size) await app.setWindowRect(size);
     return app;
@@ -135,7 +153,7 @@ export class App {
   }
 
   // Calls the bridge from the page: {ok, value} or {ok: false, error}.
-  invoke(cmd, args, timeoutMs = 30000) {
+  invoke(cmd, args) {
     return this.execAsync(
       `const [cmd, hasArgs, args, done] = arguments;
        const call = hasArgs ? window.__BRISVALE_IPC__.invoke(cmd, args)

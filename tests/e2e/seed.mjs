@@ -16,7 +16,7 @@ const SETTING =
 const NAME = /^[a-z_][a-z0-9_]*$/;
 
 /** Waits for the unlocked application's frame (the sidebar's navigation). */
-export function appShown(app, limitMs) {
+export function appShown(app, limitMs = 60000) {
   return until("the unlocked application", () => app.exec("return !!document.querySelector('nav[aria-label=Main]')"), limitMs);
 }
 

@@ -213,8 +213,8 @@ describe("screens that tell the whole truth", () => {
       assert.doesNotMatch(alert, /https?:|127\.0\.0\.1|error sending request/);
       await app.click(await app.findX("//*[@role='alert']//summary[normalize-space()='Details']"));
       const detail = await app.exec("return document.querySelector('[role=alert] details')?.innerText ?? ''");
-      assert.match(detail, /Quotes: /);
-      assert.doesNotMatch(detail, /https?:|127\.0\.0\.1/);
+      assert.match(detail, /Share prices: No connection could be made, or it took too long to answer\./);
+      assert.doesNotMatch(detail, /https?:|127\.0\.0\.1|Quotes|error sending request/);
       await app.shoot("truth-offline-toast");
     } finally {
       await app.market.revive();

@@ -86,7 +86,7 @@ test("a failed lock still clears the cache and shows the lock screen", async () 
   expect(await screen.findByRole("heading", { name: "Welcome back" })).toBeInTheDocument();
   expect(screen.queryByRole("navigation", { name: "Main" })).toBeNull();
   expect(client.getQueryCache().getAll()).toHaveLength(0);
-  expect(screen.getByRole("alert")).toHaveTextContent("disk full");
+  expect(screen.getByRole("alert")).toHaveTextContent("The disk is full. Free some space and try again.");
 });
 
 describe("routes", () => {

@@ -5,11 +5,11 @@
  */
 import { useQueryClient } from "@tanstack/react-query";
 import { lazy, Suspense, useCallback, useEffect, useState } from "react";
-import { api, errorText, inShell, type VaultStatus } from "@/bridge";
+import { api, inShell, type VaultStatus } from "@/bridge";
 import { firstRunUnfinished } from "@/data/records";
 import { afterPaint } from "@/engines/slices";
 import { LockScreen } from "@/pages/lock/LockScreen";
-import { Loading, Logo, useToast } from "@/ui";
+import { Loading, Logo, useToast, failureToast } from "@/ui";
 
 export const DEV_START_COMMAND = "bash scripts/run.sh";
 
@@ -90,7 +90,7 @@ export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
       // Even when the vault refuses, nothing of the ledger stays on screen.
       client.clear();
       setStatus((s) => ({ ...(s ?? NO_LEDGER), exists: true, unlocked: false }));
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
       return;
     }
     client.clear();

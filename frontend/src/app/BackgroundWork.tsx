@@ -39,11 +39,12 @@ export function autolockMinutes(stored: string | null): number {
  */
 export const FIRST_REFRESH_WAIT_MS = 3_000;
 
-/** Resolves once the queries that started have all finished, or after `capMs`. */
-export function afterOpeningReads(client: QueryClient, capMs: number): Promise<void> {
+/** Resolves once the queries that started have all finished, or after `capMs`, or at once when `signal` aborts. */
+export function afterOpeningReads(client: QueryClient, capMs: number, signal?: AbortSignal): Promise<void> {
   return new Promise((resolve) => {
     let seen = client.isFetching() > 0;
     const timer = setTimeout(() => finish(), capMs);
+    signal?.addEventListener("abort", () => finish(), { once: true });
     const unsubscribe = client.getQueryCache().subscribe(() => {
       if (client.isFetching() > 0) seen = true;
       else if (seen) finish();
@@ -94,13 +95,15 @@ export function BackgroundWork({ lock, jobs = {} }: { lock: () => unknown; jobs?
       }
     };
 
-    Promise.all([getSetting("refresh_minutes").catch(() => null), afterOpeningReads(client, FIRST_REFRESH_WAIT_MS)]).then(([stored]) => {
+    const leaving = new AbortController();
+    Promise.all([getSetting("refresh_minutes").catch(() => null), afterOpeningReads(client, FIRST_REFRESH_WAIT_MS, leaving.signal)]).then(([stored]) => {
       if (!mounted) return;
       void refreshOnce();
       timer = setInterval(() => void refreshOnce(), refreshPeriodMs(stored));
     });
     return () => {
       mounted = false;
+      leaving.abort();
       if (timer !== undefined) clearInterval(timer);
     };
   }, [client, refreshPrices, checkHistory]);

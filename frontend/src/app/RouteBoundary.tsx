@@ -3,7 +3,7 @@
  * screens stay usable. Going to another address clears it (the boundary is keyed by route).
  */
 import { Component, type ReactNode } from "react";
-import { Button, EmptyState } from "@/ui";
+import { Button, EmptyState, failureOf } from "@/ui";
 
 interface Props {
   name: string;
@@ -19,7 +19,7 @@ export class RouteBoundary extends Component<Props, { error: unknown }> {
 
   render() {
     if (this.state.error == null) return this.props.children;
-    const text = this.state.error instanceof Error ? this.state.error.message : String(this.state.error);
+    const { text, detail } = failureOf(this.state.error);
     return (
       <div data-testid={`screen-failed-${this.props.name}`}>
         <EmptyState
@@ -27,6 +27,12 @@ export class RouteBoundary extends Component<Props, { error: unknown }> {
           action={<Button onClick={() => this.setState({ error: null })}>Try again</Button>}
         >
           {text}
+          {detail && (
+            <details className="mt-1 text-[12px]">
+              <summary className="cursor-pointer select-none">Details</summary>
+              {detail}
+            </details>
+          )}
         </EmptyState>
       </div>
     );

@@ -1,4 +1,4 @@
-import { configure, screen, waitFor, within } from "@testing-library/react";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { Route, Routes } from "react-router";
 import { seedFamily } from "@/test/familyLedger";
@@ -7,9 +7,6 @@ import { renderPage } from "@/test/render";
 import type { DriveStatus } from "@/bridge";
 import { AppProvider } from "@/state/AppContext";
 import { pricesLine, Sidebar } from "./Sidebar";
-
-// These render over a real ledger; a busy machine needs more than a second.
-configure({ asyncUtilTimeout: 10_000 });
 
 const NOT_CONNECTED: DriveStatus = {
   connected: false,
@@ -33,7 +30,7 @@ describe("pricesLine", () => {
   });
 });
 
-describe.skipIf(!haveSchema)("the sidebar", { timeout: 30_000 }, () => {
+describe.skipIf(!haveSchema)("the sidebar", () => {
   let shell: FakeShell;
   const lock = vi.fn(async () => {});
   const show = (drive: DriveStatus = NOT_CONNECTED) => {

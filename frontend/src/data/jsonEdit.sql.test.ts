@@ -96,5 +96,5 @@ describe.skipIf(!haveSchema)("JSON edits in place against the ledger schema", ()
     const [entry, maps] = JSON.parse(out).map((t: string) => JSON.parse(t));
     expect(entry).toEqual({ overrides: {}, changes: [{ from: "2025-04-01", amount: 3500 }, { from: "2025-09-01", amount: 3800 }] });
     expect(maps).toEqual({ hdfc: ["Deposit No"] });
-  }, 60_000);
+  });
 });

@@ -23,7 +23,7 @@ const nodePdfJs = async () => (await import("pdfjs-dist/legacy/build/pdf.mjs")) 
 const read = (bytes: Uint8Array, password?: string) => pdfLines(bytes, password, nodePdfJs);
 
 // pdf.js loads on first use, slowly on a busy machine.
-describe("PDF text lines", { timeout: 30_000 }, () => {
+describe("PDF text lines", () => {
   beforeAll(() => {
     // pdf.js warns about fonts it needs only for drawing.
     vi.spyOn(console, "log").mockImplementation(() => undefined);

@@ -8,7 +8,8 @@ import { parseIncome, type Income, type IncomeRowLike } from "@/engines/income";
 import { parseJsonOr, readJsonObject as parseObject } from "@/engines/json";
 import { todayIso } from "@/engines/dates";
 import { excludedClasses, growthTracksInSlices, type Track } from "@/engines/growth";
-import { incompleteNames, type HistoryPoint } from "@/engines/historyRebuild";
+import { historyGapNames, incompleteNames, type HeldForHistory, type HistoryPoint } from "@/engines/historyRebuild";
+import { ASSET_TYPE_BY_KEY } from "@/engines/catalog";
 import { CAS_FORMATS } from "@/engines/attention";
 import {
   buildPortfolioInSlices,
@@ -191,6 +192,17 @@ export async function loadGrowthTracks(
   return growthTracksOf(raw, { history, properties, incomplete }, memberId, asOf);
 }
 
+/** What the family holds that a history rebuild values: instruments with transactions and open assets. */
+function heldForHistory(raw: LedgerSnapshot): HeldForHistory[] {
+  const traded = new Set(raw.txns.map((t) => t.instrument_id));
+  return [
+    ...raw.instruments.filter((i) => traded.has(i.id)).map((i) => ({ name: i.name, currency: i.currency ?? null })),
+    ...raw.assets
+      .filter((a) => !a.is_closed)
+      .map((a) => ({ name: a.name, currency: a.currency ?? null, gold: ASSET_TYPE_BY_KEY[a.type]?.bucket === "gold" })),
+  ];
+}
+
 /** The growth tracks from rows already read, built in slices that hand the window back between holdings. */
 export async function growthTracksOf(raw: LedgerSnapshot, parts: HistoryParts, memberId: number | null, asOf: string = todayIso()): Promise<GrowthTracksResult> {
   // The model they end on first, likewise in slices (it is usually built already).
@@ -198,7 +210,7 @@ export async function growthTracksOf(raw: LedgerSnapshot, parts: HistoryParts, m
   return {
     tracks: await growthTracksInSlices(raw, parts.history, memberId, asOf, parts.properties, readTrackFlows),
     historyAt: raw.settings.history_updated_at || null,
-    historyFailed: incompleteNames(parts.incomplete, asOf),
+    historyFailed: historyGapNames(incompleteNames(parts.incomplete, asOf), heldForHistory(raw)),
     hasHistory: Object.keys(parts.history).length > 0,
     members: raw.members,
     excluded: excludedClasses(raw.settings),

@@ -200,6 +200,7 @@ describe.skipIf(!haveSchema)("the price refresh against the ledger schema", () =
   test("one failing source is reported with its prefix and the others still run", async () => {
     schemes = [["100", "Alpha Fund", "INF100", 50, daysAgo(1)]];
     instrument("mf", "Alpha Fund", { amfi_code: "100" });
+    run("INSERT INTO assets(member_id, type, name, currency, data) VALUES (1, 'savings', 'Dollar account', 'USD', '{}')");
     shell.handlers.market_fx = () => {
       throw "Couldn't reach the rate service";
     };
@@ -220,6 +221,7 @@ describe.skipIf(!haveSchema)("the price refresh against the ledger schema", () =
       throw "offline";
     };
     shell.handlers.market_fx = () => [];
+    instrument("stock", "Example Industries", { symbol: "EXAMPLE.NS" });
     const r = await refreshPrices();
     expect(r.errors).toEqual(["AMFI: Couldn't reach AMFI: timed out", "Quotes: offline"]);
     expect(setting("prices_updated_at")).toBe("2025-01-01T00:00:00.000Z");
@@ -239,6 +241,7 @@ describe.skipIf(!haveSchema)("the price refresh against the ledger schema", () =
 
   test("quotes that cannot be written count as a failed source, not as an update", async () => {
     run("INSERT INTO settings(key, value) VALUES ('prices_updated_at', '2025-01-01T00:00:00.000Z')");
+    run("INSERT INTO assets(member_id, type, name, data) VALUES (1, 'gold', 'Coins', '{\"grams\":10}')");
     const batch = shell.handlers.db_batch;
     shell.handlers.db_batch = (args) => {
       if ((args.statements as Array<{ params: unknown[] }>).some((s) => s.params.includes("gold_usd_oz"))) throw "disk I/O error";
@@ -249,6 +252,28 @@ describe.skipIf(!haveSchema)("the price refresh against the ledger schema", () =
     expect(r.errors).toEqual(["Quotes: disk I/O error"]);
     expect(setting("prices_updated_at")).toBe("2025-01-01T00:00:00.000Z");
     expect(JSON.parse(setting("prices_refresh_failed")!)).toEqual({ holdings: 0, sources: 1 });
+  });
+
+  // Offline, every source fails; only those that price something the family holds are counted.
+  test.each([
+    ["nothing held", [], { funds: false, quoted: false, gold: false, foreign: false }, 0],
+    ["a fund only", ["fund"], { funds: true, quoted: false, gold: false, foreign: false }, 1],
+    ["a share only", ["share"], { funds: false, quoted: true, gold: false, foreign: false }, 1],
+    ["gold only", ["gold"], { funds: false, quoted: false, gold: true, foreign: false }, 2],
+    ["a dollar account only", ["dollars"], { funds: false, quoted: false, gold: false, foreign: true }, 1],
+    ["a fund, a share and gold", ["fund", "share", "gold"], { funds: true, quoted: true, gold: true, foreign: false }, 3],
+  ])("offline with %s: the failed sources counted", async (_, held, holds, sources) => {
+    if (held.includes("fund")) instrument("mf", "Alpha Fund", { amfi_code: "100" });
+    if (held.includes("share")) instrument("stock", "Example Industries", { symbol: "EXAMPLE.NS" });
+    if (held.includes("gold")) run("INSERT INTO assets(member_id, type, name, data) VALUES (1, 'gold', 'Coins', '{\"grams\":10}')");
+    if (held.includes("dollars")) run("INSERT INTO assets(member_id, type, name, currency, data) VALUES (1, 'savings', 'Dollar account', 'USD', '{}')");
+    const offline = () => {
+      throw "error sending request for url (http://127.0.0.1:9/x)";
+    };
+    Object.assign(shell.handlers, { market_amfi_sync: offline, market_quotes: offline, market_fx: offline });
+    const r = await refreshPrices();
+    expect(r.holds).toEqual(holds);
+    expect(JSON.parse(setting("prices_refresh_failed")!)).toEqual({ holdings: 0, sources });
   });
 
   test("two requests in quick succession share one run and its result", async () => {

@@ -4,6 +4,7 @@
  * failing alone. Also the price of an instrument on a given day.
  */
 import { dbBatch, dbExecute, dbQuery, dbQueryOne, errorText, getSetting, getSettings, SETTING_WRITE_SQL, setSetting, type Statement } from "@/bridge";
+import { ASSET_TYPES } from "@/engines/catalog";
 import { daysBetween, todayIso } from "@/engines/dates";
 import {
   MARKET_INDICATORS,
@@ -31,6 +32,34 @@ export interface RefreshResult {
   lastUpdated?: string | null;
   /** Some source delivered in this run. */
   someUpdated?: boolean;
+  /** What the family holds that the sources price: a failure of a source is news only for these. */
+  holds?: FamilyHolds;
+}
+
+export interface FamilyHolds {
+  funds: boolean;
+  /** Shares, ETFs and other instruments with a market symbol. */
+  quoted: boolean;
+  gold: boolean;
+  /** Anything kept in a currency other than rupees. */
+  foreign: boolean;
+}
+
+const GOLD_TYPES = ASSET_TYPES.filter((t) => t.bucket === "gold").map((t) => t.type);
+
+/** What the family holds that a refresh prices, from the instruments already read. */
+async function familyHolds(instruments: InstrumentRow[]): Promise<FamilyHolds> {
+  const marks = GOLD_TYPES.map(() => "?").join(", ");
+  const assets = await dbQueryOne<{ gold: number; abroad: number }>(
+    `SELECT coalesce(sum(type IN (${marks})), 0) AS gold, coalesce(sum(coalesce(currency, 'INR') != 'INR'), 0) AS abroad FROM assets WHERE NOT is_closed`,
+    GOLD_TYPES,
+  );
+  return {
+    funds: instruments.some((i) => i.kind === "mf"),
+    quoted: instruments.some((i) => i.kind !== "mf" && !!i.symbol),
+    gold: (assets?.gold ?? 0) > 0,
+    foreign: (assets?.abroad ?? 0) > 0 || instruments.some((i) => !!i.currency && i.currency !== "INR"),
+  };
 }
 
 const GOLD = "GC=F";
@@ -259,13 +288,17 @@ async function runRefresh(forceAmfi: boolean): Promise<RefreshResult> {
   const result: RefreshResult = { updated: 0, failed: [], errors: [], dividends: 0 };
   let ok = 0;
   let bad = 0;
-  const fail = (prefix: string, e: unknown) => {
-    bad += 1;
-    result.errors.push(`${prefix}: ${errorText(e)}`);
-  };
-
   await dbBatch(REPAIR_SUFFIXED_CODES);
   const instruments = await dbQuery<InstrumentRow>("SELECT * FROM instruments");
+  const holds = await familyHolds(instruments);
+  result.holds = holds;
+  // A source counts as failed only for a family that holds what it prices: quotes price
+  // shares and gold, exchange rates foreign holdings and gold. The message is kept either way.
+  const matters: Record<string, boolean> = { AMFI: true, Quotes: holds.quoted || holds.gold, FX: holds.foreign || holds.gold };
+  const fail = (prefix: string, e: unknown) => {
+    if (matters[prefix]) bad += 1;
+    result.errors.push(`${prefix}: ${errorText(e)}`);
+  };
 
   if (instruments.some((i) => i.kind === "mf")) {
     try {
@@ -284,7 +317,7 @@ async function runRefresh(forceAmfi: boolean): Promise<RefreshResult> {
     const pass = await refreshQuotes(quoted, today);
     if (pass.anyPrice) ok += 1;
     else {
-      bad += 1;
+      if (matters.Quotes) bad += 1;
       if (pass.error) result.errors.push(`Quotes: ${pass.error}`);
     }
     result.updated += pass.updated;

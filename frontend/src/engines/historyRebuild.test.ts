@@ -1,4 +1,4 @@
-import { fxAt, historyRate, historyRebuildDue, incompleteNames, monthEndSeries } from "./historyRebuild";
+import { fxAt, historyGapNames, historyRate, historyRebuildDue, incompleteNames, monthEndSeries } from "./historyRebuild";
 
 test("weekly closes thin to month ends; the running month keeps its latest date", () => {
   const points = [
@@ -21,6 +21,19 @@ test.each<[string | null, string[]]>([
   [null, []],
 ])("incomplete names of %j", (text, names) => {
   expect(incompleteNames(text, "2025-05-20")).toEqual(names);
+});
+
+describe("the holdings a rebuild left a gap in", () => {
+  const OFFLINE = "error sending request for url (http://127.0.0.1:9/x)";
+  const failures = [`Alpha Fund: ${OFFLINE}`, `Infosys Ltd: ${OFFLINE}`, `USD rates: ${OFFLINE}`, `Gold: ${OFFLINE}`];
+  test.each<[string, Array<{ name: string; currency: string | null; gold?: boolean }>, string[]]>([
+    ["rupee holdings only: the rates and gold are no holding of theirs", [{ name: "Alpha Fund", currency: "INR" }, { name: "Infosys Ltd", currency: "INR" }], ["Alpha Fund", "Infosys Ltd"]],
+    ["a dollar share: the dollar rate gaps it", [{ name: "Alpha Fund", currency: "INR" }, { name: "Apple Inc", currency: "USD" }], ["Alpha Fund", "Apple Inc"]],
+    ["gold coins: gold and the dollar rate gap them once", [{ name: "Coins", currency: "INR", gold: true }], ["Coins"]],
+    ["nothing held", [], []],
+  ])("%s", (_, held, names) => {
+    expect(historyGapNames(failures, held)).toEqual(names);
+  });
 });
 
 describe("when a rebuild is due", () => {

@@ -43,6 +43,37 @@ export function incompleteNames(text: string | null | undefined, today: string):
   }
 }
 
+/** A holding the rebuild may have left a gap in: its name, its currency, and whether it is valued by the gold price. */
+export interface HeldForHistory {
+  name: string;
+  currency: string | null;
+  gold?: boolean;
+}
+
+/**
+ * The holdings a rebuild's failures leave without a month-end value, by name. A failure is
+ * recorded as "<holding>: …", "<currency> rates: …" or "Gold: …"; rates and gold count only
+ * through the holdings that need them, so a family with no dollars and no gold hears nothing
+ * of the dollar rate or the gold price. The failures' own words are not a name.
+ */
+export function historyGapNames(failures: ReadonlyArray<string>, held: ReadonlyArray<HeldForHistory>): string[] {
+  const names = new Set<string>();
+  for (const f of failures) {
+    const own = held.find((h) => f.startsWith(`${h.name}: `));
+    if (own) {
+      names.add(own.name);
+      continue;
+    }
+    const rates = /^([A-Z]{3}) rates: /.exec(f);
+    if (rates) {
+      for (const h of held) if (h.currency === rates[1] || (rates[1] === "USD" && h.gold)) names.add(h.name);
+      continue;
+    }
+    if (f.startsWith("Gold: ")) for (const h of held) if (h.gold) names.add(h.name);
+  }
+  return [...names];
+}
+
 const RETRY_INCOMPLETE_MS = 3_600_000;
 
 /**

@@ -1,5 +1,5 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { act, configure, renderHook, waitFor } from "@testing-library/react";
+import { act, renderHook, waitFor } from "@testing-library/react";
 import type Database from "better-sqlite3";
 import type { ReactNode } from "react";
 import { seedFamily } from "@/test/familyLedger";
@@ -27,10 +27,7 @@ vi.mock("@/engines/portfolio", async (original) => {
   };
 });
 
-// These load a real ledger; a busy machine needs more than a second.
-configure({ asyncUtilTimeout: 10_000 });
-
-describe.skipIf(!haveSchema)("portfolio queries", { timeout: 30_000 }, () => {
+describe.skipIf(!haveSchema)("portfolio queries", () => {
   let shell: FakeShell;
   let db: Database.Database;
   const client = createQueryClient();

@@ -133,6 +133,9 @@ export function createQueryClient(): QueryClient {
   // Tables written since the screens last loaded again (null: any table).
   let touched: Set<string> | null = new Set();
   let settle: ReturnType<typeof setTimeout> | undefined;
+  // Once the page that used it is gone (a test's screen unmounted), no settle timer is left
+  // to fire after it; a provider that mounts it again takes it back into use.
+  let inUse = true;
   onDbWrite((write) => {
     const tables = tablesOfWrite(write);
     if (tables && !tables.size) return;
@@ -140,11 +143,23 @@ export function createQueryClient(): QueryClient {
     if (tables === null || touched === null) touched = null;
     else for (const t of tables) touched.add(t);
     clearTimeout(settle);
+    if (!inUse) return;
     settle = setTimeout(() => {
       const tables = touched;
       touched = new Set();
       void client.refetchQueries({ predicate: builtFrom(tables && [...tables]), type: "active" });
     }, WRITES_SETTLE_MS);
   });
+  const mount = client.mount.bind(client);
+  const unmount = client.unmount.bind(client);
+  client.mount = () => {
+    inUse = true;
+    mount();
+  };
+  client.unmount = () => {
+    inUse = false;
+    clearTimeout(settle);
+    unmount();
+  };
   return client;
 }

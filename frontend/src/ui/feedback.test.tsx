@@ -63,6 +63,31 @@ describe("toasts", () => {
   });
 });
 
+describe("timers after the provider is gone", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  test("unmounting clears the toasts' timers, and a toast asked for later starts none", () => {
+    let toast: ReturnType<typeof useToast> = () => {};
+    function Grab() {
+      toast = useToast();
+      return null;
+    }
+    const { unmount } = render(
+      <FeedbackProvider>
+        <Grab />
+      </FeedbackProvider>,
+    );
+    act(() => toast("Saved"));
+    expect(vi.getTimerCount()).toBe(1);
+    unmount();
+    expect(vi.getTimerCount()).toBe(0);
+    // Work that ends after its screen closed still calls the toast it was given.
+    toast("It failed", "err");
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});
+
 describe("confirm", () => {
   const ask = async (options?: ConfirmOptions) => {
     const onAnswer = vi.fn();

@@ -38,12 +38,22 @@ export function FeedbackProvider({ children }: { children: ReactNode }) {
   const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
   const [pending, setPending] = useState<(ConfirmOptions & { resolve: (ok: boolean) => void }) | null>(null);
 
+  // A toast asked for after the provider has gone (work that finished after its screen closed)
+  // starts no timer: nothing would clear it, and it would fire into a page that is no more.
+  const live = useRef(true);
+
   useEffect(() => {
+    live.current = true;
     const all = timers.current;
-    return () => all.forEach(clearTimeout);
+    return () => {
+      live.current = false;
+      all.forEach(clearTimeout);
+      all.clear();
+    };
   }, []);
 
   const toast = useCallback((text: string, tone: ToastTone = "ok", detail?: string) => {
+    if (!live.current) return;
     const id = ++counter.current;
     setToasts((list) => [...list, { id, text, tone, detail }]);
     const timer = setTimeout(() => {

@@ -21,14 +21,14 @@ test.each([
 ])("%i rows draw %i with the first frame, then every row", async (total, first) => {
   render(<List n={total} />);
   expect(screen.getAllByRole("listitem")).toHaveLength(first);
-  expect(await screen.findByText(`row ${total - 1}`, {}, { timeout: 5_000 })).toBeInTheDocument();
+  expect(await screen.findByText(`row ${total - 1}`)).toBeInTheDocument();
   expect(screen.getAllByRole("listitem")).toHaveLength(total);
 });
 
 test("a table further down the page can start with no rows and still draws them all", async () => {
   render(<List n={100} first={0} />);
   expect(screen.queryAllByRole("listitem")).toHaveLength(0);
-  expect(await screen.findByText("row 99", {}, { timeout: 5_000 })).toBeInTheDocument();
+  expect(await screen.findByText("row 99")).toBeInTheDocument();
 });
 
 test("several long tables on one page take turns and all draw every row", async () => {
@@ -40,14 +40,14 @@ test("several long tables on one page take turns and all draw every row", async 
     </>,
   );
   expect(screen.getAllByRole("listitem")).toHaveLength(FIRST_ROWS);
-  for (const last of ["a 149", "b 139", "c 129"]) expect(await screen.findByText(last, {}, { timeout: 10_000 })).toBeInTheDocument();
+  for (const last of ["a 149", "b 139", "c 129"]) expect(await screen.findByText(last)).toBeInTheDocument();
   expect(screen.getAllByRole("listitem")).toHaveLength(150 + 140 + 130);
 });
 
 test("a list that grows later draws its new rows too", async () => {
   const { rerender } = render(<List n={10} />);
   rerender(<List n={200} />);
-  expect(await screen.findByText("row 199", {}, { timeout: 5_000 })).toBeInTheDocument();
+  expect(await screen.findByText("row 199")).toBeInTheDocument();
 });
 
 test("tables of a screen left before they are drawn leave no slice or timer behind", () => {

@@ -1,5 +1,5 @@
 import { useCallback, useState } from "react";
-import { errorText } from "@/bridge";
+import { failureText } from "./failure";
 
 /**
  * The state of a form's save: busy while it runs, and the bridge's sentence when it fails. The
@@ -14,7 +14,7 @@ export function useSaving() {
     try {
       await work();
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
     } finally {
       setBusy(false);
     }

@@ -16,9 +16,7 @@ beforeEach(() => {
   ledger.db.exec("INSERT INTO members(id, name, relation, sort) VALUES (1, 'Ravi', 'self', 1), (2, 'Meera', 'spouse', 2)");
 });
 
-vi.setConfig({ testTimeout: 40_000 });
-
-const membersShown = () => screen.findByRole("option", { name: "Ravi" }, { timeout: 15_000 });
+const membersShown = () => screen.findByRole("option", { name: "Ravi" });
 
 const labels = () => screen.getAllByText((_, el) => el?.tagName === "LABEL").map((l) => l.textContent?.replace(" (optional)", ""));
 

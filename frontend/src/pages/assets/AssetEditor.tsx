@@ -5,7 +5,6 @@
  * are carried through a save untouched.
  */
 import { useEffect, useMemo, useState, type ReactNode, type RefObject } from "react";
-import { errorText } from "@/bridge";
 import { useApp, useMembers } from "@/state/AppContext";
 import { saveNewPropertyLedger } from "@/data/property";
 import { saveAsset, type AssetInput } from "@/data/records";
@@ -16,7 +15,7 @@ import { fmtForeign, inr } from "@/engines/money";
 import { catalogValue, normalisedData, settingRates } from "@/engines/portfolio";
 import type { AssetRow } from "@/engines/portfolioTypes";
 import { useSettingsQuery } from "@/state/settingsQuery";
-import { Button, Field, Modal, Select, TextArea, TextInput, FormCheckScope, useCheckedSave } from "@/ui";
+import { Button, Field, Modal, Select, TextArea, TextInput, FormCheckScope, useCheckedSave, failureText } from "@/ui";
 import { AssetField } from "./AssetField";
 import {
   changeField,
@@ -148,7 +147,7 @@ export function AssetEditor({ type, row, presets, defaultMember, onClose, onSave
       const id = t.type === "real_estate" && !("ledger" in saved) ? await saveNewPropertyLedger(input) : await saveAsset(input);
       onSaved(id);
     } catch (e) {
-      setFailure(errorText(e));
+      setFailure(failureText(e));
     } finally {
       setBusy(false);
     }

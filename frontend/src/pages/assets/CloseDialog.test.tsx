@@ -5,7 +5,6 @@ import { withLedger } from "@/test/fakeShell";
 import { CloseDialog } from "./CloseDialog";
 import { renderInApp } from "./testPage";
 
-vi.setConfig({ testTimeout: 40_000 });
 const ledger = withLedger();
 
 beforeEach(() => {

@@ -3,11 +3,10 @@
  * net worth but keeps its history, and can be reopened.
  */
 import { useState, type RefObject } from "react";
-import { errorText } from "@/bridge";
 import { ASSET_TYPE_BY_KEY } from "@/engines/catalog";
 import { todayIso } from "@/engines/dates";
 import { parseAmount } from "@/engines/money";
-import { Button, DateInput, Field, FormCheckScope, Modal, TextInput, useCheckedSave } from "@/ui";
+import { Button, DateInput, Field, FormCheckScope, Modal, TextInput, useCheckedSave, failureText } from "@/ui";
 import type { EditableAsset } from "./AssetEditor";
 import { storedData, writeAssetData } from "./writeAsset";
 
@@ -45,7 +44,7 @@ export function CloseDialog({ holding, onClose, onSaved }: { holding: ClosableHo
       await writeAssetData(holding.asset, data, true);
       onSaved();
     } catch (e) {
-      setFailure(errorText(e));
+      setFailure(failureText(e));
     } finally {
       setBusy(false);
     }

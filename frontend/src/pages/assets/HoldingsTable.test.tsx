@@ -45,6 +45,6 @@ test("a long table draws each row once while it grows in slices", async () => {
   const cols = [{ key: "value", label: "Value", r: true, sort: (r: HoldingsTableRow) => r.value, render: (r: HoldingsTableRow) => r.value }];
   const drawn = vi.fn((r: HoldingsTableRow) => r.name);
   render(<HoldingsTable rows={rows} columns={cols} members={[]} wholeFamily={false} noun={["deposit", "deposits"]} nameCell={drawn} onOpen={() => undefined} />);
-  expect(await screen.findByText("FD 120", {}, { timeout: 10_000 })).toBeInTheDocument();
+  expect(await screen.findByText("FD 120")).toBeInTheDocument();
   expect(drawn).toHaveBeenCalledTimes(120);
 });

@@ -4,7 +4,7 @@ import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
 import { CashFlowPage } from "./CashFlowPage";
 
-describe.skipIf(!haveSchema)("the cash-flow page", { timeout: 20_000 }, () => {
+describe.skipIf(!haveSchema)("the cash-flow page", () => {
   const ledger = withLedger();
   beforeEach(() => {
     vi.useFakeTimers({ toFake: ["Date"] });

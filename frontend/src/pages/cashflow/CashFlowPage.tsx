@@ -2,11 +2,10 @@ import { Plus } from "lucide-react";
 import { useRef, useState } from "react";
 import { useApp, useBasis, useMembers, useViewName, BASIS_OPTIONS, type Basis } from "@/state/AppContext";
 import { useCashSources, useCashYear, useGrowthTracks } from "@/state/portfolioQueries";
-import { errorText } from "@/bridge";
 import { yearMonths } from "@/engines/cashLedger";
 import { fyLabel, fyOf, todayIso } from "@/engines/dates";
 import type { IncomeRowLike } from "@/engines/income";
-import { Button, Card, EmptyState, LabeledSelect, Loading, NoticeStrip, PageHeader, Segmented } from "@/ui";
+import { Button, Card, EmptyState, LabeledSelect, Loading, NoticeStrip, PageHeader, Segmented, failureText } from "@/ui";
 import { ThisMonthCard } from "@/pages/shared/ThisMonthCard";
 import { IncomeEditor, type IncomeSource, type IncomeTemplate } from "./IncomeEditor";
 import { IncomeSourcesCard } from "./IncomeSourcesCard";
@@ -86,7 +85,7 @@ export function CashFlowPage() {
         {header}
         <Card pad>
           <EmptyState title="Couldn't read the ledger" action={<Button onClick={() => void Promise.all([tracksQuery.refetch(), sourcesQuery.refetch()])}>Try again</Button>}>
-            {errorText(failed.error)}
+            {failureText(failed.error)}
           </EmptyState>
         </Card>
       </div>

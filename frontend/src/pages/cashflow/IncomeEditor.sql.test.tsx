@@ -13,7 +13,7 @@ const type = (label: string, value: string) => fireEvent.change(field(label), { 
 const stored = (db: ReturnType<typeof withLedger>["db"]) =>
   db.prepare("SELECT member_id, kind, name, amount, frequency, start, end_date, data FROM income").all() as Array<Record<string, unknown>>;
 
-describe.skipIf(!haveSchema)("the income editor", { timeout: 20_000 }, () => {
+describe.skipIf(!haveSchema)("the income editor", () => {
   const ledger = withLedger();
   beforeEach(() => {
     ledger.db.prepare("INSERT INTO members(id, name) VALUES (1, 'Asha'), (2, 'Ravi')").run();

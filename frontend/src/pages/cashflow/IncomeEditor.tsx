@@ -1,11 +1,10 @@
 import { Plus, X } from "lucide-react";
 import { useState } from "react";
 import { useInvalidateAll } from "@/state/AppContext";
-import { errorText } from "@/bridge";
 import { deleteIncome, saveIncome, type MemberRow } from "@/data/records";
 import { INCOME_FREQUENCIES, INCOME_KINDS } from "@/engines/income";
 import { PropertyPicker } from "@/pages/assets/PropertyPicker";
-import { Button, DateInput, Field, FormDialog, Select, TextInput, useConfirm, useToast } from "@/ui";
+import { Button, DateInput, Field, FormDialog, Select, TextInput, useConfirm, useToast, failureText } from "@/ui";
 import { draftOf, incomeToSave, type IncomeDraft, type IncomeSource, type IncomeTemplate } from "./incomeForm";
 
 export type { IncomeSource, IncomeTemplate };
@@ -44,7 +43,7 @@ export function IncomeEditor({
       toast(editing ? "Income updated" : "Income added");
       onClose();
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
     } finally {
       setBusy(false);
     }
@@ -65,7 +64,7 @@ export function IncomeEditor({
       await invalidate();
       onClose();
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
     } finally {
       setBusy(false);
     }

@@ -44,7 +44,7 @@ const month: LedgerMonth = {
   incomeItems: [],
 };
 
-describe.skipIf(!haveSchema)("correcting a month's income", { timeout: 20_000 }, () => {
+describe.skipIf(!haveSchema)("correcting a month's income", () => {
   const ledger = withLedger();
   const data = () => JSON.parse((ledger.db.prepare("SELECT data FROM income WHERE id = 7").get() as { data: string }).data);
 

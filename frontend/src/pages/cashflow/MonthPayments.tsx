@@ -1,13 +1,12 @@
 import { ChevronRight } from "lucide-react";
 import { useState } from "react";
 import { useInvalidateAll } from "@/state/AppContext";
-import { errorText } from "@/bridge";
 import { jsonPath, jsonRemove, jsonSet } from "@/data/jsonEdit";
 import type { LedgerItem, LedgerMonth } from "@/engines/cashLedger";
 import { todayIso } from "@/engines/dates";
 import { incomeByMonth, type Income, type MonthItem } from "@/engines/income";
 import { inr, inrShort } from "@/engines/money";
-import { Badge, Button, cx, TextInput, useToast } from "@/ui";
+import { Badge, Button, cx, TextInput, useToast, failureToast } from "@/ui";
 import { readCorrection } from "./monthCorrection";
 import { dayMonth, monthLong } from "./monthText";
 
@@ -36,7 +35,7 @@ function IncomeEntry({ item, month }: { item: MonthItem; month: string }) {
       setText(null);
       await invalidate();
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     } finally {
       setBusy(false);
     }

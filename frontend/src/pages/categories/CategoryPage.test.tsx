@@ -4,7 +4,6 @@ import { withLedger } from "@/test/fakeShell";
 import { renderInApp } from "@/pages/assets/testPage";
 import { CategoryPage } from "./CategoryPage";
 
-vi.setConfig({ testTimeout: 40_000 });
 const ledger = withLedger();
 
 beforeEach(() => {
@@ -15,7 +14,7 @@ beforeEach(() => {
   add.run(2, "loan", "Car loan", "HDFC Bank", JSON.stringify({ kind: "Car loan", principal: 800000, rate: 9.5, start: "2023-01-05", months: 60 }));
 });
 
-const heading = (name: string) => screen.findByRole("heading", { level: 1, name }, { timeout: 15_000 });
+const heading = (name: string) => screen.findByRole("heading", { level: 1, name });
 
 // The lists sit at the same place in the page, so a move between them must not carry one list's
 // elements or open dialogs over to the next.

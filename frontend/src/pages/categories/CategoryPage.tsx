@@ -6,7 +6,6 @@ import { useState } from "react";
 import { useNavigate } from "react-router";
 import { useApp, useInvalidateAll, useMembers, useViewName } from "@/state/AppContext";
 import { derivedOf, usePortfolio } from "@/state/portfolioQueries";
-import { errorText } from "@/bridge";
 import { ASSET_TYPES, ASSET_TYPE_BY_KEY, assetPath, readNumber, type ScreenCategory } from "@/engines/catalog";
 import { MONTHS_SHORT, parseIsoDate, todayIso } from "@/engines/dates";
 import { loanKinds } from "@/engines/loans/kinds";
@@ -14,22 +13,7 @@ import { inr, inrShort } from "@/engines/money";
 import type { PortfolioModel } from "@/engines/portfolio";
 import { AssetEditor } from "@/pages/assets/AssetEditor";
 import { HoldingsTable } from "@/pages/assets/HoldingsTable";
-import {
-  Badge,
-  Button,
-  EmptyState,
-  Loading,
-  Modal,
-  NotTrackingChips,
-  OptionPicker,
-  PageHeader,
-  SectionCard,
-  SignedValue,
-  SummaryBlock,
-  useToast,
-  type AllocItem,
-  type Kpi,
-} from "@/ui";
+import { Badge, Button, EmptyState, Loading, Modal, NotTrackingChips, OptionPicker, PageHeader, SectionCard, SignedValue, SummaryBlock, useToast, type AllocItem, type Kpi, failureText } from "@/ui";
 import { categoryColumns } from "./categoryColumns";
 import {
   blockStats,
@@ -173,7 +157,7 @@ function CategoryList({ category }: { category: Category }) {
       <div>
         <PageHeader eyebrow={viewName} title={header.title} />
         <EmptyState title="This list couldn't be loaded" action={<Button onClick={() => void portfolio.refetch()}>Try again</Button>}>
-          {errorText(portfolio.error)}
+          {failureText(portfolio.error)}
         </EmptyState>
       </div>
     );

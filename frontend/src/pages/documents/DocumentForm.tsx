@@ -5,11 +5,11 @@
  * store never keeps an encrypted file that no row points to.
  */
 import { useEffect, useRef, useState, type RefObject } from "react";
-import { api, errorText } from "@/bridge";
+import { api } from "@/bridge";
 import { useInvalidateAll, useMembers } from "@/state/AppContext";
 import { saveDocument } from "@/data/records";
 import { DOCUMENT_CATEGORIES, type StoredDoc } from "@/engines/documents";
-import { Button, DateInput, Field, Modal, Select, TextArea, TextInput, useToast, FormCheckScope, useCheckedSave } from "@/ui";
+import { Button, DateInput, Field, Modal, Select, TextArea, TextInput, useToast, FormCheckScope, useCheckedSave, failureText } from "@/ui";
 
 /** What the form starts from. `stored` is set only for a document not yet saved. */
 export interface DocumentDraft {
@@ -98,7 +98,7 @@ export function DocumentForm({ draft, onClose }: { draft: DocumentDraft; onClose
       toast("Document encrypted and saved");
     } catch (e) {
       setSaving(false);
-      setError(errorText(e));
+      setError(failureText(e));
     }
   };
 

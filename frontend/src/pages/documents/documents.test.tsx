@@ -1,4 +1,4 @@
-import { configure, screen, waitFor } from "@testing-library/react";
+import { screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
@@ -6,10 +6,6 @@ import { Button } from "@/ui";
 import type { DocumentRow } from "@/data/records";
 import { useDocumentActions } from "./useDocumentActions";
 import { useDocumentFlow } from "./useDocumentFlow";
-
-// Typing through user events over a real ledger: a busy machine needs more than the defaults.
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 10_000 });
 
 const STORED = { blob_id: "0b5c3e1a-0000-4000-8000-000000000001", file_name: "Term policy.2024.pdf", size: 900_000, mime: "application/pdf" };
 
@@ -121,7 +117,7 @@ describe.runIf(haveSchema)("the store-then-form document flow", () => {
     renderPage(<Harness doc={doc} />);
     await user.click(screen.getByRole("button", { name: "Remove" }));
     await user.click(await screen.findByRole("button", { name: "Delete" }));
-    expect(await screen.findByText("database is locked")).toBeInTheDocument();
+    expect(await screen.findByText("The ledger is busy with other work. Try again in a moment.")).toBeInTheDocument();
     expect(ledger.shell.called("doc_delete")).toEqual([]);
   });
 });
@@ -131,8 +127,8 @@ describe("opening a stored document", () => {
   const doc = { id: 1, title: "Term policy 2024", file_name: "Term policy.2024.pdf", blob_id: STORED.blob_id } as DocumentRow;
 
   test.each([
-    ["its file is gone", "No such file or directory (os error 2)", "Term policy 2024: its encrypted file is missing from this device. Restore it from a backup, or delete this entry.", true],
-    ["the vault is locked", "locked", "locked", false],
+    ["its file is gone", "No such file or directory (os error 2)", "Term policy 2024: its encrypted file is missing from this device. Restore it from a backup, or delete this entry.", "The file wasn't found."],
+    ["the vault is locked", "locked", "locked", null],
   ])("when %s, the toast says so", async (_, failure, text, detail) => {
     ledger.shell.handlers.doc_open = () => {
       throw failure;
@@ -142,6 +138,6 @@ describe("opening a stored document", () => {
     await user.click(screen.getByRole("button", { name: "Open" }));
     const alert = await screen.findByRole("alert");
     expect(alert.firstChild?.textContent).toBe(text);
-    expect(alert.querySelector("details")?.textContent ?? null).toBe(detail ? `Details${failure}` : null);
+    expect(alert.querySelector("details")?.textContent ?? null).toBe(detail && `Details${detail}`);
   });
 });

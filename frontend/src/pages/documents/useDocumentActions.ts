@@ -1,9 +1,9 @@
 /** Open, save a copy of and delete a stored document, with the vault's confirmations and toasts. */
 import { useCallback } from "react";
-import { api, errorText } from "@/bridge";
+import { api } from "@/bridge";
 import { useInvalidateAll } from "@/state/AppContext";
 import { deleteDocument, type DocumentRow } from "@/data/records";
-import { saveFileDialog, useConfirm, useToast } from "@/ui";
+import { saveFileDialog, useConfirm, useToast, failureToast } from "@/ui";
 import { documentFailure } from "./documentError";
 
 type Doc = Pick<DocumentRow, "id" | "title" | "file_name" | "blob_id">;
@@ -56,7 +56,7 @@ export function useDocumentActions() {
       try {
         await deleteDocument(doc.id);
       } catch (e) {
-        toast(errorText(e), "err");
+        toast(...failureToast(e));
         return;
       }
       await api.docDelete(doc.blob_id).catch(() => undefined);

@@ -3,10 +3,10 @@
  * encrypt it, then describe it in `DocumentForm`. The page renders `form`.
  */
 import { useCallback, useRef, useState } from "react";
-import { api, errorText } from "@/bridge";
+import { api } from "@/bridge";
 import type { DocumentRow } from "@/data/records";
 import { titleFromFileName, type StoredDoc } from "@/engines/documents";
-import { openFileDialog, useToast } from "@/ui";
+import { openFileDialog, useToast, failureToast } from "@/ui";
 import { DocumentForm, type DocumentDraft } from "./DocumentForm";
 
 /** What a new document starts with: the page's category, owner and asset. */
@@ -55,7 +55,7 @@ export function useDocumentFlow() {
           stored,
         });
       } catch (e) {
-        toast(errorText(e), "err");
+        toast(...failureToast(e));
       } finally {
         busy.current = false;
         setAdding(false);

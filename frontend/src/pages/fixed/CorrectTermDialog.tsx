@@ -1,13 +1,12 @@
 /** Corrects what was entered for a past term of an FD, or undoes its last renewal. */
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import { correctTerm, depositTerms, payoutTds, tdsPolicy, undoRenewal } from "@/engines/deposits";
 import { todayIso } from "@/engines/dates";
 import { readNumber } from "@/engines/catalog";
 import { fmtDate } from "@/engines/dates";
 import { inr, parseAmount } from "@/engines/money";
 import type { ManualRow } from "@/engines/portfolio";
-import { Button, DateInput, Field, FormDialog, TextInput, useConfirm } from "@/ui";
+import { Button, DateInput, Field, FormDialog, TextInput, useConfirm, failureText } from "@/ui";
 import { storedData, writeAssetData } from "@/pages/assets/writeAsset";
 
 const str = (v: unknown) => (typeof v === "string" ? v : "");
@@ -65,7 +64,7 @@ export function CorrectTermDialog({
       await writeAssetData(asset, next, closed);
       onSaved(message);
     } catch (e) {
-      setFailure(errorText(e));
+      setFailure(failureText(e));
     } finally {
       setBusy(false);
     }

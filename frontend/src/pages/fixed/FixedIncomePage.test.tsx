@@ -5,7 +5,6 @@ import { inrShort } from "@/engines/money";
 import { renderInApp } from "@/pages/assets/testPage";
 import { FixedIncomePage } from "./FixedIncomePage";
 
-vi.setConfig({ testTimeout: 40_000 });
 const ledger = withLedger();
 const today = todayIso();
 
@@ -22,14 +21,14 @@ beforeEach(() => {
 
 test("an empty family ledger offers to add the first holding", async () => {
   renderInApp(<FixedIncomePage />);
-  expect(await screen.findByText("No fixed income or savings yet", {}, { timeout: 15_000 })).toBeInTheDocument();
+  expect(await screen.findByText("No fixed income or savings yet")).toBeInTheDocument();
 });
 
 test("a member with nothing gets the member empty state", async () => {
   addAsset(1, 1, "fd", "Ravi FD", { principal: 1000, rate: 7, start: today, maturity: addMonths(today, 12) });
   localStorage.setItem("brisvale.member", "2");
   renderInApp(<FixedIncomePage />);
-  expect(await screen.findByText("Nothing here for Meera", {}, { timeout: 15_000 })).toBeInTheDocument();
+  expect(await screen.findByText("Nothing here for Meera")).toBeInTheDocument();
   expect(screen.getByRole("button", { name: "Show whole family" })).toBeInTheDocument();
   expect(screen.getByText("You're viewing one member's ledger.")).toBeInTheDocument();
 });
@@ -39,7 +38,7 @@ test("a redeemed FD sits under Redeemed, out of the summary and the 90-day card"
   addAsset(1, 1, "fd", "Open FD", { principal: 100000, rate: 7, start: addMonths(today, -11), maturity: soon, tds_from: "none" });
   addAsset(2, 2, "fd", "Closed FD", { principal: 50000, rate: 7, start: addMonths(today, -11), maturity: soon, closed: { date: today, amount: 53000 } }, 1);
   renderInApp(<FixedIncomePage />);
-  const due = await screen.findByRole("heading", { name: "Due in the next 90 days" }, { timeout: 15_000 });
+  const due = await screen.findByRole("heading", { name: "Due in the next 90 days" });
   const dueCard = due.closest("section")!;
   expect(within(dueCard).getByText("Open FD")).toBeInTheDocument();
   expect(within(dueCard).queryByText("Closed FD")).toBeNull();
@@ -54,7 +53,7 @@ test("a redeemed FD sits under Redeemed, out of the summary and the 90-day card"
 test("without maturity dates there is no ladder and nothing to come back", async () => {
   addAsset(1, 1, "epf", "EPF · Infosys", { balance: 500000, as_of: addMonths(today, -7) });
   renderInApp(<FixedIncomePage />);
-  expect(await screen.findByText("nothing has a maturity date", {}, { timeout: 15_000 })).toBeInTheDocument();
+  expect(await screen.findByText("nothing has a maturity date")).toBeInTheDocument();
   expect(screen.queryByRole("heading", { name: "Maturing, month by month" })).toBeNull();
   expect(screen.getByText("update")).toBeInTheDocument();
   expect(screen.getByRole("button", { name: "+ PPF" })).toBeInTheDocument();

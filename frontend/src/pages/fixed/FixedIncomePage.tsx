@@ -7,11 +7,10 @@ import { useMemo, useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { useApp, useInvalidateAll, useMembers, useViewName } from "@/state/AppContext";
 import { derivedOf, usePortfolio } from "@/state/portfolioQueries";
-import { errorText } from "@/bridge";
 import { ASSET_TYPE_BY_KEY } from "@/engines/catalog";
 import { daysBetween, EM_DASH, fmtDate, todayIso } from "@/engines/dates";
 import { inrShort, pct } from "@/engines/money";
-import { Button, Card, EmptyState, Loading, NoticeStrip, NotTrackingChips, PageHeader, SummaryBlock, useToast } from "@/ui";
+import { Button, Card, EmptyState, Loading, NoticeStrip, NotTrackingChips, PageHeader, SummaryBlock, useToast, failureText } from "@/ui";
 import { AssetEditor } from "@/pages/assets/AssetEditor";
 import { daysLeftText } from "@/pages/assets/holdingsRows";
 import { AddHoldingPicker } from "./AddHoldingPicker";
@@ -96,7 +95,7 @@ export function FixedIncomePage() {
       <div>
         {header}
         <EmptyState title="Fixed income couldn't be loaded" action={<Button onClick={() => void query.refetch()}>Try again</Button>}>
-          {errorText(query.error)}
+          {failureText(query.error)}
         </EmptyState>
       </div>
     );

@@ -1,8 +1,7 @@
 /** Marks a deposit redeemed: it leaves net worth but keeps its history and final return. */
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import type { ManualRow } from "@/engines/portfolio";
-import { Button, DateInput, Field, FormDialog, TextInput } from "@/ui";
+import { Button, DateInput, Field, FormDialog, TextInput, failureText } from "@/ui";
 import { storedData, writeAssetData } from "@/pages/assets/writeAsset";
 import { depositWords, proposedRedeemDate, redeemAmount, redeemedData, redeemHint, validateRedeem } from "./depositDialogs";
 
@@ -33,7 +32,7 @@ export function RedeemDialog({
       await writeAssetData(asset, redeemedData(storedData(asset), date, amount), true);
       onSaved();
     } catch (e) {
-      setErrors({ date: errorText(e) });
+      setErrors({ date: failureText(e) });
     } finally {
       setBusy(false);
     }

@@ -1,8 +1,7 @@
 /** Renews a deposit: the running term goes into its history and a new term starts. */
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import type { ManualRow } from "@/engines/portfolio";
-import { Button, DateInput, Field, FormDialog, TextInput } from "@/ui";
+import { Button, DateInput, Field, FormDialog, TextInput, failureText } from "@/ui";
 import { storedData, writeAssetData } from "@/pages/assets/writeAsset";
 import {
   newMaturity,
@@ -65,7 +64,7 @@ export function RenewDialog({
       await writeAssetData(asset, renewedData(storedData(asset), v), false);
       onSaved();
     } catch (e) {
-      setErrors({ date: errorText(e) });
+      setErrors({ date: failureText(e) });
     } finally {
       setBusy(false);
     }

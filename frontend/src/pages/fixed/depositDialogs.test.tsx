@@ -9,7 +9,6 @@ import { CorrectTermDialog } from "./CorrectTermDialog";
 import { RedeemDialog } from "./RedeemDialog";
 import { RenewDialog } from "./RenewDialog";
 
-vi.setConfig({ testTimeout: 40_000 });
 const ledger = withLedger();
 const today = todayIso();
 

@@ -6,13 +6,12 @@
 import { useState } from "react";
 import { Link } from "react-router";
 import { useInvalidateAll, useMembers } from "@/state/AppContext";
-import { errorText } from "@/bridge";
 import { deleteAsset } from "@/data/records";
 import { ASSET_TYPE_BY_KEY, institutionField, readNumber, SCREEN_CATEGORIES } from "@/engines/catalog";
 import { fmtDate, todayIso } from "@/engines/dates";
 import { inrShort } from "@/engines/money";
 import { PathNotTakenDialog } from "@/pages/investments/panels";
-import { Button, NoticeStrip, PageHeader, SummaryBlock, useToast } from "@/ui";
+import { Button, NoticeStrip, PageHeader, SummaryBlock, useToast, failureToast } from "@/ui";
 import { AssetEditor } from "@/pages/assets/AssetEditor";
 import { CloseDialog } from "@/pages/assets/CloseDialog";
 import { storedData, writeAssetData } from "@/pages/assets/writeAsset";
@@ -85,7 +84,7 @@ export function AssetDetailPage({ holding, rates, fx, names }: HoldingPageProps)
       await writeAssetData(asset, rest, false);
       await saved("Reopened");
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     }
   };
 

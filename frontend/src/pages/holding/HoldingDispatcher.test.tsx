@@ -4,7 +4,6 @@ import { withLedger } from "@/test/fakeShell";
 import { renderInApp } from "@/pages/assets/testPage";
 import { HoldingDispatcher } from "./HoldingDispatcher";
 
-vi.setConfig({ testTimeout: 40_000 });
 const ledger = withLedger();
 
 beforeEach(() => {
@@ -32,12 +31,12 @@ test.each([
 ])("%s opens its page even for another member's holding", async (path, text) => {
   localStorage.setItem("brisvale.member", "1");
   at(path);
-  expect(await screen.findByText(text, { exact: false }, { timeout: 15_000 })).toBeInTheDocument();
+  expect(await screen.findByText(text, { exact: false })).toBeInTheDocument();
 });
 
 test("a term policy has no value chart and no path not taken", async () => {
   at("/insurance/2");
-  await screen.findByText("Sum assured", {}, { timeout: 15_000 });
+  await screen.findByText("Sum assured");
   expect(screen.queryByText("Value over time")).toBeNull();
   expect(screen.queryByRole("button", { name: "Path not taken" })).toBeNull();
   expect(screen.getByRole("button", { name: "End policy" })).toBeInTheDocument();
@@ -54,7 +53,7 @@ describe("a US dollar bank account", () => {
 
   test("without a rate says the rate is missing and shows the balance in dollars", async () => {
     at("/fixed/4");
-    expect(await screen.findByText(/No USD exchange rate yet, so this bank account's value in rupees is missing/, {}, { timeout: 15_000 })).toBeInTheDocument();
+    expect(await screen.findByText(/No USD exchange rate yet, so this bank account's value in rupees is missing/)).toBeInTheDocument();
     expect(figure("Value today")).toContain("—");
     expect(figure("Value today")).not.toContain("₹0");
     expect(figure("Balance")).toContain("$10,000");
@@ -64,7 +63,7 @@ describe("a US dollar bank account", () => {
   test("with a rate shows its rupee value and no notice", async () => {
     ledger.db.exec("INSERT INTO fx_rates(currency, date, rate_to_inr, source) VALUES ('USD', date('now'), 85, 'test')");
     at("/fixed/4");
-    await screen.findByText("Balance (USD)", {}, { timeout: 15_000 });
+    await screen.findByText("Balance (USD)");
     expect(figure("Value today")).toContain("₹8,50,000");
     expect(figure("Balance")).toContain("$10,000");
     expect(screen.queryByText(/exchange rate yet/)).toBeNull();

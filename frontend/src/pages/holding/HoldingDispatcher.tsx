@@ -7,9 +7,8 @@
 import type { ComponentType } from "react";
 import { Link, useParams } from "react-router";
 import { usePortfolio } from "@/state/portfolioQueries";
-import { errorText } from "@/bridge";
 import { ASSET_TYPE_BY_KEY } from "@/engines/catalog";
-import { Button, EmptyState, Loading } from "@/ui";
+import { Button, EmptyState, Loading, failureText } from "@/ui";
 import { AssetDetailPage } from "./AssetDetailPage";
 import { findHolding, holdingPageProps, type HoldingPageProps } from "./holdingContext";
 import { NpsDetailPage } from "./NpsDetailPage";
@@ -29,7 +28,7 @@ export function HoldingDispatcher() {
   if (query.isError)
     return (
       <EmptyState title="This holding couldn't be loaded" action={<Button onClick={() => void query.refetch()}>Try again</Button>}>
-        {errorText(query.error)}
+        {failureText(query.error)}
       </EmptyState>
     );
   const holding = findHolding(query.data, Number(id));

@@ -3,7 +3,6 @@ import { useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { useInvalidateAll, useMembers } from "@/state/AppContext";
 import { useGrowthTracks } from "@/state/portfolioQueries";
-import { errorText } from "@/bridge";
 import { deleteAsset } from "@/data/records";
 import { readNumber } from "@/engines/catalog";
 import { EM_DASH, fmtDate, todayIso } from "@/engines/dates";

@@ -1,9 +1,8 @@
 /** Adds or edits one rate card: the bank, the day it took effect, and a rate per length. */
 import { Trash2 } from "lucide-react";
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import { cardFromEditor, type Bank, type CardScheme, type EditorRow, type UserCard } from "@/engines/rateCards";
-import { Button, DateInput, Field, FormDialog, Segmented, Select, TextInput } from "@/ui";
+import { Button, DateInput, Field, FormDialog, Segmented, Select, TextInput, failureText } from "@/ui";
 
 const OTHER = "__other";
 
@@ -49,7 +48,7 @@ export function RateCardEditor({
     try {
       await onSave(card);
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
     } finally {
       setBusy(false);
     }

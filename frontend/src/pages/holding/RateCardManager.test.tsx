@@ -4,7 +4,6 @@ import { withLedger } from "@/test/fakeShell";
 import { renderInApp } from "@/pages/assets/testPage";
 import { RateCardManager } from "./RateCardManager";
 
-vi.setConfig({ testTimeout: 40_000 });
 const ledger = withLedger();
 const cards = () => JSON.parse((ledger.db.prepare("SELECT value FROM settings WHERE key = 'fd_rate_cards'").get() as { value: string }).value);
 
@@ -13,8 +12,8 @@ test("a bundled card's source is text with a copy action, never a link", async (
   const writeText = vi.fn(async () => {});
   Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });
   renderInApp(<RateCardManager bank="hdfc" scheme="domestic" onClose={() => {}} />);
-  const dialog = await screen.findByRole("dialog", { name: "FD rate cards" }, { timeout: 15_000 });
-  const first = (await within(dialog).findAllByText("Bundled", {}, { timeout: 15_000 }))[0].closest("tr")!;
+  const dialog = await screen.findByRole("dialog", { name: "FD rate cards" });
+  const first = (await within(dialog).findAllByText("Bundled"))[0].closest("tr")!;
   await user.click(first);
   const copy = await within(dialog).findByRole("button", { name: "Copy source link" });
   expect(dialog.querySelector("a")).toBeNull();
@@ -27,7 +26,7 @@ test("a card for a bank without cards: a bad row is refused, then the card is ad
   const user = userEvent.setup();
   const onClose = vi.fn();
   renderInApp(<RateCardManager scheme="domestic" newBankName="Axis Bank" onClose={onClose} />);
-  const editor = await screen.findByRole("dialog", { name: "Add a rate card" }, { timeout: 15_000 });
+  const editor = await screen.findByRole("dialog", { name: "Add a rate card" });
   // Another window saves a card while this one is open.
   ledger.db
     .prepare("INSERT INTO settings(key, value) VALUES ('fd_rate_cards', ?)")

@@ -5,12 +5,11 @@
  */
 import { useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import { RATE_CARDS_QUERY_KEY, useRateCards } from "@/data/propertyQueries";
 import { removeUserCard, saveUserCard } from "@/data/rateCards";
 import { fmtDate, todayIso } from "@/engines/dates";
 import { BUILTIN_BANKS, DEFAULT_CARD_ROWS, newestCard, slabLabel, type CardScheme, type EditorRow, type RateCard, type UserCard } from "@/engines/rateCards";
-import { Badge, Button, cx, Modal, Segmented, Select, useToast } from "@/ui";
+import { Badge, Button, cx, Modal, Segmented, Select, useToast, failureToast } from "@/ui";
 import { copyText } from "@/pages/assets/copyText";
 import { RateCardEditor, SCHEME_OPTIONS, type EditorStart } from "./RateCardEditor";
 
@@ -66,7 +65,7 @@ export function RateCardManager({
       setSelected(null);
       toast("Card removed");
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     }
   };
 

@@ -5,8 +5,7 @@
 import { useCallback } from "react";
 import { useNavigate } from "react-router";
 import { useInvalidateAll } from "@/state/AppContext";
-import { errorText } from "@/bridge";
-import { useConfirm, useToast } from "@/ui";
+import { useConfirm, useToast, failureToast } from "@/ui";
 
 export interface DeleteAndLeave {
   title: string;
@@ -30,7 +29,7 @@ export function useDeleteAndLeave(): (what: DeleteAndLeave) => Promise<void> {
         toast(done);
         navigate(to);
       } catch (e) {
-        toast(errorText(e), "err");
+        toast(...failureToast(e));
       }
     },
     [confirm, toast, invalidate, navigate],

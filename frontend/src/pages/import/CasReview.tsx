@@ -1,12 +1,11 @@
 /** What a consolidated account statement holds, and the member and schemes to import it for. */
 import { useEffect, useState } from "react";
-import { errorText } from "@/bridge";
 import { casLedgerNotes, importCas, type ImportStats } from "@/data/importsCas";
 import type { MemberRow } from "@/data/records";
 import { EM_DASH, fmtDate } from "@/engines/dates";
 import type { ParsedCas } from "@/engines/imports/cas";
 import { fmtUnits, inr } from "@/engines/money";
-import { Badge, Button, Card, SpacerRow, useRowsInView } from "@/ui";
+import { Badge, Button, Card, SpacerRow, useRowsInView, failureText } from "@/ui";
 import { ErrorLine, Fact, MemberSelect, Notes, TABLE, TD, TH, TableBox, Working } from "./parts";
 import { count } from "@/engines/plural";
 
@@ -73,7 +72,7 @@ export function CasReview({
       const stats = await importCas(cas, memberId, picked, fileName, undefined, (done, total) => setProgress({ done, total }));
       onImported(stats);
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
       setProgress(null);
     }
   };

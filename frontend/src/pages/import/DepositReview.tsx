@@ -1,13 +1,12 @@
 /** The deposits read from a bank's list, how each compares with the ledger, and which to import. */
 import { useEffect, useState } from "react";
-import { errorText } from "@/bridge";
 import { importDeposits, saveMapping } from "@/data/importsDeposits";
 import type { DepositList } from "@/data/importsRead";
 import type { AssetRow, MemberRow } from "@/data/records";
 import { fmtDate } from "@/engines/dates";
 import { DEPOSIT_FIELDS, importable, PLAN_LABELS, readDepositList, type DepositReading, type Mapping } from "@/engines/imports/deposits";
 import { fmtNum, inr } from "@/engines/money";
-import { Badge, Button, Card, Field, SpacerRow, TextInput, useRowsInView } from "@/ui";
+import { Badge, Button, Card, Field, SpacerRow, TextInput, useRowsInView, failureText } from "@/ui";
 import { DepositColumns } from "./DepositColumns";
 import { ErrorLine, Fact, MemberSelect, TABLE, TD, TH, TableBox, Working, plural } from "./parts";
 
@@ -53,7 +52,7 @@ export function DepositReview({
       })
       .catch((e: unknown) => {
         if (!live) return;
-        setError(errorText(e));
+        setError(failureText(e));
         setRereading(null);
       });
     return () => {
@@ -87,7 +86,7 @@ export function DepositReview({
       await saveMapping(list.header, { mapping, bank: bank.trim() });
       onImported(await importDeposits(rows, bank.trim(), memberId, fileName, (done, total) => setProgress({ done, total })));
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
       setProgress(null);
     }
   };

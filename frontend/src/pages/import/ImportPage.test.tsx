@@ -29,7 +29,7 @@ const upload = (name: string, text: string) =>
   fireEvent.change(screen.getByLabelText("Statement file"), { target: { files: [new File([text], name)] } });
 
 // Each flow reads a file and talks to a real ledger; a busy machine needs more than the default.
-describe.skipIf(!haveSchema)("the import page", { timeout: 20_000 }, () => {
+describe.skipIf(!haveSchema)("the import page", () => {
   let db: ReturnType<typeof openLedger>;
   let shell: FakeShell;
   beforeEach(() => {

@@ -6,7 +6,6 @@ import { useEffect, useRef, useState } from "react";
 import { useSearchParams } from "react-router";
 import { useQuery } from "@tanstack/react-query";
 import { useInvalidateAll, useMembers } from "@/state/AppContext";
-import { errorText } from "@/bridge";
 import { recentImports, type ImportStats } from "@/data/importsCas";
 import { fdAssets } from "@/data/importsDeposits";
 import { npsAssets } from "@/data/importsNps";
@@ -17,7 +16,7 @@ import { listMembers, type AssetRow } from "@/data/records";
 import type { ParsedCas } from "@/engines/imports/cas";
 import { readDepositList, type DepositReading } from "@/engines/imports/deposits";
 import { memberByName, npsMemberFor, type ParsedNps } from "@/engines/imports/nps";
-import { Button, Card, PageHeader } from "@/ui";
+import { Button, Card, PageHeader, failureText } from "@/ui";
 import { ErrorLine } from "./parts";
 import { CasReview, casMember } from "./CasReview";
 import { DepositReview, type DepositCounts } from "./DepositReview";
@@ -93,7 +92,7 @@ export function ImportPage() {
       if (e instanceof PdfPasswordError) {
         setNeedPassword(true);
         if (e.wrong) setError(WRONG_PASSWORD);
-      } else setError(errorText(e));
+      } else setError(failureText(e));
     } finally {
       if (live()) {
         setReading(false);
@@ -190,7 +189,7 @@ export function ImportPage() {
         {imports.isError ? (
           <Card pad>
             <div className="flex items-center justify-between gap-3">
-              <ErrorLine>{errorText(imports.error)}</ErrorLine>
+              <ErrorLine>{failureText(imports.error)}</ErrorLine>
               <Button onClick={() => void imports.refetch()}>Retry</Button>
             </div>
           </Card>

@@ -1,12 +1,11 @@
 /** What an NPS statement holds, which account it goes into, and what it adds there. */
 import { useMemo, useState } from "react";
-import { errorText } from "@/bridge";
 import type { AssetRow, MemberRow } from "@/data/records";
 import { importNps } from "@/data/importsNps";
 import { EM_DASH, fmtDate } from "@/engines/dates";
 import { NPS_CLASS_LABELS, npsPreview, type ParsedNps } from "@/engines/imports/nps";
 import { fmtNum, fmtUnits, inr, pct } from "@/engines/money";
-import { Badge, Button, Card } from "@/ui";
+import { Badge, Button, Card, failureText } from "@/ui";
 import { ErrorLine, Fact, MemberSelect, Notes, TABLE, TD, TH, TableBox, Working, plural } from "./parts";
 
 export type NpsImported = Awaited<ReturnType<typeof importNps>>;
@@ -45,7 +44,7 @@ export function NpsReview({
     try {
       onImported(await importNps(nps, memberId, fileName));
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
       setBusy(false);
     }
   };

@@ -11,7 +11,7 @@ it.each([
   ["Delta Fund Direct Growth", "Delta Fund Direct Growth"],
 ])("fund %s reads %s", (name, short) => expect(shortFund(name)).toBe(short));
 
-describe.skipIf(!haveSchema)("SIPs checked against a statement", { timeout: 20_000 }, () => {
+describe.skipIf(!haveSchema)("SIPs checked against a statement", () => {
   const ledger = withLedger();
   const txn = (id: number, date: string) => ({ id, instrument_id: 1, member_id: 1, folio: "F1", date, type: "sip", units: 10, price: 50, amount_minor: 50000, amount: 500, note: "x", source: "sip", source_ref: `sip:1:${date}` });
   const stats = (): ImportStats => ({

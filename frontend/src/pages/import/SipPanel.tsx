@@ -2,13 +2,12 @@
 import { useState } from "react";
 import { Link } from "react-router";
 import { useInvalidateAll } from "@/state/AppContext";
-import { errorText } from "@/bridge";
 import type { ImportStats, SipSuggestion } from "@/data/importsCas";
 import { deleteTransaction } from "@/data/records";
 import { keepInstalment, saveSip } from "@/data/sips";
 import { fmtDate } from "@/engines/dates";
 import { inr } from "@/engines/money";
-import { Button, Card, useConfirm, useToast } from "@/ui";
+import { Button, Card, useConfirm, useToast, failureToast } from "@/ui";
 import { count } from "@/engines/plural";
 
 export const shortFund = (name: string) => name.replace(/ - (direct|regular) plan.*$/i, "").replace(/ - growth.*$/i, "");
@@ -30,7 +29,7 @@ export function SipPanel({ stats }: { stats: ImportStats }) {
       after();
       await invalidate();
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     } finally {
       setBusy(false);
     }

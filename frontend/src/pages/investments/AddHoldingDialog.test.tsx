@@ -1,5 +1,5 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { configure, render, screen, waitFor } from "@testing-library/react";
+import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
 import { AppProvider } from "@/state/AppContext";
@@ -8,10 +8,6 @@ import { todayIso } from "@/engines/dates";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { FeedbackProvider } from "@/ui";
 import { AddHoldingDialog } from "./AddHoldingDialog";
-
-// These work over a real ledger and type like a person; a busy machine needs more than the defaults.
-configure({ asyncUtilTimeout: 10_000 });
-vi.setConfig({ testTimeout: 30_000 });
 
 describe.skipIf(!haveSchema)("AddHoldingDialog", () => {
   const ledger = withLedger();
@@ -72,5 +68,41 @@ describe.skipIf(!haveSchema)("AddHoldingDialog", () => {
     expect(ledger.shell.called("market_search")).toEqual([]);
     await user.click(screen.getByRole("button", { name: "Back" }));
     expect(screen.getByRole("dialog", { name: "What would you like to add?" })).toBeInTheDocument();
+  });
+
+  describe("offline", () => {
+    beforeEach(() => {
+      const offline = (path: string) => () => {
+        throw `error sending request for url (http://127.0.0.1:9${path})`;
+      };
+      ledger.shell.handlers.market_search = offline("/v1/finance/search?q=x");
+      ledger.shell.handlers.market_amfi_sync = () => {
+        throw "Couldn't reach AMFI: error sending request for url (http://127.0.0.1:9/spages/NAVAll.txt)";
+      };
+    });
+
+    it.each([
+      ["Mutual fund", "Couldn't reach the AMFI scheme list, so the search didn't run; try again when you're online."],
+      ["Indian stock / ETF", "Couldn't reach the market service, so the search didn't run; try again when you're online."],
+    ])("a %s search says it did not run, never that nothing matched", async (kind, sentence) => {
+      open();
+      const user = userEvent.setup();
+      await user.click(screen.getByRole("button", { name: new RegExp(kind.replace("/", "\\/")) }));
+      await user.type(screen.getByLabelText("Search"), "alpha");
+      expect(await screen.findByRole("alert")).toHaveTextContent(sentence);
+      expect(screen.queryByText("No matches.")).toBeNull();
+      expect(document.body.textContent).not.toMatch(/127\.0\.0\.1|error sending/);
+    });
+
+    it("still finds a fund in the scheme list stored earlier", async () => {
+      ledger.db.exec("INSERT INTO mf_schemes(code, name, nav, nav_date) VALUES ('120503', 'Alpha Flexi Cap Fund - Direct Plan - Growth', 50, '2026-01-02')");
+      open();
+      const user = userEvent.setup();
+      await user.click(screen.getByRole("button", { name: /Mutual fund/ }));
+      await user.type(screen.getByLabelText("Search"), "alpha flexi");
+      expect(await screen.findByRole("button", { name: /Alpha Flexi Cap Fund - Direct Plan - Growth/ })).toBeInTheDocument();
+      expect(screen.queryByRole("alert")).toBeNull();
+      expect(ledger.shell.called("market_amfi_sync")).toEqual([]);
+    });
   });
 });

@@ -6,17 +6,18 @@
 import { ArrowLeft } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useApp, useInvalidateAll, useMembers } from "@/state/AppContext";
-import { errorText } from "@/bridge";
 import { searchSchemes } from "@/data/funds";
 import { market } from "@/data/market";
 import { quoteCurrency, refreshPrices } from "@/data/priceRefresh";
 import { findOrCreateInstrument } from "@/data/records";
 import { shortDisplayName } from "@/engines/displayNames";
-import { Field, Loading, Modal, OptionPicker, Select, TextInput, useToast } from "@/ui";
+import { Field, Loading, Modal, OptionPicker, Select, TextInput, useToast, failureText, searchFailureText } from "@/ui";
 import { TransactionDialog } from "./TransactionDialog";
 import { ADD_KINDS, marketCandidates, schemeCandidate, type AddKind, type Candidate } from "./addCandidates";
 
 const SEARCH_DELAY_MS = 300;
+const SCHEME_LIST = "the AMFI scheme list";
+const MARKET = "the market service";
 
 export function AddHoldingDialog({ onClose }: { onClose: () => void }) {
   const app = useApp();
@@ -29,6 +30,8 @@ export function AddHoldingDialog({ onClose }: { onClose: () => void }) {
   const [busy, setBusy] = useState(false);
   const [picking, setPicking] = useState(false);
   const [error, setError] = useState("");
+  // Why the last search did not run: it takes the list's place, so no "No matches." follows it.
+  const [searchFailure, setSearchFailure] = useState("");
   const [memberId, setMemberId] = useState<number | null>(null);
   const [picked, setPicked] = useState<{ candidate: Candidate; instrumentId: number } | null>(null);
 
@@ -42,6 +45,7 @@ export function AddHoldingDialog({ onClose }: { onClose: () => void }) {
     const q = text.trim();
     if (!kind || q.length < 2) {
       setResults(null);
+      setSearchFailure("");
       setBusy(false);
       return;
     }
@@ -53,12 +57,13 @@ export function AddHoldingDialog({ onClose }: { onClose: () => void }) {
         (list) => {
           if (!live) return;
           setResults(list);
-          setError("");
+          setSearchFailure("");
           setBusy(false);
         },
         (e) => {
           if (!live) return;
-          setError(errorText(e));
+          setResults(null);
+          setSearchFailure(searchFailureText(e, kind === "mf" ? SCHEME_LIST : MARKET));
           setBusy(false);
         },
       );
@@ -86,7 +91,7 @@ export function AddHoldingDialog({ onClose }: { onClose: () => void }) {
         });
       setPicked({ candidate, instrumentId });
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
     } finally {
       setPicking(false);
     }
@@ -123,6 +128,7 @@ export function AddHoldingDialog({ onClose }: { onClose: () => void }) {
               setKind(k);
               setText("");
               setResults(null);
+              setSearchFailure("");
               setError("");
             }}
           />
@@ -135,6 +141,12 @@ export function AddHoldingDialog({ onClose }: { onClose: () => void }) {
   const def = ADD_KINDS.find((k) => k.key === kind)!;
   let list;
   if (busy) list = <Loading label={kind === "mf" ? "Searching AMFI schemes…" : "Searching…"} />;
+  else if (searchFailure)
+    list = (
+      <p role="alert" className="p-3 text-[13px] text-loss">
+        {searchFailure}
+      </p>
+    );
   else if (!results?.length) list = <p className="p-3 text-[13px] text-muted">{text.trim().length < 2 ? "Type at least 2 characters." : "No matches."}</p>;
   else
     list = (
@@ -190,7 +202,9 @@ export function AddHoldingDialog({ onClose }: { onClose: () => void }) {
             </Select>
           </Field>
         </div>
-        <div className="max-h-[340px] overflow-y-auto rounded-md border border-line">{list}</div>
+        <div data-testid="search-results" className="max-h-[340px] overflow-y-auto rounded-md border border-line">
+          {list}
+        </div>
       </div>
     </Modal>
   );

@@ -2,9 +2,8 @@
 import { useParams } from "react-router";
 import { useMembers } from "@/state/AppContext";
 import { usePortfolio } from "@/state/portfolioQueries";
-import { errorText } from "@/bridge";
 import { BackLink } from "@/pages/shared/BackLink";
-import { Button, EmptyState, Loading } from "@/ui";
+import { Button, EmptyState, Loading, failureText } from "@/ui";
 import { HoldingPage } from "./HoldingPage";
 import { positionKeyOf } from "./holdingText";
 
@@ -18,7 +17,7 @@ export function HoldingLoader() {
   if (portfolio.isError) {
     return (
       <EmptyState title="Couldn't read this holding" action={<Button onClick={() => void portfolio.refetch()}>Try again</Button>}>
-        {errorText(portfolio.error)}
+        {failureText(portfolio.error)}
       </EmptyState>
     );
   }

@@ -6,13 +6,12 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { useInvalidateAll } from "@/state/AppContext";
-import { errorText } from "@/bridge";
 import { deleteHolding, deleteTransaction, type TransactionRow } from "@/data/records";
 import { exchangeCode, lastSymbolSwitch } from "@/engines/corporateActions";
 import { fmtDate } from "@/engines/dates";
 import type { Position } from "@/engines/portfolio";
 import { BackLink } from "@/pages/shared/BackLink";
-import { Button, Loading, NoticeStrip, PageHeader, SectionCard, useDrawnAfterScreen, useToast } from "@/ui";
+import { Button, Loading, NoticeStrip, PageHeader, SectionCard, useDrawnAfterScreen, useToast, failureToast } from "@/ui";
 import { HoldingSummary } from "./HoldingSummary";
 import { LinkSchemeDialog } from "./LinkSchemeDialog";
 import { SetPriceDialog } from "./SetPriceDialog";
@@ -75,7 +74,7 @@ export function HoldingPage({ position, memberName }: { position: Position; memb
       await deleteTransaction(row.id);
       await changed();
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     }
   };
 

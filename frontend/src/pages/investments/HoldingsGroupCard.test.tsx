@@ -38,7 +38,7 @@ test("a long list draws each of its rows once", async () => {
       onSort={() => {}}
     />,
   );
-  expect(await screen.findByText(rows[N - 1].instrument.name, {}, { timeout: 10_000 })).toBeInTheDocument();
+  expect(await screen.findByText(rows[N - 1].instrument.name)).toBeInTheDocument();
   expect(screen.getAllByRole("row")).toHaveLength(N + 1);
   expect(drawn.names).toBe(N);
 });

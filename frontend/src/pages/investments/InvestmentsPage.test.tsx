@@ -1,5 +1,5 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { configure, render, screen, waitFor, within } from "@testing-library/react";
+import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter, Route, Routes, useLocation } from "react-router";
 import { AppProvider } from "@/state/AppContext";
@@ -9,10 +9,6 @@ import { haveSchema, withLedger } from "@/test/fakeShell";
 import { FeedbackProvider } from "@/ui";
 import { HoldingLoader } from "./HoldingLoader";
 import { InvestmentsPage } from "./InvestmentsPage";
-
-// These work over a real ledger and type like a person; a busy machine needs more than the defaults.
-configure({ asyncUtilTimeout: 10_000 });
-vi.setConfig({ testTimeout: 30_000 });
 
 function Where() {
   const l = useLocation();

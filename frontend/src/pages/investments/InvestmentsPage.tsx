@@ -8,11 +8,10 @@ import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useSearchParams } from "react-router";
 import { useApp, useMembers, useViewName } from "@/state/AppContext";
 import { usePortfolio } from "@/state/portfolioQueries";
-import { errorText } from "@/bridge";
 import { todayIso } from "@/engines/dates";
 import { fmtNum } from "@/engines/money";
 import { PriceStatus, useRefreshPrices } from "@/pages/shared/PriceStatus";
-import { Button, EmptyState, FilterSegmented, LabeledSelect, Loading, PageHeader, SignedValue } from "@/ui";
+import { Button, EmptyState, FilterSegmented, LabeledSelect, Loading, PageHeader, SignedValue, failureText } from "@/ui";
 import { FIRST_ROWS } from "@/ui/useRowsInSlices";
 import { AddHoldingDialog } from "./AddHoldingDialog";
 import { signedNum, signedPct } from "@/engines/signs";
@@ -123,7 +122,7 @@ export function InvestmentsPage() {
         <>
           {header}
           <EmptyState title="Couldn't read your investments" action={<Button onClick={() => void portfolio.refetch()}>Try again</Button>}>
-            {errorText(portfolio.error)}
+            {failureText(portfolio.error)}
           </EmptyState>
         </>
       );

@@ -1,12 +1,11 @@
 /** Links a fund to the AMFI scheme whose daily NAV values it. */
 import { useEffect, useState } from "react";
-import { errorText } from "@/bridge";
 import { linkSchemeCode, searchSchemes, type SchemeRow } from "@/data/funds";
 import { refreshPrices } from "@/data/priceRefresh";
 import { fmtDate } from "@/engines/dates";
 import { fundKeyWords } from "@/engines/funds";
 import type { InstrumentRow } from "@/engines/portfolio";
-import { Field, Loading, Modal, TextInput, useToast } from "@/ui";
+import { Field, Loading, Modal, TextInput, useToast, failureText, searchFailureText } from "@/ui";
 import { shortDisplayName as shortName } from "@/engines/displayNames";
 
 const SEARCH_DELAY_MS = 250;
@@ -18,12 +17,15 @@ export function LinkSchemeDialog({ instrument, onClose, onLinked }: { instrument
   const [searching, setSearching] = useState(false);
   const [linking, setLinking] = useState(false);
   const [error, setError] = useState("");
+  // Why the last search did not run: it takes the list's place, so no "No matches." follows it.
+  const [searchFailure, setSearchFailure] = useState("");
   const current = instrument.amfi_code ? String(instrument.amfi_code) : null;
 
   useEffect(() => {
     const q = text.trim();
     if (q.length < 2) {
       setResults(null);
+      setSearchFailure("");
       setSearching(false);
       return;
     }
@@ -34,12 +36,13 @@ export function LinkSchemeDialog({ instrument, onClose, onLinked }: { instrument
         (rows) => {
           if (!live) return;
           setResults(rows);
-          setError("");
+          setSearchFailure("");
           setSearching(false);
         },
         (e) => {
           if (!live) return;
-          setError(errorText(e));
+          setResults(null);
+          setSearchFailure(searchFailureText(e, "the AMFI scheme list"));
           setSearching(false);
         },
       );
@@ -56,7 +59,7 @@ export function LinkSchemeDialog({ instrument, onClose, onLinked }: { instrument
     try {
       await linkSchemeCode(instrument.id, code);
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
       setLinking(false);
       return;
     }
@@ -73,6 +76,12 @@ export function LinkSchemeDialog({ instrument, onClose, onLinked }: { instrument
   let body;
   if (linking) body = <Loading label="Linking and fetching the NAV…" />;
   else if (searching) body = <Loading label="Searching AMFI schemes…" />;
+  else if (searchFailure)
+    body = (
+      <p role="alert" className="p-3 text-[13px] text-loss">
+        {searchFailure}
+      </p>
+    );
   else if (!results) body = <p className="p-3 text-[13px] text-muted">Type at least 2 characters.</p>;
   else if (!results.length) body = <p className="p-3 text-[13px] text-muted">No matches.</p>;
   else

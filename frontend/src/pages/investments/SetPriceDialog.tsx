@@ -1,10 +1,9 @@
 /** A price of one day typed by hand, for unlisted holdings or when no quote comes. */
 import { useState, type RefObject } from "react";
-import { errorText } from "@/bridge";
 import { setManualPrice } from "@/data/records";
 import { todayIso } from "@/engines/dates";
 import { parseAmount } from "@/engines/money";
-import { Button, DateInput, Field, Modal, TextInput, FormCheckScope, useCheckedSave } from "@/ui";
+import { Button, DateInput, Field, Modal, TextInput, FormCheckScope, useCheckedSave, failureText } from "@/ui";
 import { lookedUpPrice, PriceHint, usePriceOnDate } from "./PriceHint";
 
 export function SetPriceDialog({ instrumentId, onClose, onSaved }: { instrumentId: number; onClose: () => void; onSaved: () => void | Promise<void> }) {
@@ -31,7 +30,7 @@ export function SetPriceDialog({ instrumentId, onClose, onSaved }: { instrumentI
       await setManualPrice(instrumentId, date, p);
       await onSaved();
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
     } finally {
       setBusy(false);
     }

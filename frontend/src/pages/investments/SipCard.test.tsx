@@ -1,4 +1,4 @@
-import { configure, screen, waitFor, within } from "@testing-library/react";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { addDays, addMonths, todayIso } from "@/engines/dates";
 import type { TransactionRow } from "@/data/records";
@@ -7,10 +7,6 @@ import { renderPage } from "@/test/render";
 import { SipCard } from "./SipCard";
 import { SipEditor } from "./SipEditor";
 import { position } from "./testPositions";
-
-// These work over a real ledger and type like a person; a busy machine needs more than the defaults.
-configure({ asyncUtilTimeout: 10_000 });
-vi.setConfig({ testTimeout: 30_000 });
 
 describe.skipIf(!haveSchema)("SIP plans of a fund", () => {
   const ledger = withLedger();

@@ -5,14 +5,13 @@
  */
 import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import { deleteTransaction, type TransactionRow } from "@/data/records";
 import { deleteSip, keepInstalment, listSips, setSipStatus } from "@/data/sips";
 import { daysBetween, fmtDate, todayIso } from "@/engines/dates";
 import { fmtNum, inr } from "@/engines/money";
 import type { Position } from "@/engines/portfolio";
 import { detectMonthlySip, instalmentAmount, nextInstalment, type SipPlan, type SipStatus } from "@/engines/sips";
-import { Badge, Button, NoticeStrip, SectionCard, useConfirm, useToast } from "@/ui";
+import { Badge, Button, NoticeStrip, SectionCard, useConfirm, useToast, failureToast } from "@/ui";
 import { SipEditor, type SipDraft } from "./SipEditor";
 import { INSTALMENT_STATUS, monthlyTotal, ordinal, recentInstalments } from "./sipRows";
 import { count } from "@/engines/plural";
@@ -60,7 +59,7 @@ export function SipCard({ position, transactions, onChanged }: { position: Posit
       await refresh();
       if (message) toast(message);
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     } finally {
       setBusy(false);
     }

@@ -1,12 +1,11 @@
 /** Sets up or edits one SIP plan of a fund holding. */
 import { useState, type RefObject } from "react";
-import { errorText } from "@/bridge";
 import { saveSip } from "@/data/sips";
 import { addDays, fmtDate, todayIso } from "@/engines/dates";
 import { inr, parseAmount } from "@/engines/money";
 import type { Position } from "@/engines/portfolio";
 import { instalmentAmount, instalmentDates, SIP_FREQUENCIES, type SipFrequency, type SipPlan } from "@/engines/sips";
-import { Button, DateInput, Field, Modal, Select, Switch, TextInput, FormCheckScope, useCheckedSave } from "@/ui";
+import { Button, DateInput, Field, Modal, Select, Switch, TextInput, FormCheckScope, useCheckedSave, failureText } from "@/ui";
 import { count } from "@/engines/plural";
 
 /** A plan being set up carries no id. */
@@ -76,7 +75,7 @@ export function SipEditor({
       });
       await onSaved(isNew ? (start < today && adding ? "SIP set up · past instalments are being added" : "SIP set up") : "SIP updated");
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
     } finally {
       setBusy(false);
     }

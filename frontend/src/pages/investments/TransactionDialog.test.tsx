@@ -1,14 +1,10 @@
-import { configure, screen, waitFor } from "@testing-library/react";
+import { screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { todayIso } from "@/engines/dates";
 import type { TransactionRow } from "@/data/records";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
 import { TransactionDialog } from "./TransactionDialog";
-
-// These work over a real ledger and type like a person; a busy machine needs more than the defaults.
-configure({ asyncUtilTimeout: 10_000 });
-vi.setConfig({ testTimeout: 30_000 });
 
 describe.skipIf(!haveSchema)("TransactionDialog", () => {
   const ledger = withLedger();

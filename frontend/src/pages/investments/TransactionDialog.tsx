@@ -4,12 +4,11 @@
  * holding it can set up a monthly SIP instead.
  */
 import { useState, type RefObject } from "react";
-import { errorText } from "@/bridge";
 import { addTransaction, updateTransaction, type TransactionRow } from "@/data/records";
 import { saveSip } from "@/data/sips";
 import { todayIso } from "@/engines/dates";
 import { parseAmount } from "@/engines/money";
-import { Button, DateInput, Field, FormCheckScope, Modal, Select, Switch, TextInput, useCheckedSave } from "@/ui";
+import { Button, DateInput, Field, FormCheckScope, Modal, Select, Switch, TextInput, useCheckedSave, failureText } from "@/ui";
 import { lookedUpPrice, PriceHint, usePriceOnDate } from "./PriceHint";
 import { currencyMark, TRANSACTION_TYPES, transactionType, type TransactionType } from "./holdingText";
 import { editedType, initial, product, round, unreadable } from "./transactionForm";
@@ -142,7 +141,7 @@ export function TransactionDialog(props: TransactionDialogProps) {
     try {
       await (sip ? saveSipPlan() : saveTxn());
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
     } finally {
       setBusy(false);
     }

@@ -3,9 +3,6 @@ import type { TransactionRow } from "@/data/records";
 import { inr } from "@/engines/money";
 import { TransactionsTable } from "./TransactionsTable";
 
-// A busy machine renders a table of a year's rows slower than the default allows.
-vi.setConfig({ testTimeout: 30_000 });
-
 let id = 0;
 const row = (date: string, patch: Partial<TransactionRow> = {}): TransactionRow => ({
   id: ++id,

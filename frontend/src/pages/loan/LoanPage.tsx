@@ -4,7 +4,6 @@
  */
 import { useState } from "react";
 import { useInvalidateAll, useMembers } from "@/state/AppContext";
-import { errorText } from "@/bridge";
 import { deleteAsset } from "@/data/records";
 import { todayIso } from "@/engines/dates";
 import { benchmarkMove, closeToday, loanSummary, repoRates, studySummary, vehicleValue } from "@/engines/loans/cost";
@@ -13,7 +12,7 @@ import { loanPlan, type LoanData } from "@/engines/loans/schedule";
 import { AssetDocuments } from "@/pages/assets/AssetDocuments";
 import { storedData, writeAssetData } from "@/pages/assets/writeAsset";
 import type { HoldingPageProps } from "@/pages/holding/holdingContext";
-import { Button, NoticeStrip, SummaryBlock, useToast } from "@/ui";
+import { Button, NoticeStrip, SummaryBlock, useToast, failureToast } from "@/ui";
 import { CloseToday } from "./CloseToday";
 import { GoldPanel, PurchaseCost, StudyPanel, VehiclePanel } from "./KindPanels";
 import { LoanCharts } from "./LoanCharts";
@@ -71,7 +70,7 @@ export function LoanPage({ holding, goldPerGram, names }: HoldingPageProps) {
       await writeAssetData(asset, next, false);
       await done("Reopened");
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     }
   };
 

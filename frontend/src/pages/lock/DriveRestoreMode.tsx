@@ -1,7 +1,47 @@
 /** Restoring a ledger from a backup in Google Drive. */
-import { ArrowLeft, CloudDownload } from "lucide-react";
+import { ArrowLeft, CloudDownload, FileArchive } from "lucide-react";
+import { useEffect, useState } from "react";
+import { api } from "@/bridge";
 import { Button, DriveBackupsTable } from "@/ui";
-import { Bullets, ErrorLine, Screen, type LockForm } from "./lockParts";
+import { Bullets, ErrorLine, Note, Screen, type LockForm } from "./lockParts";
+
+// The sign-in's refusal when no client is set up; from here, its pointer to Settings leads nowhere.
+const NO_SIGN_IN_CLIENT = /sign-in isn't set up in this copy/i;
+
+/** Whether this copy can sign in to Google from the lock screen: its build must carry a client. */
+function useBuiltInClient(): boolean | null {
+  const [builtIn, setBuiltIn] = useState<boolean | null>(null);
+  useEffect(() => {
+    let live = true;
+    api.driveStatus().then(
+      (s) => live && setBuiltIn(s.built_in),
+      // Unknown: sign-in is offered, and its own refusal says the rest.
+      () => live && setBuiltIn(true),
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+  return builtIn;
+}
+
+/** What can be done from the lock screen when this copy has no Google sign-in of its own. */
+function NoSignInClient({ setMode }: Pick<LockForm, "setMode">) {
+  return (
+    <>
+      <Note>
+        This copy of Brisvale was built without Google sign-in, so it can&apos;t open Google Drive from here. Download the backup
+        (.zip) from Google Drive in your browser and restore it as a file, or use a copy of Brisvale built with a Google client
+        (the build options BRISVALE_GOOGLE_CLIENT_ID and BRISVALE_GOOGLE_CLIENT_SECRET).
+      </Note>
+      <div>
+        <Button variant="primary" onClick={() => setMode("restore")}>
+          <FileArchive className="size-4" aria-hidden /> Restore from a backup file
+        </Button>
+      </div>
+    </>
+  );
+}
 
 export function DriveRestoreMode({
   exists,
@@ -14,8 +54,10 @@ export function DriveRestoreMode({
   signInToDrive,
   setMode,
 }: LockForm) {
+  const builtIn = useBuiltInClient();
+  const noClient = builtIn === false || NO_SIGN_IN_CLIENT.test(error);
   return (
-    <Screen heading="Restore from Google Drive" lead="Sign in to the Google account your backups are in, then pick one.">
+    <Screen heading="Restore from Google Drive" lead={noClient ? undefined : "Sign in to the Google account your backups are in, then pick one."}>
       <Bullets
         items={[
           `It replaces the ledger on this computer${
@@ -25,8 +67,10 @@ export function DriveRestoreMode({
           "This computer stays connected, so its backups continue in the same Drive.",
         ]}
       />
-      <ErrorLine error={error} />
-      {driveFiles ? (
+      {!noClient && <ErrorLine error={error} />}
+      {noClient ? (
+        <NoSignInClient setMode={setMode} />
+      ) : driveFiles ? (
         <div className="max-h-[320px] overflow-y-auto rounded-md border border-line">
           <DriveBackupsTable files={driveFiles} onRestore={restoreFromDrive} busy={restoringId} />
         </div>

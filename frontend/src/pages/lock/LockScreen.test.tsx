@@ -273,6 +273,34 @@ describe("restore from Google Drive", () => {
   });
 });
 
+describe("restore from Google Drive without a sign-in client", () => {
+  const STATUS = { connected: false, built_in: false, account: null, auto: true, busy: false, last_ok_at: null, last_error: null, pending: false };
+
+  test("says what can be done from here and leads to a backup file, never to Settings", async () => {
+    const { user, shell } = setup(true, { drive_status: () => STATUS });
+    await user.click(screen.getByRole("button", { name: "Restore from Google Drive" }));
+    expect(await screen.findByText(/built without Google sign-in/)).toHaveTextContent(/restore it as a file.*BRISVALE_GOOGLE_CLIENT_ID/);
+    expect(screen.queryByRole("button", { name: "Sign in with Google" })).toBeNull();
+    expect(document.body.textContent).not.toMatch(/Settings/);
+    await user.click(screen.getByRole("button", { name: "Restore from a backup file" }));
+    expect(await screen.findByRole("heading", { name: "Restore from a backup" })).toBeInTheDocument();
+    expect(shell.called("drive_connect")).toEqual([]);
+  });
+
+  test("a sign-in refused for want of a client is told the same way", async () => {
+    const { user } = setup(true, {
+      drive_status: () => ({ ...STATUS, built_in: true }),
+      drive_connect: () => {
+        throw "Google sign-in isn't set up in this copy of Brisvale. Enter your own Google client ID and secret in Settings, then connect again.";
+      },
+    });
+    await user.click(screen.getByRole("button", { name: "Restore from Google Drive" }));
+    await user.click(screen.getByRole("button", { name: "Sign in with Google" }));
+    expect(await screen.findByText(/built without Google sign-in/)).toBeInTheDocument();
+    expect(document.body.textContent).not.toMatch(/Settings/);
+  });
+});
+
 describe("family step", () => {
   async function reachFamily(shellHandlers: FakeShell["handlers"]) {
     const ctx = setup(false, shellHandlers);

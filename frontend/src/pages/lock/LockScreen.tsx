@@ -7,9 +7,9 @@
  * are cleared as soon as they have been used.
  */
 import { useState, type FormEvent, type ReactNode } from "react";
-import { api, errorText, type DriveFile, type InterruptedSwap } from "@/bridge";
+import { api, type DriveFile, type InterruptedSwap } from "@/bridge";
 import { firstRunUnfinished, writeFirstRunFamily } from "@/data/records";
-import { cx, FormCheckScope, Logo, openFileDialog, useCheckedSave, useToast } from "@/ui";
+import { cx, FormCheckScope, Logo, openFileDialog, useCheckedSave, useToast, failureText } from "@/ui";
 import { DriveRestoreMode } from "./DriveRestoreMode";
 import { FamilyStep, lastWord, PasswordStep, RecoveryKeyStep, type Person } from "./FirstRunMode";
 import { LockSidePanel } from "./LockSidePanel";
@@ -66,7 +66,7 @@ export function LockScreen({
     try {
       await action();
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
     } finally {
       setBusy(false);
     }

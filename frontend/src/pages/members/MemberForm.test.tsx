@@ -1,13 +1,9 @@
-import { configure, screen, waitFor } from "@testing-library/react";
+import { screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MEMBER_COLORS } from "@/data/records";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
 import { MemberForm } from "./MemberForm";
-
-// Typing through user events over a real ledger: a busy machine needs more than the defaults.
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 10_000 });
 
 describe.runIf(haveSchema)("the member form", () => {
   const ledger = withLedger();

@@ -1,11 +1,10 @@
 /** Adding or editing one member: name, relation, birth date, PAN, residency, slab and colour. */
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import { useInvalidateAll } from "@/state/AppContext";
 import { MEMBER_COLORS, saveMember, type MemberRow } from "@/data/records";
 import { panInput, panValid } from "@/engines/members";
 import { RELATIONS } from "@/engines/relations";
-import { avatarStyle, cx, DateInput, Field, FormDialog, Select, TextInput } from "@/ui";
+import { avatarStyle, cx, DateInput, Field, FormDialog, Select, TextInput, failureText } from "@/ui";
 
 export const RESIDENCY_OPTIONS = [
   { value: "resident", label: "Resident Indian" },
@@ -58,7 +57,7 @@ export function MemberForm({
       void invalidateAll();
     } catch (e) {
       setSaving(false);
-      setErrors({ form: errorText(e) });
+      setErrors({ form: failureText(e) });
     }
   };
 

@@ -1,14 +1,10 @@
-import { configure, screen, waitFor, within } from "@testing-library/react";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { AppProvider } from "@/state/AppContext";
 import { addDays, todayIso } from "@/engines/dates";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
 import { MembersPage } from "./MembersPage";
-
-// Typing through user events over a real ledger: a busy machine needs more than the defaults.
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 10_000 });
 
 describe.runIf(haveSchema)("the members page", () => {
   const ledger = withLedger();

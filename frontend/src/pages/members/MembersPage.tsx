@@ -1,14 +1,13 @@
 /** The family's members: each person's worth and gaps, and adding, editing and removing them. */
 import { Plus, Users } from "lucide-react";
 import { useMemo, useState } from "react";
-import { errorText } from "@/bridge";
 import { useInvalidateAll, useMembers } from "@/state/AppContext";
 import { usePortfolio } from "@/state/portfolioQueries";
 import { deleteMember, type MemberRow } from "@/data/records";
 import { todayIso } from "@/engines/dates";
 import { familyCounts, memberFigures } from "@/engines/members";
 import { inrShort } from "@/engines/money";
-import { Button, Card, CardGrid, EmptyState, Loading, PageHeader, SectionCard, SummaryBlock, useConfirm, useToast } from "@/ui";
+import { Button, Card, CardGrid, EmptyState, Loading, PageHeader, SectionCard, SummaryBlock, useConfirm, useToast, failureText, failureToast } from "@/ui";
 import { MemberCard } from "./MemberCard";
 import { MemberForm } from "./MemberForm";
 import { count } from "@/engines/plural";
@@ -40,7 +39,7 @@ export function MembersPage() {
       void invalidateAll();
       toast(`${m.name} deleted`);
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     }
   };
 
@@ -63,7 +62,7 @@ export function MembersPage() {
       ) : members.isError ? (
         <Card pad>
           <EmptyState title="Members could not be loaded" action={<Button onClick={() => void members.refetch()}>Try again</Button>}>
-            {errorText(members.error)}
+            {failureText(members.error)}
           </EmptyState>
         </Card>
       ) : list.length === 0 ? (

@@ -1,4 +1,4 @@
-import { configure, screen, waitFor, within } from "@testing-library/react";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import type Database from "better-sqlite3";
 import { Route, Routes, useLocation } from "react-router";
@@ -8,9 +8,6 @@ import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell }
 import { renderPage } from "@/test/render";
 import { coverText, splitAmount } from "./NetWorthCard";
 import { OverviewPage } from "./OverviewPage";
-
-// These render over a real ledger; a busy machine needs more than a second.
-configure({ asyncUtilTimeout: 10_000 });
 
 describe("splitAmount", () => {
   it.each([
@@ -40,7 +37,7 @@ function Where() {
   return <output data-testid="where">{loc.pathname + loc.search}</output>;
 }
 
-describe.skipIf(!haveSchema)("the Overview page", { timeout: 30_000 }, () => {
+describe.skipIf(!haveSchema)("the Overview page", () => {
   let shell: FakeShell;
   let db: Database.Database;
   const show = () =>

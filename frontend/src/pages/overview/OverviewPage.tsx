@@ -8,9 +8,8 @@ import { useMemo } from "react";
 import { useNavigate } from "react-router";
 import { useApp, useBasis, useViewName } from "@/state/AppContext";
 import { derivedOf, useCashSources, useGrowthTracks, usePortfolio } from "@/state/portfolioQueries";
-import { errorText } from "@/bridge";
 import { todayIso, todayLong } from "@/engines/dates";
-import { Button, EmptyState, Loading, PageHeader } from "@/ui";
+import { Button, EmptyState, Loading, PageHeader, failureText } from "@/ui";
 import { PriceStatus, useRefreshPrices } from "@/pages/shared/PriceStatus";
 import { ThisMonthCard } from "@/pages/shared/ThisMonthCard";
 import { ByMemberCard } from "./ByMemberCard";
@@ -84,7 +83,7 @@ export function OverviewPage() {
       <>
         {header}
         <EmptyState title="The overview couldn't be loaded" action={<Button onClick={() => void portfolio.refetch()}>Try again</Button>}>
-          {errorText(portfolio.error)}
+          {failureText(portfolio.error)}
         </EmptyState>
       </>
     );

@@ -1,4 +1,4 @@
-import { configure, screen } from "@testing-library/react";
+import { screen } from "@testing-library/react";
 import { AppProvider } from "@/state/AppContext";
 import { seedFamily } from "@/test/familyLedger";
 import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
@@ -8,9 +8,6 @@ import { ComingUpCard } from "./ComingUpCard";
 import { LedgerCompletenessCard } from "./LedgerCompletenessCard";
 import { MarketsStrip } from "./MarketsStrip";
 import { ReturnsByClassCard } from "./ReturnsByClassCard";
-
-// These render over a real ledger; a busy machine needs more than a second.
-configure({ asyncUtilTimeout: 10_000 });
 
 describe("cards with nothing to show say so", () => {
   it.each([
@@ -64,7 +61,7 @@ describe("filled cards", () => {
   });
 });
 
-describe.skipIf(!haveSchema)("ThisMonthCard", { timeout: 30_000 }, () => {
+describe.skipIf(!haveSchema)("ThisMonthCard", () => {
   let shell: FakeShell;
   afterEach(() => shell.remove());
   const show = (seed: boolean) => {

@@ -1,12 +1,11 @@
 /** Adding or editing a cost, correcting one month of a recurring cost, and changing or stopping it. */
 import { Plus, X } from "lucide-react";
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import { addEntryChange, deleteEntry, saveEntry, setEntryOverride, stopEntry } from "@/data/property";
 import { fmtDate, fmtMonth, todayIso } from "@/engines/dates";
 import { inr, parseAmount } from "@/engines/money";
 import { entryAmountOn, expandEntries, propertyEntryKinds, type PropertyEntry } from "@/engines/property";
-import { Button, DateInput, Field, FormDialog, Select, TextInput, useConfirm, useSaving } from "@/ui";
+import { Button, DateInput, Field, FormDialog, Select, TextInput, useConfirm, useSaving, failureText } from "@/ui";
 import { changesToSave, costSavedText, entriesNote, kindLabel, type ChangeDraft } from "./costLedger";
 import { amountHint, COST_FREQUENCIES, COST_FREQUENCY_WORDS } from "./propertyText";
 import { signedPct } from "@/engines/signs";
@@ -108,7 +107,7 @@ export function CostForm({
       await deleteEntry(entry.id, entry.asset_id);
       onSaved("Cost deleted");
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
     }
   };
 

@@ -2,7 +2,6 @@
 import { useQuery } from "@tanstack/react-query";
 import { Unlink } from "lucide-react";
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import { linkProperty, type LinkTable } from "@/data/property";
 import { listLinkOptions, type LinkKind } from "@/data/propertyLinks";
 import { fmtDate } from "@/engines/dates";
@@ -11,7 +10,7 @@ import { isPaymentRow, loanPlan, loanSchedule, num } from "@/engines/loans/sched
 import { inr } from "@/engines/money";
 import { linkedLoanOutstanding, loanStart, type LinkedLoan } from "@/engines/property";
 import type { PropertySummary } from "@/engines/propertyReturns";
-import { Button, Field, FormDialog, Loading, SectionCard, Select, useToast, useSaving } from "@/ui";
+import { Button, Field, FormDialog, Loading, SectionCard, Select, useToast, useSaving, failureText, failureToast } from "@/ui";
 
 function interestPaid(loan: LinkedLoan, today: string): number {
   const start = loanStart(loan.data);
@@ -43,7 +42,7 @@ export function PropertyLoans({
       await linkProperty("assets", loan.id, null);
       onDone("Loan unlinked");
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     }
   };
 
@@ -174,7 +173,7 @@ export function LinkDialog({
         <Loading />
       ) : options.isError ? (
         <p role="alert" className="text-[13px] text-loss">
-          {errorText(options.error)}
+          {failureText(options.error)}
         </p>
       ) : rows.length === 0 ? (
         <p className="text-muted">{text.none}</p>

@@ -5,7 +5,6 @@
 import { useState } from "react";
 import { Link } from "react-router";
 import { useInvalidateAll, useMembers } from "@/state/AppContext";
-import { errorText } from "@/bridge";
 import { deleteProperty } from "@/data/property";
 import { useProperty } from "@/data/propertyQueries";
 import type { DocumentRow } from "@/data/records";
@@ -17,7 +16,7 @@ import { occupancy, monthlyRent, rentReceipts } from "@/engines/income";
 import { AssetDocuments } from "@/pages/assets/AssetDocuments";
 import { AssetEditor } from "@/pages/assets/AssetEditor";
 import type { HoldingPageProps } from "@/pages/holding/holdingContext";
-import { Button, EmptyState, Loading, PageHeader, SignedValue, SummaryBlock, useToast, type Kpi } from "@/ui";
+import { Button, EmptyState, Loading, PageHeader, SignedValue, SummaryBlock, useToast, type Kpi, failureText } from "@/ui";
 import { CostsPanel } from "./CostsPanel";
 import type { CostPreset } from "./CostDialogs";
 import { HousePropertyTaxPanel } from "./HousePropertyTaxPanel";
@@ -41,7 +40,7 @@ export function PropertyPage({ holding }: HoldingPageProps) {
   if (query.isError)
     return (
       <EmptyState title="This property couldn't be loaded" action={<Button onClick={() => void query.refetch()}>Try again</Button>}>
-        {errorText(query.error)}
+        {failureText(query.error)}
       </EmptyState>
     );
   if (!query.data || query.data.asset.type !== "real_estate") {

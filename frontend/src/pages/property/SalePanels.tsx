@@ -5,8 +5,7 @@ import { inr, parseAmount } from "@/engines/money";
 import { propertyGain, type PropertyGain } from "@/engines/propertyReturns";
 import type { PropertyModel } from "@/engines/property";
 import { recordSale, undoSale } from "@/data/property";
-import { errorText } from "@/bridge";
-import { Button, DateInput, Field, FormDialog, SectionCard, SignedValue, TextInput, cx, useToast, useSaving } from "@/ui";
+import { Button, DateInput, Field, FormDialog, SectionCard, SignedValue, TextInput, cx, useToast, useSaving, failureToast } from "@/ui";
 
 function Line({ label, value, bold, signed }: { label: string; value: number | null; bold?: boolean; signed?: boolean }) {
   return (
@@ -74,7 +73,7 @@ export function SalePanel({ assetId, model, slab, onDone }: { assetId: number; m
               await undoSale(assetId);
               onDone("Sale removed");
             } catch (e) {
-              toast(errorText(e), "err");
+              toast(...failureToast(e));
             } finally {
               setBusy(false);
             }

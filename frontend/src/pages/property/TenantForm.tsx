@@ -2,13 +2,13 @@
 import { useQuery } from "@tanstack/react-query";
 import { Plus, X } from "lucide-react";
 import { useState } from "react";
-import { api, errorText } from "@/bridge";
+import { api } from "@/bridge";
 import { loadIncomeRow } from "@/data/propertyLinks";
 import { deleteIncome, readJsonObject, saveDocument, saveIncome, type IncomeRow } from "@/data/records";
 import { todayIso } from "@/engines/dates";
 import type { StoredDoc } from "@/engines/documents";
 import { parseAmount } from "@/engines/money";
-import { Button, DateInput, Field, FormDialog, Loading, Modal, Select, TextInput, openFileDialog, useConfirm, useToast, useSaving } from "@/ui";
+import { Button, DateInput, Field, FormDialog, Loading, Modal, Select, TextInput, openFileDialog, useConfirm, useToast, useSaving, failureText } from "@/ui";
 import { amountHint } from "./propertyText";
 import { signedPct } from "@/engines/signs";
 import { agreementRaises, raisesToSave, tenancyData, tenancyFieldErrors, tenancyName, type RaiseDraft, type TenancyDraft } from "./tenancy";
@@ -127,7 +127,7 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
       setAgreement({ id, name: doc.file_name });
       toast("Agreement encrypted and saved");
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
     } finally {
       // A file stored without its row would be an orphan nobody can see.
       if (blob) await api.docDelete(blob).catch(() => undefined);
@@ -179,7 +179,7 @@ function TenantFormBody({ row, rowId, assetId, assetName, memberId, agreementNam
       await deleteIncome(row.id);
       onSaved("Tenant deleted");
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
     }
   };
 

@@ -1,12 +1,11 @@
 /** Dated valuations of a property, with the form that adds or corrects one. */
 import { Pencil, Trash2 } from "lucide-react";
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import { deleteValuation, saveValuation } from "@/data/property";
 import { daysBetween, fmtDate, todayIso } from "@/engines/dates";
 import { inr, parseAmount } from "@/engines/money";
 import { capitalCost, expandEntries, valuationSources, type PropertyModel, type PropertyValueRow } from "@/engines/property";
-import { Button, DateInput, Field, FormDialog, NoticeStrip, SectionCard, Select, SignedValue, TextInput, useToast, useSaving } from "@/ui";
+import { Button, DateInput, Field, FormDialog, NoticeStrip, SectionCard, Select, SignedValue, TextInput, useToast, useSaving, failureToast } from "@/ui";
 import { signedPct } from "@/engines/signs";
 
 /** "= ₹85,00,000 for the whole property" once the typed value reads as an amount. */
@@ -42,7 +41,7 @@ export function ValuationList({
       await deleteValuation(assetId, v.date);
       onDone("Valuation removed");
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     }
   };
 

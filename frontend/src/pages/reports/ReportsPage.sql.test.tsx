@@ -7,7 +7,7 @@ import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
 import { ReportsPage } from "./ReportsPage";
 
-describe.skipIf(!haveSchema)("the wealth-growth report", { timeout: 20_000 }, () => {
+describe.skipIf(!haveSchema)("the wealth-growth report", () => {
   const ledger = withLedger();
   beforeEach(() => {
     vi.useFakeTimers({ toFake: ["Date"] });
@@ -30,7 +30,7 @@ describe.skipIf(!haveSchema)("the wealth-growth report", { timeout: 20_000 }, ()
 
   test("nothing to report without assets", async () => {
     renderReports();
-    expect(await screen.findByText("Nothing to report yet", {}, { timeout: 10_000 })).toBeInTheDocument();
+    expect(await screen.findByText("Nothing to report yet")).toBeInTheDocument();
   });
 
   test("a two-year-old deposit gives a row per year; a row opens its breakdown; leaving out a class renames the headline", async () => {
@@ -39,7 +39,7 @@ describe.skipIf(!haveSchema)("the wealth-growth report", { timeout: 20_000 }, ()
       .run(JSON.stringify({ principal: 500000, rate: 7.5, start: "2024-12-16", maturity: "2029-12-16", compounding: "quarterly" }));
     ledger.db.prepare("INSERT INTO settings(key, value) VALUES ('growth_exclude', ' real_estate , ')").run();
     renderReports();
-    const table = (await screen.findByRole("heading", { name: "The numbers" }, { timeout: 10_000 })).closest("section")!;
+    const table = (await screen.findByRole("heading", { name: "The numbers" })).closest("section")!;
     for (const label of ["FY 2024-25", "FY 2025-26", "FY 2026-27"]) expect(within(table).getByText(label)).toBeInTheDocument();
     expect(within(table).getByText("to 16 Dec")).toBeInTheDocument();
     expect(within(table).getByText("FY 2024-25 – FY 2026-27")).toBeInTheDocument();
@@ -54,9 +54,9 @@ describe.skipIf(!haveSchema)("the wealth-growth report", { timeout: 20_000 }, ()
     const fd = ledger.db.prepare("INSERT INTO assets(member_id, type, name, institution, data) VALUES (1, 'fd', ?, 'SBI', ?)");
     fd.run("SBI FD", JSON.stringify({ principal: 500000, rate: 7.5, start: "2024-12-16", maturity: "2029-12-16", compounding: "quarterly" }));
     const { client } = renderReports();
-    const headline = async () => (await screen.findByText("Net worth today", {}, { timeout: 10_000 })).nextElementSibling!.textContent;
+    const headline = async () => (await screen.findByText("Net worth today")).nextElementSibling!.textContent;
     const first = await headline();
-    await waitFor(() => expect(screen.queryByRole("status")).toBeNull(), { timeout: 10_000 });
+    await waitFor(() => expect(screen.queryByRole("status")).toBeNull());
 
     let loading = false;
     const watch = new MutationObserver(() => {
@@ -65,7 +65,7 @@ describe.skipIf(!haveSchema)("the wealth-growth report", { timeout: 20_000 }, ()
     watch.observe(document.body, { childList: true, subtree: true, characterData: true });
     fd.run("HDFC FD", JSON.stringify({ principal: 200000, rate: 7, start: "2025-06-01", maturity: "2028-06-01", compounding: "quarterly" }));
     await client.invalidateQueries();
-    await waitFor(async () => expect(await headline()).not.toBe(first), { timeout: 10_000 });
+    await waitFor(async () => expect(await headline()).not.toBe(first));
     watch.disconnect();
     expect(loading).toBe(false);
   });
@@ -74,7 +74,7 @@ describe.skipIf(!haveSchema)("the wealth-growth report", { timeout: 20_000 }, ()
     fd.run("SBI FD", JSON.stringify({ principal: 500000, rate: 7.5, start: "2024-12-16", maturity: "2029-12-16", compounding: "quarterly" }));
     const { client, unmount } = renderReports();
     const headline = () => screen.getByText("Net worth today").nextElementSibling!.textContent;
-    await screen.findByText("Net worth today", {}, { timeout: 10_000 });
+    await screen.findByText("Net worth today");
     const first = headline();
     unmount();
 
@@ -93,6 +93,6 @@ describe.skipIf(!haveSchema)("the wealth-growth report", { timeout: 20_000 }, ()
       </QueryClientProvider>,
     );
     expect(headline()).toBe(first);
-    await waitFor(() => expect(headline()).not.toBe(first), { timeout: 10_000 });
+    await waitFor(() => expect(headline()).not.toBe(first));
   });
 });

@@ -6,11 +6,10 @@ import { BASIS_OPTIONS, useApp, useBasis, useInvalidateAll, useViewName } from "
 import { useCashPeriodSummary, useGrowthTracks } from "@/state/portfolioQueries";
 import type { GrowthTracksResult } from "@/data/portfolio";
 import type { Basis } from "@/engines/growth";
-import { errorText } from "@/bridge";
 import { rebuildHistory } from "@/data/historyRebuild";
 import { ASSET_CLASSES } from "@/engines/catalog";
 import { fmtDate, todayIso } from "@/engines/dates";
-import { Button, Card, EmptyState, Loading, PageHeader, Segmented, useToast } from "@/ui";
+import { Button, Card, EmptyState, Loading, PageHeader, Segmented, useToast, failureText, failureToast } from "@/ui";
 import { ChartLegend, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, SAVED_LEGEND } from "@/ui/charts";
 import { afterPaint } from "@/engines/slices";
 import { GrowthSummary } from "./GrowthSummary";
@@ -101,7 +100,7 @@ export function ReportsPage() {
       const r = await rebuildHistory();
       if (!quiet) toast(r.failed.length ? `Price history updated · ${r.failed.length} couldn't be fetched` : "Price history updated");
     } catch (e) {
-      if (!quiet) toast(errorText(e), "err");
+      if (!quiet) toast(...failureToast(e));
     } finally {
       setBusy(false);
       await invalidate();
@@ -151,7 +150,7 @@ export function ReportsPage() {
         {header}
         <Card pad>
           <EmptyState title="Couldn't read the ledger" action={<Button onClick={() => void tracks.refetch()}>Try again</Button>}>
-            {errorText(tracks.error)}
+            {failureText(tracks.error)}
           </EmptyState>
         </Card>
       </div>

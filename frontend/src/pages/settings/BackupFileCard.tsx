@@ -1,9 +1,9 @@
 /** Saving the whole ledger to a backup file, and restoring one. */
 import { useState } from "react";
-import { api, errorText } from "@/bridge";
+import { api } from "@/bridge";
 import { useApp } from "@/state/AppContext";
 import { todayIso } from "@/engines/dates";
-import { Button, Card, openFileDialog, saveFileDialog, useConfirm, useToast } from "@/ui";
+import { Button, Card, openFileDialog, saveFileDialog, useConfirm, useToast, failureToast } from "@/ui";
 
 const FILTERS = [{ name: "Brisvale backup", extensions: ["zip"] }];
 
@@ -22,7 +22,7 @@ export function BackupFileCard() {
       const bytes = Number(await api.backupLocal(dest));
       toast(`Backup saved (${(bytes / 1024 / 1024).toFixed(1)} MB)`);
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     } finally {
       setRunning(null);
     }
@@ -45,7 +45,7 @@ export function BackupFileCard() {
       toast("Restored. Unlock to continue.");
       await lock();
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     } finally {
       setRunning(null);
     }

@@ -1,7 +1,7 @@
 /** Changing the master password; the recovery key keeps working. */
 import { useState } from "react";
-import { api, errorText } from "@/bridge";
-import { Button, Field, Modal, TextInput, useToast } from "@/ui";
+import { api } from "@/bridge";
+import { Button, Field, Modal, TextInput, useToast, failureText } from "@/ui";
 
 export function ChangePasswordDialog({ open, onClose }: { open: boolean; onClose: () => void }) {
   const toast = useToast();
@@ -23,7 +23,7 @@ export function ChangePasswordDialog({ open, onClose }: { open: boolean; onClose
       onClose();
       toast("Password changed. Your recovery key still works.");
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
     } finally {
       setSaving(false);
     }

@@ -1,9 +1,10 @@
 /** Google Drive backup: connect, back up now, list and restore, disconnect. */
 import { useState } from "react";
-import { api, errorText, type DriveFile } from "@/bridge";
+import { api, type DriveFile } from "@/bridge";
+import { failureWords } from "@/engines/failureWords";
 import { useApp, useDriveStatus } from "@/state/AppContext";
 import { backupStatusLine } from "@/pages/shared/backupStatus";
-import { Button, Card, cx, DriveBackupsTable, Field, Switch, TextInput, useConfirm, useToast } from "@/ui";
+import { Button, Card, cx, DriveBackupsTable, Field, Switch, TextInput, useConfirm, useToast, failureToast } from "@/ui";
 import type { SettingsCopy } from "./useSettings";
 
 export function DriveCard({ s }: { s: SettingsCopy }) {
@@ -25,7 +26,7 @@ export function DriveCard({ s }: { s: SettingsCopy }) {
     try {
       await run();
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     } finally {
       setRunning(null);
       void drive.refetch();
@@ -102,7 +103,7 @@ export function DriveCard({ s }: { s: SettingsCopy }) {
             <div className="min-w-0 text-[13px]">
               {status?.account && <div className="font-medium text-ink">{status.account}</div>}
               <div className={status?.last_error || line?.tone === "warn" ? "text-warning" : "text-muted"}>
-                {status?.last_error || line?.text}
+                {status?.last_error ? failureWords(status.last_error).text : line?.text}
               </div>
             </div>
             <label className="flex items-center gap-2 text-[13px] text-ink-2">

@@ -1,12 +1,11 @@
 /** How prices refresh, how gold is valued, the market strip and the scheme rates. */
 import { RefreshCw } from "lucide-react";
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import { useInvalidateAll } from "@/state/AppContext";
 import { refreshIndicators, refreshPrices } from "@/data/priceRefresh";
 import { fmtDate, todayIso } from "@/engines/dates";
 import { DEFAULT_RATES } from "@/engines/deposits";
-import { Button, Card, Field, Segmented, TextInput, useToast } from "@/ui";
+import { Button, Card, Field, Segmented, TextInput, useToast, failureToast } from "@/ui";
 import { refreshToast } from "@/pages/shared/priceStatus";
 import type { SettingsCopy } from "./useSettings";
 
@@ -29,12 +28,10 @@ export function PricesCard({ s }: { s: SettingsCopy }) {
     try {
       const r = await refreshPrices({ forceAmfi: true });
       void invalidateAll();
-      const failure = refreshToast(r);
-      if (failure.detail) toast(failure.text, "err", failure.detail);
-      else if (r.errors.length) toast(r.errors.join(" · "), "err");
-      else toast("Prices updated");
+      const t = refreshToast(r, new Date(), true);
+      toast(t.text, t.tone, t.detail);
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     } finally {
       setRefreshing(false);
     }

@@ -1,13 +1,9 @@
-import { configure, screen, waitFor, within } from "@testing-library/react";
+import { screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { AppProvider } from "@/state/AppContext";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
 import { SettingsPage } from "./SettingsPage";
-
-// Typing through user events over a real ledger: a busy machine needs more than the defaults.
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 10_000 });
 
 const NOT_CONNECTED = { connected: false, built_in: false, account: null, auto: true, busy: false, last_ok_at: null, last_error: null, pending: false };
 

@@ -1,6 +1,6 @@
 /** The family's settings and the maintenance actions: backups, password, a new ledger. */
-import { errorText } from "@/bridge";
-import { Button, Card, EmptyState, Loading, PageHeader } from "@/ui";
+
+import { Button, Card, EmptyState, Loading, PageHeader, failureText } from "@/ui";
 import { BackupFileCard } from "./BackupFileCard";
 import { DriveCard } from "./DriveCard";
 import { GeneralCard } from "./GeneralCard";
@@ -19,7 +19,7 @@ export function SettingsPage() {
       ) : s.settings.isError ? (
         <Card pad>
           <EmptyState title="Settings could not be loaded" action={<Button onClick={() => void s.settings.refetch()}>Try again</Button>}>
-            {errorText(s.settings.error)}
+            {failureText(s.settings.error)}
           </EmptyState>
         </Card>
       ) : (

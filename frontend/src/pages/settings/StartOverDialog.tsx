@@ -1,8 +1,8 @@
 /** Putting this ledger away (backed up first) and starting an empty one. */
 import { useState } from "react";
-import { api, errorText } from "@/bridge";
+import { api } from "@/bridge";
 import { useApp } from "@/state/AppContext";
-import { Button, Field, Modal, TextInput, useToast } from "@/ui";
+import { Button, Field, Modal, TextInput, useToast, failureText } from "@/ui";
 
 export function StartOverDialog({ open, onClose }: { open: boolean; onClose: () => void }) {
   const { lock } = useApp();
@@ -37,7 +37,7 @@ export function StartOverDialog({ open, onClose }: { open: boolean; onClose: () 
       await lock();
     } catch (e) {
       setRunning(false);
-      setError(errorText(e));
+      setError(failureText(e));
     }
   };
 

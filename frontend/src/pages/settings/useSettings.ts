@@ -4,10 +4,10 @@
  * the text differs from what was loaded.
  */
 import { useCallback, useEffect, useRef, useState } from "react";
-import { errorText, setSetting } from "@/bridge";
+import { setSetting } from "@/bridge";
 import { useSettingsQuery } from "@/state/settingsQuery";
 import { useInvalidateAll } from "@/state/AppContext";
-import { NAME_MAX, negativeError, useToast } from "@/ui";
+import { NAME_MAX, negativeError, useToast, failureToast } from "@/ui";
 
 export { useSettingsQuery };
 
@@ -43,7 +43,7 @@ export function useSettingsCopy() {
         try {
           await setSetting(key, value);
         } catch (e) {
-          toast(errorText(e), "err");
+          toast(...failureToast(e));
           throw e;
         }
         await settings.refetch();

@@ -1,11 +1,10 @@
 /** The price status button and the one refresh every screen's button runs. */
 import { AlertTriangle } from "lucide-react";
 import { useCallback, useState } from "react";
-import { errorText } from "@/bridge";
 import { refreshPrices } from "@/data/priceRefresh";
 import { useInvalidateAll } from "@/state/AppContext";
 import type { PortfolioModel } from "@/engines/portfolio";
-import { cx, useToast } from "@/ui";
+import { cx, useToast, failureToast } from "@/ui";
 import { priceStatusText, refreshToast } from "./priceStatus";
 
 export interface PriceRefresh {
@@ -26,7 +25,7 @@ export function useRefreshPrices(): PriceRefresh {
       const t = refreshToast(result);
       toast(t.text, t.tone, t.detail);
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     } finally {
       setRunning(false);
     }

@@ -47,27 +47,63 @@ describe("refreshToast", () => {
 
   const NOW_MS = new Date(2026, 2, 15, 12, 0);
   const hoursAgo = (h: number) => new Date(NOW_MS.getTime() - h * 3_600_000).toISOString();
+  const OFFLINE = "No connection could be made, or it took too long to answer.";
+  const SHARES = { funds: false, quoted: true, gold: false, foreign: false };
   it.each([
     [
       "offline, the service's address left out",
       ["Quotes: error sending request for url (http://127.0.0.1:9/v7/finance/quote?symbols=TCS.NS)"],
       hoursAgo(3),
       "Prices couldn't be refreshed: share prices didn't answer. Prices were last updated 3 h ago. Check the internet connection and try again.",
-      "Quotes: error sending request",
+      `Share prices: ${OFFLINE}`,
     ],
     [
       "several sources, updated days ago",
-      ["AMFI: Couldn't reach AMFI: timed out", "FX: https://rates.example/latest?from=USD failed", "Quotes: offline"],
+      ["AMFI: Couldn't reach AMFI: timed out", "FX: error sending request for url (https://rates.example/latest?from=USD)", "Quotes: error sending request for url (http://127.0.0.1:9/v8/finance/chart/X)"],
       new Date(2026, 2, 10, 14, 30).toISOString(),
       "Prices couldn't be refreshed: fund values, exchange rates and share prices didn't answer. Prices were last updated 10 Mar 2026, 2:30 pm. Check the internet connection and try again.",
-      "AMFI: Couldn't reach AMFI: timed out · FX: failed · Quotes: offline",
+      `Fund values: ${OFFLINE} · Exchange rates: ${OFFLINE} · Share prices: ${OFFLINE}`,
+      false,
+      { funds: true, quoted: true, gold: false, foreign: true },
     ],
-    ["never fetched", ["Quotes: connection refused", "FX"], null, "Prices couldn't be refreshed: share prices didn't answer. Prices haven't been fetched yet. Check the internet connection and try again.", "Quotes: connection refused · FX"],
-    ["every source failing a minute after a good refresh", ["Quotes: offline"], hoursAgo(1 / 60), "Prices couldn't be refreshed: share prices didn't answer. Prices were last updated 1 min ago. Check the internet connection and try again.", "Quotes: offline"],
-    ["other sources worked in the same run", ["Quotes: offline"], hoursAgo(0), "Some prices couldn't be refreshed: share prices didn't answer. Try again later.", "Quotes: offline", true],
-  ])("a source that fails: %s", (_, errors, lastUpdated, text, detail, someUpdated = false) => {
-    const t = refreshToast({ updated: 0, failed: [], errors, dividends: 0, lastUpdated, someUpdated }, NOW_MS);
+    ["never fetched", ["Quotes: connection refused"], null, "Prices couldn't be refreshed: share prices didn't answer. Prices haven't been fetched yet. Check the internet connection and try again.", `Share prices: ${OFFLINE}`],
+    ["other sources worked in the same run", ["Quotes: error sending request"], hoursAgo(0), "Some prices couldn't be refreshed: share prices didn't answer. Try again later.", `Share prices: ${OFFLINE}`, true],
+    [
+      "a missing file and an unreadable list, in words",
+      ["Quotes: Couldn't open /tmp/x/cache.json: No such file or directory", "AMFI: Not a readable spreadsheet: Cannot detect file format"],
+      hoursAgo(1),
+      "Prices couldn't be refreshed: share prices and fund values didn't answer. Prices were last updated 1 h ago. Check the internet connection and try again.",
+      "Share prices: The file wasn't found. · Fund values: Its format wasn't recognised.",
+      false,
+      { funds: true, quoted: true, gold: false, foreign: false },
+    ],
+    [
+      "a family with gold but no shares hears of the gold price",
+      ["Quotes: error sending request", "FX: error sending request"],
+      hoursAgo(1),
+      "Prices couldn't be refreshed: the gold price and exchange rates didn't answer. Prices were last updated 1 h ago. Check the internet connection and try again.",
+      `The gold price: ${OFFLINE} · Exchange rates: ${OFFLINE}`,
+      false,
+      { funds: false, quoted: false, gold: true, foreign: false },
+    ],
+    [
+      "a family with funds only never hears of shares or exchange rates",
+      ["AMFI: Couldn't reach AMFI: error sending request for url (http://127.0.0.1:9/spages/NAVAll.txt)", "Quotes: error sending request", "FX: error sending request"],
+      hoursAgo(1),
+      "Prices couldn't be refreshed: fund values didn't answer. Prices were last updated 1 h ago. Check the internet connection and try again.",
+      `Fund values: ${OFFLINE}`,
+      false,
+      { funds: true, quoted: false, gold: false, foreign: false },
+    ],
+  ])("a source that fails: %s", (_, errors, lastUpdated, text, detail, someUpdated = false, holds = SHARES) => {
+    const t = refreshToast({ updated: 0, failed: [], errors, dividends: 0, lastUpdated, someUpdated, holds }, NOW_MS);
     expect(t).toEqual({ text, tone: "err", detail });
-    expect(`${t.text} ${t.detail}`).not.toMatch(/https?:|\/\//);
+    expect(`${t.text} ${t.detail}`).not.toMatch(/https?:|\/\/|error sending|No such file|Cannot detect/);
+  });
+
+  it("an offline refresh of a family holding nothing that is priced names no service", () => {
+    const nothing = { funds: false, quoted: false, gold: false, foreign: false };
+    const t = refreshToast({ updated: 0, failed: [], errors: ["Quotes: error sending request", "FX: error sending request"], dividends: 0, lastUpdated: null, holds: nothing }, NOW_MS);
+    expect(t).toEqual({ text: "Prices couldn't be refreshed. Prices haven't been fetched yet. Check the internet connection and try again.", tone: "err" });
   });
 });

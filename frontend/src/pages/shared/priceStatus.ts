@@ -1,5 +1,6 @@
 /** The texts of the price status and of the refresh's toast. */
-import type { RefreshResult } from "@/data/priceRefresh";
+import type { FamilyHolds, RefreshResult } from "@/data/priceRefresh";
+import { failureWords } from "@/engines/failureWords";
 import { fmtDate, fmtDateTime, timeAgo, todayIso } from "@/engines/dates";
 import { count } from "@/engines/plural";
 
@@ -62,40 +63,65 @@ export function priceStatusText(s: PriceStatusInput, now: Date = new Date(), tod
   };
 }
 
-/** The sources a refresh reports by name, in a person's words. */
-const SOURCE_WORDS: Readonly<Record<string, string>> = {
-  AMFI: "fund values",
-  Quotes: "share prices",
-  FX: "exchange rates",
-  Dividends: "dividends",
-  "Code changes": "code changes",
-};
-
-/** A service's error text without the addresses it names ("error sending request for url (http://…)"). */
-export function withoutAddresses(text: string): string {
-  return text
-    .replace(/\s*(?:for url\s*)?\(?\b[a-z][a-z0-9+.-]*:\/\/[^\s)]*\)?/gi, "")
-    .replace(/\s{2,}/g, " ")
-    .trim();
+/** The source a refresh names by its prefix, in a person's words, for a family holding `holds`; null when it prices nothing the family holds. */
+function sourceWords(prefix: string, holds: FamilyHolds | undefined): string | null {
+  const h = holds ?? { funds: true, quoted: true, gold: false, foreign: true };
+  switch (prefix) {
+    case "AMFI":
+      return h.funds ? "fund values" : null;
+    case "Quotes":
+      if (h.quoted) return h.gold ? "share and gold prices" : "share prices";
+      return h.gold ? "the gold price" : null;
+    case "FX":
+      return h.foreign || h.gold ? "exchange rates" : null;
+    case "Dividends":
+      return h.quoted ? "dividends" : null;
+    case "Code changes":
+      return h.quoted ? "code changes" : null;
+    default:
+      return null;
+  }
 }
 
-const joinAnd = (words: string[]) => (words.length < 2 ? words.join("") : `${words.slice(0, -1).join(", ")} and ${words[words.length - 1]}`);
+const SOURCE_PREFIX = /^(AMFI|Quotes|FX|Dividends|Code changes): ?(.*)$/s;
 
-/** What the refresh's toast says, in which tone, and the detail behind it (never an address). */
-export function refreshToast(r: RefreshResult, now: Date = new Date()): { text: string; tone: "ok" | "err"; detail?: string } {
-  const failed = [...new Set(r.errors.map((e) => /^([A-Za-z ]+): /.exec(e)?.[1] ?? "").filter((k) => k in SOURCE_WORDS))];
-  if (failed.length) {
-    const what = `${joinAnd(failed.map((k) => SOURCE_WORDS[k]))} didn't answer`;
-    const t = r.lastUpdated ?? null;
-    let text: string;
-    if (r.someUpdated) text = `Some prices couldn't be refreshed: ${what}. Try again later.`;
-    else {
-      const when = t ? `Prices were last updated ${timeAgo(t, now) ?? fmtDateTime(t)}.` : "Prices haven't been fetched yet.";
-      text = `Prices couldn't be refreshed: ${what}. ${when} Check the internet connection and try again.`;
+const joinAnd = (words: string[]) => (words.length < 2 ? words.join("") : `${words.slice(0, -1).join(", ")} and ${words[words.length - 1]}`);
+const capital = (s: string) => s.charAt(0).toUpperCase() + s.slice(1);
+
+/**
+ * What the refresh's toast says, in which tone, and the detail behind it: services named only
+ * for what the family holds, and never an address or a library's words. `all` gives every other
+ * message rather than the first (the settings' refresh).
+ */
+export function refreshToast(r: RefreshResult, now: Date = new Date(), all = false): { text: string; tone: "ok" | "err"; detail?: string } {
+  const sources: Array<{ words: string; detail: string }> = [];
+  const others: string[] = [];
+  let unheard = false;
+  for (const e of r.errors) {
+    const m = SOURCE_PREFIX.exec(e);
+    if (!m) {
+      others.push(failureWords(e).text);
+      continue;
     }
-    return { text, tone: "err", detail: r.errors.map(withoutAddresses).join(" · ") };
+    const words = sourceWords(m[1], r.holds);
+    if (words === null) {
+      unheard = true;
+      continue;
+    }
+    const f = failureWords(m[2]);
+    if (!sources.some((s) => s.words === words)) sources.push({ words, detail: `${capital(words)}: ${f.detail ?? f.text}` });
   }
-  if (r.errors.length) return { text: r.errors[0], tone: "err" };
+  const t = r.lastUpdated ?? null;
+  const when = t ? `Prices were last updated ${timeAgo(t, now) ?? fmtDateTime(t)}.` : "Prices haven't been fetched yet.";
+  if (sources.length) {
+    const what = `${joinAnd(sources.map((s) => s.words))} didn't answer`;
+    const text = r.someUpdated
+      ? `Some prices couldn't be refreshed: ${what}. Try again later.`
+      : `Prices couldn't be refreshed: ${what}. ${when} Check the internet connection and try again.`;
+    return { text, tone: "err", detail: sources.map((s) => s.detail).join(" · ") };
+  }
+  if (others.length) return { text: all ? others.join(" · ") : others[0], tone: "err" };
+  if (unheard && !r.someUpdated) return { text: `Prices couldn't be refreshed. ${when} Check the internet connection and try again.`, tone: "err" };
   let text = "Prices updated";
   if (r.dividends > 0) text += ` · ${count(r.dividends, "dividend")} added`;
   if (r.failed.length > 0) text += ` · ${r.failed.length} couldn't be priced`;

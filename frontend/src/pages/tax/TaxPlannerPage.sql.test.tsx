@@ -9,7 +9,7 @@ const entries = (db: ReturnType<typeof withLedger>["db"]) => {
   return row ? JSON.parse(row.value) : null;
 };
 
-describe.skipIf(!haveSchema)("the tax planner", { timeout: 20_000 }, () => {
+describe.skipIf(!haveSchema)("the tax planner", () => {
   const ledger = withLedger();
   beforeEach(() => {
     vi.useFakeTimers({ toFake: ["Date"] });

@@ -2,12 +2,11 @@ import { useQuery } from "@tanstack/react-query";
 import { useEffect, useMemo, useState } from "react";
 import { useApp, useInvalidateAll, useMembers } from "@/state/AppContext";
 import { usePortfolio } from "@/state/portfolioQueries";
-import { errorText } from "@/bridge";
 import { jsonPath, jsonRemove, jsonSet } from "@/data/jsonEdit";
 import { loadPropertyParts } from "@/data/property";
 import { fyLabel, fyOf, todayIso } from "@/engines/dates";
 import { buildTaxPlan } from "@/engines/taxRules";
-import { Button, Card, EmptyState, LabeledSelect, Loading, PageHeader, Segmented, useToast } from "@/ui";
+import { Button, Card, EmptyState, LabeledSelect, Loading, PageHeader, Segmented, useToast, failureText, failureToast } from "@/ui";
 import { CapitalGainsTab } from "./CapitalGainsTab";
 import { DeductionsTab } from "./DeductionsTab";
 import { enteredFor, entryKey, taxPlanInputs } from "./taxInputs";
@@ -54,7 +53,7 @@ export function TaxPlannerPage() {
       await invalidate();
       toast("Saved");
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     }
   };
 
@@ -95,7 +94,7 @@ export function TaxPlannerPage() {
         {header}
         <Card pad>
           <EmptyState title="Couldn't read the ledger" action={<Button onClick={() => void portfolio.refetch()}>Try again</Button>}>
-            {errorText(portfolio.error ?? members.error)}
+            {failureText(portfolio.error ?? members.error)}
           </EmptyState>
         </Card>
       </div>

@@ -1,13 +1,12 @@
 /** The family's stored papers: what is there, what expires, what is missing, and the list. */
 import { FileLock2, Plus } from "lucide-react";
 import { useMemo, useState } from "react";
-import { errorText } from "@/bridge";
 import { useMembers } from "@/state/AppContext";
 import { useDocumentActions, useDocumentFlow, useDocuments } from "@/pages/documents";
 import { fmtDate, todayIso } from "@/engines/dates";
 import { DOCUMENT_CATEGORIES, expiringSoon, missingEssentials } from "@/engines/documents";
 import { sizeText } from "@/engines/fileSize";
-import { Button, Card, cx, EmptyState, Loading, SummaryBlock } from "@/ui";
+import { Button, Card, cx, EmptyState, Loading, SummaryBlock, failureText } from "@/ui";
 import { DocumentsTable } from "./DocumentsTable";
 
 const ALL = "All";
@@ -38,7 +37,7 @@ export function DocumentsTab() {
     return (
       <Card pad>
         <EmptyState title="Documents could not be loaded" action={<Button onClick={() => void docs.refetch()}>Try again</Button>}>
-          {errorText(docs.error)}
+          {failureText(docs.error)}
         </EmptyState>
       </Card>
     );

@@ -1,13 +1,9 @@
-import { configure, fireEvent, screen, waitFor } from "@testing-library/react";
+import { fireEvent, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { AppProvider } from "@/state/AppContext";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
 import { EmergencyTab } from "./EmergencyTab";
-
-// Typing through user events over a real ledger: a busy machine needs more than the defaults.
-vi.setConfig({ testTimeout: 20_000 });
-configure({ asyncUtilTimeout: 10_000 });
 
 describe.runIf(haveSchema)("the emergency sheet", () => {
   const ledger = withLedger();

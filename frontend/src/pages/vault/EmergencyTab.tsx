@@ -6,14 +6,14 @@
 import { useQuery } from "@tanstack/react-query";
 import { Printer } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { errorText, getAllSettings } from "@/bridge";
+import { getAllSettings } from "@/bridge";
 import { useInvalidateAll, useMembers } from "@/state/AppContext";
 import { usePortfolio } from "@/state/portfolioQueries";
 import { listNotes, saveNote } from "@/data/records";
 import { EMERGENCY_SECTIONS, needsWrite, noteFor, savedAt, sectionTexts } from "@/engines/emergency";
 import { useDocuments } from "@/pages/documents";
 import { FamilyReport } from "@/pages/report/FamilyReport";
-import { Button, Card, Field, TextArea, useToast } from "@/ui";
+import { Button, Card, Field, TextArea, useToast, failureToast } from "@/ui";
 import { AccountsMapCard } from "./AccountsMapCard";
 
 export const useEmergencyNotes = () => useQuery({ queryKey: ["notes", "emergency"], queryFn: () => listNotes("emergency") });
@@ -57,7 +57,7 @@ export function EmergencyTab() {
       loaded.current = fresh.data ?? loaded.current;
       void invalidateAll();
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     }
   };
 

@@ -5,7 +5,7 @@ import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
 import { CapitalGainsCard } from "./CapitalGainsCard";
 
-describe.skipIf(!haveSchema)("the capital-gains card of a holding", { timeout: 20_000 }, () => {
+describe.skipIf(!haveSchema)("the capital-gains card of a holding", () => {
   const ledger = withLedger();
   const run = (sql: string, ...params: unknown[]) => ledger.db.prepare(sql).run(...params);
   const fmv = () => (ledger.db.prepare("SELECT fmv_2018 AS v FROM instruments WHERE id = 1").get() as { v: number | null }).v;

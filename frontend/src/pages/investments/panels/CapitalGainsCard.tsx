@@ -1,12 +1,11 @@
 /** Capital gains of one holding: the tax of selling today, lot by lot, and every past sale. */
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import { memberYearGains, taxIfSoldToday } from "@/data/capitalGains";
 import { fmtDate, fyLabel, fyOf } from "@/engines/dates";
 import { TAX_CLASS_LABELS, type GainRow, type TaxClass } from "@/engines/gains";
 import { fmtNum, fmtUnits, inr, inrChange } from "@/engines/money";
 import type { Position } from "@/engines/portfolio";
-import { Button, Loading, SectionCard, Segmented, SignedValue, StatList } from "@/ui";
+import { Button, Loading, SectionCard, Segmented, SignedValue, StatList, failureText } from "@/ui";
 import { OpenLotsTable } from "./OpenLotsTable";
 import { RealisedTable } from "./RealisedTable";
 import { TaxClassBar } from "./TaxClassBar";
@@ -37,7 +36,7 @@ export function CapitalGainsCard({ position, wide }: { position: Position; wide:
       <SectionCard title="Capital gains" wide={wide}>
         {data.isError ? (
           <div className="flex flex-wrap items-center gap-3 px-5 py-6 text-loss">
-            {errorText(data.error)}
+            {failureText(data.error)}
             <Button size="sm" variant="outline" onClick={() => void data.refetch()}>
               Try again
             </Button>

@@ -1,7 +1,6 @@
 /** A demerger whose new shares the ledger lacks: how many, what they are worth, and how the cost splits. */
 import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import { applyDemerger, dismissDemerger, dismissedDemergers } from "@/data/corporateActions";
 import { market } from "@/data/market";
 import { refreshPrices } from "@/data/priceRefresh";
@@ -10,7 +9,7 @@ import { demergerEntitlement, demergerKey, demergersFor, exchangeCode, lotInputs
 import { fmtDate, todayIso } from "@/engines/dates";
 import { fmtNum, inrShort } from "@/engines/money";
 import type { Position } from "@/engines/portfolio";
-import { Button, useToast } from "@/ui";
+import { Button, useToast, failureToast } from "@/ui";
 import { NoticeBox } from "./NoticeBox";
 
 const HOUR = 3_600_000;
@@ -50,7 +49,7 @@ export function DemergerNotice({ position, transactions, onChanged }: { position
       await onChanged();
       void refreshPrices().catch(() => undefined);
     } catch (err) {
-      toast(errorText(err), "err");
+      toast(...failureToast(err));
     } finally {
       setBusy(false);
     }
@@ -60,7 +59,7 @@ export function DemergerNotice({ position, transactions, onChanged }: { position
       await dismissDemerger(d, inst.id, position.memberId);
       await dismissed.refetch();
     } catch (err) {
-      toast(errorText(err), "err");
+      toast(...failureToast(err));
     }
   };
 

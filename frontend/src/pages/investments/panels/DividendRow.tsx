@@ -1,12 +1,11 @@
 /** One payout: where it came from, units × the amount a share, its yield on cost, and the amount that reached the bank. */
 import { useEffect, useState } from "react";
-import { errorText } from "@/bridge";
 import { setDividendAmount, type TransactionRow } from "@/data/records";
 import { costPerUnitBefore, dividendYield, unitsHeldBefore, unitsText } from "@/engines/corporateActions";
 import { fmtDate } from "@/engines/dates";
 import { yieldText } from "@/engines/holdingNotices";
 import { fmtForeign, fmtNum, fmtUnits, parseAmount } from "@/engines/money";
-import { cx, useToast } from "@/ui";
+import { cx, useToast, failureToast } from "@/ui";
 import { isRupee } from "../holdingText";
 
 const perShareFormat = new Intl.NumberFormat("en-IN", { minimumFractionDigits: 2, maximumFractionDigits: 4 });
@@ -57,7 +56,7 @@ export function DividendRow({
       await setDividendAmount(row.id, amount, row.source === "yahoo-dividend" ? `Edited for ${unitsText(held)} units` : row.note);
       await onChanged();
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     }
   };
 

@@ -22,7 +22,7 @@ function Holding({ position }: { position: Position }) {
   return <DividendsCard position={position} transactions={txns.data} money={(n) => inr(n)} onChanged={changed} />;
 }
 
-describe.skipIf(!haveSchema)("the dividends card of a share", { timeout: 20_000 }, () => {
+describe.skipIf(!haveSchema)("the dividends card of a share", () => {
   const ledger = withLedger();
   const run = (sql: string, ...params: unknown[]) => ledger.db.prepare(sql).run(...params);
   const dividends = () =>

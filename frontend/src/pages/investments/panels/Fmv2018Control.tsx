@@ -5,14 +5,13 @@
  */
 import { useState } from "react";
 import { useInvalidateAll } from "@/state/AppContext";
-import { errorText } from "@/bridge";
 import { market } from "@/data/market";
 import { priceOnDate } from "@/data/priceRefresh";
 import { setFmv2018 } from "@/data/records";
 import { fmtDate } from "@/engines/dates";
 import { fmtNum, parseAmount } from "@/engines/money";
 import type { Position } from "@/engines/portfolio";
-import { Button, NoticeStrip, TextInput, useToast } from "@/ui";
+import { Button, NoticeStrip, TextInput, useToast, failureText, failureToast } from "@/ui";
 
 const FMV_DATE = "2018-01-31";
 const round4 = (v: number) => Math.round(v * 10_000) / 10_000;
@@ -53,7 +52,7 @@ export function Fmv2018Control({ position }: { position: Position }) {
       await store(round4(found.price));
       toast(`31 Jan 2018 value: ${fmtNum(found.price, 2)}${found.date !== FMV_DATE ? ` (from ${fmtDate(found.date)})` : ""}`);
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     } finally {
       setBusy(false);
     }
@@ -72,7 +71,7 @@ export function Fmv2018Control({ position }: { position: Position }) {
       setEditing(false);
       setError(null);
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
     } finally {
       setBusy(false);
     }

@@ -4,7 +4,7 @@ import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
 import { NewCodeDialog } from "./NewCodeDialog";
 
-describe.skipIf(!haveSchema)("the new-code dialog", { timeout: 20_000 }, () => {
+describe.skipIf(!haveSchema)("the new-code dialog", () => {
   const ledger = withLedger();
   const instrument = { id: 1, name: "Tata Motors Ltd", symbol: "TATAMOTORS.NS", data: null };
 

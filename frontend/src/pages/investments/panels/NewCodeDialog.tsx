@@ -1,11 +1,10 @@
 /** A new trading code for a share whose old one has no prices: checked with the quotes service before it is used. */
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import { setSymbolManually } from "@/data/corporateActions";
 import { market } from "@/data/market";
 import { refreshPrices } from "@/data/priceRefresh";
 import { quoteCode } from "@/engines/holdingNotices";
-import { Field, FormDialog, TextInput, useToast } from "@/ui";
+import { Field, FormDialog, TextInput, useToast, failureText } from "@/ui";
 
 /** Where a family can check an exchange code; shown as text, never opened from data. */
 const EXCHANGE_SITE = "nseindia.com";
@@ -42,7 +41,7 @@ export function NewCodeDialog({
       void refreshPrices().catch(() => undefined);
       onClose();
     } catch (e) {
-      setError(errorText(e));
+      setError(failureText(e));
     } finally {
       setBusy(false);
     }

@@ -6,7 +6,7 @@ import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
 import { SplitNotice } from "./SplitNotice";
 
-describe.skipIf(!haveSchema)("the bonus or split notice", { timeout: 20_000 }, () => {
+describe.skipIf(!haveSchema)("the bonus or split notice", () => {
   const ledger = withLedger();
   const run = (sql: string, ...params: unknown[]) => ledger.db.prepare(sql).run(...params);
 

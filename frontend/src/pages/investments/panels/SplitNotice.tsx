@@ -1,6 +1,5 @@
 /** A bonus or split the market's history shows and the ledger lacks, with the units to add in one click. */
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import { jsonPath, jsonSet } from "@/data/jsonEdit";
 import { addTransaction, type TransactionRow } from "@/data/records";
 import type { LedgerTxn } from "@/engines/corporateActions";
@@ -9,7 +8,7 @@ import { fmtDate } from "@/engines/dates";
 import { ratioText, splitCandidates, splitKey } from "@/engines/holdingNotices";
 import { fmtNum } from "@/engines/money";
 import type { Position } from "@/engines/portfolio";
-import { Button, useToast } from "@/ui";
+import { Button, useToast, failureToast } from "@/ui";
 import { NoticeBox } from "./NoticeBox";
 import { useDismissedSplits, useDividendHistory, useHoldingSeries } from "./panelQueries";
 
@@ -34,7 +33,7 @@ export function SplitNotice({ position, transactions, onChanged }: { position: P
       await jsonSet({ setting: "splits_dismissed" }, jsonPath("#"), splitKey(inst.id, position.memberId, c.date));
       await dismissed.refetch();
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     }
   };
   const add = async () => {
@@ -54,7 +53,7 @@ export function SplitNotice({ position, transactions, onChanged }: { position: P
       toast(`Added ${fmtNum(c.units, 0)} bonus ${noun}`);
       await onChanged();
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     } finally {
       setBusy(false);
     }

@@ -1,10 +1,9 @@
 /** A recent move to a new trading code, shown for 60 days with a way back. */
 import { useState } from "react";
-import { errorText } from "@/bridge";
 import { undoSymbolSwitch } from "@/data/corporateActions";
 import { exchangeCode, lastSymbolSwitch } from "@/engines/corporateActions";
 import { daysBetween, fmtDate, todayIso } from "@/engines/dates";
-import { Button, useToast } from "@/ui";
+import { Button, useToast, failureToast } from "@/ui";
 import { NoticeBox } from "./NoticeBox";
 
 const SHOWN_DAYS = 60;
@@ -30,7 +29,7 @@ export function SymbolSwitchNotice({ instrument, onChanged }: { instrument: { id
       toast(`Back to ${sw.symbol}`);
       await onChanged();
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     } finally {
       setBusy(false);
     }

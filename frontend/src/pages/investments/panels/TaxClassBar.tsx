@@ -1,13 +1,12 @@
 /** How the holding is taxed, the 31 Jan 2018 value where it matters, and the member's slab. */
 import { Link } from "react-router";
 import { useInvalidateAll } from "@/state/AppContext";
-import { errorText } from "@/bridge";
 import type { MemberSlab } from "@/data/capitalGains";
 import { setInstrumentCategory } from "@/data/records";
 import { TAX_CLASS_LABELS, taxClassOf, type GainRow, type TaxClass } from "@/engines/gains";
 import { pct } from "@/engines/money";
 import type { Position } from "@/engines/portfolio";
-import { LabeledSelect, useToast } from "@/ui";
+import { LabeledSelect, useToast, failureToast } from "@/ui";
 import { Fmv2018Control } from "./Fmv2018Control";
 
 const CHOICES: ReadonlyArray<TaxClass> = ["equity", "debt", "other", "listed_other", "foreign"];
@@ -30,7 +29,7 @@ export function TaxClassBar({ position, cls, rows, slab }: { position: Position;
       await setInstrumentCategory(inst.id, key ? `tax:${key}` : null);
       await invalidateAll();
     } catch (e) {
-      toast(errorText(e), "err");
+      toast(...failureToast(e));
     }
   };
 

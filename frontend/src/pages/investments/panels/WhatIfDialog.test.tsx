@@ -6,7 +6,7 @@ import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
 import { PathNotTakenDialog } from "./WhatIfDialog";
 
-describe.skipIf(!haveSchema)("the path-not-taken dialog", { timeout: 20_000 }, () => {
+describe.skipIf(!haveSchema)("the path-not-taken dialog", () => {
   const ledger = withLedger();
   const run = (sql: string, ...params: unknown[]) => ledger.db.prepare(sql).run(...params);
   const yearAgo = addMonths(todayIso(), -12);

@@ -25,7 +25,7 @@ const row = (buyDate: string, sellDate: string, gain: number, patch: Partial<Gai
   ...patch,
 });
 
-describe("the gains tables", { timeout: 20_000 }, () => {
+describe("the gains tables", () => {
   test("more than 12 lots over several years fold by the year of purchase, the newest open", async () => {
     const lots = [
       ...Array.from({ length: 10 }, (_, i) => row(`2023-0${(i % 9) + 1}-05`, "2025-06-30", 100)),

@@ -8,7 +8,7 @@ import { memberGains } from "./memberGains";
 import { loadCapitalGains } from "@/data/capitalGains";
 import { listIncome } from "@/data/records";
 
-describe.skipIf(!haveSchema)("a holding's own figures on a large ledger", { timeout: 120_000 }, () => {
+describe.skipIf(!haveSchema)("a holding's own figures on a large ledger", () => {
   const ledger = withLedger();
   const TODAY = "2025-12-10";
   let large: ReturnType<typeof openLedger>;

@@ -3,9 +3,9 @@
  * price history while it loads, and the replayed result of each.
  */
 import { useCallback, useMemo, useRef, useState } from "react";
-import { errorText } from "@/bridge";
 import { benchmarkSeries } from "@/data/whatIf";
 import { monthEndGrid, simulatePath, type BenchmarkChoice, type Grid, type MoneyEntry, type PathResult, type PricePoint } from "@/engines/whatIf";
+import { failureText } from "@/ui";
 
 export interface Slot {
   /** Which chip or search result filled it ("nifty", "x:<label>"…). */
@@ -35,7 +35,7 @@ export function useBenchmarkSlots(money: ReadonlyArray<MoneyEntry>, asOf: string
         put(series.length ? { key, choice, state: "ok", series, err: null } : { key, choice, state: "error", series: null, err: "No price history found" });
       },
       (e: unknown) => {
-        if (turn.current[index] === mine) put({ key, choice, state: "error", series: null, err: errorText(e) });
+        if (turn.current[index] === mine) put({ key, choice, state: "error", series: null, err: failureText(e) });
       },
     );
   }, []);

@@ -5,11 +5,10 @@
  * step, so that run writes nothing and says nothing.
  */
 import { useEffect, useRef, useState } from "react";
-import { errorText } from "@/bridge";
 import { dismissedDividends, syncHoldingDividends } from "@/data/corporateActions";
 import type { DividendHistory } from "@/data/market";
 import type { TransactionRow } from "@/data/records";
-import { useToast } from "@/ui";
+import { useToast, failureToast } from "@/ui";
 
 export function dividendsUpdatedText(r: { added: number; changed: number }): string | null {
   const parts = [r.added ? `${r.added} added` : "", r.changed ? `${r.changed} recalculated` : ""].filter(Boolean);
@@ -41,7 +40,7 @@ export function useDividendSync(
           await onChanged();
         }
       } catch (e) {
-        toast(errorText(e), "err");
+        toast(...failureToast(e));
       } finally {
         setRunning(false);
       }
