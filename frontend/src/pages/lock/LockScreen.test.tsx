@@ -402,7 +402,7 @@ describe.skipIf(!haveSchema)("a first run that was cut short", () => {
     }
     expect(await screen.findByRole("heading", { name: "Save your recovery key" })).toBeInTheDocument();
     expect(screen.getByText(/Setting up was cut short last time/)).toBeInTheDocument();
-    expect(screen.getByText(FOLDER)).toBeInTheDocument();
+    expect(screen.getByText(folder(FOLDER))).toBeInTheDocument();
     expect(screen.getByTestId("recovery-key")).toHaveTextContent(KEY);
     expect(shell.calls.map((c) => c.cmd).filter((c) => c.startsWith("vault_"))).toEqual(["vault_unlock", "vault_start_over", "vault_create"]);
     expect(shell.called("vault_create")).toEqual([{ password: "correct horse" }]);
