@@ -11,6 +11,7 @@ import type {
 import { createContext, forwardRef, useContext, useId, useRef, type ForwardedRef } from "react";
 import { NAME_MAX, NOTE_MAX, tooLongText, useFieldCheck } from "./formCheck";
 import { avatarPaint } from "./colors";
+import { useScreenBusy } from "./screenReady";
 
 export const cx = (...parts: Array<string | false | null | undefined>) => parts.filter(Boolean).join(" ");
 
@@ -141,6 +142,7 @@ export function EmptyState({
 }
 
 export function Loading({ label = "Loading…" }: { label?: string }) {
+  useScreenBusy();
   return (
     <div role="status" className="flex items-center justify-center gap-2 p-8 text-muted">
       <Loader2 aria-hidden className="size-4 animate-spin" />
