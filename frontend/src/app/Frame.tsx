@@ -1,7 +1,7 @@
 /** The unlocked application's frame: the sidebar and the page area that scrolls by itself. */
 import { useState, type ReactNode } from "react";
 import { useLocation } from "react-router";
-import { ScreenWork, ScreenWorkContext, useScreenReady } from "@/ui";
+import { ScreenWork, ScreenWorkContext, useScreenReady } from "@/ui/screenReady";
 import { Sidebar } from "./Sidebar";
 
 export function Frame({ children }: { children?: ReactNode }) {

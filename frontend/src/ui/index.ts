@@ -15,4 +15,3 @@ export { useSaving } from "./useSaving";
 export { useCheckedSave, FormCheckScope, useFieldCheck, negativeError, tooLongText, NAME_MAX, NOTE_MAX, type FieldCheck } from "./formCheck";
 export { useDrawnAfterScreen } from "./useRowsInSlices";
 export { SpacerRow, useRowsInView } from "./useRowsInView";
-export { ScreenWork, ScreenWorkContext, useScreenBusy, useScreenReady } from "./screenReady";
