@@ -1,21 +1,24 @@
 // Every screen on the generated large ledger in the real window, reached by clicking as a person
-// does: unlock → Overview, then each screen cold (its first visit after the unlock) and warm (a
-// revisit), next to the time the rows it needs take to read through the bridge in the same
-// session, and the memory of the program and its web process at the lock screen, after the
-// unlock and after every screen.
+// does, next to the time the rows it needs take to read through the bridge in the same session
+// (read on an idle page): unlock → Overview after a start and after a lock; each screen's first
+// visit after an unlock (clicked to), after a page reload (from the reload's start) and, for the
+// screens that build the growth tracks, after a start (a new program, unlocked into it); a warm
+// revisit; the longest gap between painted frames in each of these; and the memory of the program
+// and its web process from a freshly started lock screen, after the unlock and after every screen.
 //
-// A screen has settled when its heading is shown with no loading state in the page area, and has been
-// painted two frames later. "Shown" is the first frame painted after the click that shows
-// anything of the new screen (its frame or its loading state).
+// A screen has settled when its heading is shown and the page area says nothing on it is still
+// loading (`data-ready`), and has been painted two frames later. "Shown" is the first frame
+// painted after the click that shows anything of the new screen (its frame or its loading state).
 //
-// Goals: every screen cold within 1.5x reading its rows; a warm revisit within 150 ms; unlock →
-// Overview within 1.5x; memory after the unlock and after every screen within lock screen +
-// 250 MiB; the screen shown within 100 ms.
+// Goals: every first visit within 1.5x reading its rows; a warm revisit within 150 ms; unlock →
+// Overview within 1.5x; no frame gap over 100 ms; memory after the unlock within the fresh lock
+// screen + 250 MiB, after every screen + 300 MiB; the screen shown within 100 ms.
 //
 // Usage, after a build (from the repository root):
 //   BRISVALE_BINARY=build/brisvale xvfb-run -a node bench/screens.mjs [rounds]
 import { readdirSync, readFileSync } from "node:fs";
-import { launch, xq } from "../tests/e2e/harness.mjs";
+import { startFakeMarket } from "../tests/e2e/fakeMarket.mjs";
+import { launch, tempHome, until, xq } from "../tests/e2e/harness.mjs";
 import { loadLargeLedger } from "../tests/e2e/largeLedger.mjs";
 import { appShown, createLedger, PASSWORD, reload, unlock } from "../tests/e2e/seed.mjs";
 
@@ -73,21 +76,22 @@ const SHARED_READS = [
   "SELECT id, name FROM instruments",
 ].map((sql) => [sql, []]);
 
+// The page area's readiness marker: "true" once nothing on the screen is still loading.
+const READY = `document.querySelector("main[data-ready=true]")`;
+
 // Watches the page area from the click (the press of the mouse, or the click alone when the page
 // is clicked from a script), so the driver's own round trips are not counted: "shown" is the first
 // painted frame after the first change, "settled" the frame two after a heading other than `before`
-// stands with no spinner beside it.
+// stands and the page area says its screen is ready.
 const WATCH = `
   const before = document.querySelector("main h1");
   const b = (window.__bench = { t0: null, shown: null, painted: null });
   const start = () => { if (b.t0 === null) b.t0 = performance.now(); };
   addEventListener("mousedown", start, { capture: true, once: true });
   addEventListener("click", start, { capture: true, once: true });
-  const main = () => document.querySelector("main");
   const settled = () => {
-    const m = main();
-    const h = m && m.querySelector("h1");
-    return !!h && h !== before && !m.querySelector("[role=status] .animate-spin");
+    const h = document.querySelector("main h1");
+    return !!h && h !== before && !!${READY};
   };
   let changed = false, ready = false;
   const look = () => {
@@ -104,6 +108,52 @@ const WATCH = `
   };
   const observer = new MutationObserver(look);
   observer.observe(document.documentElement, { childList: true, subtree: true, attributes: true, characterData: true });
+`;
+
+// After a reload the page is timed from the reload's start (the document's own time origin):
+// installed as soon as the new page answers, the watch sees the screen become ready.
+const WATCH_RELOADED = `
+  const b = (window.__bench = { t0: 0, shown: 0, painted: null, press: null });
+  let ready = false;
+  const look = () => {
+    if (ready || !document.querySelector("main h1") || !${READY}) return;
+    ready = true;
+    observer.disconnect();
+    requestAnimationFrame(() => requestAnimationFrame(() => { b.painted = performance.now(); }));
+  };
+  const observer = new MutationObserver(look);
+  observer.observe(document.documentElement, { childList: true, subtree: true, attributes: true, characterData: true });
+  look();
+`;
+
+// The longest gap between painted frames (WebKitGTK has no long-task observer): a frame loop
+// that runs through every phase; each phase takes the longest gap since the last one asked.
+const GAPS = `
+  if (!window.__gaps) {
+    const g = (window.__gaps = { max: 0, last: null });
+    const tick = (t) => {
+      if (g.last !== null) g.max = Math.max(g.max, t - g.last);
+      g.last = t;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  }
+`;
+const TAKE_GAP = `const g = window.__gaps; if (!g) return null; const m = g.max; g.max = 0; return m;`;
+
+// An idle page: twenty frames in a row each within two frame times, so a read is not timed
+// while the page still builds what the last screen asked for.
+const IDLE = `
+  const done = arguments[0];
+  let last = null, calm = 0;
+  const limit = performance.now() + 15000;
+  const tick = (t) => {
+    calm = last !== null && t - last < 34 ? calm + 1 : 0;
+    last = t;
+    if (calm >= 20 || t > limit) done(calm >= 20);
+    else requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
 `;
 
 const READ = `
@@ -201,7 +251,7 @@ async function unlockInto(app, path) {
     const look = () => {
       if (b.t0 === null && document.querySelector("nav[aria-label=Main]")) { b.t0 = performance.now(); requestAnimationFrame(() => { b.shown = performance.now(); }); }
       const h = document.querySelector("main h1");
-      if (b.t0 !== null && h && !document.querySelector("main [role=status] .animate-spin")) {
+      if (b.t0 !== null && h && ${READY}) {
         observer.disconnect();
         requestAnimationFrame(() => requestAnimationFrame(() => { b.painted = performance.now(); }));
       }
@@ -219,8 +269,42 @@ async function readTime(app, calls) {
   return r;
 }
 
+async function idleRead(app, calls) {
+  await app.execAsync(IDLE);
+  return readTime(app, calls);
+}
+
+const takeGap = (app) => app.exec(TAKE_GAP);
+
+/** Starts the program on the ledger already made, at its lock screen, with the frame probe running. */
+async function start(home, market) {
+  const app = await launch({ home, market, size: { width: 1380, height: 900 } });
+  await app.waitText("Welcome back", 120_000);
+  await app.exec(GAPS);
+  return app;
+}
+
+/** Reloads the page on the screen at `hash`; gives the time from the reload's start to the screen ready. */
+async function reloadInto(app, hash) {
+  if ((await app.exec("return location.hash")) !== hash) {
+    await app.exec("location.hash = arguments[0]", hash.slice(1));
+    await until("the screen ready", () => app.exec(`return !!${READY}`), 60_000);
+  }
+  await app.execAsync(IDLE);
+  await reload(app);
+  await app.exec(WATCH_RELOADED);
+  await app.exec(GAPS);
+  return waitPainted(app);
+}
+
+// Screens whose first visit after a start is timed too (each start is a new program): the ones
+// that build the growth tracks, the largest work after the ledger's read.
+const STARTED = ["Overview", "Wealth growth", "Cash flow"];
+
 const rounds = Number(process.argv[2] ?? 3);
-const app = await launch({ market: true, size: { width: 1380, height: 900 } });
+const home = tempHome();
+const market = await startFakeMarket();
+let app = await launch({ home, market, size: { width: 1380, height: 900 } });
 try {
   await createLedger(app, { family: "Bench family", people: [] });
   const counts = await loadLargeLedger(app);
@@ -234,68 +318,140 @@ try {
   // A first pass lets the start-up refresh and the history check settle.
   await unlockInto(app, "/");
   await sleep(3000);
+  await app.quit();
+  app = null;
 
-  const times = new Map(SCREENS.map((s) => [s.name, { cold: [], warm: [], shown: [], read: [], rows: 0 }]));
-  const unlocked = { settled: [], read: [], pressed: [] };
+  const times = new Map(SCREENS.map((s) => [s.name, { cold: [], warm: [], shown: [], read: [], rows: 0, reload: [], started: [], startedRead: [], gap: { cold: [], warm: [], reload: [], start: [] } }]));
+  const unlocked = { settled: [], read: [], pressed: [], gap: [] };
+  const first = { settled: [], read: [], pressed: [], gap: [] };
   const memory = { lock: [], unlock: [], all: [] };
   for (let i = 0; i < rounds; i++) {
+    // The first visit after a start: a new program, unlocked straight into the screen.
+    for (const name of [...STARTED.slice(1), STARTED[0]]) {
+      const s = SCREENS.find((x) => x.name === name);
+      const t = times.get(name);
+      app = await start(home, market);
+      if (name === "Overview") {
+        // The baseline: a freshly started lock screen, before anything of the ledger was read.
+        await sleep(1500);
+        memory.lock.push(memoryMiB(app));
+      }
+      await takeGap(app);
+      const u = await unlockInto(app, s.path);
+      const gap = await takeGap(app);
+      const r = await idleRead(app, SHARED_READS);
+      if (name === "Overview") {
+        first.settled.push(u.settled);
+        first.pressed.push(u.pressed);
+        first.read.push(r.ms);
+        first.gap.push(gap);
+        break;
+      }
+      t.started.push(u.settled);
+      t.startedRead.push(r.ms);
+      t.gap.start.push(gap);
+      await app.quit();
+      app = null;
+    }
+    times.get("Overview").started.push(first.settled.at(-1));
+    times.get("Overview").startedRead.push(first.read.at(-1));
+    times.get("Overview").gap.start.push(first.gap.at(-1));
+
+    // The first visit after an unlock: locked and unlocked in the same program.
     await lockNow(app);
-    await sleep(1500);
-    memory.lock.push(memoryMiB(app));
+    await takeGap(app);
     const u = await unlockInto(app, "/");
+    unlocked.gap.push(await takeGap(app));
     unlocked.settled.push(u.settled);
     unlocked.pressed.push(u.pressed);
-    unlocked.read.push((await readTime(app, SHARED_READS)).ms);
+    unlocked.read.push((await idleRead(app, SHARED_READS)).ms);
     await sleep(1000);
     memory.unlock.push(memoryMiB(app));
+    const where = new Map();
     for (const s of SCREENS) {
       if (s.name === "Overview") await visit(app, AWAY);
       const t = times.get(s.name);
+      await takeGap(app);
       const cold = await visit(app, s);
+      t.gap.cold.push(await takeGap(app));
       t.cold.push(cold.settled);
       t.shown.push(cold.shown);
+      where.set(s.name, await app.exec("return location.hash"));
     }
     for (const s of SCREENS) {
       const from = s === AWAY ? SCREENS[0] : AWAY;
       if ((await app.exec("return location.hash")) !== `#${from.path}`) await visit(app, from);
       const t = times.get(s.name);
+      await takeGap(app);
       const warm = await visit(app, s);
+      t.gap.warm.push(await takeGap(app));
       t.warm.push(warm.settled);
       t.shown.push(warm.shown);
     }
-    // The reads run after the visits: the 100k rows each one parses leave garbage that the
-    // collector would otherwise clear during the next screen's timed visit.
+    // The reads run after the visits, each on an idle page: the 100k rows each one parses leave
+    // garbage that the collector would otherwise clear during the next screen's timed visit.
     for (const s of SCREENS) {
       const t = times.get(s.name);
-      const r = await readTime(app, SHARED_READS);
+      const r = await idleRead(app, SHARED_READS);
       t.read.push(r.ms);
       t.rows = r.rows;
     }
     await sleep(1000);
     memory.all.push(memoryMiB(app));
+
+    // The first visit after a page reload: the ledger stays open, the page reads it afresh.
+    for (const s of SCREENS) {
+      const t = times.get(s.name);
+      const r = await reloadInto(app, where.get(s.name));
+      t.reload.push(r.settled);
+      t.gap.reload.push(await takeGap(app));
+    }
+    await app.quit();
+    app = null;
   }
 
-  const f = (ms) => `${ms.toFixed(0).padStart(6)} ms`;
-  const ur = median(unlocked.settled) / median(unlocked.read);
-  console.log(`\nunlock → Overview ${f(median(unlocked.settled))} after the frame · reading its rows ${f(median(unlocked.read))} · ${ur.toFixed(2)}x (goal 1.5x)`);
-  // The ledger's read starts as the unlock succeeds, before the frame: the whole wait, from the
-  // press of Unlock (the key's derivation included), is printed beside it.
-  console.log(`unlock → Overview ${f(median(unlocked.pressed))} after the press of Unlock`);
-  console.log(`\n${"screen".padEnd(16)} ${"cold".padStart(9)} ${"rows".padStart(7)} ${"read".padStart(9)}  ratio  ${"warm".padStart(9)}  shown (max)`);
-  for (const s of SCREENS) {
-    const t = times.get(s.name);
-    const cold = median(t.cold);
-    const read = median(t.read);
+  const f = (ms) => (ms === undefined ? "      –   " : `${ms.toFixed(0).padStart(6)} ms`);
+  const x = (a, b) => (a === undefined ? "    – " : `${(a / b).toFixed(2).padStart(5)}x`);
+  const top = (xs) => (xs.length ? Math.max(...xs) : undefined);
+  const med = (xs) => (xs.length ? median(xs) : undefined);
+  console.log(`load average after: ${readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ")}`);
+  console.log(`\nScreens are settled when every figure is drawn (the page area's data-ready) and painted; reads are timed on an idle page.`);
+  for (const [what, u] of [["after a start", first], ["after a lock", unlocked]]) {
+    const settled = median(u.settled);
+    const read = median(u.read);
     console.log(
-      `${s.name.padEnd(16)} ${f(cold)} ${String(t.rows).padStart(7)} ${f(read)}  ${(cold / read).toFixed(2).padStart(5)}x ${f(median(t.warm))}  ${f(Math.max(...t.shown))}`,
+      `unlock → Overview, ${what.padEnd(13)} ${f(settled)} after the frame · ${f(median(u.pressed))} after the press · reading its rows ${f(read)} · ${x(settled, read)} (goal 1.5x) · longest frame gap ${f(top(u.gap))}`,
     );
   }
+  console.log(
+    `\nfirst visit: "unlock" is the first after an unlock (clicked to), "reload" the first after a page reload (from the reload), "start" the first after a new program's unlock (from the unlock); ratios against reading its rows`,
+  );
+  console.log(
+    `${"screen".padEnd(16)} ${"rows".padStart(7)} ${"read".padStart(9)}  ${"unlock".padStart(9)} ratio  ${"reload".padStart(9)} ratio  ${"start".padStart(9)} ratio  ${"warm".padStart(9)}  ${"shown max".padStart(9)}  longest gap: unlock/warm/reload/start`,
+  );
+  for (const s of SCREENS) {
+    const t = times.get(s.name);
+    const read = median(t.read);
+    const cold = median(t.cold);
+    const rel = med(t.reload);
+    const st = med(t.started);
+    const stRead = med(t.startedRead);
+    console.log(
+      `${s.name.padEnd(16)} ${String(t.rows).padStart(7)} ${f(read)}  ${f(cold)} ${x(cold, read)}  ${f(rel)} ${x(rel, read)}  ${f(st)} ${st === undefined ? x(undefined) : x(st, stRead)}  ${f(median(t.warm))}  ${f(Math.max(...t.shown))}  ${[t.gap.cold, t.gap.warm, t.gap.reload, t.gap.start].map((g) => (g.length ? top(g).toFixed(0) : "–")).join(" / ")} ms`,
+    );
+  }
+  const allGaps = [...unlocked.gap, ...first.gap, ...[...times.values()].flatMap((t) => [...t.gap.cold, ...t.gap.warm, ...t.gap.reload, ...t.gap.start])];
+  console.log(`\nlongest frame gap anywhere: ${f(top(allGaps))} (goal 100 ms)`);
   const mib = (xs) => `${median(xs).toFixed(0)} MiB`;
-  console.log(`\nmemory (program + web process): lock screen ${mib(memory.lock)} · after unlock ${mib(memory.unlock)} (+${(median(memory.unlock) - median(memory.lock)).toFixed(0)}) · after every screen ${mib(memory.all)} (+${(median(memory.all) - median(memory.lock)).toFixed(0)}) (goal +250)`);
+  console.log(
+    `memory (program + web process): freshly started lock screen ${mib(memory.lock)} · after unlock ${mib(memory.unlock)} (+${(median(memory.unlock) - median(memory.lock)).toFixed(0)}, goal +250) · after every screen ${mib(memory.all)} (+${(median(memory.all) - median(memory.lock)).toFixed(0)}, goal +300)`,
+  );
 } catch (e) {
-  const text = await app.bodyText().catch(() => "");
+  const text = app ? await app.bodyText().catch(() => "") : "";
   console.error(`stopped on: ${text.replace(/\s+/g, " ").slice(0, 600)}`);
   throw e;
 } finally {
-  await app.quit();
+  if (app) await app.quit();
+  await market.close();
+  home.cleanup();
 }

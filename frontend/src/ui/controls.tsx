@@ -12,6 +12,7 @@ import { createContext, forwardRef, useContext, useId, useRef, type ForwardedRef
 import { NAME_MAX, NOTE_MAX, tooLongText, useFieldCheck } from "./formCheck";
 import { shownSign } from "@/engines/signs";
 import { avatarPaint } from "./colors";
+import { useScreenBusy } from "./screenReady";
 
 export const cx = (...parts: Array<string | false | null | undefined>) => parts.filter(Boolean).join(" ");
 
@@ -161,6 +162,7 @@ export function EmptyState({
 }
 
 export function Loading({ label = "Loading…" }: { label?: string }) {
+  useScreenBusy();
   return (
     <div role="status" className="flex items-center justify-center gap-2 p-8 text-muted">
       <Loader2 aria-hidden className="size-4 animate-spin" />
