@@ -1,7 +1,9 @@
 #include "shell/run.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +14,7 @@
 
 #include "core/embedded_file.h"
 #include "core/environment.h"
+#include "core/instance_lock.h"
 #include "shell/app_context.h"
 #include "shell/gio_opener.h"
 #include "shell/invoke_key.h"
@@ -21,6 +24,7 @@ namespace brisvale::shell {
 namespace {
 
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+constexpr int kBringForwardSignal = SIGUSR1;
 
 [[noreturn]] void stop(const std::string& message, int code) {
   std::cerr << message << std::endl;
@@ -84,6 +88,9 @@ bool has_flag(int argc, char** argv, const char* flag) {
 }  // namespace
 
 void run(int argc, char** argv, const Program& program) {
+  // A later start on the same data folder signals this one to bring its window forward; until
+  // the window listens for it, the signal must not end the program.
+  ::signal(kBringForwardSignal, SIG_IGN);
   // Test switches: only ever on when the command line asks for them.
   const bool automation = has_flag(argc, argv, "--automation");
   if (!automation) {
@@ -102,6 +109,10 @@ void run(int argc, char** argv, const Program& program) {
   Context* context = nullptr;
   try {
     context = &program.setup(process_env, opener, ServiceUrls::from_environment(process_env));
+  } catch (const AnotherInstance& e) {
+    // Nothing of the folder has been touched: the running copy's window comes forward instead.
+    if (e.holder) ::kill(*e.holder, kBringForwardSignal);
+    stop(std::string(e.what()) + "; its window was brought forward.", 0);
   } catch (const std::exception& e) {
     stop(std::string("Failed to setup app: error encountered during setup hook: ") + e.what(), 1);
   }
@@ -128,6 +139,13 @@ void run(int argc, char** argv, const Program& program) {
     stop(std::string("error while running Brisvale: ") + e.what(), 1);
   }
   window->show();
+  g_unix_signal_add(
+      kBringForwardSignal,
+      +[](gpointer data) -> gboolean {
+        static_cast<MainWindow*>(data)->present();
+        return G_SOURCE_CONTINUE;
+      },
+      &*window);
   gtk_main();
   // Closing the window ends the program at once: running tasks are not waited for, and no
   // destructor races them for the state they use.
