@@ -64,7 +64,7 @@ TEST_F(Restore, UnpacksOnlyAcceptedNamesInsideTheDataFolder) {
 
   const fs::path aside = run_restore(*app.state, path);
   EXPECT_EQ(aside.parent_path(), app.data_dir / "backups");
-  EXPECT_TRUE(fs::is_empty(aside));  // there was no ledger before
+  EXPECT_FALSE(fs::exists(aside));  // there was no ledger before: no empty folder suggests one
   EXPECT_EQ(files_under(app.data_dir / "docs"), (std::set<std::string>{"ok-1.0.bin", ".bin"}));
   EXPECT_EQ(read_file(app.data_dir / "docs" / "ok-1.0.bin"), "document");
   EXPECT_FALSE(fs::is_symlink(app.data_dir / "docs" / "ok-1.0.bin"));

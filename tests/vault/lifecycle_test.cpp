@@ -290,8 +290,19 @@ TEST(VaultReset, AFailedArchiveLeavesTheLedgerOpenAndInPlace) {
             "locked");
   EXPECT_TRUE(exists(app));
   EXPECT_TRUE(unlocked(app));
-  const auto folder = fs::directory_iterator(app.data_dir / "backups")->path();
-  EXPECT_TRUE(fs::is_empty(folder));
+  // Nothing was set aside: neither the half-written archive nor its folder stays.
+  EXPECT_TRUE(fs::is_empty(app.data_dir / "backups"));
+
+  EXPECT_EQ(locked_error([&] {
+              std::string again = kPassword;
+              vault::reset_ledger(app.context, crypto::SecretBytes::take(again),
+                                  [](Context&, const fs::path& dest) {
+                                    std::ofstream(dest.string() + ".part") << "half";
+                                    throw CommandError("No space left on device");
+                                  });
+            }),
+            "No space left on device");
+  EXPECT_TRUE(fs::is_empty(app.data_dir / "backups"));
 }
 
 }  // namespace
