@@ -99,6 +99,7 @@ export async function launch({ env = {}, home, market, size } = {}) {
       },
     });
     const app = new App(base, session.sessionId, own, stop, () => driverLog);
+    app.driverPid = driver.pid;
     app.market = fake;
     await until("the page and its bridge", () =>
       app.exec("return document.readyState === 'complete' && !!window.__BRISVALE_IPC__"),
