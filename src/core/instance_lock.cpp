@@ -38,7 +38,7 @@ InstanceLock InstanceLock::take(const std::filesystem::path& data_dir) {
     rc = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
-    if (errno == EWOULDBLOCK) throw AnotherInstance(read_holder(fd));
+    if (errno == EWOULDBLOCK) throw AnotherInstance(read_holder(fd), data_dir);
     throw std::runtime_error(std::string(std::strerror(errno)) + ": " + path.string());
   }
   // Who holds it, for a later start to call forward; a failure here only costs that.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace brisvale {
 
@@ -12,13 +13,16 @@ namespace brisvale {
 // holder's process id.
 inline constexpr const char* kInstanceLockName = ".instance.lock";
 
-// Another copy of the program holds the data directory. `holder` is its process id when it
-// could be read.
+// Another copy of the program holds the data directory `folder`. `holder` is its process id
+// when it could be read.
 class AnotherInstance : public std::runtime_error {
  public:
-  explicit AnotherInstance(std::optional<pid_t> who)
-      : std::runtime_error("Brisvale is already running on this data folder"), holder(who) {}
+  AnotherInstance(std::optional<pid_t> who, std::filesystem::path dir)
+      : std::runtime_error("Brisvale is already running on this data folder"),
+        holder(who),
+        folder(std::move(dir)) {}
   std::optional<pid_t> holder;
+  std::filesystem::path folder;
 };
 
 // One program per data directory: the lock is held from the setup step until the process

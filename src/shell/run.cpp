@@ -1,9 +1,7 @@
 #include "shell/run.h"
 
-#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "core/environment.h"
 #include "core/instance_lock.h"
 #include "shell/app_context.h"
+#include "shell/bring_forward.h"
 #include "shell/gio_opener.h"
 #include "shell/invoke_key.h"
 #include "shell/main_window.h"
@@ -24,7 +23,6 @@ namespace brisvale::shell {
 namespace {
 
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
-constexpr int kBringForwardSignal = SIGUSR1;
 
 [[noreturn]] void stop(const std::string& message, int code) {
   std::cerr << message << std::endl;
@@ -88,9 +86,6 @@ bool has_flag(int argc, char** argv, const char* flag) {
 }  // namespace
 
 void run(int argc, char** argv, const Program& program) {
-  // A later start on the same data folder signals this one to bring its window forward; until
-  // the window listens for it, the signal must not end the program.
-  ::signal(kBringForwardSignal, SIG_IGN);
   // Test switches: only ever on when the command line asks for them.
   const bool automation = has_flag(argc, argv, "--automation");
   if (!automation) {
@@ -111,8 +106,8 @@ void run(int argc, char** argv, const Program& program) {
     context = &program.setup(process_env, opener, ServiceUrls::from_environment(process_env));
   } catch (const AnotherInstance& e) {
     // Nothing of the folder has been touched: the running copy's window comes forward instead.
-    if (e.holder) ::kill(*e.holder, kBringForwardSignal);
-    stop(std::string(e.what()) + "; its window was brought forward.", 0);
+    const bool asked = ask_for_the_window(e.folder);
+    stop(std::string(e.what()) + (asked ? "; its window was brought forward." : "."), 0);
   } catch (const std::exception& e) {
     stop(std::string("Failed to setup app: error encountered during setup hook: ") + e.what(), 1);
   }
@@ -139,13 +134,7 @@ void run(int argc, char** argv, const Program& program) {
     stop(std::string("error while running Brisvale: ") + e.what(), 1);
   }
   window->show();
-  g_unix_signal_add(
-      kBringForwardSignal,
-      +[](gpointer data) -> gboolean {
-        static_cast<MainWindow*>(data)->present();
-        return G_SOURCE_CONTINUE;
-      },
-      &*window);
+  listen_for_later_starts(context->state.data_dir, [w = &*window] { w->present(); });
   gtk_main();
   // Closing the window ends the program at once: running tasks are not waited for, and no
   // destructor races them for the state they use.
