@@ -402,7 +402,9 @@ TEST_F(SwapCrash, AFinishedSwapLeavesItsNoticeForTheNextRun) {
 // next start; a folder that holds a ledger, or that a live record names, stays.
 TEST_F(SwapCrash, AStartRemovesEmptySetAsidesAndAResetsPartArchive) {
   const fs::path backups = app_->data_dir / "backups";
-  for (const char* name : {"pre-restore-20260101-000000", "locked-ledger-20260101-000000"}) {
+  for (const char* name : {"pre-restore-20260101-000000", "locked-ledger-20260101-000000",
+                           "pre-reset-20260101-000000", "pre-reset-20260102-000000",
+                           "pre-restore-20260102-000000"}) {
     fs::create_directories(backups / name);
   }
   write_text(backups / "pre-reset-20260101-000000" / "brisvale-backup-before-reset.zip.part", "half");
