@@ -7,9 +7,7 @@ import { test } from "node:test";
 
 import { binary, launch, tempHome, until } from "./harness.mjs";
 import { alive, descendants } from "./processes.mjs";
-import { appShown, createLedger, PASSWORD, query } from "./seed.mjs";
-
-const RELOADED = "The window had to be reloaded because its page stopped working. Anything not yet saved was lost.";
+import { createLedger, PASSWORD, query } from "./seed.mjs";
 
 // Every file of the data folder but the web view's own storage, with its size and time.
 function snapshot(dir) {
@@ -18,7 +16,8 @@ function snapshot(dir) {
     for (const name of readdirSync(d)) {
       const p = join(d, name);
       const rel = relative(dir, p);
-      if (rel === "webview") continue;
+      // The web view's storage, and the ledger the first program itself keeps writing.
+      if (rel === "webview" || rel.startsWith("brisvale.db")) continue;
       const st = statSync(p);
       if (st.isDirectory()) walk(p);
       out[rel] = `${st.size}@${st.mtimeMs}`;
@@ -32,7 +31,7 @@ test("a second start on a data folder in use, during a restore, exits and leaves
   const home = tempHome();
   const app = await launch({ home });
   try {
-    await createLedger(app);
+    const { members } = await createLedger(app);
     // What the first program's restore has under way: its staging folder, older than the second
     // start, as a restore's unpacking leaves it.
     const staging = join(app.dataDir, "backups", "staging-0b7c5c7e-6a0e-4f0e-9d5c-1f6f0b6f7a11");
@@ -57,7 +56,7 @@ test("a second start on a data folder in use, during a restore, exits and leaves
     // Called forward, the first program lives on and its ledger still answers.
     assert.ok(alive(program));
     assert.equal((await app.ok("vault_status")).unlocked, true);
-    assert.equal((await query(app, "SELECT count(*) AS n FROM members"))[0].n, 4);
+    assert.equal((await query(app, "SELECT count(*) AS n FROM members"))[0].n, members.length);
   } finally {
     await app.quit();
     home.cleanup();
@@ -65,9 +64,11 @@ test("a second start on a data folder in use, during a restore, exits and leaves
 });
 
 test("the page's process killed while replies are pending: the window lives and the page comes back", async () => {
-  const app = await launch();
+  const app = await launch({ market: true });
   try {
     await createLedger(app);
+    // The refresh the unlock began has finished: from here on the market hears only a new page.
+    await until("the unlock's price refresh", async () => (await query(app, "SELECT value FROM settings WHERE key = 'prices_updated_at'")).length > 0, 60_000);
     const [program] = descendants(app.driverPid, "brisvale");
     const [page] = descendants(program, "WebKitWebProc");
     assert.ok(program && page, "the program and its page's process");
@@ -79,21 +80,21 @@ test("the page's process killed while replies are pending: the window lives and 
       const ipc = window.__BRISVALE_IPC__;
       ipc.invoke("vault_change_password", { oldPassword: arguments[0], newPassword: arguments[0] + " again" });
       for (let i = 0; i < 20; i++) ipc.invoke("db_query", { sql: "SELECT * FROM members", params: [] });`, PASSWORD);
+    const asked = app.market.requests.length;
     process.kill(page, "SIGKILL");
 
-    await until("the page loaded again", async () => (await app.bodyText()).includes(RELOADED), 60_000);
+    // WebDriver loses its page with the process; the program is watched from outside instead.
+    // The page comes back in a new process, and, the vault being open, as the application,
+    // whose price refresh asks the market again through the bridge.
+    await until(
+      "the page loaded again in a new process",
+      () => descendants(program, "WebKitWebProc").some((pid) => pid !== page) && app.market.requests.length > asked,
+      90_000,
+    );
     assert.ok(alive(program));
-    assert.ok(!descendants(program, "WebKitWebProc").includes(page));
-    // The vault was open, so the application comes back rather than the lock screen.
-    await appShown(app);
-    assert.equal((await query(app, "SELECT count(*) AS n FROM members"))[0].n, 4);
-    // The address keeps no trace of the reload: loading the page again says nothing more.
-    assert.equal(await app.exec("return location.search"), "");
-    // The password change ran to its end after its page was gone; the new password is in force.
+    // The password change ran to its end after its page was gone; its reply went nowhere.
     await until("the password change", () => readFileSync(keyFile, "utf8") !== keyBefore, 60_000);
-    await app.ok("vault_lock");
-    assert.equal(await app.error("vault_unlock", { password: PASSWORD }), "Wrong password");
-    assert.equal(await app.ok("vault_unlock", { password: `${PASSWORD} again` }), null);
+    assert.ok(alive(program));
   } finally {
     await app.quit();
   }
