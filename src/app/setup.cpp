@@ -119,8 +119,9 @@ std::optional<std::string> migrate_former_data(const fs::path& data_dir) {
   return std::nullopt;
 }
 
-Application::Application(fs::path data_dir, Opener& opener, ServiceUrls urls)
-    : state_(std::make_unique<AppState>(std::move(data_dir))),
+Application::Application(fs::path data_dir, InstanceLock lock, Opener& opener, ServiceUrls urls)
+    : lock_(std::move(lock)),
+      state_(std::make_unique<AppState>(std::move(data_dir))),
       urls_(std::move(urls)),
       context_{*state_, runtime_, opener, urls_} {}
 
@@ -133,6 +134,9 @@ std::unique_ptr<Application> Application::setup(const EnvLookup& env, Opener& op
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) throw std::runtime_error(ec.message() + ": " + dir.string());
+  // Before anything else looks at the folder: what another running copy has under way (a
+  // restore's staging folder, its swap record) is not litter.
+  InstanceLock lock = InstanceLock::take(dir);
   // Before anything looks for ledger files: a swap a crash cut short would otherwise show
   // no ledger here (and invite the former data in), or a key file without its database.
   if (auto error = vault::finish_interrupted_swap(dir)) std::cerr << *error << std::endl;
@@ -141,7 +145,8 @@ std::unique_ptr<Application> Application::setup(const EnvLookup& env, Opener& op
   if (auto error = migrate_former_data(dir)) std::cerr << *error << std::endl;
   // A window closed while unlocked leaves decrypted copies behind; nothing is open now.
   documents::remove_decrypted_copies(dir);
-  std::unique_ptr<Application> app(new Application(std::move(dir), opener, std::move(urls)));
+  std::unique_ptr<Application> app(
+      new Application(std::move(dir), std::move(lock), opener, std::move(urls)));
   backup::start_auto_backup_loop(app->context());
   return app;
 }

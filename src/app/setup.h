@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/environment.h"
+#include "core/instance_lock.h"
 #include "state/context.h"
 
 namespace brisvale {
@@ -29,17 +30,19 @@ std::optional<std::string> migrate_former_data(const std::filesystem::path& data
 // The long-lived parts of the running program: runtime, state and configuration.
 class Application {
  public:
-  // The setup step: makes the data directory, brings former data over, builds the state and
-  // starts the automatic backup loop. Throws std::runtime_error when the data directory
-  // cannot be resolved or created.
+  // The setup step: makes the data directory, takes the lock that keeps one program per data
+  // directory, brings former data over, builds the state and starts the automatic backup
+  // loop. Throws AnotherInstance, before anything in the folder is touched, when another copy
+  // holds it; std::runtime_error when the data directory cannot be resolved or created.
   static std::unique_ptr<Application> setup(const EnvLookup& env, Opener& opener, ServiceUrls urls);
 
   Context& context() { return context_; }
   AppState& state() { return *state_; }
 
  private:
-  Application(std::filesystem::path data_dir, Opener& opener, ServiceUrls urls);
+  Application(std::filesystem::path data_dir, InstanceLock lock, Opener& opener, ServiceUrls urls);
 
+  InstanceLock lock_;
   Runtime runtime_;
   std::unique_ptr<AppState> state_;
   ServiceUrls urls_;

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "core/computer_name.h"
+#include "core/file_io.h"
 #include "backup/archive_names.h"
 #include "backup/cloud_backup.h"
 #include "backup/time_text.h"
@@ -217,8 +218,10 @@ WrittenArchive write_archive(AppState& state, const fs::path& dest, bool record_
 
   std::error_code ec;
   fs::rename(part.path(), dest, ec);
-  part.release();  // renamed, or left in place when the rename fails
-  if (ec) throw CommandError(ec.message());
+  if (ec) throw CommandError(ec.message());  // the part file goes with `part`
+  part.release();
+  // The archive's name, not only its bytes, must outlast a power cut.
+  vault::flush_path(dest.has_parent_path() ? dest.parent_path() : fs::path("."));
   const auto size = fs::file_size(dest, ec);
   out.size = ec ? 0 : size;
 

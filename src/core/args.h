@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,15 @@ class Args {
     } catch (const Json::exception& e) {
       fail(key, e.what());
     }
+  }
+
+  // A key the command can do without: missing or null gives nothing; any other value must
+  // be of the type asked for.
+  template <class T>
+  std::optional<T> optional(const std::string& key) const {
+    const Json* value = find(key);
+    if (value == nullptr || value->is_null()) return std::nullopt;
+    return get<T>(key);
   }
 
   // A file path or file name. The operating system would read the text only up to a NUL

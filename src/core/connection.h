@@ -45,6 +45,12 @@ class Connection {
   explicit Connection(sqlite3* handle) : handle_(handle) {}
   sqlite3* get() const { return handle_.get(); }
 
+  // Which opening of a ledger this is: a fresh text each time one is opened, so that work
+  // begun while another ledger (or an earlier opening of this one) was open can be told
+  // apart from work meant for this one. Empty until the opener names it.
+  const std::string& identity() const { return identity_; }
+  void set_identity(std::string identity) { identity_ = std::move(identity); }
+
   // The prepared statement for `sql` (keyed by the text without surrounding white space),
   // from the cache or freshly prepared; the least recently used one is dropped when the
   // cache is full. Throws CommandError with SQLite's message.
@@ -58,6 +64,7 @@ class Connection {
   // Declared first so that it ends last: cached statements are finalized before closing.
   std::unique_ptr<sqlite3, Closer> handle_;
   std::list<CachedStatement::Entry> cache_;  // most recently used first
+  std::string identity_;
 };
 
 }  // namespace brisvale::ledger

@@ -7,7 +7,8 @@
 #include "ledger/sql_values.h"
 #include "core/statement.h"
 
-// db_execute and db_batch: the page's writes.
+// db_execute and db_batch: the page's writes. Either may name the opening of the ledger it is
+// meant for (`ledger`, as vault_status reports it); it is then refused on any other.
 namespace brisvale::ledger {
 namespace {
 
@@ -125,15 +126,17 @@ ExecResult execute_statement(const Connection& conn, const std::string& sql,
 Json db_execute(Context& ctx, const Args& args) {
   const auto sql = args.get<std::string>("sql");
   const Json& params = array_arg(args, "params");
+  const auto opening = args.optional<std::string>("ledger");
   refuse_while_restoring(ctx);
   return ctx.state.with_db(
-      [&](Connection& conn) { return execute_statement(conn, sql, params).to_json(); });
+      opening, [&](Connection& conn) { return execute_statement(conn, sql, params).to_json(); });
 }
 
 Json db_batch(Context& ctx, const Args& args) {
   const std::vector<Stmt> statements = read_statements(args);
+  const auto opening = args.optional<std::string>("ledger");
   refuse_while_restoring(ctx);
-  return ctx.state.with_db([&](Connection& conn) {
+  return ctx.state.with_db(opening, [&](Connection& conn) {
     sqlite3* db = conn.get();
     exec(db, "BEGIN DEFERRED");
     Json results = Json::array();

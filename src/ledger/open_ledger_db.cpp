@@ -75,6 +75,15 @@ void verify_key(sqlite3* db) {
   if (sqlite3_step(stmt.get()) != SQLITE_ROW) throw CommandError(kWrongKey);
 }
 
+// 128 random bits as hex: never repeated, so no earlier opening's work can pass for this one's.
+std::string fresh_identity() {
+  std::array<unsigned char, 16> bytes;
+  randombytes_buf(bytes.data(), bytes.size());
+  std::array<char, 2 * bytes.size() + 1> hex{};
+  sodium_bin2hex(hex.data(), hex.size(), bytes.data(), bytes.size());
+  return std::string(hex.data(), 2 * bytes.size());
+}
+
 }  // namespace
 
 Connection open_ledger_file(const std::filesystem::path& path, const SecretKey& key,
@@ -89,6 +98,7 @@ Connection open_ledger_file(const std::filesystem::path& path, const SecretKey& 
 void open_ledger_db(AppState& state, SecretKey key, Create create) {
   Connection conn = open_ledger_file(state.data_dir / kLedgerFileName, key, create);
   migrate(conn.get(), schema_version(conn.get()));
+  conn.set_identity(fresh_identity());
 
   // A refresh token obtained while no ledger was open belongs in this one's settings.
   auto pending = state.pending_refresh_token.try_with(

@@ -292,7 +292,8 @@ void upsert_schemes(const ledger::Connection& connection,
   transaction.commit();
 }
 
-std::size_t amfi_sync(AppState& state, const HttpClient& client, const ServiceUrls& urls) {
+std::size_t amfi_sync(AppState& state, const HttpClient& client, const ServiceUrls& urls,
+                      const std::optional<std::string>& opening) {
   std::optional<std::string> text;
   std::string last_failure;
   for (const std::string& host : {urls.amfi_portal, urls.amfi_www}) {
@@ -313,12 +314,12 @@ std::size_t amfi_sync(AppState& state, const HttpClient& client, const ServiceUr
 
   const auto records = parse_amfi_navall(*text);
   if (records.empty()) throw CommandError("AMFI file had no schemes; the format may have changed");
-  state.with_db([&](ledger::Connection& db) { upsert_schemes(db, records); });
+  state.with_db(opening, [&](ledger::Connection& db) { upsert_schemes(db, records); });
   return records.size();
 }
 
-Json market_amfi_sync(Context& ctx, const Args&) {
-  return amfi_sync(ctx.state, market_client(), ctx.urls);
+Json market_amfi_sync(Context& ctx, const Args& args) {
+  return amfi_sync(ctx.state, market_client(), ctx.urls, args.optional<std::string>("ledger"));
 }
 
 }  // namespace brisvale::providers

@@ -51,7 +51,10 @@ std::vector<SchemeRecord> parse_amfi_navall(std::string_view text);
 // Upserts the records into mf_schemes in one transaction; throws with SQLite's text.
 void upsert_schemes(const ledger::Connection& db, const std::vector<SchemeRecord>& records);
 // Downloads, reads and stores the list; answers the number of records.
-std::size_t amfi_sync(AppState& state, const HttpClient& client, const ServiceUrls& urls);
+// `opening`, when given, names the opening of the ledger the list is meant for (see
+// AppState::with_db); the list is then written into no other.
+std::size_t amfi_sync(AppState& state, const HttpClient& client, const ServiceUrls& urls,
+                      const std::optional<std::string>& opening = std::nullopt);
 
 // The exchange's archive files.
 std::string fetch_nse_csv(const HttpClient& client, const ServiceUrls& urls,

@@ -13,6 +13,15 @@ std::string bridge_script(std::string_view invoke_key) {
   const stringify = JSON.stringify;
   const parse = JSON.parse;
   const textOf = (e) => (e && typeof e.message === "string" ? e.message : String(e));
+  const head = Function.prototype.call.bind(String.prototype.slice);
+  // The window answers with the reply's text, which the page receives as the message of a
+  // refusal; any other refusal is WebKit's own.
+  const REPLY_HEAD = '{"ok":';
+  const settle = (text) => {
+    const reply = parse(text);
+    if (reply.ok) return reply.value;
+    throw reply.error;
+  };
   // The key is joined to the text after the page's values are serialised and never sits in
   // an object handed to JSON.stringify, where a page-defined toJSON or replacer could read it.
   function invoke(cmd, args = {}, options) {
@@ -28,13 +37,11 @@ std::string bridge_script(std::string_view invoke_key) {
       return Promise.reject(textOf(e));
     }
     return post(message).then(
-      (text) => {
-        const reply = parse(text);
-        if (reply.ok) return reply.value;
-        throw reply.error;
-      },
+      (text) => settle(text),
       (e) => {
-        throw textOf(e);
+        const text = textOf(e);
+        if (head(text, 0, REPLY_HEAD.length) === REPLY_HEAD) return settle(text);
+        throw text;
       },
     );
   }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <iostream>
 
+#include "core/utf8.h"
 #include "shell/bridge_script.h"
 #include "shell/main_thread.h"
 #include "shell/navigation.h"
@@ -14,56 +15,55 @@
 namespace brisvale::shell {
 namespace {
 
-// The reply's text as a script string. Taken from bytes it is copied as it is when it is all
-// ASCII, as a query's rows nearly always are; taken as a C string it is converted character by
-// character, which held the main thread (and the window's frames) a tenth of a second or more
-// for a ledger's transactions.
-JSCValue* reply_string(JSCContext* context, const std::string& text) {
-  GBytes* bytes = g_bytes_new_static(text.data(), text.size());
-  JSCValue* value = jsc_value_new_string_from_bytes(context, bytes);
-  g_bytes_unref(bytes);
-  return value;
-}
-
 // One request of the page waiting for its reply. Completed on the main thread exactly once.
+//
+// The reply travels as text through WebKit's error-message path, which hands it to the page
+// as a string and makes no script value in this process. A script value would have to be
+// made in the script context WebKit lends with each message; WebKit drops that context after
+// a few idle seconds and makes a new one, so a reply that took longer (a password change
+// under load) would be built in a context WebKit had already let go, and that context would
+// end whenever the reply ended. Nothing of the page's script world is held here now.
 class PendingReply {
  public:
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, const unsigned& generation)
+  PendingReply(WebKitScriptMessageReply* reply, const unsigned& generation)
       : reply_(webkit_script_message_reply_ref(reply)),
-        context_(JSC_CONTEXT(g_object_ref(context))),
         generation_(generation),
         started_in_(generation) {}
 
   ~PendingReply() {
     if (reply_ == nullptr) return;
-    // Never answered: hand the references back to the main thread that owns them.
-    post_to_main([reply = reply_, context = context_] {
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
-    });
+    // Never answered: hand the reference back to the main thread that owns it.
+    post_to_main([reply = reply_] { webkit_script_message_reply_unref(reply); });
   }
 
+  // `text` must be valid UTF-8 without NUL bytes: WebKit reads it as a C string.
   void complete(const std::string& text) {
     if (done_.exchange(true)) return;
-    // A reply for a page that has since been replaced goes nowhere.
+    // A reply for a page that has since been replaced, or whose process has ended, goes
+    // nowhere.
     if (generation_ == started_in_) {
-      JSCValue* value = reply_string(context_, text);
-      webkit_script_message_reply_return_value(reply_, value);
-      g_object_unref(value);
+      webkit_script_message_reply_return_error_message(reply_, text.c_str());
     }
     webkit_script_message_reply_unref(reply_);
-    g_object_unref(context_);
     reply_ = nullptr;
-    context_ = nullptr;
   }
 
  private:
   WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
   const unsigned& generation_;
   unsigned started_in_;
   std::atomic<bool> done_{false};
 };
+
+// The reply as it may travel: WebKit turns text that is not UTF-8 into no text at all, which
+// it then takes for a value it never got.
+std::string travelling_text(const Reply& reply) {
+  std::string text = reply_text(reply);
+  if (!is_valid_utf8(text) || text.find('\0') != std::string::npos) {
+    text = reply_text(Reply::failure("The reply to this request could not be read"));
+  }
+  return text;
+}
 
 GdkPixbuf* load_icon(std::string_view svg) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("svg", nullptr);
@@ -146,6 +146,7 @@ MainWindow::MainWindow(const AppContext& app, Context& ctx, WindowOptions option
   g_object_unref(web_context);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect(view_, "print",
                    G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* print, gpointer self) {
                      auto* window = static_cast<MainWindow*>(self);
@@ -193,6 +194,11 @@ void MainWindow::show() {
   gtk_widget_show_all(window_);
   gtk_widget_grab_focus(GTK_WIDGET(view_));
   set_icon_later();
+}
+
+void MainWindow::present() {
+  gtk_window_deiconify(GTK_WINDOW(window_));
+  gtk_window_present_with_time(GTK_WINDOW(window_), GDK_CURRENT_TIME);
 }
 
 // Rendering the 256 px icon from its SVG takes tens of milliseconds; done on a worker, it no
@@ -247,10 +253,9 @@ void MainWindow::serve_asset(WebKitURISchemeRequest* request, gpointer data) {
 gboolean MainWindow::on_message(WebKitUserContentManager*, JSCValue* value,
                                 WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
-  auto pending =
-      std::make_shared<PendingReply>(reply, jsc_value_get_context(value), self->page_generation_);
+  auto pending = std::make_shared<PendingReply>(reply, self->page_generation_);
   Responder respond = [pending](Reply r) {
-    post_to_main([pending, text = reply_text(r)] { pending->complete(text); });
+    post_to_main([pending, text = travelling_text(r)] { pending->complete(text); });
   };
   if (!jsc_value_is_string(value)) {
     respond(Reply::failure("invalid IPC request"));
@@ -302,6 +307,35 @@ gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
 
 void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) ++static_cast<MainWindow*>(data)->page_generation_;
+}
+
+// The page's process has ended (killed, crashed, over its memory, or stopped by the hang
+// watchdog) while the window lives on: the replies still pending were meant for a page that
+// is gone, and the page is loaded again, to the lock screen or the application as the vault
+// stands, telling the person why.
+void MainWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                           gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  ++self->page_generation_;
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                   ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
+                                                                           : "was ended";
+  const auto now = g_get_monotonic_time();
+  // A page that dies as it starts would be loaded again without end.
+  if (now - self->reload_window_start_ > kReloadWindowUs) {
+    self->reload_window_start_ = now;
+    self->reloads_in_window_ = 0;
+  }
+  if (++self->reloads_in_window_ > kMaxReloadsInWindow) {
+    std::cerr << "The page's process " << why << " again; not loading it again" << std::endl;
+    webkit_web_view_load_html(self->view_, kPageGaveUpHtml, kPageRoot);
+    return;
+  }
+  std::cerr << "The page's process " << why << "; loading the page again" << std::endl;
+  webkit_web_view_load_uri(self->view_,
+                           (std::string(kPageRoot) + self->app_.window.url + "?" +
+                            kReloadedQuery)
+                               .c_str());
 }
 
 void MainWindow::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,

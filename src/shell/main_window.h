@@ -16,6 +16,9 @@ namespace brisvale::shell {
 
 inline constexpr const char* kPageScheme = "brisvale";
 inline constexpr const char* kPageRoot = "brisvale://app/";
+// The query the page is loaded with after its process ended: the page then says the window
+// had to be reloaded.
+inline constexpr const char* kReloadedQuery = "reloaded=1";
 
 struct WindowOptions {
   std::string invoke_key;
@@ -35,6 +38,8 @@ class MainWindow {
 
   // Loads the page and shows the window; closing it ends the main loop.
   void show();
+  // Brings the window to the front (a second start on the same data folder asks for it).
+  void present();
 
  private:
   void set_icon_later();
@@ -44,6 +49,8 @@ class MainWindow {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer self);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session,
                                     gpointer self);
 
@@ -56,6 +63,15 @@ class MainWindow {
   std::unique_ptr<Bridge> bridge_;
   // Counts the documents the view has shown; a reply meant for an earlier one is dropped.
   unsigned page_generation_ = 0;
+  // Reloads after the page's process ended, counted over a short span of time.
+  static constexpr gint64 kReloadWindowUs = 60 * G_USEC_PER_SEC;
+  static constexpr int kMaxReloadsInWindow = 3;
+  static constexpr const char* kPageGaveUpHtml =
+      "<!doctype html><meta charset=utf-8><body style='font-family:sans-serif;padding:40px'>"
+      "<h2>Brisvale's window stopped working</h2><p>Its page ended several times in a row. "
+      "Close the window and start Brisvale again.</p></body>";
+  gint64 reload_window_start_ = 0;
+  int reloads_in_window_ = 0;
 };
 
 }  // namespace brisvale::shell

@@ -12,7 +12,9 @@
 
 #include "core/embedded_file.h"
 #include "core/environment.h"
+#include "core/instance_lock.h"
 #include "shell/app_context.h"
+#include "shell/bring_forward.h"
 #include "shell/gio_opener.h"
 #include "shell/invoke_key.h"
 #include "shell/main_window.h"
@@ -102,6 +104,10 @@ void run(int argc, char** argv, const Program& program) {
   Context* context = nullptr;
   try {
     context = &program.setup(process_env, opener, ServiceUrls::from_environment(process_env));
+  } catch (const AnotherInstance& e) {
+    // Nothing of the folder has been touched: the running copy's window comes forward instead.
+    const bool asked = ask_for_the_window(e.folder);
+    stop(std::string(e.what()) + (asked ? "; its window was brought forward." : "."), 0);
   } catch (const std::exception& e) {
     stop(std::string("Failed to setup app: error encountered during setup hook: ") + e.what(), 1);
   }
@@ -128,6 +134,7 @@ void run(int argc, char** argv, const Program& program) {
     stop(std::string("error while running Brisvale: ") + e.what(), 1);
   }
   window->show();
+  listen_for_later_starts(context->state.data_dir, [w = &*window] { w->present(); });
   gtk_main();
   // Closing the window ends the program at once: running tasks are not waited for, and no
   // destructor races them for the state they use.

@@ -14,6 +14,9 @@
 namespace brisvale {
 
 inline constexpr const char* kLocked = "locked";
+// A write sent on behalf of work that began while another ledger was open.
+inline constexpr const char* kOtherLedger =
+    "Not saved: this was started while a different ledger was open.";
 
 struct CachedToken {
   std::string access_token;
@@ -53,6 +56,27 @@ class AppState {
       if (!conn) throw CommandError(kLocked);
       return std::forward<F>(f)(*conn);
     });
+  }
+
+  // As with_db, but only for the opening of the ledger named `opening` (Connection::identity)
+  // when one is named: work that began before a lock, restore, reset or start-over never
+  // writes into whatever ledger is open since. The test runs under the same lock as `f`.
+  template <class F>
+  decltype(auto) with_db(const std::optional<std::string>& opening, F&& f) {
+    return with_db([&](ledger::Connection& conn) -> decltype(auto) {
+      if (opening && *opening != conn.identity()) throw CommandError(kOtherLedger);
+      return std::forward<F>(f)(conn);
+    });
+  }
+
+  // The identity of the open ledger, or nothing while none is open (or the slot is poisoned).
+  std::optional<std::string> open_identity() {
+    return db
+        .try_with([](const std::optional<ledger::Connection>& conn) -> std::optional<std::string> {
+          if (!conn) return std::nullopt;
+          return conn->identity();
+        })
+        .value_or(std::nullopt);
   }
 
   // A copy of the database key: "state poisoned" or "locked" when there is none.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/command_error.h"
+#include "crypto/random.h"
 #include "core/json.h"
 #include "core/file_io.h"
 #include "vault/ledger_files.h"
@@ -161,8 +162,17 @@ std::string operation_of(const Plan& plan) {
   return plan.aside.filename().string().starts_with("pre-reset") ? "reset" : "start_over";
 }
 
-void write_notice(const Plan& plan, bool finished) {
+// Names this run of the program in the notices it writes: the page of the run that finished a
+// swap hears of it in the command's answer, so only another run's notice is news.
+const std::string& this_run() {
+  static const std::string run = crypto::uuid_v4();
+  return run;
+}
+
+// `answered`: this run finished the swap in a command whose answer its own page receives.
+void write_notice(const Plan& plan, bool finished, bool answered) {
   Json notice = Json::object();
+  if (answered) notice["run"] = this_run();
   notice["op"] = operation_of(plan);
   notice["finished"] = finished;
   notice["at"] = static_cast<std::int64_t>(std::time(nullptr));
@@ -172,6 +182,12 @@ void write_notice(const Plan& plan, bool finished) {
   const std::string text = notice.dump();
   replace_file_durably(plan.data_dir / kSwapNoticeName,
                        {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+// The folders set_aside_dir makes.
+bool is_set_aside_name(const std::string& name) {
+  return name.starts_with("pre-restore-") || name.starts_with("pre-reset-") ||
+         name.starts_with("locked-ledger-");
 }
 
 bool older_than(const fs::path& path, fs::file_time_type before) {
@@ -186,6 +202,16 @@ void write_marker(const fs::path& data_dir) {
 }
 
 }  // namespace
+
+void remove_if_empty(const fs::path& folder) {
+  std::error_code ec;
+  if (fs::remove(folder, ec) && !ec) {  // refused unless it is empty
+    try {
+      flush_path(folder.parent_path());
+    } catch (const CommandError&) {
+    }
+  }
+}
 
 void set_move_step_for_tests(MoveStep step) {
   std::lock_guard lock(hook_mutex);
@@ -218,7 +244,16 @@ void swap_ledger(AppState& state, const fs::path& aside, const std::optional<fs:
     throw;
   }
   write_marker(plan.data_dir);
+  // Before the record goes: should the program end before its window hears the answer, the
+  // next start still tells the person which ledger is here now.
+  try {
+    write_notice(plan, true, true);
+  } catch (const std::exception&) {
+    // The swap is done; only the telling of it after a crash is lost.
+  }
   remove_record(plan);
+  // Nothing was there to set aside: an empty folder would only suggest there had been.
+  if (plan.had.empty()) remove_if_empty(plan.aside);
 }
 
 std::optional<std::string> finish_interrupted_swap(const fs::path& data_dir) {
@@ -242,7 +277,7 @@ std::optional<std::string> finish_interrupted_swap(const fs::path& data_dir) {
       fs::remove_all(*plan->staging, ec);
     }
     // Before the record goes: a crash in between repeats the (idempotent) finish and the notice.
-    write_notice(*plan, finish);
+    write_notice(*plan, finish, false);
     remove_record(*plan);
   } catch (const std::exception& e) {
     return std::string("Couldn't finish an interrupted ledger move: ") + e.what();
@@ -254,7 +289,7 @@ std::optional<std::string> finish_interrupted_swap(const fs::path& data_dir) {
 
 namespace brisvale::vault {
 
-Json read_swap_notice(const fs::path& data_dir) {
+Json read_swap_notice(const fs::path& data_dir, NoticeOf of) {
   std::ifstream in(data_dir / kSwapNoticeName, std::ios::binary);
   if (!in) return nullptr;
   std::stringstream text;
@@ -263,6 +298,9 @@ Json read_swap_notice(const fs::path& data_dir) {
     const Json notice = Json::parse(text.str());
     const auto op = notice.at("op").get<std::string>();
     if (op != "restore" && op != "reset" && op != "start_over") return nullptr;
+    if (of == NoticeOf::kEarlierRun && notice.value("run", std::string()) == this_run()) {
+      return nullptr;
+    }
     Json aside = nullptr;
     if (!notice.at("aside").is_null()) {
       const auto name = notice.at("aside").get<std::string>();
@@ -299,9 +337,11 @@ void remove_swap_litter(const fs::path& data_dir, fs::file_time_type before) {
 
   // A staging folder is still needed only by a swap record that names it.
   std::optional<std::string> live;
+  std::optional<std::string> record_aside;
   if (path_present(data_dir / kSwapRecordName)) {
     try {
       const auto plan = read_record(data_dir);
+      if (plan) record_aside = plan->aside.filename().string();
       if (plan && plan->staging) live = plan->staging->filename().string();
     } catch (const std::exception&) {
       return;  // unreadable: which folder it needs is unknown, so every one stays
@@ -313,6 +353,14 @@ void remove_swap_litter(const fs::path& data_dir, fs::file_time_type before) {
     const fs::path& path = backups->path();
     const std::string name = path.filename().string();
     std::error_code kind_ec;
+    if (is_set_aside_name(name) && backups->is_directory(kind_ec) && !backups->is_symlink(kind_ec) &&
+        !(record_aside && name == *record_aside)) {
+      // A reset cut short while it wrote its safety archive; the ledger never left.
+      std::error_code part_ec;
+      fs::remove(path / "brisvale-backup-before-reset.zip.part", part_ec);
+      remove_if_empty(path);
+      continue;
+    }
     if (!name.starts_with("staging-") || (live && name == *live) ||
         !backups->is_directory(kind_ec) || backups->is_symlink(kind_ec) ||
         !older_than(path, before)) {

@@ -14,6 +14,9 @@ namespace brisvale::vault {
 // may be split between the data directory and the folders it names.
 inline constexpr const char* kSwapRecordName = ".ledger-swap.json";
 
+// Removes a folder when it holds nothing (a set-aside folder nothing was moved into).
+void remove_if_empty(const std::filesystem::path& folder);
+
 // One rename of a swap; it must never replace what is at the target. Tests use their own to
 // fail, or end the process, at a chosen step.
 using MoveStep = std::function<void(const std::filesystem::path&, const std::filesystem::path&)>;
@@ -36,20 +39,26 @@ void swap_ledger(AppState& state, const std::filesystem::path& aside,
 // record. Answers a text to report, if any.
 std::optional<std::string> finish_interrupted_swap(const std::filesystem::path& data_dir);
 
-// What a start did with an interrupted swap, kept in the data directory until a ledger is
-// next opened (or another swap begins), so the person is told which ledger is here now.
+// What became of the last swap, written by whichever side finished it (the run that did it,
+// or the start that completed or undid it after a crash), kept in the data directory until a
+// ledger is next opened (or another swap begins), so the person is told which ledger is here
+// now even when the program ended before its window heard the answer.
 inline constexpr const char* kSwapNoticeName = ".ledger-swap-done.json";
 // The notice as the page reads it: {"op": "restore" | "reset" | "start_over", "finished":
 // true when the swap was completed, false when the previous ledger was put back, "at": Unix
 // seconds, "aside": the full path of the folder that holds the previous ledger, or null when
 // there is none}; null when there is no notice (or it cannot be read).
-Json read_swap_notice(const std::filesystem::path& data_dir);
+// Notices this run of the program wrote itself (its own page had the command's answer) are left
+// out unless asked for.
+enum class NoticeOf { kEarlierRun, kAnyRun };
+Json read_swap_notice(const std::filesystem::path& data_dir, NoticeOf of = NoticeOf::kEarlierRun);
 void clear_swap_notice(const std::filesystem::path& data_dir);
 
 // Run by the setup step after finish_interrupted_swap: removes what interrupted work left
 // behind and nothing refers to, last changed before `before`: staging folders under
 // `backups` other than the one a remaining swap record names (all of them are kept while a
-// record cannot be read), and the temporary files of the swap record, the notice and the key
+// record cannot be read), the half-written safety archive of a reset cut short, set-aside
+// folders left empty, and the temporary files of the swap record, the notice and the key
 // file.
 void remove_swap_litter(const std::filesystem::path& data_dir,
                         std::filesystem::file_time_type before);

@@ -3,6 +3,7 @@
 #include "vault/commands.h"
 #include "vault/key_file.h"
 #include "vault/ledger_files.h"
+#include "vault/ledger_swap.h"
 #include "vault/secrets.h"
 
 namespace brisvale::vault {
@@ -13,7 +14,16 @@ std::filesystem::path reset_ledger(Context& ctx, const crypto::SecretBytes& pass
   const Meta meta = read_key_file(ctx.state.data_dir);
   unwrap_with_password(meta, password, kWrongPassword);  // proof only; the key is wiped
   const auto folder = set_aside_dir(ctx.state.data_dir, "pre-reset");
-  archive(ctx, folder / "brisvale-backup-before-reset.zip");
+  const auto safety = folder / "brisvale-backup-before-reset.zip";
+  try {
+    archive(ctx, safety);
+  } catch (...) {
+    // Nothing was set aside: neither a half-written archive nor its empty folder stays.
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(safety.string() + ".part"), ec);
+    remove_if_empty(folder);
+    throw;
+  }
   move_ledger_files(ctx.state, folder);
   return folder;
 }

@@ -121,7 +121,8 @@ TEST(Dispatcher, VaultStatusIsCompactInKeyOrder) {
   Reply r = app.call("vault_status", {{"ignored", 1}});
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(to_wire(r.value),
-            R"({"exists":false,"unlocked":false,"data_dir":")" + app.data_dir.string() + R"("})");
+            R"({"exists":false,"unlocked":false,"data_dir":")" + app.data_dir.string() +
+                R"(","ledger":null})");
 }
 
 TEST(Dispatcher, VaultStatusNeedsBothLedgerFiles) {

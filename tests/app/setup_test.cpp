@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <map>
 
@@ -173,6 +175,48 @@ TEST(Setup, MakesTheDataDirectoryAndRefusesAnUnusableOne) {
     return std::nullopt;
   };
   EXPECT_THROW(Application::setup(blocked, opener, ServiceUrls::defaults()), std::runtime_error);
+}
+
+// A second start on a data folder in use, here while the first is part-way through a restore,
+// stops before it reads or tidies anything, and names the first so its window can come forward.
+TEST(Setup, ASecondStartOnAFolderInUseTouchesNothing) {
+  TempDir home;
+  testing::RecordingOpener opener;
+  auto env = [&](const char* name) -> std::optional<std::string> {
+    if (std::string(name) == "XDG_DATA_HOME") return home.path().string();
+    return std::nullopt;
+  };
+  auto first = Application::setup(env, opener, ServiceUrls::defaults());
+  const fs::path data = first->state().data_dir;
+  // What the first copy's restore has under way, all of it older than the second start.
+  const std::vector<fs::path> under_way = {
+      data / "backups" / "staging-0b7c5c7e-6a0e-4f0e-9d5c-1f6f0b6f7a11" / "brisvale.db",
+      data / "backups" / "pre-restore-20260101-000000" / "brisvale.json",
+      data / ".ledger-swap.json",
+      data / ".ledger-swap.json.tmp",
+      data / "brisvale.json.tmp",
+      data / "tmp" / "open" / "statement.pdf",
+  };
+  for (const auto& p : under_way) write(p, "in use");
+  write(data / "brisvale.db", "ledger");
+  const auto before = fs::file_time_type::clock::now();
+  while (fs::file_time_type::clock::now() == before) {
+  }
+
+  try {
+    Application::setup(env, opener, ServiceUrls::defaults());
+    FAIL() << "a second copy started on a folder in use";
+  } catch (const AnotherInstance& e) {
+    EXPECT_EQ(e.holder, ::getpid());
+  }
+  for (const auto& p : under_way) EXPECT_EQ(read(p), "in use") << p;
+  EXPECT_EQ(read(data / "brisvale.db"), "ledger");
+  EXPECT_FALSE(fs::exists(data / ".tamsel-migration-done"));
+
+  // Once the first copy has ended, the folder is free again.
+  first.reset();
+  fs::remove(data / ".ledger-swap.json");
+  EXPECT_NO_THROW(Application::setup(env, opener, ServiceUrls::defaults()));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(Restore, UnpacksOnlyAcceptedNamesInsideTheDataFolder) {
 
   const fs::path aside = run_restore(*app.state, path);
   EXPECT_EQ(aside.parent_path(), app.data_dir / "backups");
-  EXPECT_TRUE(fs::is_empty(aside));  // there was no ledger before
+  EXPECT_FALSE(fs::exists(aside));  // there was no ledger before: no empty folder suggests one
   EXPECT_EQ(files_under(app.data_dir / "docs"), (std::set<std::string>{"ok-1.0.bin", ".bin"}));
   EXPECT_EQ(read_file(app.data_dir / "docs" / "ok-1.0.bin"), "document");
   EXPECT_FALSE(fs::is_symlink(app.data_dir / "docs" / "ok-1.0.bin"));
@@ -79,7 +79,8 @@ TEST_F(Restore, UnpacksOnlyAcceptedNamesInsideTheDataFolder) {
   EXPECT_TRUE(outside_after.empty()) << *outside_after.begin();
   for (const auto& f : files_under(app.data_dir)) {
     EXPECT_TRUE(f.starts_with("docs") || f.starts_with("backups/") || f == "brisvale.db" ||
-                f == "brisvale.json" || f == ".tamsel-migration-done")
+                f == "brisvale.json" || f == ".tamsel-migration-done" ||
+                f == ".ledger-swap-done.json")
         << f;
   }
   for (const auto& f : files_under(app.data_dir / "backups")) {
@@ -174,7 +175,10 @@ TEST_F(Restore, TwoRestoresNeverInterleave) {
   first.join();
   second.join();
   EXPECT_EQ(most.load(), 1);
-  EXPECT_NE(asides[0], asides[1]);
+  // The first found no ledger (its empty folder is gone again); the second set aside the
+  // ledger the first brought in.
+  EXPECT_TRUE(fs::exists(asides[0] / "brisvale.json") != fs::exists(asides[1] / "brisvale.json") ||
+              (asides[0] == asides[1] && fs::exists(asides[0] / "brisvale.json")));
   EXPECT_EQ(read_file(app.data_dir / "brisvale.json"), testing::key_file_text());
   EXPECT_FALSE(app.state->restoring.load());
 }

@@ -65,7 +65,8 @@ TEST_F(RoundTrip, RestoredLedgerOpensWithItsOwnPasswordAndHoldsTheSameData) {
             read_file(home.data_dir / "brisvale.json"));
   EXPECT_TRUE(read_file(other.data_dir / "docs" / (blob + ".bin")) ==
               read_file(home.data_dir / "docs" / (blob + ".bin")));
-  EXPECT_EQ(other.error("vault_unlock", {{"password", "other password"}}), "Wrong password");
+  EXPECT_EQ(other.error("vault_unlock", {{"password", "other password"}}),
+            "Wrong password. This is the restored backup: use the password it was made with.");
   other.ok("vault_unlock", {{"password", "old password"}});
   EXPECT_EQ(member_names(other), rows);
   const fs::path exported = other.temp.path() / "deed.pdf";

@@ -15,6 +15,7 @@ describe("the IPC bridge", () => {
       exists: false,
       unlocked: false,
       data_dir: app.dataDir,
+      ledger: null,
     });
     assert.equal(await app.ok("dev_route", { any: 1 }), null);
   });
@@ -66,7 +67,7 @@ describe("the IPC bridge", () => {
     const reply = await app.execAsync(`const done = arguments[0];
       window.webkit.messageHandlers.brisvale_ipc
         .postMessage(JSON.stringify({ cmd: "plugin:dialog|open", args: { options: {} }, key: "AAAAAAAAAAAAAAAAAAAA" }))
-        .then(done, (e) => done("rejected: " + e));`);
+        .then(done, (e) => done(e && e.message));`); // the window's reply comes as the refusal's text
     assert.deepEqual(JSON.parse(reply), { ok: false, error: "invalid invoke key" });
   });
 

@@ -178,6 +178,22 @@ export class FakeMarket {
     this.requests = [];
     this.port = 0;
     this.sockets = new Set();
+    this.holding = null;
+    this.held = [];
+    this.answeredHeld = 0;
+  }
+
+  /** Requests whose URL matches wait for release() before they are answered. */
+  hold(match) {
+    this.holding = match;
+  }
+
+  /** Answers every held request and holds no more. */
+  release() {
+    this.holding = null;
+    const waiting = this.held;
+    this.held = [];
+    for (const answer of waiting) answer();
   }
 
   get base() {
@@ -192,9 +208,17 @@ export class FakeMarket {
     this.server = createServer((req, res) => {
       const url = new URL(req.url, "http://127.0.0.1");
       this.requests.push({ path: url.pathname, query: Object.fromEntries(url.searchParams) });
-      const [status, body, type = "application/json"] = route(this.state, url);
-      res.writeHead(status, { "content-type": type });
-      res.end(typeof body === "string" ? body : JSON.stringify(body));
+      const answer = () => {
+        const [status, body, type = "application/json"] = route(this.state, url);
+        res.writeHead(status, { "content-type": type });
+        res.end(typeof body === "string" ? body : JSON.stringify(body));
+      };
+      if (this.holding && this.holding(url)) {
+        this.held.push(() => {
+          answer();
+          this.answeredHeld += 1;
+        });
+      } else answer();
     });
     this.server.on("connection", (s) => {
       this.sockets.add(s);

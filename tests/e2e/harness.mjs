@@ -6,6 +6,7 @@ import { availableParallelism, loadavg, tmpdir } from "node:os";
 import { join } from "node:path";
 
 import { startFakeMarket } from "./fakeMarket.mjs";
+import { alive, descendants } from "./processes.mjs";
 
 export const binary = process.env.BRISVALE_BINARY;
 export const artifacts = process.env.BRISVALE_E2E_ARTIFACTS ?? tmpdir();
@@ -115,6 +116,7 @@ export async function launch({ env = {}, home, market, size } = {}) {
       },
     });
     const app = new App(base, session.sessionId, own, stop, () => driverLog);
+    app.driverPid = driver.pid;
     app.market = fake;
     await until(
       "the page and its bridge",
@@ -331,12 +333,21 @@ export class App {
   }
 
   async quit() {
+    // The program holds its data folder until it has ended: a flow that starts it again on the
+    // same folder waits for that, or the new start would find the folder in use.
+    const programs = descendants(this.driverPid, "brisvale");
     try {
       await this.send("DELETE", "");
     } catch {
       // the program may already be gone
     }
     await this.stopDriver();
+    try {
+      await until("the program to end", () => programs.every((pid) => !alive(pid)), 10000);
+    } catch {
+      for (const pid of programs.filter(alive)) process.kill(pid, "SIGKILL");
+      await until("the program to end", () => programs.every((pid) => !alive(pid)), 10000);
+    }
   }
 }
 

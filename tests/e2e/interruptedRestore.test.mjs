@@ -94,7 +94,7 @@ test("a restore killed between two renames is finished at the next start, and th
 
     // The person's own password is the wrong one now; the backup's opens the restored ledger.
     await app.type(masterPassword, HOME_PASSWORD + ENTER);
-    await app.waitText("Wrong password");
+    await app.waitText("Wrong password. This is the restored backup: use the password it was made with.");
     assert.match(await app.bodyText(), /cut short/);
     await app.type(masterPassword, BACKUP_PASSWORD + ENTER);
     await appShown(app);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ledger/commands.h"
+#include "vault/ledger_files.h"
 #include "ledger/sql_values.h"
 #include "core/statement.h"
 #include "ledger_support.h"
@@ -329,6 +330,46 @@ TEST(Bridge, WritesWaitForARestoreButReadsGoOn) {
   EXPECT_EQ(app.scalar("SELECT count(*) FROM members"), 0);
   app.state->restoring = false;
   EXPECT_EQ(app.execute("INSERT INTO members (name) VALUES ('A')")["changes"], 1);
+}
+
+// Work names the opening of the ledger it began on; once that ledger is closed and another
+// (or the same file again) is opened, its writes are refused and change nothing.
+TEST(Bridge, WritesNamingAnotherOpeningOfTheLedgerAreRefused) {
+  LedgerApp app;
+  const Json first = app.ok("vault_status")["ledger"];
+  ASSERT_TRUE(first.is_string());
+  EXPECT_EQ(first.get<std::string>().size(), 32u);
+  const Json insert = {{"sql", "INSERT INTO members (name) VALUES ('A')"},
+                       {"params", Json::array()},
+                       {"ledger", first}};
+  const Json batch = {
+      {"statements", Json::array({{{"sql", "INSERT INTO members (name) VALUES ('B')"}}})},
+      {"ledger", first}};
+  EXPECT_EQ(app.ok("db_execute", insert)["changes"], 1);
+  EXPECT_EQ(app.ok("db_batch", batch).size(), 1u);
+
+  ledger::open_ledger_db(*app.state, app.key.clone());  // the same file, opened afresh
+  const Json second = app.ok("vault_status")["ledger"];
+  ASSERT_TRUE(second.is_string());
+  EXPECT_NE(second, first);
+  const std::string refused = "Not saved: this was started while a different ledger was open.";
+  EXPECT_EQ(app.error("db_execute", insert), refused);
+  EXPECT_EQ(app.error("db_batch", batch), refused);
+  EXPECT_EQ(app.scalar("SELECT count(*) FROM members"), 2);
+
+  // Callers that name no ledger, and those naming the open one, write as before.
+  EXPECT_EQ(app.execute("INSERT INTO members (name) VALUES ('C')")["changes"], 1);
+  Json current = insert;
+  current["ledger"] = second;
+  EXPECT_EQ(app.ok("db_execute", current)["changes"], 1);
+  current["ledger"] = nullptr;
+  EXPECT_EQ(app.ok("db_execute", current)["changes"], 1);
+  current["ledger"] = 7;
+  EXPECT_NE(app.error("db_execute", current).find("invalid args `ledger`"), std::string::npos);
+
+  vault::lock_vault(*app.state);
+  EXPECT_TRUE(app.ok("vault_status")["ledger"].is_null());
+  EXPECT_EQ(app.error("db_execute", insert), "locked");
 }
 
 // The page's SQL reaches the ledger and nothing else on disk.

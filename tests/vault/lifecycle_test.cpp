@@ -195,7 +195,8 @@ TEST(VaultStartOver, MovesExactlyTheLedgerFilesAside) {
   EXPECT_EQ(names_in(folder),
             (std::set<std::string>{"brisvale.db", "brisvale.db-journal", "brisvale.json", "docs"}));
   EXPECT_EQ(read_text(folder / "docs" / "abc.bin"), "sealed");
-  EXPECT_EQ(names_in(app.data_dir), (std::set<std::string>{".tamsel-migration-done", "backups"}));
+  EXPECT_EQ(names_in(app.data_dir), (std::set<std::string>{".tamsel-migration-done", "backups",
+                                                            ".ledger-swap-done.json"}));
   EXPECT_FALSE(exists(app));
   EXPECT_FALSE(unlocked(app));
 }
@@ -274,7 +275,8 @@ TEST(VaultReset, WritesTheSafetyArchiveThenSetsTheLedgerAside) {
   EXPECT_TRUE(is_set_aside_name(folder, "pre-reset")) << folder;
   EXPECT_EQ(names_in(folder), (std::set<std::string>{"brisvale-backup-before-reset.zip",
                                                      "brisvale.db", "brisvale.json", "docs"}));
-  EXPECT_EQ(names_in(app.data_dir), (std::set<std::string>{".tamsel-migration-done", "backups"}));
+  EXPECT_EQ(names_in(app.data_dir), (std::set<std::string>{".tamsel-migration-done", "backups",
+                                                            ".ledger-swap-done.json"}));
   EXPECT_FALSE(exists(app));
   EXPECT_FALSE(unlocked(app));
 }
@@ -290,8 +292,19 @@ TEST(VaultReset, AFailedArchiveLeavesTheLedgerOpenAndInPlace) {
             "locked");
   EXPECT_TRUE(exists(app));
   EXPECT_TRUE(unlocked(app));
-  const auto folder = fs::directory_iterator(app.data_dir / "backups")->path();
-  EXPECT_TRUE(fs::is_empty(folder));
+  // Nothing was set aside: neither the half-written archive nor its folder stays.
+  EXPECT_TRUE(fs::is_empty(app.data_dir / "backups"));
+
+  EXPECT_EQ(locked_error([&] {
+              std::string again = kPassword;
+              vault::reset_ledger(app.context, crypto::SecretBytes::take(again),
+                                  [](Context&, const fs::path& dest) {
+                                    std::ofstream(dest.string() + ".part") << "half";
+                                    throw CommandError("No space left on device");
+                                  });
+            }),
+            "No space left on device");
+  EXPECT_TRUE(fs::is_empty(app.data_dir / "backups"));
 }
 
 }  // namespace

@@ -304,8 +304,9 @@ TEST_F(SwapCrash, TheNoticeStaysUntilALedgerOpensAndAFreshSwapReplacesIt) {
   kill_restore_at(*app_, archive_, 2);
   restart(*app_);
   EXPECT_EQ(app_->ok("vault_status")["interrupted_swap"]["op"], "restore");
-  // A wrong password leaves the notice for the next try.
-  EXPECT_EQ(app_->error("vault_unlock", {{"password", kHomePassword}}), "Wrong password");
+  // A wrong password leaves the notice for the next try, and itself says which one is wanted.
+  EXPECT_EQ(app_->error("vault_unlock", {{"password", kHomePassword}}),
+            "Wrong password. This is the restored backup: use the password it was made with.");
   restart(*app_);
   EXPECT_FALSE(app_->ok("vault_status")["interrupted_swap"].is_null());
   app_->ok("vault_unlock", {{"password", kRestoredPassword}});
@@ -372,6 +373,51 @@ TEST_F(SwapCrash, AStagingFolderIsKeptWhileAnUnfinishedRecordNamesIt) {
   write_text(app_->data_dir / vault::kSwapRecordName, "{damaged");
   restart(*app_);
   EXPECT_TRUE(fs::exists(staging / "brisvale.json"));
+}
+
+// The run that finishes a swap leaves word of it as well, so a kill before its window hears the
+// answer still tells the next start; its own page, which has the answer, is not told twice.
+TEST_F(SwapCrash, AFinishedSwapLeavesItsNoticeForTheNextRun) {
+  run(Op::kRestore);
+  EXPECT_TRUE(app_->ok("vault_status")["interrupted_swap"].is_null());
+  const Json notice = vault::read_swap_notice(app_->data_dir, vault::NoticeOf::kAnyRun);
+  EXPECT_EQ(notice["op"], "restore");
+  EXPECT_EQ(notice["finished"], true);
+  EXPECT_EQ(notice["aside"], set_aside().string());
+  // The refusal itself names the password wanted now.
+  EXPECT_EQ(app_->error("vault_unlock", {{"password", kHomePassword}}),
+            "Wrong password. This is the restored backup: use the password it was made with.");
+
+  // The program ended before its window heard the answer: the next run is told.
+  Json written = Json::parse(read_text(app_->data_dir / vault::kSwapNoticeName));
+  written["run"] = "an earlier run";
+  write_text(app_->data_dir / vault::kSwapNoticeName, written.dump());
+  restart(*app_);
+  EXPECT_EQ(app_->ok("vault_status")["interrupted_swap"]["op"], "restore");
+  app_->ok("vault_unlock", {{"password", kRestoredPassword}});
+  EXPECT_TRUE(vault::read_swap_notice(app_->data_dir, vault::NoticeOf::kAnyRun).is_null());
+}
+
+// Set-aside folders nothing was moved into, and a reset's archive cut short, do not outlive the
+// next start; a folder that holds a ledger, or that a live record names, stays.
+TEST_F(SwapCrash, AStartRemovesEmptySetAsidesAndAResetsPartArchive) {
+  const fs::path backups = app_->data_dir / "backups";
+  for (const char* name : {"pre-restore-20260101-000000", "locked-ledger-20260101-000000",
+                           "pre-reset-20260101-000000", "pre-reset-20260102-000000",
+                           "pre-restore-20260102-000000"}) {
+    fs::create_directories(backups / name);
+  }
+  write_text(backups / "pre-reset-20260101-000000" / "brisvale-backup-before-reset.zip.part", "half");
+  write_text(backups / "pre-reset-20260102-000000" / "brisvale-backup-before-reset.zip", "whole");
+  write_text(backups / "pre-restore-20260102-000000" / "brisvale.db", "a ledger");
+  fs::create_directories(backups / "keep-me");
+
+  restart(*app_);
+
+  std::set<std::string> left;
+  for (const auto& e : fs::directory_iterator(backups)) left.insert(e.path().filename().string());
+  EXPECT_EQ(left, (std::set<std::string>{"pre-reset-20260102-000000", "pre-restore-20260102-000000",
+                                         "keep-me"}));
 }
 
 TEST(SwapRecord, ARecordNamingFoldersOutsideTheSetAsidesMovesNothing) {

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { MemoryRouter, Route, Routes, useLocation, useNavigate } from "react-router";
 import { installFakeShell, type FakeShell } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
-import { App } from "./App";
+import { App, WINDOW_RELOADED } from "./App";
 // The unlocked application is a chunk of its own; loaded here, its first render after an unlock
 // does not wait for the whole application to be transformed.
 import "./Unlocked";
@@ -43,6 +43,17 @@ test("with the status the page started with, the lock screen is the first screen
   renderPage(<App firstStatus={{ exists: true, unlocked: false, data_dir: "/data" }} />);
   expect(screen.getByRole("heading", { name: "Welcome back" })).toBeInTheDocument();
   expect(shell.called("vault_status")).toHaveLength(0);
+});
+
+test("loaded again after its process ended, the page says so once and takes the note off its address", () => {
+  vault({ exists: true, unlocked: false });
+  window.history.replaceState(null, "", "/index.html?reloaded=1#/");
+  renderPage(<App firstStatus={{ exists: true, unlocked: false, data_dir: "/data" }} />);
+  expect(screen.getByText(WINDOW_RELOADED)).toBeInTheDocument();
+  expect(screen.getByRole("heading", { name: "Welcome back" })).toBeInTheDocument();
+  expect(window.location.search).toBe("");
+  expect(window.location.hash).toBe("#/");
+  window.history.replaceState(null, "", "/");
 });
 
 test("a failed status call leaves the page on the first-run side", async () => {
@@ -154,7 +165,9 @@ test("the ledger is read the moment it opens, while the application draws, and i
   await screen.findByRole("navigation", { name: "Main" });
   await waitFor(() => expect(client.getQueryData(["portfolio", null])).toBeDefined());
   // Asked right after the status that brings the application on screen, before it is drawn.
-  expect(order).toEqual(["status", "status", "ledger"]);
+  // (Background work asks the status again later, for the ledger it will write to.)
+  expect(order.slice(0, 3)).toEqual(["status", "status", "ledger"]);
+  expect(order.filter((o) => o !== "status")).toEqual(["ledger"]);
   expect(shell.called("db_query").filter((a) => a.sql === TXNS)).toHaveLength(1);
 });
 

@@ -18,6 +18,11 @@ const Unlocked = lazy(async () => ({ default: (await loadUnlocked()).Unlocked })
 
 const NO_LEDGER: VaultStatus = { exists: false, unlocked: false, data_dir: "" };
 
+/** Said when the window had to load the page again because the page's process ended. */
+export const WINDOW_RELOADED = "The window had to be reloaded because its page stopped working. Anything not yet saved was lost.";
+// The window loads the page with this query after the page's process ended.
+const RELOADED_QUERY = "reloaded";
+
 export function OutsideShellNotice() {
   return (
     <div className="flex min-h-screen flex-col items-center justify-center gap-4 p-8 text-center">
@@ -50,6 +55,14 @@ export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
       setStatus(NO_LEDGER);
     }
   }, []);
+
+  // Said once, then taken off the address so a later reload of the page's own says nothing.
+  useEffect(() => {
+    const query = new URLSearchParams(window.location.search);
+    if (!query.has(RELOADED_QUERY)) return;
+    window.history.replaceState(window.history.state, "", window.location.pathname + window.location.hash);
+    toast(WINDOW_RELOADED, "err");
+  }, [toast]);
 
   const askedFirst = firstStatus !== undefined;
   useEffect(() => {

@@ -5,6 +5,8 @@ export interface VaultStatus {
   exists: boolean;
   unlocked: boolean;
   data_dir: string;
+  /** The identity of this opening of the ledger (new at every unlock), or null while none is open. */
+  ledger?: string | null;
   /** Present only when a start finished (or undid) a restore, reset or start over that was cut short; kept until a ledger opens. */
   interrupted_swap?: InterruptedSwap;
 }

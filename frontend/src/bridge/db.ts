@@ -16,6 +16,29 @@ export interface Statement {
   params?: Param[];
 }
 
+/**
+ * The opening of the ledger that a piece of work began on. Each unlock
+ * (create, recovery) opens the ledger afresh under a new identity; a write
+ * that names one is refused by the native side once any other is open, so
+ * work begun before a lock, restore, reset or start-over never writes into
+ * the ledger that is open after it.
+ */
+export interface LedgerRef {
+  readonly ledger: string;
+}
+
+// Names no opening: writes naming it fail ("locked", or refused once a ledger opens).
+const NO_LEDGER = "none";
+
+/** The opening that is open now; background work takes it as it starts and hands it to each of its writes. */
+export async function openLedger(): Promise<LedgerRef> {
+  const status = await invoke<{ ledger?: string | null }>("vault_status");
+  return { ledger: typeof status.ledger === "string" ? status.ledger : NO_LEDGER };
+}
+
+/** The `ledger` argument of a write, when the work names its ledger. */
+export const onLedger = (on?: LedgerRef): { ledger?: string } => (on ? { ledger: on.ledger } : {});
+
 // A missing optional field travels as null, never as a dropped array slot.
 const bind = (params: Param[]) => params.map((p) => (p === undefined ? null : p));
 
@@ -77,16 +100,18 @@ async function written<T extends ExecResult | ExecResult[]>(statements: Statemen
   return result;
 }
 
-export function dbExecute(sql: string, params: Param[] = []): Promise<ExecResult> {
-  return written([{ sql, params }], invoke<ExecResult>("db_execute", { sql, params: bind(params) }));
+/** Runs one statement; with `on`, only in that opening of the ledger. */
+export function dbExecute(sql: string, params: Param[] = [], on?: LedgerRef): Promise<ExecResult> {
+  return written([{ sql, params }], invoke<ExecResult>("db_execute", { sql, params: bind(params), ...onLedger(on) }));
 }
 
-/** Runs every statement in one transaction: all of them or none. */
-export function dbBatch(statements: Statement[]): Promise<ExecResult[]> {
+/** Runs every statement in one transaction: all of them or none; with `on`, only in that opening of the ledger. */
+export function dbBatch(statements: Statement[], on?: LedgerRef): Promise<ExecResult[]> {
   return written(
     statements,
     invoke<ExecResult[]>("db_batch", {
       statements: statements.map((s) => ({ sql: s.sql, params: bind(s.params ?? []) })),
+      ...onLedger(on),
     }),
   );
 }
@@ -101,9 +126,9 @@ export async function getSetting(key: string): Promise<string | null> {
   return row?.value ?? null;
 }
 
-/** Writes a setting; null clears it. */
-export function setSetting(key: string, value: string | null): Promise<ExecResult> {
-  return dbExecute(SETTING_WRITE_SQL, [key, value]);
+/** Writes a setting; null clears it. With `on`, only in that opening of the ledger. */
+export function setSetting(key: string, value: string | null, on?: LedgerRef): Promise<ExecResult> {
+  return dbExecute(SETTING_WRITE_SQL, [key, value], on);
 }
 
 // A key with no value is left out.

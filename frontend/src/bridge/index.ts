@@ -10,9 +10,12 @@ export {
   getAllSettings,
   getSettings,
   tablesWritten,
+  openLedger,
+  onLedger,
   SETTING_READ_SQL,
   SETTING_WRITE_SQL,
   type Row,
   type Param,
   type Statement,
+  type LedgerRef,
 } from "./db";

@@ -2,7 +2,7 @@
  * Corporate actions written to the ledger: synced dividends, exchange code
  * switches and their undo, and the demerger rows the holding page offers.
  */
-import { dbBatch, dbExecute, dbQuery, dbQueryOne, getSetting, setSetting, type Statement } from "@/bridge";
+import { dbBatch, dbExecute, dbQuery, dbQueryOne, getSetting, setSetting, type LedgerRef, type Statement } from "@/bridge";
 import { todayIso, toIsoDate } from "@/engines/dates";
 import {
   demergerKey,
@@ -46,6 +46,7 @@ export async function syncHoldingDividends(
   history: DividendHistory,
   dismissed: ReadonlySet<string>,
   today = todayIso(),
+  on?: LedgerRef,
 ): Promise<{ added: number; changed: number }> {
   const plan = dividendPlan(txns, history.dividends, history.splits, today);
   const adds = plan.add
@@ -63,7 +64,7 @@ export async function syncHoldingDividends(
     ...plan.remove.map((id) => ({ sql: "DELETE FROM transactions WHERE id = ? AND source = 'yahoo-dividend'", params: [id] })),
   ];
   if (!statements.length) return { added: 0, changed: 0 };
-  const results = await dbBatch(statements);
+  const results = await dbBatch(statements, on);
   const sum = (from: number, to: number) => results.slice(from, to).reduce((s, r) => s + r.changes, 0);
   return { added: sum(0, adds.length), changed: sum(adds.length, results.length) };
 }
@@ -71,7 +72,7 @@ export async function syncHoldingDividends(
 const DIVIDEND_FETCHES_AT_ONCE = 4;
 
 /** Dividends of every listed holding, at most once a day unless forced; the number of rows added. */
-export async function syncDividends(force = false): Promise<number> {
+export async function syncDividends(force = false, on?: LedgerRef): Promise<number> {
   const now = Date.now();
   if (!force && fresh(await getSetting("dividends_synced_at"), now)) return 0;
   const instruments = await dbQuery<InstrumentRow>(
@@ -99,11 +100,11 @@ export async function syncDividends(force = false): Promise<number> {
     const own = txns.filter((t) => t.instrument_id === instrument.id);
     const members = [...new Set(own.map((t) => t.member_id))];
     for (const member of members) {
-      const r = await syncHoldingDividends(instrument.id, member, own.filter((t) => t.member_id === member), history, dismissed, today);
+      const r = await syncHoldingDividends(instrument.id, member, own.filter((t) => t.member_id === member), history, dismissed, today, on);
       added += r.added;
     }
   }
-  if (!(held.length > 0 && failures === held.length)) await setSetting("dividends_synced_at", new Date(now).toISOString());
+  if (!(held.length > 0 && failures === held.length)) await setSetting("dividends_synced_at", new Date(now).toISOString(), on);
   return added;
 }
 
@@ -117,11 +118,11 @@ export interface ExchangeLists {
 let exchangeLists: ExchangeLists | null = null;
 
 /** The exchange's equity list and code changes, downloaded at most once a day and kept for the page's life. */
-export async function loadExchangeLists(): Promise<ExchangeLists | null> {
+export async function loadExchangeLists(on?: LedgerRef): Promise<ExchangeLists | null> {
   if (exchangeLists) return exchangeLists;
   const now = Date.now();
   if (fresh(await getSetting("nse_lists_checked_at"), now)) return null;
-  await setSetting("nse_lists_checked_at", new Date(now).toISOString());
+  await setSetting("nse_lists_checked_at", new Date(now).toISOString(), on);
   const [listings, changes] = await Promise.all([
     market.nseEquities().catch(() => [] as Listing[]),
     market.nseSymbolChanges().catch(() => [] as CodeChange[]),
@@ -160,12 +161,12 @@ function switchStatement(
 }
 
 /** Moves unpriced listed holdings to the exchange code that replaced theirs; never onto a code in use. */
-export async function applySymbolChanges(instruments: ReadonlyArray<InstrumentRow>): Promise<SwitchMade[]> {
+export async function applySymbolChanges(instruments: ReadonlyArray<InstrumentRow>, on?: LedgerRef): Promise<SwitchMade[]> {
   const candidates = instruments.filter(
     (i) => (i.kind === "stock" || i.kind === "etf") && /\.(NS|BO)$/i.test(i.symbol ?? "") && !keepsSymbol(i),
   );
   if (!candidates.length) return [];
-  const lists = await loadExchangeLists();
+  const lists = await loadExchangeLists(on);
   if (!lists) return [];
   const taken = new Set(
     (await dbQuery<{ symbol: string }>("SELECT symbol FROM instruments WHERE symbol IS NOT NULL")).map((r) => r.symbol.toUpperCase()),
@@ -180,7 +181,7 @@ export async function applySymbolChanges(instruments: ReadonlyArray<InstrumentRo
     statements.push(switchStatement(i, { symbol: sw.symbol, name: sw.name, until: sw.date ?? today, via: sw.via }));
     made.push({ id: i.id, name: tidyName(sw.name), from: sw.from, to: sw.symbol });
   }
-  if (statements.length) await dbBatch(statements);
+  if (statements.length) await dbBatch(statements, on);
   return made;
 }
 

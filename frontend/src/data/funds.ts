@@ -3,7 +3,7 @@
  * keeping the list fresh, searching it for the pickers and linking an
  * instrument to a scheme.
  */
-import { dbExecute, dbQuery, dbQueryOne, getSetting, invoke, setSetting, tablesWritten } from "@/bridge";
+import { dbExecute, dbQuery, dbQueryOne, getSetting, invoke, onLedger, setSetting, tablesWritten, type LedgerRef } from "@/bridge";
 import { fundKeyWords, matchSchemeByName } from "@/engines/funds";
 
 export interface SchemeRow {
@@ -31,16 +31,16 @@ export async function findSchemeCodeByName(name: string): Promise<string | null>
 
 const SIX_HOURS_MS = 21_600_000;
 
-export async function syncAmfiSchemes(force = false, now: () => Date = () => new Date()): Promise<number | null> {
+export async function syncAmfiSchemes(force = false, now: () => Date = () => new Date(), on?: LedgerRef): Promise<number | null> {
   if (!force) {
     const last = Date.parse((await getSetting("amfi_synced_at")) ?? "");
     if (Number.isFinite(last) && now().getTime() - last < SIX_HOURS_MS) return null;
   }
-  const count = await invoke<number>("market_amfi_sync");
+  const count = await invoke<number>("market_amfi_sync", onLedger(on));
   // Written in the program, not through the statements the caches hear of. The list is
   // written in one transaction once it is downloaded, so a sync that failed wrote nothing.
   tablesWritten(["mf_schemes"]);
-  await setSetting("amfi_synced_at", now().toISOString());
+  await setSetting("amfi_synced_at", now().toISOString(), on);
   return count;
 }
 

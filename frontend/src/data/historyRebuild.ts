@@ -2,7 +2,7 @@
  * Rebuilds the month-end series of the `history` table: each held
  * instrument, each foreign currency and gold, every series failing alone.
  */
-import { dbBatch, dbQuery, errorText, getSetting, setSetting } from "@/bridge";
+import { dbBatch, dbQuery, errorText, getSetting, openLedger, setSetting, type LedgerRef } from "@/bridge";
 import { todayIso } from "@/engines/dates";
 import { historyRebuildDue, monthEndSeries, type HistoryPoint, type SeriesPoint } from "@/engines/historyRebuild";
 import { quoteUnit } from "@/engines/priceRefresh";
@@ -43,7 +43,9 @@ export async function readHistory(): Promise<Record<string, HistoryPoint[]>> {
 const GOLD = "GC=F";
 const YEARS_OF_RATES = 10;
 
+/** Rebuilds every series; what it writes goes only into the ledger open as it began. */
 export async function rebuildHistory(ledger?: HistoryLedger): Promise<HistoryResult> {
+  const on = await openLedger();
   const { instruments, txns, assets } = ledger ?? (await loadHistoryLedger());
   const today = todayIso();
   const result: HistoryResult = { updated: 0, failed: [], skipped: [] };
@@ -55,7 +57,7 @@ export async function rebuildHistory(ledger?: HistoryLedger): Promise<HistoryRes
     const kept = key.startsWith("gold") || key.startsWith("fx") ? points : points.filter((p) => p.date >= since);
     const series = monthEndSeries(kept, today);
     if (!series.length) return;
-    await dbBatch(series.map((p) => ({ sql: "INSERT OR REPLACE INTO history(key, date, value) VALUES (?,?,?)", params: [key, p.date, p.nav] })));
+    await dbBatch(series.map((p) => ({ sql: "INSERT OR REPLACE INTO history(key, date, value) VALUES (?,?,?)", params: [key, p.date, p.nav] })), on);
     result.updated += 1;
   };
 
@@ -105,8 +107,8 @@ export async function rebuildHistory(ledger?: HistoryLedger): Promise<HistoryRes
     result.failed.push(`Gold: ${errorText(e)}`);
   }
 
-  await setSetting("history_updated_at", new Date().toISOString());
-  await setSetting("history_incomplete", result.failed.length ? JSON.stringify({ month: today.slice(0, 7), names: result.failed }) : "");
+  await setSetting("history_updated_at", new Date().toISOString(), on);
+  await setSetting("history_incomplete", result.failed.length ? JSON.stringify({ month: today.slice(0, 7), names: result.failed }) : "", on);
   return result;
 }
 

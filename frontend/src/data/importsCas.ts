@@ -5,7 +5,7 @@
  * already explain, SIP plans checked against the real purchases, and the
  * import logged.
  */
-import { dbBatch, dbExecute, dbQuery, dbQueryOne, type Statement } from "@/bridge";
+import { dbBatch, dbExecute, dbQuery, dbQueryOne, openLedger, type LedgerRef, type Statement } from "@/bridge";
 import { addMonths, todayIso } from "@/engines/dates";
 import { schemeRefs, schemeRows, type CasScheme, type ParsedCas } from "@/engines/imports/cas";
 import { planSchemeRows, type LedgerTxn } from "@/engines/imports/openings";
@@ -71,11 +71,11 @@ async function symbolFor(isin: string, name: string): Promise<string | null> {
   return null;
 }
 
-async function instrumentFor(s: CasScheme): Promise<number> {
+async function instrumentFor(s: CasScheme, on: LedgerRef): Promise<number> {
   if (s.kind === "mf") {
     const master = await schemeMaster(s.isin);
     const code = master?.code ?? (await findSchemeCodeByName(s.name));
-    return findOrCreateInstrument({ kind: "mf", name: master?.name ?? s.name, isin: s.isin, amfi_code: code, symbol: null, currency: "INR" });
+    return findOrCreateInstrument({ kind: "mf", name: master?.name ?? s.name, isin: s.isin, amfi_code: code, symbol: null, currency: "INR" }, on);
   }
   const known = await dbQueryOne<{ id: number }>("SELECT id FROM instruments WHERE isin = ? AND kind != 'mf'", [s.isin]);
   if (known) return known.id;
@@ -87,7 +87,7 @@ async function instrumentFor(s: CasScheme): Promise<number> {
     symbol,
     exchange: symbol?.endsWith(".BO") ? "BSE" : "NSE",
     currency: "INR",
-  });
+  }, on);
 }
 
 /** The instrument a scheme would land in, without making one. */
@@ -219,15 +219,17 @@ export async function importCas(
   today = todayIso(),
   onProgress?: Progress,
 ): Promise<ImportStats> {
-  await syncAmfiSchemes().catch(() => null);
+  // Everything this import writes goes into the ledger open as it began, or nowhere.
+  const on = await openLedger();
+  await syncAmfiSchemes(false, undefined, on).catch(() => null);
   const stats: ImportStats = { schemes: 0, inserted: 0, skipped: 0, unpriced: [], sips: [], sipSuggestions: [], period: parsed.period, on: today };
   const span = parsed.period.from && parsed.period.to ? { from: parsed.period.from, to: parsed.period.to } : null;
   for (const s of chosen) {
     onProgress?.(stats.schemes, chosen.length);
-    const instrumentId = await instrumentFor(s);
+    const instrumentId = await instrumentFor(s, on);
     const { rows, plan } = await planFor(parsed, s, instrumentId, memberId, today);
     const statements = schemeStatements(instrumentId, memberId, s, plan);
-    const results = statements.length ? await dbBatch(statements) : [];
+    const results = statements.length ? await dbBatch(statements, on) : [];
     const inserted = results.slice(0, plan.rows.length).reduce((n, r) => n + r.changes, 0);
     stats.inserted += inserted;
     stats.skipped += rows.length - inserted;
@@ -237,11 +239,11 @@ export async function importCas(
       [instrumentId],
     );
     if (inst && !inst.symbol && !inst.amfi_code) stats.unpriced.push(s.name);
-    const rec = await reconcileWithStatement(instrumentId, memberId, span, s.name);
+    const rec = await reconcileWithStatement(instrumentId, memberId, span, s.name, on);
     if (rec.matched.length || rec.changed.length || rec.missed.length) stats.sips.push(rec);
     const suggestion = await sipSuggestion(instrumentId, memberId, s, parsed.period.to ?? today);
     if (suggestion) stats.sipSuggestions.push(suggestion);
   }
-  await dbExecute(IMPORT_LOG_SQL, [fileName, parsed.format, parsed.investor.name ?? parsed.investor.pan ?? null, JSON.stringify(stats)]);
+  await dbExecute(IMPORT_LOG_SQL, [fileName, parsed.format, parsed.investor.name ?? parsed.investor.pan ?? null, JSON.stringify(stats)], on);
   return stats;
 }

@@ -2,7 +2,7 @@
  * Writing a bank's deposit list into the ledger's FDs, and remembering
  * which column is which for each layout of file.
  */
-import { dbExecute, dbQuery, getSetting } from "@/bridge";
+import { dbExecute, dbQuery, getSetting, openLedger } from "@/bridge";
 import { depositData, fdData, layoutSignature, planDeposit, type DepositRow, type Mapping } from "@/engines/imports/deposits";
 import { IMPORT_LOG_SQL, type Progress } from "./importsCas";
 import { jsonPath, jsonSet } from "./jsonEdit";
@@ -46,6 +46,8 @@ const bySuffix = (account: string | null) => {
 };
 
 export async function importDeposits(rows: readonly DepositRow[], bank: string, memberId: number, fileName: string, onProgress?: Progress) {
+  // Everything this import writes goes into the ledger open as it began, or nowhere.
+  const on = await openLedger();
   const counts = { created: 0, updated: 0, renewed: 0 };
   const ordered = [...rows].sort((a, b) => (a.start < b.start ? -1 : a.start > b.start ? 1 : 0));
   for (const [i, row] of ordered.entries()) {
@@ -64,11 +66,11 @@ export async function importDeposits(rows: readonly DepositRow[], bank: string, 
       nominee: a?.nominee,
       notes: a?.notes,
       is_closed: a?.is_closed,
-    });
+    }, on);
     if (plan.kind === "new") counts.created++;
     else if (plan.kind === "update") counts.updated++;
     else counts.renewed++;
   }
-  await dbExecute(IMPORT_LOG_SQL, [fileName, "FD", bank || null, JSON.stringify(counts)]);
+  await dbExecute(IMPORT_LOG_SQL, [fileName, "FD", bank || null, JSON.stringify(counts)], on);
   return counts;
 }

@@ -1,7 +1,7 @@
 import type Database from "better-sqlite3";
 import { onDbWrite } from "@/bridge/db";
 import { addDays, todayIso } from "@/engines/dates";
-import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell, type Handler } from "@/test/fakeShell";
+import { haveSchema, installFakeShell, openLedger, OTHER_LEDGER, sqlHandlers, type FakeShell, type Handler } from "@/test/fakeShell";
 import type { Quote } from "./market";
 import { priceOnDate, refreshIndicators, refreshPrices } from "./priceRefresh";
 
@@ -86,6 +86,42 @@ describe.skipIf(!haveSchema)("the price refresh against the ledger schema", () =
     expect(get("SELECT close, prev_close, source FROM prices WHERE instrument_id = ? AND date = ?", byCode, nav)).toEqual({ close: 50, prev_close: 48, source: "AMFI" });
     expect(setting("amfi_synced_at")).toBeTruthy();
     expect(JSON.parse(setting("prices_refresh_failed")!)).toEqual({ holdings: 2, sources: 0 });
+  });
+
+  test("a refresh that began on one ledger writes nothing into the ledger opened while it waited", async () => {
+    const stock = instrument("stock", "Infosys", { symbol: "INFY.NS" });
+    buy(stock, 10, 1500);
+    quotes["INFY.NS"] = { price: 111.11, prev_close: 110, currency: "INR", date: daysAgo(1) };
+    // The ledger restored in its place: a different share under the same id.
+    const restored = openLedger();
+    restored.prepare("INSERT INTO members(name) VALUES ('Ravi')").run();
+    restored.prepare("INSERT INTO instruments(kind, name, symbol) VALUES ('stock', 'Wipro', 'WIPRO.NS')").run();
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    let asked!: () => void;
+    const quotesAsked = new Promise<void>((resolve) => (asked = resolve));
+    const answer = shell.handlers.market_quotes;
+    shell.handlers.market_quotes = async (args) => {
+      asked();
+      await held;
+      return answer(args);
+    };
+
+    const running = refreshPrices();
+    await quotesAsked;
+    Object.assign(shell.handlers, sqlHandlers(restored, { locked: false, ledger: "ledger-2" }));
+    release();
+    // Its last write, the record of how it went, is refused like every other.
+    await expect(running).rejects.toBe(OTHER_LEDGER);
+
+    expect(restored.prepare("SELECT count(*) AS n FROM prices").get()).toEqual({ n: 0 });
+    expect(restored.prepare("SELECT count(*) AS n FROM settings WHERE key LIKE 'prices_%' OR key LIKE 'gold_%'").get()).toEqual({ n: 0 });
+    expect(all("SELECT * FROM prices")).toEqual([]);
+    // The next refresh belongs to the ledger open now.
+    quotes["WIPRO.NS"] = { price: 500, prev_close: 495, currency: "INR", date: daysAgo(1) };
+    await refreshPrices();
+    expect(restored.prepare("SELECT instrument_id, close FROM prices").all()).toEqual([{ instrument_id: 1, close: 500 }]);
+    restored.close();
   });
 
   test("a fund's missing previous close is filled from its published history", async () => {

@@ -3,7 +3,7 @@
  * gold, exchange rates, dividends and the market strip, each source
  * failing alone. Also the price of an instrument on a given day.
  */
-import { dbBatch, dbExecute, dbQuery, dbQueryOne, errorText, getSetting, getSettings, SETTING_WRITE_SQL, setSetting, type Statement } from "@/bridge";
+import { dbBatch, dbExecute, dbQuery, dbQueryOne, errorText, getSetting, getSettings, openLedger, SETTING_WRITE_SQL, setSetting, type LedgerRef, type Statement } from "@/bridge";
 import { ASSET_TYPES } from "@/engines/catalog";
 import { daysBetween, todayIso } from "@/engines/dates";
 import {
@@ -119,7 +119,7 @@ const SWITCHED_PRICE_UPSERT =
 const REPLACE_SETTING = "INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)";
 
 /** Previous closes of the funds whose latest value has none within a few days, from their published history. */
-async function backfillPrevCloses(): Promise<void> {
+async function backfillPrevCloses(on: LedgerRef): Promise<void> {
   const rows = await dbQuery<{ id: number; code: string; date: string }>(FUNDS_WITHOUT_PREV_CLOSE);
   const histories = await mapLimit(rows, HISTORY_FETCHES_AT_ONCE, (r) => market.mfHistory(r.code).catch(() => [] as NavPoint[]));
   const statements: Statement[] = [];
@@ -132,19 +132,19 @@ async function backfillPrevCloses(): Promise<void> {
       { sql: "UPDATE prices SET prev_close = ? WHERE instrument_id = ? AND date = ?", params: [point.nav, r.id, r.date] },
     );
   });
-  if (statements.length) await dbBatch(statements);
+  if (statements.length) await dbBatch(statements, on);
 }
 
-async function refreshFunds(forceAmfi: boolean): Promise<{ updated: number; failed: string[] }> {
-  await syncAmfiSchemes(forceAmfi);
-  await dbExecute(CODES_BY_ISIN);
+async function refreshFunds(on: LedgerRef, forceAmfi: boolean): Promise<{ updated: number; failed: string[] }> {
+  await syncAmfiSchemes(forceAmfi, undefined, on);
+  await dbExecute(CODES_BY_ISIN, [], on);
   const unlinked = await dbQuery<{ id: number; name: string }>("SELECT id, name FROM instruments WHERE kind = 'mf' AND amfi_code IS NULL");
   for (const f of unlinked) {
     const code = await findSchemeCodeByName(f.name);
-    if (code) await dbExecute("UPDATE instruments SET amfi_code = ? WHERE id = ? AND NOT EXISTS (SELECT 1 FROM instruments x WHERE x.amfi_code = ?)", [code, f.id, code]);
+    if (code) await dbExecute("UPDATE instruments SET amfi_code = ? WHERE id = ? AND NOT EXISTS (SELECT 1 FROM instruments x WHERE x.amfi_code = ?)", [code, f.id, code], on);
   }
-  const { changes } = await dbExecute(LATEST_FUND_VALUES);
-  await backfillPrevCloses();
+  const { changes } = await dbExecute(LATEST_FUND_VALUES, [], on);
+  await backfillPrevCloses(on);
   const left = await dbQuery<{ name: string }>("SELECT name FROM instruments WHERE kind='mf' AND amfi_code IS NULL");
   return { updated: changes, failed: left.map((r) => r.name) };
 }
@@ -177,7 +177,7 @@ function rescaleStatements(id: number, scale: number, price: number): Statement[
   ];
 }
 
-async function refreshQuotes(quoted: InstrumentRow[], today: string): Promise<QuotePass> {
+async function refreshQuotes(on: LedgerRef, quoted: InstrumentRow[], today: string): Promise<QuotePass> {
   const symbols = [...new Set(quoted.map((i) => String(i.symbol)))];
   const quotes = await market.quotes([...symbols, GOLD]);
   const anyPrice = quotes.some((q) => q.price !== null && q.price !== undefined);
@@ -240,12 +240,12 @@ async function refreshQuotes(quoted: InstrumentRow[], today: string): Promise<Qu
       }
     }
   }
-  if (statements.length) await dbBatch(statements);
+  if (statements.length) await dbBatch(statements, on);
   return pass;
 }
 
 /** Quotes the new codes of switched instruments; answers the ids that got a price. */
-async function priceSwitched(switched: SwitchMade[], today: string): Promise<Set<number>> {
+async function priceSwitched(on: LedgerRef, switched: SwitchMade[], today: string): Promise<Set<number>> {
   const quotes = await market.quotes(switched.map((s) => s.to));
   const statements: Statement[] = [];
   const priced = new Set<number>();
@@ -255,11 +255,11 @@ async function priceSwitched(switched: SwitchMade[], today: string): Promise<Set
     priced.add(s.id);
     statements.push({ sql: SWITCHED_PRICE_UPSERT, params: [s.id, q.date || today, q.price, typeof q.prev_close === "number" ? q.prev_close : null] });
   }
-  if (statements.length) await dbBatch(statements);
+  if (statements.length) await dbBatch(statements, on);
   return priced;
 }
 
-async function refreshFx(today: string): Promise<boolean> {
+async function refreshFx(on: LedgerRef, today: string): Promise<boolean> {
   const rows = await dbQuery<{ c: string }>(
     "SELECT DISTINCT currency AS c FROM instruments WHERE currency != 'INR' UNION SELECT DISTINCT currency FROM assets WHERE currency != 'INR'",
   );
@@ -279,16 +279,16 @@ async function refreshFx(today: string): Promise<boolean> {
     )).map((r) => JSON.stringify([r.currency, r.date, r.rate, r.source])),
   );
   const statements = writes.filter((w) => !stored.has(JSON.stringify(w.params)));
-  if (statements.length) await dbBatch(statements);
+  if (statements.length) await dbBatch(statements, on);
   return true;
 }
 
-async function runRefresh(forceAmfi: boolean): Promise<RefreshResult> {
+async function runRefresh(on: LedgerRef, forceAmfi: boolean): Promise<RefreshResult> {
   const today = todayIso();
   const result: RefreshResult = { updated: 0, failed: [], errors: [], dividends: 0 };
   let ok = 0;
   let bad = 0;
-  await dbBatch(REPAIR_SUFFIXED_CODES);
+  await dbBatch(REPAIR_SUFFIXED_CODES, on);
   const instruments = await dbQuery<InstrumentRow>("SELECT * FROM instruments");
   const holds = await familyHolds(instruments);
   result.holds = holds;
@@ -302,7 +302,7 @@ async function runRefresh(forceAmfi: boolean): Promise<RefreshResult> {
 
   if (instruments.some((i) => i.kind === "mf")) {
     try {
-      const funds = await refreshFunds(forceAmfi);
+      const funds = await refreshFunds(on, forceAmfi);
       result.updated += funds.updated;
       result.failed.push(...funds.failed);
       ok += 1;
@@ -314,7 +314,7 @@ async function runRefresh(forceAmfi: boolean): Promise<RefreshResult> {
   const quoted = instruments.filter((i) => i.kind !== "mf" && i.symbol);
   let unpriced: InstrumentRow[] = [];
   try {
-    const pass = await refreshQuotes(quoted, today);
+    const pass = await refreshQuotes(on, quoted, today);
     if (pass.anyPrice) ok += 1;
     else {
       if (matters.Quotes) bad += 1;
@@ -329,10 +329,10 @@ async function runRefresh(forceAmfi: boolean): Promise<RefreshResult> {
   }
   if (unpriced.length && ok > 0) {
     try {
-      const switched = await applySymbolChanges(unpriced);
+      const switched = await applySymbolChanges(unpriced, on);
       if (switched.length) {
         result.switched = switched;
-        const priced = await priceSwitched(switched, today);
+        const priced = await priceSwitched(on, switched, today);
         result.updated += priced.size;
         const names = new Set(unpriced.filter((i) => priced.has(i.id)).map((i) => i.name));
         result.failed = result.failed.filter((n) => !names.has(n));
@@ -343,19 +343,19 @@ async function runRefresh(forceAmfi: boolean): Promise<RefreshResult> {
   }
 
   try {
-    if (await refreshFx(today)) ok += 1;
+    if (await refreshFx(on, today)) ok += 1;
   } catch (e) {
     fail("FX", e);
   }
 
   try {
-    result.dividends = await syncDividends(forceAmfi);
+    result.dividends = await syncDividends(forceAmfi, on);
   } catch (e) {
     result.errors.push(`Dividends: ${errorText(e)}`);
   }
 
   try {
-    await refreshIndicators(today);
+    await refreshIndicators(today, on);
   } catch {
     /* the strip keeps its last figures */
   }
@@ -363,18 +363,22 @@ async function runRefresh(forceAmfi: boolean): Promise<RefreshResult> {
   result.someUpdated = ok > 0;
   if (ok > 0) {
     result.lastUpdated = new Date().toISOString();
-    await setSetting("prices_updated_at", result.lastUpdated);
+    await setSetting("prices_updated_at", result.lastUpdated, on);
   } else result.lastUpdated = (await getSetting("prices_updated_at")) || null;
-  await setSetting("prices_refresh_failed", JSON.stringify({ holdings: result.failed.length, sources: bad }));
+  await setSetting("prices_refresh_failed", JSON.stringify({ holdings: result.failed.length, sources: bad }), on);
   return result;
 }
 
-const refreshOnce = singleFlight(runRefresh);
+// The ledger is taken as the run begins: a run begun before a lock, restore, reset or start-over
+// finds every write it has left refused, and a call made meanwhile shares its failure.
+const refreshOnce = singleFlight(async (forceAmfi: boolean) => runRefresh(await openLedger(), forceAmfi));
 
 /**
  * Refreshes every market value the ledger keeps. Overlapping calls share
  * one run and its result. `forceAmfi` downloads the scheme list and the
  * dividends even when they are recent (the explicit refresh buttons).
+ * A run belongs to the ledger open when it began: once another is open,
+ * whatever it still had to write is refused.
  */
 export function refreshPrices(options: { forceAmfi?: boolean } = {}): Promise<RefreshResult> {
   return refreshOnce(options.forceAmfi === true);
@@ -443,7 +447,7 @@ export async function priceOnDate(
 // ------------------------------------------------------------ market strip
 
 /** Refreshes the five strip quotes; the month and year bases are fetched once a month. */
-export async function refreshIndicators(today: string): Promise<void> {
+export async function refreshIndicators(today: string, on?: LedgerRef): Promise<void> {
   if ((await getSetting("market_strip_hidden")) === "1") return;
   const cache: IndicatorCache | null = readIndicatorCache(await getSetting("market_indicators"));
   const symbols = MARKET_INDICATORS.map((m) => m.symbol);
@@ -475,5 +479,5 @@ export async function refreshIndicators(today: string): Promise<void> {
     }),
   );
   const next: IndicatorCache = { fetchedAt: fresh || !cache ? new Date().toISOString() : cache.fetchedAt, quotes, baseMonth, bases: Object.fromEntries(entries) };
-  await setSetting("market_indicators", JSON.stringify(next));
+  await setSetting("market_indicators", JSON.stringify(next), on);
 }

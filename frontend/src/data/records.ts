@@ -9,7 +9,7 @@
  * null. Bridge errors pass through unchanged; nothing retries.
  */
 import { readJsonObject } from "@/engines/json";
-import { dbBatch, dbExecute, dbQuery, dbQueryOne, SETTING_WRITE_SQL, type Param } from "@/bridge";
+import { dbBatch, dbExecute, dbQuery, dbQueryOne, SETTING_WRITE_SQL, type LedgerRef, type Param } from "@/bridge";
 import { toMinor } from "@/engines/money";
 
 type Id = number;
@@ -19,12 +19,12 @@ const nul = <T,>(v: Opt<T>): T | null => (v === undefined ? null : v);
 
 export { readJsonObject };
 
-async function save(id: Opt<Id>, update: string, insert: string, params: Param[]): Promise<Id> {
+async function save(id: Opt<Id>, update: string, insert: string, params: Param[], on?: LedgerRef): Promise<Id> {
   if (id) {
-    await dbExecute(update, [...params, id]);
+    await dbExecute(update, [...params, id], on);
     return id;
   }
-  return (await dbExecute(insert, params)).last_insert_id;
+  return (await dbExecute(insert, params, on)).last_insert_id;
 }
 
 // ---------------------------------------------------------------- members
@@ -121,8 +121,8 @@ export function assetParams(a: AssetInput): Param[] {
   ];
 }
 
-export function saveAsset(a: AssetInput): Promise<Id> {
-  return save(a.id, ASSET_UPDATE_SQL, ASSET_INSERT_SQL, assetParams(a));
+export function saveAsset(a: AssetInput, on?: LedgerRef): Promise<Id> {
+  return save(a.id, ASSET_UPDATE_SQL, ASSET_INSERT_SQL, assetParams(a), on);
 }
 
 export const deleteAsset = (id: Id) => dbExecute("DELETE FROM assets WHERE id=?", [id]);
@@ -202,7 +202,7 @@ export interface InstrumentInput {
 }
 
 /** The instrument with the same scheme code, symbol or ISIN (in that order), else a new one. */
-export async function findOrCreateInstrument(i: InstrumentInput): Promise<Id> {
+export async function findOrCreateInstrument(i: InstrumentInput, on?: LedgerRef): Promise<Id> {
   const lookups: Array<[string, Param[]]> = [];
   if (i.amfi_code) lookups.push(["SELECT id FROM instruments WHERE amfi_code = ?", [i.amfi_code]]);
   if (i.symbol) lookups.push(["SELECT id FROM instruments WHERE symbol = ?", [i.symbol]]);
@@ -224,6 +224,7 @@ export async function findOrCreateInstrument(i: InstrumentInput): Promise<Id> {
       i.country || "IN",
       nul(i.category),
     ],
+    on,
   );
   return r.last_insert_id;
 }

@@ -3,7 +3,7 @@
  * instalments into expected purchases at that day's price, and replacing
  * those with the real purchases a statement brings.
  */
-import { dbBatch, dbExecute, dbQuery, dbQueryOne, type Statement } from "@/bridge";
+import { dbBatch, dbExecute, dbQuery, dbQueryOne, openLedger, type LedgerRef, type Statement } from "@/bridge";
 import { addDays, todayIso } from "@/engines/dates";
 import {
   dueInstalments,
@@ -86,7 +86,7 @@ const EVERYTHING: Period = { from: "0000-01-01", to: "9999-12-31" };
 
 const asSipTxn = (t: TransactionRow): TransactionRow & SipTxn => ({ ...t, amount: t.amount_minor / 100 });
 
-async function generateForPlan(plan: SipPlan, through: string): Promise<number> {
+async function generateForPlan(on: LedgerRef, plan: SipPlan, through: string): Promise<number> {
   const due = dueInstalments(plan, through);
   if (!due.length) return 0;
   const instrument = await dbQueryOne<InstrumentRow>("SELECT * FROM instruments WHERE id=?", [plan.instrumentId]);
@@ -116,15 +116,16 @@ async function generateForPlan(plan: SipPlan, through: string): Promise<number> 
   const inserts = statements.length;
   if (mark !== plan.generatedThrough) statements.push({ sql: "UPDATE sips SET generated_through=? WHERE id=?", params: [mark, plan.id] });
   if (!statements.length) return 0;
-  const results = await dbBatch(statements);
+  const results = await dbBatch(statements, on);
   return results.slice(0, inserts).reduce((s, x) => s + x.changes, 0);
 }
 
 async function generateAll(today: string): Promise<number> {
+  const on = await openLedger();
   const through = addDays(today, -1);
   let written = 0;
   for (const plan of await listSips()) {
-    if (plan.status === "active") written += await generateForPlan(plan, through);
+    if (plan.status === "active") written += await generateForPlan(on, plan, through);
   }
   return written;
 }
@@ -150,6 +151,7 @@ export async function reconcileWithStatement(
   memberId: number,
   period: Period | null,
   name: string,
+  on?: LedgerRef,
 ): Promise<StatementReconciliation> {
   const rows = (await dbQuery<TransactionRow>("SELECT * FROM transactions WHERE instrument_id=? AND member_id=?", [instrumentId, memberId])).map(asSipTxn);
   const span = period ?? { from: "", to: "" };
@@ -165,6 +167,6 @@ export async function reconcileWithStatement(
     ...[...r.matched, ...r.changed].map((p) => ({ sql: "DELETE FROM transactions WHERE id=?", params: [p.auto.id] })),
     ...missed.map((t) => ({ sql: "UPDATE transactions SET note=? WHERE id=?", params: [`Not found in CAS (statement to ${span.to})`, t.id] })),
   ];
-  if (statements.length) await dbBatch(statements);
+  if (statements.length) await dbBatch(statements, on);
   return result;
 }

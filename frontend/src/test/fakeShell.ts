@@ -76,10 +76,20 @@ function bindValue(v: unknown): unknown {
 
 const bindAll = (params: unknown) => (Array.isArray(params) ? params.map(bindValue) : []);
 
-/** The three SQL bridge commands over one database; `locked` makes them fail as a closed vault does. */
-export function sqlHandlers(db: Database.Database, state = { locked: false }): Record<string, Handler> {
-  const guard = () => {
+/** The native text for a write naming an opening of the ledger that is not the open one. */
+export const OTHER_LEDGER = "Not saved: this was started while a different ledger was open.";
+
+/**
+ * The SQL bridge commands over one database, and the vault status that names
+ * the open ledger; `locked` makes them fail as a closed vault does, and a
+ * write naming another `ledger` than the state's is refused as the native
+ * side refuses it.
+ */
+export function sqlHandlers(db: Database.Database, state: { locked: boolean; ledger?: string } = { locked: false }): Record<string, Handler> {
+  const open = () => state.ledger ?? "ledger-1";
+  const guard = (args: Record<string, unknown> = {}) => {
     if (state.locked) throw "locked";
+    if (typeof args.ledger === "string" && args.ledger !== open()) throw OTHER_LEDGER;
   };
   const execute = (sql: string, params: unknown) => {
     const stmt = db.prepare(sql);
@@ -88,6 +98,7 @@ export function sqlHandlers(db: Database.Database, state = { locked: false }): R
     return { changes: r.changes, last_insert_id: Number(r.lastInsertRowid) };
   };
   return {
+    vault_status: () => ({ exists: true, unlocked: !state.locked, data_dir: "/ledger", ledger: state.locked ? null : open() }),
     db_query: ({ sql, params }) => {
       guard();
       const stmt = db.prepare(String(sql));
@@ -97,12 +108,13 @@ export function sqlHandlers(db: Database.Database, state = { locked: false }): R
       }
       return stmt.all(...bindAll(params));
     },
-    db_execute: ({ sql, params }) => {
-      guard();
-      return execute(String(sql), params);
+    db_execute: (args) => {
+      guard(args);
+      return execute(String(args.sql), args.params);
     },
-    db_batch: ({ statements }) => {
-      guard();
+    db_batch: (args) => {
+      guard(args);
+      const { statements } = args;
       const list = statements as Array<{ sql: string; params?: unknown }>;
       return db.transaction(() => list.map((s) => execute(s.sql, s.params)))();
     },
