@@ -242,8 +242,17 @@ export class FakeMarket {
   }
 
   /** Listens again on the same port. */
-  revive() {
-    return this.listen(this.port);
+  async revive() {
+    // While the port was closed, a short-lived outbound connection on this machine may have been
+    // given it as its local port: wait for that to end rather than fail the flow.
+    for (let tries = 0; ; tries++) {
+      try {
+        return await this.listen(this.port);
+      } catch (e) {
+        if (e?.code !== "EADDRINUSE" || tries >= 150) throw e;
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+    }
   }
 
   close() {

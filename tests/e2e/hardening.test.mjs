@@ -43,7 +43,7 @@ describe("the page boundary", () => {
       });`);
     assert.equal(r.failed, undefined);
     // The commands still work, with the reply's keys in their documented order.
-    assert.deepEqual(r.replies, [["exists", "unlocked", "data_dir"], null, "locked"]);
+    assert.deepEqual(r.replies, [["exists", "unlocked", "data_dir", "ledger"], null, "locked"]);
     // The hook ran on the page's own values only: no object it saw held a key field.
     assert.ok(r.seen.length > 0, "the page's toJSON was called");
     for (const entries of r.seen) {
