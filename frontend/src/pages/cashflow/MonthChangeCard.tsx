@@ -38,7 +38,12 @@ export function MonthChangeCard({ onShowMonths }: { onShowMonths?: () => void })
   else otherSub = "bank balances, gifts, sales";
 
   return (
-    <Card title="Why your wealth moved" sub="Net worth change = investments earned + new money" right={<Badge>{monthHeadline(cur)}</Badge>} pad>
+    <Card
+      title="Why your wealth moved"
+      sub={`Net worth change = investments earned + new money${Math.abs(cur.corrected) >= 0.5 ? " + balances corrected" : ""}`}
+      right={<Badge>{monthHeadline(cur)}</Badge>}
+      pad
+    >
       <div className="grid gap-4 md:grid-cols-[1fr_1.6fr_1fr]">
         <div className="rounded-md bg-sunken p-3">
           <div className="text-[12px] text-muted">{dayMonth(cur.a)} net worth</div>
