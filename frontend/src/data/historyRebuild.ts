@@ -2,7 +2,7 @@
  * Rebuilds the month-end series of the `history` table: each held
  * instrument, each foreign currency and gold, every series failing alone.
  */
-import { dbBatch, dbQuery, errorText, getSetting, openLedger, setSetting, type LedgerRef } from "@/bridge";
+import { dbBatch, dbQuery, errorText, getSetting, openLedger, setSetting } from "@/bridge";
 import { todayIso } from "@/engines/dates";
 import { historyRebuildDue, monthEndSeries, type HistoryPoint, type SeriesPoint } from "@/engines/historyRebuild";
 import { quoteUnit } from "@/engines/priceRefresh";

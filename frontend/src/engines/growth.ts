@@ -584,10 +584,10 @@ function assetTrack(asset: AssetRow, ctx: AssetContext): Track | null {
       const sale = readNumber(closedInfo!.amount) * (foreign ? ctx.rate(currency, closedOn) : 1);
       if (sale !== 0) money.push({ date: closedOn, amount: -sale });
     }
-    cash = cash ? cash.filter((f) => f.date <= closedOn) : income?.length ? withoutIncome(money, income) : money;
+    cash = cash?.filter((f) => f.date <= closedOn);
   }
   if (!cash && income?.length) cash = withoutIncome(money, income);
-  if (asset.type === "real_estate" && !cash) cash = money;
+  if (!cash && (closedOn || asset.type === "real_estate")) cash = money;
 
   const track: Track = {
     key: `a${asset.id}`,
@@ -928,8 +928,6 @@ export interface MonthRow {
   newMoney: number;
   fromIncome: number;
   notFromIncome: number;
-  /** Income the holdings paid out (rent, interest, dividends): the family's income, not money taken out. */
-  paidOut: number;
   /** Corrections' effect on net worth: change = earned + newMoney + corrected. */
   corrected: number;
   stale: string[];
@@ -989,7 +987,6 @@ export function monthRows(
       newMoney,
       fromIncome,
       notFromIncome: newMoney - fromIncome,
-      paidOut: books.income,
       corrected: books.adjusted,
       stale,
     };

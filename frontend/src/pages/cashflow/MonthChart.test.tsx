@@ -19,7 +19,6 @@ const row = (key: string, parts: Partial<MonthRow> = {}): MonthRow => ({
   newMoney: 0,
   fromIncome: 0,
   notFromIncome: 0,
-  paidOut: 0,
   corrected: 0,
   stale: [],
   ...parts,

@@ -6,7 +6,8 @@ import type { MonthRow, Track } from "@/engines/growth";
 import { inrShort, pct } from "@/engines/money";
 import { periodReturn } from "@/engines/xirr";
 import { cx, Select } from "@/ui";
-import { dayMonth, monthLong, monthMovers, monthShort, shortLabel, signedPct } from "./monthText";
+import { signedPct } from "@/engines/signs";
+import { dayMonth, monthLong, monthMovers, monthShort, shortLabel } from "./monthText";
 import { Signed } from "./Signed";
 import { count } from "@/engines/plural";
 

@@ -8,7 +8,7 @@ import { addMonths, addDays, MONTHS_LONG, MONTHS_SHORT, todayIso } from "@/engin
 import type { MonthRow, Track } from "@/engines/growth";
 import { amountOn, incomeByMonth, type Income } from "@/engines/income";
 import { periodReturn, type PeriodReturn } from "@/engines/xirr";
-import { inrShort, pct } from "@/engines/money";
+import { inrShort } from "@/engines/money";
 
 export const monthLong = (key: string) => MONTHS_LONG[Number(key.slice(5, 7)) - 1] ?? key;
 export const monthShort = (key: string) => MONTHS_SHORT[Number(key.slice(5, 7)) - 1] ?? key;
@@ -18,8 +18,6 @@ export function dayMonth(date: string): string {
   return `${Number(date.slice(8, 10))} ${monthShort(date)}`;
 }
 
-/** "+1.2%", "-0.4%" or "—" for no return. */
-export const signedPct = (ret: number | null) => (ret === null || !Number.isFinite(ret) ? "—" : `${ret > 0 ? "+" : ""}${pct(ret)}`);
 
 /** A label up to its first " - " (fund names carry their plan after it). */
 export const shortLabel = (label: string) => label.split(" - ")[0];

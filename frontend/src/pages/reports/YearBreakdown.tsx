@@ -7,7 +7,8 @@ import { inrChange, inrShort, pct } from "@/engines/money";
 import { periodReturn, type PeriodReturn } from "@/engines/xirr";
 import { Avatar, cx } from "@/ui";
 import { annualise } from "./reportText";
-import { shortLabel, signedPct } from "@/pages/cashflow/monthText";
+import { signedPct } from "@/engines/signs";
+import { shortLabel } from "@/pages/cashflow/monthText";
 import { Signed } from "@/pages/cashflow/Signed";
 
 const moved = (r: PeriodReturn) => r.start !== 0 || r.end !== 0 || r.netIn !== 0;
