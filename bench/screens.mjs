@@ -278,6 +278,15 @@ async function idleRead(app, calls) {
 
 const takeGap = (app) => app.exec(TAKE_GAP);
 
+// A visit timed into the screen's figures of `phase` ("cold" or "warm"), with its longest frame gap.
+async function timedVisit(app, screen, t, phase) {
+  await takeGap(app);
+  const v = await visit(app, screen);
+  t.gap[phase].push(await takeGap(app));
+  t[phase].push(v.settled);
+  t.shown.push(v.shown);
+}
+
 // Before memory is taken: an idle page, and a moment for the collector's timer.
 async function settle(app) {
   await app.execAsync(IDLE);
@@ -382,11 +391,7 @@ async function measure(transactions, rounds, market) {
       for (const s of SCREENS) {
         if (s.name === "Overview") await visit(app, AWAY);
         const t = times.get(s.name);
-        await takeGap(app);
-        const cold = await visit(app, s);
-        t.gap.cold.push(await takeGap(app));
-        t.cold.push(cold.settled);
-        t.shown.push(cold.shown);
+        await timedVisit(app, s, t, "cold");
         where.set(s.name, await app.exec("return location.hash"));
         // What the screen keeps once it and what it started have settled.
         await settle(app);
@@ -395,12 +400,7 @@ async function measure(transactions, rounds, market) {
       for (const s of SCREENS) {
         const from = s === AWAY ? SCREENS[0] : AWAY;
         if ((await app.exec("return location.hash")) !== `#${from.path}`) await visit(app, from);
-        const t = times.get(s.name);
-        await takeGap(app);
-        const warm = await visit(app, s);
-        t.gap.warm.push(await takeGap(app));
-        t.warm.push(warm.settled);
-        t.shown.push(warm.shown);
+        await timedVisit(app, s, times.get(s.name), "warm");
       }
       await settle(app);
       memory.all.push(memoryMiB(app));
