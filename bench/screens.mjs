@@ -1,10 +1,12 @@
-// Every screen on the generated large ledger in the real window, reached by clicking as a person
-// does, next to the time the rows it needs take to read through the bridge in the same session
-// (read on an idle page): unlock → Overview after a start and after a lock; each screen's first
-// visit after an unlock (clicked to), after a page reload (from the reload's start) and, for the
-// screens that build the growth tracks, after a start (a new program, unlocked into it); a warm
-// revisit; the longest gap between painted frames in each of these; and the memory of the program
-// and its web process from a freshly started lock screen, after the unlock and after every screen.
+// Every screen on the generated large ledgers (30,000 and 100,000 transactions), reached by
+// clicking as a person does, next to the time the rows it needs take to read through the bridge in
+// the same session (read on an idle page): unlock → Overview after a start and after a lock; each
+// screen's first visit after an unlock (clicked to), after a page reload (from the reload's start)
+// and, for the screens that build the growth tracks, after a start (a new program, unlocked into
+// it); a warm revisit; the longest gap between painted frames in each of these; and the memory of
+// the program and of its web process from a freshly started lock screen, after the unlock, after
+// each screen's first visit (so what a screen keeps shows as its own step) and after every screen.
+// Each ledger prints its block as it finishes; a summary puts the goals beside both sizes.
 //
 // A screen has settled when its heading is shown and the page area says nothing on it is still
 // loading (`data-ready`), and has been painted two frames later. "Shown" is the first frame
@@ -14,12 +16,13 @@
 // Overview within 1.5x; no frame gap over 100 ms; memory after the unlock within the fresh lock
 // screen + 250 MiB, after every screen + 300 MiB; the screen shown within 100 ms.
 //
-// Usage, after a build (from the repository root):
-//   BRISVALE_BINARY=build/brisvale xvfb-run -a node bench/screens.mjs [rounds]
+// Usage, after a build (from the repository root); sizes in transactions, both when none is given:
+//   BRISVALE_BINARY=build/brisvale xvfb-run -a node bench/screens.mjs [rounds] [transactions ...]
 import { readdirSync, readFileSync } from "node:fs";
 import { startFakeMarket } from "../tests/e2e/fakeMarket.mjs";
 import { launch, tempHome, until, xq } from "../tests/e2e/harness.mjs";
-import { loadLargeLedger } from "../tests/e2e/largeLedger.mjs";
+import { LARGE, loadLargeLedger } from "../tests/e2e/largeLedger.mjs";
+import { printLedger, printSummary } from "./screens_report.mjs";
 import { appShown, createLedger, PASSWORD, reload, unlock } from "../tests/e2e/seed.mjs";
 
 // Sidebar entries in their order; a detail page is opened from its list by a click on its row.
@@ -44,7 +47,6 @@ const SCREENS = [
 // Where a warm revisit starts from: a light screen.
 const AWAY = SCREENS.find((s) => s.name === "Settings");
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The rows every screen starts from: the whole ledger as the model reads it, the dated history
@@ -216,10 +218,10 @@ async function open(app, xpath, fromPage = false) {
   return waitPainted(app);
 }
 
-// Resident memory of the program and its web process, in MiB: the processes whose data folder
+// Resident memory of the program and of its web process, in MiB: the processes whose data folder
 // is this run's.
 function memoryMiB(app) {
-  let kib = 0;
+  const kib = { program: 0, web: 0 };
   const want = `XDG_DATA_HOME=${app.home.dir}/data`;
   for (const pid of readdirSync("/proc").filter((p) => /^\d+$/.test(p))) {
     try {
@@ -227,13 +229,13 @@ function memoryMiB(app) {
       if (!env.includes(want)) continue;
       const status = readFileSync(`/proc/${pid}/status`, "latin1");
       const name = /^Name:\s*(.*)$/m.exec(status)?.[1] ?? "";
-      if (!/brisvale|WebKitWebProces/i.test(name)) continue;
-      kib += Number(/^VmRSS:\s*(\d+)/m.exec(status)?.[1] ?? 0);
+      const part = /WebKitWebProces/i.test(name) ? "web" : /brisvale/i.test(name) ? "program" : null;
+      if (part) kib[part] += Number(/^VmRSS:\s*(\d+)/m.exec(status)?.[1] ?? 0);
     } catch {
       /* gone, or not ours */
     }
   }
-  return kib / 1024;
+  return { program: kib.program / 1024, web: kib.web / 1024 };
 }
 
 // Locks as a person does; the first lock waits while the start-up jobs keep a busy machine busy.
@@ -276,6 +278,21 @@ async function idleRead(app, calls) {
 
 const takeGap = (app) => app.exec(TAKE_GAP);
 
+// A visit timed into the screen's figures of `phase` ("cold" or "warm"), with its longest frame gap.
+async function timedVisit(app, screen, t, phase) {
+  await takeGap(app);
+  const v = await visit(app, screen);
+  t.gap[phase].push(await takeGap(app));
+  t[phase].push(v.settled);
+  t.shown.push(v.shown);
+}
+
+// Before memory is taken: an idle page, and a moment for the collector's timer.
+async function settle(app) {
+  await app.execAsync(IDLE);
+  await sleep(1000);
+}
+
 /** Starts the program on the ledger already made, at its lock screen, with the frame probe running. */
 async function start(home, market) {
   const app = await launch({ home, market, size: { width: 1380, height: 900 } });
@@ -301,157 +318,140 @@ async function reloadInto(app, hash) {
 // that build the growth tracks, the largest work after the ledger's read.
 const STARTED = ["Overview", "Wealth growth", "Cash flow"];
 
-const rounds = Number(process.argv[2] ?? 3);
-const home = tempHome();
-const market = await startFakeMarket();
-let app = await launch({ home, market, size: { width: 1380, height: 900 } });
-try {
-  await createLedger(app, { family: "Bench family", people: [] });
-  const counts = await loadLargeLedger(app);
-  await reload(app);
-  await appShown(app);
-  console.log(
-    `ledger: ${counts.members} members, ${counts.instruments} holdings, ${counts.transactions} transactions, ${counts.history} history rows, ${counts.assets} assets`,
-  );
-  console.log(`load average: ${readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ")}`);
+/** Every measurement on a generated ledger of `transactions` transactions, `rounds` times over. */
+async function measure(transactions, rounds, market) {
+  const began = Date.now();
+  const home = tempHome();
+  let app = await launch({ home, market, size: { width: 1380, height: 900 } });
+  try {
+    await createLedger(app, { family: "Bench family", people: [] });
+    const loading = Date.now();
+    const counts = await loadLargeLedger(app, transactions);
+    const loaded = (Date.now() - loading) / 1000;
+    await reload(app);
+    await appShown(app, 120_000);
+    console.log(
+      `ledger: ${counts.members} members, ${counts.instruments} holdings, ${counts.transactions} transactions, ${counts.history} history rows, ${counts.assets} assets, generated and written in ${loaded.toFixed(1)} s · load average ${loadAverage()}`,
+    );
 
-  // A first pass lets the start-up refresh and the history check settle.
-  await unlockInto(app, "/");
-  await sleep(3000);
-  await app.quit();
-  app = null;
+    // A first pass lets the start-up refresh and the history check settle.
+    await unlockInto(app, "/");
+    await sleep(3000);
+    await app.quit();
+    app = null;
 
-  const times = new Map(SCREENS.map((s) => [s.name, { cold: [], warm: [], shown: [], read: [], rows: 0, reload: [], started: [], startedRead: [], gap: { cold: [], warm: [], reload: [], start: [] } }]));
-  const unlocked = { settled: [], read: [], pressed: [], gap: [] };
-  const first = { settled: [], read: [], pressed: [], gap: [] };
-  const memory = { lock: [], unlock: [], all: [] };
-  for (let i = 0; i < rounds; i++) {
-    // The first visit after a start: a new program, unlocked straight into the screen.
-    for (const name of [...STARTED.slice(1), STARTED[0]]) {
-      const s = SCREENS.find((x) => x.name === name);
-      const t = times.get(name);
-      app = await start(home, market);
-      if (name === "Overview") {
-        // The baseline: a freshly started lock screen, before anything of the ledger was read.
-        await sleep(1500);
-        memory.lock.push(memoryMiB(app));
+    const times = new Map(SCREENS.map((s) => [s.name, { cold: [], warm: [], shown: [], read: [], rows: 0, reload: [], started: [], startedRead: [], memory: [], gap: { cold: [], warm: [], reload: [], start: [] } }]));
+    const unlocked = { settled: [], read: [], pressed: [], gap: [] };
+    const first = { settled: [], read: [], pressed: [], gap: [] };
+    const memory = { lock: [], unlock: [], all: [], read: [] };
+    for (let i = 0; i < rounds; i++) {
+      // The first visit after a start: a new program, unlocked straight into the screen.
+      for (const name of [...STARTED.slice(1), STARTED[0]]) {
+        const s = SCREENS.find((x) => x.name === name);
+        const t = times.get(name);
+        app = await start(home, market);
+        if (name === "Overview") {
+          // The baseline: a freshly started lock screen, before anything of the ledger was read.
+          await sleep(1500);
+          memory.lock.push(memoryMiB(app));
+        }
+        await takeGap(app);
+        const u = await unlockInto(app, s.path);
+        const gap = await takeGap(app);
+        const r = await idleRead(app, SHARED_READS);
+        if (name === "Overview") {
+          first.settled.push(u.settled);
+          first.pressed.push(u.pressed);
+          first.read.push(r.ms);
+          first.gap.push(gap);
+          break;
+        }
+        t.started.push(u.settled);
+        t.startedRead.push(r.ms);
+        t.gap.start.push(gap);
+        await app.quit();
+        app = null;
       }
+      times.get("Overview").started.push(first.settled.at(-1));
+      times.get("Overview").startedRead.push(first.read.at(-1));
+      times.get("Overview").gap.start.push(first.gap.at(-1));
+
+      // The first visit after an unlock: locked and unlocked in the same program.
+      await lockNow(app);
       await takeGap(app);
-      const u = await unlockInto(app, s.path);
-      const gap = await takeGap(app);
-      const r = await idleRead(app, SHARED_READS);
-      if (name === "Overview") {
-        first.settled.push(u.settled);
-        first.pressed.push(u.pressed);
-        first.read.push(r.ms);
-        first.gap.push(gap);
-        break;
+      const u = await unlockInto(app, "/");
+      unlocked.gap.push(await takeGap(app));
+      unlocked.settled.push(u.settled);
+      unlocked.pressed.push(u.pressed);
+      // Memory is taken before the bench's own reads, whose parsed rows are not the page's.
+      await settle(app);
+      memory.unlock.push(memoryMiB(app));
+      unlocked.read.push((await idleRead(app, SHARED_READS)).ms);
+      const where = new Map();
+      for (const s of SCREENS) {
+        if (s.name === "Overview") await visit(app, AWAY);
+        const t = times.get(s.name);
+        await timedVisit(app, s, t, "cold");
+        where.set(s.name, await app.exec("return location.hash"));
+        // What the screen keeps once it and what it started have settled.
+        await settle(app);
+        t.memory.push(memoryMiB(app));
       }
-      t.started.push(u.settled);
-      t.startedRead.push(r.ms);
-      t.gap.start.push(gap);
+      for (const s of SCREENS) {
+        const from = s === AWAY ? SCREENS[0] : AWAY;
+        if ((await app.exec("return location.hash")) !== `#${from.path}`) await visit(app, from);
+        await timedVisit(app, s, times.get(s.name), "warm");
+      }
+      await settle(app);
+      memory.all.push(memoryMiB(app));
+      // The reads run after the visits, each on an idle page: the 100k rows each one parses leave
+      // garbage that the collector would otherwise clear during the next screen's timed visit.
+      for (const s of SCREENS) {
+        const t = times.get(s.name);
+        const r = await idleRead(app, SHARED_READS);
+        t.read.push(r.ms);
+        t.rows = r.rows;
+      }
+      await settle(app);
+      memory.read.push(memoryMiB(app));
+
+      // The first visit after a page reload: the ledger stays open, the page reads it afresh.
+      for (const s of SCREENS) {
+        const t = times.get(s.name);
+        const r = await reloadInto(app, where.get(s.name));
+        t.reload.push(r.settled);
+        t.gap.reload.push(await takeGap(app));
+      }
       await app.quit();
       app = null;
     }
-    times.get("Overview").started.push(first.settled.at(-1));
-    times.get("Overview").startedRead.push(first.read.at(-1));
-    times.get("Overview").gap.start.push(first.gap.at(-1));
-
-    // The first visit after an unlock: locked and unlocked in the same program.
-    await lockNow(app);
-    await takeGap(app);
-    const u = await unlockInto(app, "/");
-    unlocked.gap.push(await takeGap(app));
-    unlocked.settled.push(u.settled);
-    unlocked.pressed.push(u.pressed);
-    unlocked.read.push((await idleRead(app, SHARED_READS)).ms);
-    await sleep(1000);
-    memory.unlock.push(memoryMiB(app));
-    const where = new Map();
-    for (const s of SCREENS) {
-      if (s.name === "Overview") await visit(app, AWAY);
-      const t = times.get(s.name);
-      await takeGap(app);
-      const cold = await visit(app, s);
-      t.gap.cold.push(await takeGap(app));
-      t.cold.push(cold.settled);
-      t.shown.push(cold.shown);
-      where.set(s.name, await app.exec("return location.hash"));
-    }
-    for (const s of SCREENS) {
-      const from = s === AWAY ? SCREENS[0] : AWAY;
-      if ((await app.exec("return location.hash")) !== `#${from.path}`) await visit(app, from);
-      const t = times.get(s.name);
-      await takeGap(app);
-      const warm = await visit(app, s);
-      t.gap.warm.push(await takeGap(app));
-      t.warm.push(warm.settled);
-      t.shown.push(warm.shown);
-    }
-    // The reads run after the visits, each on an idle page: the 100k rows each one parses leave
-    // garbage that the collector would otherwise clear during the next screen's timed visit.
-    for (const s of SCREENS) {
-      const t = times.get(s.name);
-      const r = await idleRead(app, SHARED_READS);
-      t.read.push(r.ms);
-      t.rows = r.rows;
-    }
-    await sleep(1000);
-    memory.all.push(memoryMiB(app));
-
-    // The first visit after a page reload: the ledger stays open, the page reads it afresh.
-    for (const s of SCREENS) {
-      const t = times.get(s.name);
-      const r = await reloadInto(app, where.get(s.name));
-      t.reload.push(r.settled);
-      t.gap.reload.push(await takeGap(app));
-    }
-    await app.quit();
-    app = null;
+    return { transactions, counts, times, unlocked, first, memory, seconds: (Date.now() - began) / 1000, load: loadAverage() };
+  } catch (e) {
+    const text = app ? await app.bodyText().catch(() => "") : "";
+    console.error(`stopped on: ${text.replace(/\s+/g, " ").slice(0, 600)}`);
+    throw e;
+  } finally {
+    if (app) await app.quit();
+    home.cleanup();
   }
+}
 
-  const f = (ms) => (ms === undefined ? "      –   " : `${ms.toFixed(0).padStart(6)} ms`);
-  const x = (a, b) => (a === undefined ? "    – " : `${(a / b).toFixed(2).padStart(5)}x`);
-  const top = (xs) => (xs.length ? Math.max(...xs) : undefined);
-  const med = (xs) => (xs.length ? median(xs) : undefined);
-  console.log(`load average after: ${readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ")}`);
-  console.log(`\nScreens are settled when every figure is drawn (the page area's data-ready) and painted; reads are timed on an idle page.`);
-  for (const [what, u] of [["after a start", first], ["after a lock", unlocked]]) {
-    const settled = median(u.settled);
-    const read = median(u.read);
-    console.log(
-      `unlock → Overview, ${what.padEnd(13)} ${f(settled)} after the frame · ${f(median(u.pressed))} after the press · reading its rows ${f(read)} · ${x(settled, read)} (goal 1.5x) · longest frame gap ${f(top(u.gap))}`,
-    );
+const loadAverage = () => readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
+
+// [rounds] then the ledger sizes in transactions; both sizes when none is named.
+const [roundsArg, ...sizeArgs] = process.argv.slice(2);
+const rounds = Number(roundsArg ?? 3);
+const sizes = sizeArgs.length ? sizeArgs.map(Number) : [LARGE, 100_000];
+const market = await startFakeMarket();
+try {
+  const results = [];
+  for (const transactions of sizes) {
+    console.log(`\n=== ${transactions.toLocaleString("en-US")} transactions · load average ${loadAverage()} ===`);
+    const result = await measure(transactions, rounds, market);
+    printLedger(result, SCREENS);
+    results.push(result);
   }
-  console.log(
-    `\nfirst visit: "unlock" is the first after an unlock (clicked to), "reload" the first after a page reload (from the reload), "start" the first after a new program's unlock (from the unlock); ratios against reading its rows`,
-  );
-  console.log(
-    `${"screen".padEnd(16)} ${"rows".padStart(7)} ${"read".padStart(9)}  ${"unlock".padStart(9)} ratio  ${"reload".padStart(9)} ratio  ${"start".padStart(9)} ratio  ${"warm".padStart(9)}  ${"shown max".padStart(9)}  longest gap: unlock/warm/reload/start`,
-  );
-  for (const s of SCREENS) {
-    const t = times.get(s.name);
-    const read = median(t.read);
-    const cold = median(t.cold);
-    const rel = med(t.reload);
-    const st = med(t.started);
-    const stRead = med(t.startedRead);
-    console.log(
-      `${s.name.padEnd(16)} ${String(t.rows).padStart(7)} ${f(read)}  ${f(cold)} ${x(cold, read)}  ${f(rel)} ${x(rel, read)}  ${f(st)} ${st === undefined ? x(undefined) : x(st, stRead)}  ${f(median(t.warm))}  ${f(Math.max(...t.shown))}  ${[t.gap.cold, t.gap.warm, t.gap.reload, t.gap.start].map((g) => (g.length ? top(g).toFixed(0) : "–")).join(" / ")} ms`,
-    );
-  }
-  const allGaps = [...unlocked.gap, ...first.gap, ...[...times.values()].flatMap((t) => [...t.gap.cold, ...t.gap.warm, ...t.gap.reload, ...t.gap.start])];
-  console.log(`\nlongest frame gap anywhere: ${f(top(allGaps))} (goal 100 ms)`);
-  const mib = (xs) => `${median(xs).toFixed(0)} MiB`;
-  console.log(
-    `memory (program + web process): freshly started lock screen ${mib(memory.lock)} · after unlock ${mib(memory.unlock)} (+${(median(memory.unlock) - median(memory.lock)).toFixed(0)}, goal +250) · after every screen ${mib(memory.all)} (+${(median(memory.all) - median(memory.lock)).toFixed(0)}, goal +300)`,
-  );
-} catch (e) {
-  const text = app ? await app.bodyText().catch(() => "") : "";
-  console.error(`stopped on: ${text.replace(/\s+/g, " ").slice(0, 600)}`);
-  throw e;
+  printSummary(results);
 } finally {
-  if (app) await app.quit();
   await market.close();
-  home.cleanup();
 }
