@@ -32,7 +32,7 @@ import {
   buildPortfolio,
   catalogValue,
   goldPricePerGram,
-  groupByHolding,
+  groupSteps,
   inView,
   normalisedData,
   sameParts,
@@ -791,8 +791,9 @@ function* trackSteps(
     if (!have || p.date > have.date) latest.set(p.instrument_id, { date: p.date, close: p.close });
   }
   const tracks: Track[] = [];
-  const groups = groupByHolding(memberId === null ? snapshot.txns : snapshot.txns.filter(view));
+  const txnsInView = memberId === null ? snapshot.txns : snapshot.txns.filter(view);
   yield;
+  const groups = yield* groupSteps(txnsInView);
   for (const [, txns] of groups) {
     yield;
     const instrument = instruments.get(txns[0].instrument_id);
@@ -807,7 +808,7 @@ function* trackSteps(
     const track = assetTrack(asset, ctx);
     if (track) tracks.push(track);
   }
-  endOnModel(tracks, buildPortfolio(snapshot, memberId, asOf), asOf);
+  yield* endOnModel(tracks, buildPortfolio(snapshot, memberId, asOf), asOf);
   return tracks;
 }
 
@@ -815,7 +816,7 @@ function* trackSteps(
  * A holding is worth one amount today on every screen: the portfolio model's. Each track
  * ends on it, however its own estimate of the past arrives there.
  */
-function endOnModel(tracks: Track[], model: PortfolioModel, asOf: string): void {
+function* endOnModel(tracks: Track[], model: PortfolioModel, asOf: string): Steps<void> {
   const today = new Map<string, number>();
   for (const p of model.positions) today.set(p.key, p.value);
   for (const r of model.manual) today.set(`a${r.asset.id}`, r.value);
@@ -826,9 +827,12 @@ function endOnModel(tracks: Track[], model: PortfolioModel, asOf: string): void 
     // Where an asset's figure today is not where its own valuation arrives (a typed outstanding against
     // the schedule), the difference is a correction made today: never money paid or growth earned. A
     // security's today is its latest price, a market move like any other.
-    const gap = track.key.startsWith("a") ? v - own(asOf) : 0;
+    const asset = track.key.startsWith("a");
+    const gap = asset ? v - own(asOf) : 0;
     if (Number.isFinite(gap) && Math.abs(gap) >= 0.5) track.adjust = [...(track.adjust ?? []), { date: asOf, amount: gap }];
     track.value = (t) => (t === asOf ? v : own(t));
+    // An asset valued today can take as long as a holding's whole track.
+    if (asset) yield;
   }
 }
 

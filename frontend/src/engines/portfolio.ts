@@ -300,19 +300,37 @@ function buildPosition(
 // The model and the growth tracks group the same read: once per list of transactions.
 const grouped = new WeakMap<object, { length: number; groups: Map<string, unknown[]> }>();
 
-/** Transactions grouped by holding key, each group in date then id order; the groups are shared, never to be changed. */
-export function groupByHolding<T extends { instrument_id: number; member_id: number; date: string; id: number }>(txns: ReadonlyArray<T>): Map<string, T[]> {
+type Groupable = { instrument_id: number; member_id: number; date: string; id: number };
+
+/** How many transactions are grouped between two steps: a large ledger's whole list is too long for one. */
+const GROUP_STEP = 2000;
+
+/** Transactions grouped by holding key, each group in date then id order, in steps; the groups are shared, never to be changed. */
+export function* groupSteps<T extends Groupable>(txns: ReadonlyArray<T>): Steps<Map<string, T[]>> {
   const hit = grouped.get(txns);
   if (hit && hit.length === txns.length) return hit.groups as Map<string, T[]>;
   const out = new Map<string, T[]>();
-  grouped.set(txns, { length: txns.length, groups: out });
-  for (const t of txns) {
+  for (let i = 0; i < txns.length; i++) {
+    const t = txns[i];
     const key = `${t.instrument_id}:${t.member_id}`;
     let list = out.get(key);
     if (!list) out.set(key, (list = []));
     list.push(t);
+    if (i % GROUP_STEP === GROUP_STEP - 1) yield;
   }
-  for (const list of out.values()) list.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.id - b.id));
+  let sorted = 0;
+  for (const list of out.values()) {
+    list.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.id - b.id));
+    sorted += list.length;
+    if (sorted >= GROUP_STEP) {
+      sorted = 0;
+      yield;
+    }
+  }
+  // Kept only once whole: a build that asks meanwhile groups for itself rather than read half a list.
+  const again = grouped.get(txns);
+  if (again && again.length === txns.length) return again.groups as Map<string, T[]>;
+  grouped.set(txns, { length: txns.length, groups: out });
   return out;
 }
 
@@ -521,8 +539,9 @@ function* modelSteps(snapshot: LedgerSnapshot, memberId: number | null, asOf: st
   const dismissed = readTextSet(settings.demergers_dismissed);
   const positions: Position[] = [];
   const demergers: DemergerPrompt[] = [];
-  const groups = groupByHolding(memberId === null ? snapshot.txns : snapshot.txns.filter(view));
+  const txnsInView = memberId === null ? snapshot.txns : snapshot.txns.filter(view);
   yield;
+  const groups = yield* groupSteps(txnsInView);
   for (const [, txns] of groups) {
     yield;
     const instrument = instruments.get(txns[0].instrument_id);
