@@ -38,7 +38,7 @@ import {
   sameParts,
   settingNumber,
   snapshotParts,
-  tdsYears,
+  tdsYearSteps,
   type AssetRow,
   type InstrumentRow,
   type LedgerSnapshot,
@@ -769,6 +769,7 @@ function* trackSteps(
   };
   const goldToday = goldPricePerGram(snapshot.settings, fxNowOf);
   const propertyRows = new Map(snapshot.assets.filter((a) => a.type === "real_estate").map((a) => [a.id, a]));
+  const tds = yield* tdsYearSteps(snapshot, asOf);
   const ctx: AssetContext = {
     asOf,
     settings: snapshot.settings,
@@ -777,7 +778,7 @@ function* trackSteps(
     goldOn: goldPriceOn(snapshot.settings, history, fxNowOf, rate, asOf),
     goldToday,
     properties,
-    tds: tdsYears(snapshot, asOf),
+    tds,
     boughtOn: (id) => {
       const property = propertyRows.get(id);
       return property ? str(readJsonObject(property.data).purchase_date) || null : null;

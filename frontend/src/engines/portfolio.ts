@@ -25,7 +25,7 @@ import { fxAt, fxNow } from "./historyRebuild";
 import { runInSlices, runSteps, type Steps } from "./slices";
 import { parseJsonOr, readJsonObject as parseObject } from "./json";
 import { withPublishedDayCount } from "./rateCards";
-import { tdsLikelyYears } from "./taxRules";
+import { tdsLikelyYearSteps } from "./taxRules";
 import { xirr, type CashFlow } from "./xirr";
 import { portfolioAttention, pricesUpdatedDetail } from "./attention";
 import type {
@@ -106,16 +106,22 @@ export const inView = (memberId: number | null) => (row: { member_id: number | n
 const tdsCache = new WeakMap<object, { members: object; asOf: string; years: Map<number, number[]> }>();
 
 export function tdsYears(snapshot: Pick<LedgerSnapshot, "assets" | "members">, asOf: string): Map<number, number[]> {
+  return runSteps(tdsYearSteps(snapshot, asOf));
+}
+
+/** `tdsYears` in steps, one deposit at a time. */
+export function* tdsYearSteps(snapshot: Pick<LedgerSnapshot, "assets" | "members">, asOf: string): Steps<Map<number, number[]>> {
   const hit = tdsCache.get(snapshot.assets);
   if (hit && hit.members === snapshot.members && hit.asOf === asOf) return hit.years;
   const dob = new Map(snapshot.members.map((m) => [m.id, m.dob ?? null]));
   let years: Map<number, number[]>;
   try {
-    years = tdsLikelyYears(
-      snapshot.assets.map((a) => ({ id: a.id, type: a.type, name: a.name, institution: a.institution, member_id: a.member_id, data: parseObject(a.data) })),
-      (id) => (id === null ? null : dob.get(id)),
-      asOf,
-    );
+    // Only deposits count: the other assets' data is never read here.
+    const deposits = snapshot.assets
+      .filter((a) => a.type === "fd" || a.type === "rd")
+      .map((a) => ({ id: a.id, type: a.type, name: a.name, institution: a.institution, member_id: a.member_id, data: parseObject(a.data) }));
+    yield;
+    years = yield* tdsLikelyYearSteps(deposits, (id) => (id === null ? null : dob.get(id)), asOf);
   } catch {
     years = new Map();
   }
@@ -513,6 +519,7 @@ export function warmAssetValues(inputs: AssetInputs, asOf: string = todayIso()):
 }
 
 function* assetValueSteps(inputs: AssetInputs, asOf: string): Steps<void> {
+  yield* tdsYearSteps(inputs, asOf);
   const values = assetValues(inputs, asOf);
   for (const asset of inputs.assets) {
     const type = ASSET_TYPE_BY_KEY[asset.type];
@@ -559,6 +566,7 @@ function* modelSteps(snapshot: LedgerSnapshot, memberId: number | null, asOf: st
   positions.sort((a, b) => b.value - a.value);
 
   // Everything else, through the catalog.
+  yield* tdsYearSteps(snapshot, asOf);
   const values = assetValues(snapshot, asOf);
   const manual: ManualRow[] = [];
   const closedManual: ManualRow[] = [];
