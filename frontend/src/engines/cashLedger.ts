@@ -20,6 +20,7 @@ import { instalmentAmount, instalmentDates, type SipPlan } from "./sips";
 import { readMoneyDays, type CashFlow } from "./xirr";
 import { fromIncomeOf, periodBooks } from "./books";
 import type { Track } from "./growth";
+import { runSteps, type Steps } from "./slices";
 
 // ------------------------------------------------------------------ types
 
@@ -298,6 +299,11 @@ const sameList = <T>(a: ReadonlyArray<T>, b: ReadonlyArray<T>) => a.length === b
 
 /** One ledger month per key asked for, in the order given. */
 export function cashLedger(input: CashLedgerInput): LedgerMonth[] {
+  return runSteps(cashLedgerSteps(input));
+}
+
+/** `cashLedger` in steps, a month at a time: a large ledger's year is too long for one. */
+export function* cashLedgerSteps(input: CashLedgerInput): Steps<LedgerMonth[]> {
   const months = input.months.join(",");
   const hit = ledgers.find(
     (l) =>
@@ -310,13 +316,13 @@ export function cashLedger(input: CashLedgerInput): LedgerMonth[] {
       sameList(l.tracks, input.tracks),
   );
   if (hit) return hit.result;
-  const result = workOutLedger(input);
+  const result = yield* workOutLedger(input);
   if (ledgers.length >= 8) ledgers.shift();
   ledgers.push({ input: { ...input }, tracks: [...input.tracks], months, result });
   return result;
 }
 
-function workOutLedger(input: CashLedgerInput, schedules: Schedules = scheduleMemo()): LedgerMonth[] {
+function* workOutLedger(input: CashLedgerInput, schedules: Schedules = scheduleMemo()): Steps<LedgerMonth[]> {
   const { tracks, incomes, holdings, months, asOf } = input;
   const payroll = input.payroll ?? new Set<string>();
   const sips = input.sips ?? [];
@@ -356,7 +362,7 @@ function workOutLedger(input: CashLedgerInput, schedules: Schedules = scheduleMe
     }
   }
 
-  const out = months.map((m): LedgerMonth => {
+  const ledgerMonth = (m: string): LedgerMonth => {
     const first = `${m}-01`;
     const end = lastDay(m);
     const projected = m > now;
@@ -484,10 +490,15 @@ function workOutLedger(input: CashLedgerInput, schedules: Schedules = scheduleMe
       items: [...items, ...incomeItems],
       incomeItems,
     };
-  });
+  };
+  const out: LedgerMonth[] = [];
+  for (const m of months) {
+    out.push(ledgerMonth(m));
+    yield;
+  }
 
   if (!out.some((m) => m.projected)) return out;
-  const estimate = spendingEstimate(out, input, schedules);
+  const estimate = yield* spendingEstimate(out, input, schedules);
   for (const m of out) {
     if (!m.projected) continue;
     m.spent = Math.max(0, Math.min(estimate, m.income - m.emiInterest - m.premiums - m.sip - m.emiPrincipal));
@@ -497,13 +508,13 @@ function workOutLedger(input: CashLedgerInput, schedules: Schedules = scheduleMe
 }
 
 /** What a month usually costs: the median spending of recent complete months with income. */
-function spendingEstimate(ledger: ReadonlyArray<LedgerMonth>, input: CashLedgerInput, schedules: Schedules): number {
+function* spendingEstimate(ledger: ReadonlyArray<LedgerMonth>, input: CashLedgerInput, schedules: Schedules): Steps<number> {
   const complete = ledger.filter((m) => !m.projected && !m.partial && m.income > 0).slice(-6);
   if (complete.length >= 3) return median(complete.map((m) => m.spent));
   if (!input.incomes.length) return 0;
   const now = monthOf(input.asOf);
   const before = Array.from({ length: 6 }, (_, i) => shiftMonth(now, i - 6));
-  const fresh = workOutLedger({ ...input, months: before, payroll: new Set(), sips: [] }, schedules).filter((m) => m.income > 0);
+  const fresh = (yield* workOutLedger({ ...input, months: before, payroll: new Set(), sips: [] }, schedules)).filter((m) => m.income > 0);
   return Math.max(0, median(fresh.map((m) => m.spent)));
 }
 
