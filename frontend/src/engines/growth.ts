@@ -645,10 +645,13 @@ function appearing(path: Path, on: string): Path {
   return { ...path, value, money: Number.isFinite(first) && first !== 0 ? [{ date: on, amount: first }] : [] };
 }
 
+// The remembered values of each track's valuation, so a figure fixed from elsewhere can be set among them.
+const memos = new WeakMap<(date: string) => number, Map<string, number>>();
+
 /** Tables ask each track for the same month ends again and again. */
 function memoDates(fn: (date: string) => number): (date: string) => number {
   const memo = new Map<string, number>();
-  return (d) => {
+  const value = (d: string) => {
     let v = memo.get(d);
     if (v === undefined) {
       v = fn(d);
@@ -657,6 +660,8 @@ function memoDates(fn: (date: string) => number): (date: string) => number {
     }
     return v;
   };
+  memos.set(value, memo);
+  return value;
 }
 
 // ---------------------------------------------------------------- tracks
@@ -831,7 +836,10 @@ function* endOnModel(tracks: Track[], model: PortfolioModel, asOf: string): Step
     const asset = track.key.startsWith("a");
     const gap = asset ? v - own(asOf) : 0;
     if (Number.isFinite(gap) && Math.abs(gap) >= 0.5) track.adjust = [...(track.adjust ?? []), { date: asOf, amount: gap }];
-    track.value = (t) => (t === asOf ? v : own(t));
+    // Set among the remembered values rather than asked first on every call: tables ask millions of times.
+    const memo = memos.get(own);
+    if (memo) memo.set(asOf, v);
+    else track.value = (t) => (t === asOf ? v : own(t));
     // An asset valued today can take as long as a holding's whole track.
     if (asset) yield;
   }
