@@ -722,7 +722,11 @@ export function askedFirst(asOf: string): string[] {
 export function* valueSteps(tracks: ReadonlyArray<Track>, dates: ReadonlyArray<string>, warm: (track: Track) => void = () => undefined): Steps<void> {
   for (const track of tracks) {
     try {
-      for (const d of dates) track.value(d);
+      // A deposit's or a loan's value on a date can take a while: a track's dates are split into steps too.
+      for (let i = 0; i < dates.length; i++) {
+        track.value(dates[i]);
+        if (i % DATES_A_STEP === DATES_A_STEP - 1) yield;
+      }
       warm(track);
     } catch {
       // Left to the screen that asks, where it fails as it always would.
@@ -730,6 +734,8 @@ export function* valueSteps(tracks: ReadonlyArray<Track>, dates: ReadonlyArray<s
     yield;
   }
 }
+
+const DATES_A_STEP = 16;
 
 function trackParts(
   snapshot: LedgerSnapshot,
