@@ -1,4 +1,4 @@
-import { cashLedger, leftOverText, median, premiumDates, projectCashFlow, summarizeLedger, thisMonthSplit, trackCashFlows, typicalInflow, yearMonths, type CashHolding } from "./cashLedger";
+import { cashLedger, cashLedgerSteps, leftOverText, median, premiumDates, projectCashFlow, summarizeLedger, thisMonthSplit, trackCashFlows, typicalInflow, yearMonths, type CashHolding } from "./cashLedger";
 import type { Track } from "./growth";
 import { parseIncome, type Income } from "./income";
 import { sipFromRow } from "./sips";
@@ -71,6 +71,18 @@ describe("regular instalments and lump sums", () => {
     const other = track("2:1", [{ date: "2025-05-04", amount: 500 }]);
     expect(ask([fund, other])[0].lump + ask([fund, other])[0].sip).toBe(10500);
     expect(ask([fund], ["2025-05", "2025-04"])).toHaveLength(2);
+  });
+
+  it("works a year out a month at a time, to the months worked out at once, and kept for them", () => {
+    const fund = track("1:1", [{ date: "2025-05-03", amount: 10000 }]);
+    const input = { tracks: [fund], incomes: [] as Income[], holdings: [] as CashHolding[], months: ["2025-04", "2025-05", "2025-06"], asOf: "2025-06-30" };
+    const steps = cashLedgerSteps(input);
+    let n = 0;
+    let r = steps.next();
+    for (; !r.done; r = steps.next()) n++;
+    expect(n).toBe(3);
+    expect(cashLedger({ ...input })).toBe(r.value);
+    expect(cashLedgerSteps({ ...input }).next()).toEqual({ done: true, value: r.value });
   });
 
   it("takes the lower median of five months of inflows", () => {

@@ -20,6 +20,7 @@ import { instalmentAmount, instalmentDates, type SipPlan } from "./sips";
 import { readMoneyDays, type CashFlow } from "./xirr";
 import { fromIncomeOf, periodBooks } from "./books";
 import type { Track } from "./growth";
+import { runSteps, type Steps } from "./slices";
 
 // ------------------------------------------------------------------ types
 
@@ -123,6 +124,18 @@ export function trackCashFlows(track: Pick<Track, "money" | "cash">): CashFlow[]
     .sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));
 }
 
+/** The first position whose date is on or after the given one (a day or a month), in flows in date order. */
+function firstOnOrAfter(flows: ReadonlyArray<CashFlow>, date: string): number {
+  let lo = 0;
+  let hi = flows.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (flows[mid].date < date) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
 /** The first position whose date is after the given one, in flows in date order. */
 function firstAfter(flows: ReadonlyArray<CashFlow>, date: string): number {
   let lo = 0;
@@ -160,20 +173,40 @@ export function monthsWithInflows(flows: ReadonlyArray<CashFlow>): Set<string> {
   return new Set(flows.filter((f) => f.amount > 0).map((f) => monthOf(f.date)));
 }
 
-/** Money went in on both sides of the month, or twice just before or after it. */
-export function isRegularMonth(months: ReadonlySet<string>, m: string): boolean {
-  const has = (n: number) => months.has(shiftMonth(m, n));
-  return (has(-2) && has(-1)) || (has(-1) && has(1)) || (has(1) && has(2));
+/** The months around m that tell a regular investment: two before, one before, one after, two after. */
+interface Around {
+  m: string;
+  before2: string;
+  before1: string;
+  after1: string;
+  after2: string;
+  /** The month after the last one of the five. */
+  after3: string;
 }
 
-/** The lower median of the money put in over the five months around m; 0 with none. */
+// Every track asks about the same month: its neighbours are worked out once per month.
+function around(m: string): Around {
+  return { m, before2: shiftMonth(m, -2), before1: shiftMonth(m, -1), after1: shiftMonth(m, 1), after2: shiftMonth(m, 2), after3: shiftMonth(m, 3) };
+}
+
+/** Money went in on both sides of the month, or twice just before or after it. */
+function regularAround(months: ReadonlySet<string>, n: Around): boolean {
+  const before1 = months.has(n.before1);
+  const after1 = months.has(n.after1);
+  return (before1 && months.has(n.before2)) || (before1 && after1) || (after1 && months.has(n.after2));
+}
+
+/** The lower median of the money put in over the five months around m, from flows in date order; 0 with none. */
 export function typicalInflow(flows: ReadonlyArray<CashFlow>, m: string): number {
-  const from = shiftMonth(m, -2);
-  const to = shiftMonth(m, 2);
-  const amounts = flows
-    .filter((f) => f.amount > 0 && monthOf(f.date) >= from && monthOf(f.date) <= to)
-    .map((f) => f.amount)
-    .sort((a, b) => a - b);
+  return typicalAround(flows, around(m));
+}
+
+function typicalAround(flows: ReadonlyArray<CashFlow>, n: Around): number {
+  // A date's month is at least `from` when the date is, and at most `to` when it comes before the month after.
+  const amounts: number[] = [];
+  const end = firstOnOrAfter(flows, n.after3);
+  for (let i = firstOnOrAfter(flows, n.before2); i < end; i++) if (flows[i].amount > 0) amounts.push(flows[i].amount);
+  amounts.sort((a, b) => a - b);
   return amounts.length ? amounts[Math.floor((amounts.length - 1) / 2)] : 0;
 }
 
@@ -217,12 +250,24 @@ function chargeLabel(kind: string): string {
   return loanChargeKinds.find((k) => k.value === kind)?.label ?? "Loan charge";
 }
 
+type Schedules = (data: Record<string, unknown>) => ReturnType<typeof loanSchedule>;
+
+/** Each loan's schedule worked out once for all the months of a ledger, not once a month. */
+function scheduleMemo(): Schedules {
+  const memo = new Map<Record<string, unknown>, ReturnType<typeof loanSchedule>>();
+  return (data) => {
+    let rows = memo.get(data);
+    if (!rows) memo.set(data, (rows = loanSchedule(data)));
+    return rows;
+  };
+}
+
 /** Loan and premium entries of a month's counted days. */
-function scheduledItems(holdings: ReadonlyArray<CashHolding>, first: string, b: string): LedgerItem[] {
+function scheduledItems(holdings: ReadonlyArray<CashHolding>, first: string, b: string, schedules: Schedules): LedgerItem[] {
   const items: LedgerItem[] = [];
   for (const h of holdings) {
     if (h.type === "loan") {
-      for (const r of loanSchedule(h.data)) {
+      for (const r of schedules(h.data)) {
         if (r.date < first || r.date > b || !(r.kind === "emi" || r.kind === "prepayment" || r.kind === "interest")) continue;
         if (r.interest > 0) items.push({ label: `EMI · ${h.name}`, amount: r.interest, kind: "emi", date: r.date });
         if (r.principal > 0) {
@@ -254,6 +299,11 @@ const sameList = <T>(a: ReadonlyArray<T>, b: ReadonlyArray<T>) => a.length === b
 
 /** One ledger month per key asked for, in the order given. */
 export function cashLedger(input: CashLedgerInput): LedgerMonth[] {
+  return runSteps(cashLedgerSteps(input));
+}
+
+/** `cashLedger` in steps, a month at a time: a large ledger's year is too long for one. */
+export function* cashLedgerSteps(input: CashLedgerInput): Steps<LedgerMonth[]> {
   const months = input.months.join(",");
   const hit = ledgers.find(
     (l) =>
@@ -266,13 +316,13 @@ export function cashLedger(input: CashLedgerInput): LedgerMonth[] {
       sameList(l.tracks, input.tracks),
   );
   if (hit) return hit.result;
-  const result = workOutLedger(input);
+  const result = yield* workOutLedger(input);
   if (ledgers.length >= 8) ledgers.shift();
   ledgers.push({ input: { ...input }, tracks: [...input.tracks], months, result });
   return result;
 }
 
-function workOutLedger(input: CashLedgerInput): LedgerMonth[] {
+function* workOutLedger(input: CashLedgerInput, schedules: Schedules = scheduleMemo()): Steps<LedgerMonth[]> {
   const { tracks, incomes, holdings, months, asOf } = input;
   const payroll = input.payroll ?? new Set<string>();
   const sips = input.sips ?? [];
@@ -286,7 +336,14 @@ function workOutLedger(input: CashLedgerInput): LedgerMonth[] {
     flowsOf.set(t, read.flows);
     inflowMonths.set(t, read.inflowMonths);
   }
-  const plansOf = (key: string) => sips.filter((s) => s.key === key);
+  const plansByKey = new Map<string, CashSip[]>();
+  for (const s of sips) {
+    const list = plansByKey.get(s.key);
+    if (list) list.push(s);
+    else plansByKey.set(s.key, [s]);
+  }
+  const noPlans: CashSip[] = [];
+  const plansOf = (key: string) => plansByKey.get(key) ?? noPlans;
 
   // Regular investments without a plan, guessed once for the months ahead.
   const guesses: Array<{ label: string; amount: number }> = [];
@@ -305,7 +362,7 @@ function workOutLedger(input: CashLedgerInput): LedgerMonth[] {
     }
   }
 
-  const out = months.map((m): LedgerMonth => {
+  const ledgerMonth = (m: string): LedgerMonth => {
     const first = `${m}-01`;
     const end = lastDay(m);
     const projected = m > now;
@@ -313,11 +370,10 @@ function workOutLedger(input: CashLedgerInput): LedgerMonth[] {
     const a = addDays(first, -1);
     const partial = b < end;
 
-    const full = incomeByMonth(incomes, [m]).get(m)!;
-    const counted = partial ? incomeByMonth(incomes, [m], asOf).get(m)! : full;
+    const counted = incomeByMonth(incomes, [m], partial ? asOf : undefined).get(m)!;
     const incomeItems: LedgerItem[] = counted.items.map((i) => ({ label: i.name, amount: i.amount, kind: "income", date: first }));
     let income = counted.total;
-    const items = scheduledItems(holdings, first, b);
+    const items = scheduledItems(holdings, first, b, schedules);
     const emiInterest = sumOf(items, "emi");
     const emiPrincipal = sumOf(items, "loan");
     const premiums = sumOf(items, "premium");
@@ -358,6 +414,7 @@ function workOutLedger(input: CashLedgerInput): LedgerMonth[] {
     let takenOut = 0;
     let loanTaken = 0;
     let salaryFunded = 0;
+    const near = around(m);
     for (const t of assets) {
       const plans = plansOf(t.key);
       const flows = flowsOf.get(t)!;
@@ -375,8 +432,8 @@ function workOutLedger(input: CashLedgerInput): LedgerMonth[] {
           let regular: boolean;
           if (plans.length) regular = plans.some((p) => f.amount <= 1.5 * instalmentAmount(p.plan, f.date));
           else {
-            regularMonth ??= isRegularMonth(inflowMonths.get(t)!, m);
-            regular = regularMonth && f.amount <= 1.5 * (typical ??= typicalInflow(flows, m));
+            regularMonth ??= regularAround(inflowMonths.get(t)!, near);
+            regular = regularMonth && f.amount <= 1.5 * (typical ??= typicalAround(flows, near));
           }
           if (regular) sip += f.amount;
           else lump += f.amount;
@@ -433,10 +490,15 @@ function workOutLedger(input: CashLedgerInput): LedgerMonth[] {
       items: [...items, ...incomeItems],
       incomeItems,
     };
-  });
+  };
+  const out: LedgerMonth[] = [];
+  for (const m of months) {
+    out.push(ledgerMonth(m));
+    yield;
+  }
 
   if (!out.some((m) => m.projected)) return out;
-  const estimate = spendingEstimate(out, input);
+  const estimate = yield* spendingEstimate(out, input, schedules);
   for (const m of out) {
     if (!m.projected) continue;
     m.spent = Math.max(0, Math.min(estimate, m.income - m.emiInterest - m.premiums - m.sip - m.emiPrincipal));
@@ -446,13 +508,13 @@ function workOutLedger(input: CashLedgerInput): LedgerMonth[] {
 }
 
 /** What a month usually costs: the median spending of recent complete months with income. */
-function spendingEstimate(ledger: ReadonlyArray<LedgerMonth>, input: CashLedgerInput): number {
+function* spendingEstimate(ledger: ReadonlyArray<LedgerMonth>, input: CashLedgerInput, schedules: Schedules): Steps<number> {
   const complete = ledger.filter((m) => !m.projected && !m.partial && m.income > 0).slice(-6);
   if (complete.length >= 3) return median(complete.map((m) => m.spent));
   if (!input.incomes.length) return 0;
   const now = monthOf(input.asOf);
   const before = Array.from({ length: 6 }, (_, i) => shiftMonth(now, i - 6));
-  const fresh = workOutLedger({ ...input, months: before, payroll: new Set(), sips: [] }).filter((m) => m.income > 0);
+  const fresh = (yield* workOutLedger({ ...input, months: before, payroll: new Set(), sips: [] }, schedules)).filter((m) => m.income > 0);
   return Math.max(0, median(fresh.map((m) => m.spent)));
 }
 

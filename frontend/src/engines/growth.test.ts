@@ -1,6 +1,6 @@
 import { asset, emptySnapshot, instrument, txn } from "@/test/ledgerSnapshot";
 import { buildPortfolio } from "./portfolio";
-import { balanceTrack, goldPriceOn, growthTracks, interpolate, monthRows, valueOnOrBefore, yearRows, type Track } from "./growth";
+import { balanceTrack, goldPriceOn, growthTracks, interpolate, monthRows, valueOnOrBefore, valueSteps, yearRows, type Track } from "./growth";
 
 const flat = (value: number, money: Track["money"] = [], over: Partial<Track> = {}): Track => ({
   key: "t",
@@ -218,6 +218,25 @@ describe("today's value", () => {
     // Grown from the balance of 31 March at the scheme's rate, not held at today's value.
     expect(ppf.value("2025-03-31")).toBe(600000);
     expect(ppf.value("2025-04-30")).not.toBe(ppf.value(AS_OF));
+  });
+});
+
+describe("values worked out ahead in steps", () => {
+  it.each([
+    [5, 1],
+    [16, 2],
+    [40, 3],
+  ])("a track asked for %i dates takes %i steps, and every date is asked once", (count, steps) => {
+    const asked: string[] = [];
+    const track = { value: (d: string) => (asked.push(d), 1) } as unknown as Track;
+    const dates = Array.from({ length: count }, (_, i) => `2025-01-${String(i + 1).padStart(2, "0")}`);
+    const warmed: Track[] = [];
+    const run = valueSteps([track], dates, (t) => warmed.push(t));
+    let n = 0;
+    while (!run.next().done) n++;
+    expect(n).toBe(steps);
+    expect(asked).toEqual(dates);
+    expect(warmed).toEqual([track]);
   });
 });
 

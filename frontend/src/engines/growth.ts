@@ -32,13 +32,13 @@ import {
   buildPortfolio,
   catalogValue,
   goldPricePerGram,
-  groupByHolding,
+  groupSteps,
   inView,
   normalisedData,
   sameParts,
   settingNumber,
   snapshotParts,
-  tdsYears,
+  tdsYearSteps,
   type AssetRow,
   type InstrumentRow,
   type LedgerSnapshot,
@@ -645,10 +645,13 @@ function appearing(path: Path, on: string): Path {
   return { ...path, value, money: Number.isFinite(first) && first !== 0 ? [{ date: on, amount: first }] : [] };
 }
 
+// The remembered values of each track's valuation, so a figure fixed from elsewhere can be set among them.
+const memos = new WeakMap<(date: string) => number, Map<string, number>>();
+
 /** Tables ask each track for the same month ends again and again. */
 function memoDates(fn: (date: string) => number): (date: string) => number {
   const memo = new Map<string, number>();
-  return (d) => {
+  const value = (d: string) => {
     let v = memo.get(d);
     if (v === undefined) {
       v = fn(d);
@@ -657,6 +660,8 @@ function memoDates(fn: (date: string) => number): (date: string) => number {
     }
     return v;
   };
+  memos.set(value, memo);
+  return value;
 }
 
 // ---------------------------------------------------------------- tracks
@@ -717,7 +722,11 @@ export function askedFirst(asOf: string): string[] {
 export function* valueSteps(tracks: ReadonlyArray<Track>, dates: ReadonlyArray<string>, warm: (track: Track) => void = () => undefined): Steps<void> {
   for (const track of tracks) {
     try {
-      for (const d of dates) track.value(d);
+      // A deposit's or a loan's value on a date can take a while: a track's dates are split into steps too.
+      for (let i = 0; i < dates.length; i++) {
+        track.value(dates[i]);
+        if (i % DATES_A_STEP === DATES_A_STEP - 1) yield;
+      }
       warm(track);
     } catch {
       // Left to the screen that asks, where it fails as it always would.
@@ -725,6 +734,8 @@ export function* valueSteps(tracks: ReadonlyArray<Track>, dates: ReadonlyArray<s
     yield;
   }
 }
+
+const DATES_A_STEP = 16;
 
 function trackParts(
   snapshot: LedgerSnapshot,
@@ -769,6 +780,7 @@ function* trackSteps(
   };
   const goldToday = goldPricePerGram(snapshot.settings, fxNowOf);
   const propertyRows = new Map(snapshot.assets.filter((a) => a.type === "real_estate").map((a) => [a.id, a]));
+  const tds = yield* tdsYearSteps(snapshot, asOf);
   const ctx: AssetContext = {
     asOf,
     settings: snapshot.settings,
@@ -777,7 +789,7 @@ function* trackSteps(
     goldOn: goldPriceOn(snapshot.settings, history, fxNowOf, rate, asOf),
     goldToday,
     properties,
-    tds: tdsYears(snapshot, asOf),
+    tds,
     boughtOn: (id) => {
       const property = propertyRows.get(id);
       return property ? str(readJsonObject(property.data).purchase_date) || null : null;
@@ -791,8 +803,9 @@ function* trackSteps(
     if (!have || p.date > have.date) latest.set(p.instrument_id, { date: p.date, close: p.close });
   }
   const tracks: Track[] = [];
-  const groups = groupByHolding(memberId === null ? snapshot.txns : snapshot.txns.filter(view));
+  const txnsInView = memberId === null ? snapshot.txns : snapshot.txns.filter(view);
   yield;
+  const groups = yield* groupSteps(txnsInView);
   for (const [, txns] of groups) {
     yield;
     const instrument = instruments.get(txns[0].instrument_id);
@@ -807,7 +820,7 @@ function* trackSteps(
     const track = assetTrack(asset, ctx);
     if (track) tracks.push(track);
   }
-  endOnModel(tracks, buildPortfolio(snapshot, memberId, asOf), asOf);
+  yield* endOnModel(tracks, buildPortfolio(snapshot, memberId, asOf), asOf);
   return tracks;
 }
 
@@ -815,7 +828,7 @@ function* trackSteps(
  * A holding is worth one amount today on every screen: the portfolio model's. Each track
  * ends on it, however its own estimate of the past arrives there.
  */
-function endOnModel(tracks: Track[], model: PortfolioModel, asOf: string): void {
+function* endOnModel(tracks: Track[], model: PortfolioModel, asOf: string): Steps<void> {
   const today = new Map<string, number>();
   for (const p of model.positions) today.set(p.key, p.value);
   for (const r of model.manual) today.set(`a${r.asset.id}`, r.value);
@@ -826,9 +839,15 @@ function endOnModel(tracks: Track[], model: PortfolioModel, asOf: string): void 
     // Where an asset's figure today is not where its own valuation arrives (a typed outstanding against
     // the schedule), the difference is a correction made today: never money paid or growth earned. A
     // security's today is its latest price, a market move like any other.
-    const gap = track.key.startsWith("a") ? v - own(asOf) : 0;
+    const asset = track.key.startsWith("a");
+    const gap = asset ? v - own(asOf) : 0;
     if (Number.isFinite(gap) && Math.abs(gap) >= 0.5) track.adjust = [...(track.adjust ?? []), { date: asOf, amount: gap }];
-    track.value = (t) => (t === asOf ? v : own(t));
+    // Set among the remembered values rather than asked first on every call: tables ask millions of times.
+    const memo = memos.get(own);
+    if (memo) memo.set(asOf, v);
+    else track.value = (t) => (t === asOf ? v : own(t));
+    // An asset valued today can take as long as a holding's whole track.
+    if (asset) yield;
   }
 }
 

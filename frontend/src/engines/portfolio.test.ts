@@ -1,6 +1,6 @@
 import { asset, emptySnapshot, instrument, txn } from "@/test/ledgerSnapshot";
 import type { TxnRow } from "./portfolioTypes";
-import { buildPortfolio, goldPricePerGram, refreshIssues, warmAssetValues, withPriceStatus } from "./portfolio";
+import { buildPortfolio, goldPricePerGram, groupSteps, refreshIssues, warmAssetValues, withPriceStatus } from "./portfolio";
 
 const AS_OF = "2025-06-30";
 const price = (instrument_id: number, date: string, close: number, prev_close: number | null = null) => ({
@@ -176,6 +176,40 @@ describe("one model per ledger read", () => {
     buildPortfolio(s, null, AS_OF);
     change(s);
     expect(buildPortfolio(s, null, AS_OF).totals.assets).toBe(assets);
+  });
+});
+
+describe("transactions grouped by holding", () => {
+  // Most of a large ledger's rows: too many to group in one step.
+  // Listed with later ids first, so each group has to be put in order.
+  const txns = Array.from({ length: 5000 }, (_, i) => txn(1 + (i % 3), 1 + (i % 2), `2024-${String(1 + (i % 12)).padStart(2, "0")}-01`, 1, 100, { id: 5000 - i }));
+  const steps = (s: Generator<void, Map<string, TxnRow[]>, void>) => {
+    let n = 0;
+    for (;;) {
+      const r = s.next();
+      if (r.done) return { n, groups: r.value };
+      n++;
+    }
+  };
+
+  it("groups in several steps, each group in date then id order, and hands back the same groups after", () => {
+    const first = steps(groupSteps(txns));
+    expect(first.n).toBeGreaterThan(2);
+    expect([...first.groups.keys()].sort()).toEqual(["1:1", "1:2", "2:1", "2:2", "3:1", "3:2"]);
+    for (const list of first.groups.values()) {
+      expect(list.every((t, i) => i === 0 || t.date > list[i - 1].date || (t.date === list[i - 1].date && t.id > list[i - 1].id))).toBe(true);
+    }
+    expect(first.groups.get("1:1")!.length + first.groups.get("1:2")!.length).toBe(1667);
+    const again = steps(groupSteps(txns));
+    expect(again).toEqual({ n: 0, groups: first.groups });
+    expect(again.groups).toBe(first.groups);
+  });
+
+  it("keeps nothing of a grouping left half done", () => {
+    const list = txns.slice(0, 4000);
+    const half = groupSteps(list);
+    half.next();
+    expect(steps(groupSteps(list)).n).toBeGreaterThan(0);
   });
 });
 

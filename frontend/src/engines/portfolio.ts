@@ -25,7 +25,7 @@ import { fxAt, fxNow } from "./historyRebuild";
 import { runInSlices, runSteps, type Steps } from "./slices";
 import { parseJsonOr, readJsonObject as parseObject } from "./json";
 import { withPublishedDayCount } from "./rateCards";
-import { tdsLikelyYears } from "./taxRules";
+import { tdsLikelyYearSteps } from "./taxRules";
 import { xirr, type CashFlow } from "./xirr";
 import { portfolioAttention, pricesUpdatedDetail } from "./attention";
 import type {
@@ -106,16 +106,22 @@ export const inView = (memberId: number | null) => (row: { member_id: number | n
 const tdsCache = new WeakMap<object, { members: object; asOf: string; years: Map<number, number[]> }>();
 
 export function tdsYears(snapshot: Pick<LedgerSnapshot, "assets" | "members">, asOf: string): Map<number, number[]> {
+  return runSteps(tdsYearSteps(snapshot, asOf));
+}
+
+/** `tdsYears` in steps, one deposit at a time. */
+export function* tdsYearSteps(snapshot: Pick<LedgerSnapshot, "assets" | "members">, asOf: string): Steps<Map<number, number[]>> {
   const hit = tdsCache.get(snapshot.assets);
   if (hit && hit.members === snapshot.members && hit.asOf === asOf) return hit.years;
   const dob = new Map(snapshot.members.map((m) => [m.id, m.dob ?? null]));
   let years: Map<number, number[]>;
   try {
-    years = tdsLikelyYears(
-      snapshot.assets.map((a) => ({ id: a.id, type: a.type, name: a.name, institution: a.institution, member_id: a.member_id, data: parseObject(a.data) })),
-      (id) => (id === null ? null : dob.get(id)),
-      asOf,
-    );
+    // Only deposits count: the other assets' data is never read here.
+    const deposits = snapshot.assets
+      .filter((a) => a.type === "fd" || a.type === "rd")
+      .map((a) => ({ id: a.id, type: a.type, name: a.name, institution: a.institution, member_id: a.member_id, data: parseObject(a.data) }));
+    yield;
+    years = yield* tdsLikelyYearSteps(deposits, (id) => (id === null ? null : dob.get(id)), asOf);
   } catch {
     years = new Map();
   }
@@ -300,19 +306,37 @@ function buildPosition(
 // The model and the growth tracks group the same read: once per list of transactions.
 const grouped = new WeakMap<object, { length: number; groups: Map<string, unknown[]> }>();
 
-/** Transactions grouped by holding key, each group in date then id order; the groups are shared, never to be changed. */
-export function groupByHolding<T extends { instrument_id: number; member_id: number; date: string; id: number }>(txns: ReadonlyArray<T>): Map<string, T[]> {
+type Groupable = { instrument_id: number; member_id: number; date: string; id: number };
+
+/** How many transactions are grouped between two steps: a large ledger's whole list is too long for one. */
+const GROUP_STEP = 2000;
+
+/** Transactions grouped by holding key, each group in date then id order, in steps; the groups are shared, never to be changed. */
+export function* groupSteps<T extends Groupable>(txns: ReadonlyArray<T>): Steps<Map<string, T[]>> {
   const hit = grouped.get(txns);
   if (hit && hit.length === txns.length) return hit.groups as Map<string, T[]>;
   const out = new Map<string, T[]>();
-  grouped.set(txns, { length: txns.length, groups: out });
-  for (const t of txns) {
+  for (let i = 0; i < txns.length; i++) {
+    const t = txns[i];
     const key = `${t.instrument_id}:${t.member_id}`;
     let list = out.get(key);
     if (!list) out.set(key, (list = []));
     list.push(t);
+    if (i % GROUP_STEP === GROUP_STEP - 1) yield;
   }
-  for (const list of out.values()) list.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.id - b.id));
+  let sorted = 0;
+  for (const list of out.values()) {
+    list.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.id - b.id));
+    sorted += list.length;
+    if (sorted >= GROUP_STEP) {
+      sorted = 0;
+      yield;
+    }
+  }
+  // Kept only once whole: a build that asks meanwhile groups for itself rather than read half a list.
+  const again = grouped.get(txns);
+  if (again && again.length === txns.length) return again.groups as Map<string, T[]>;
+  grouped.set(txns, { length: txns.length, groups: out });
   return out;
 }
 
@@ -495,6 +519,7 @@ export function warmAssetValues(inputs: AssetInputs, asOf: string = todayIso()):
 }
 
 function* assetValueSteps(inputs: AssetInputs, asOf: string): Steps<void> {
+  yield* tdsYearSteps(inputs, asOf);
   const values = assetValues(inputs, asOf);
   for (const asset of inputs.assets) {
     const type = ASSET_TYPE_BY_KEY[asset.type];
@@ -521,8 +546,9 @@ function* modelSteps(snapshot: LedgerSnapshot, memberId: number | null, asOf: st
   const dismissed = readTextSet(settings.demergers_dismissed);
   const positions: Position[] = [];
   const demergers: DemergerPrompt[] = [];
-  const groups = groupByHolding(memberId === null ? snapshot.txns : snapshot.txns.filter(view));
+  const txnsInView = memberId === null ? snapshot.txns : snapshot.txns.filter(view);
   yield;
+  const groups = yield* groupSteps(txnsInView);
   for (const [, txns] of groups) {
     yield;
     const instrument = instruments.get(txns[0].instrument_id);
@@ -540,6 +566,7 @@ function* modelSteps(snapshot: LedgerSnapshot, memberId: number | null, asOf: st
   positions.sort((a, b) => b.value - a.value);
 
   // Everything else, through the catalog.
+  yield* tdsYearSteps(snapshot, asOf);
   const values = assetValues(snapshot, asOf);
   const manual: ManualRow[] = [];
   const closedManual: ManualRow[] = [];

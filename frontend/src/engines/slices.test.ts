@@ -24,6 +24,31 @@ describe("steps run in slices", () => {
     await Promise.all([other, built]);
     expect(log).toEqual(["step 0", "other", "step 1", "step 2"]);
   });
+
+  // Each step moves a fake clock by its length; a slice may keep the window for 10 ms.
+  it.each([
+    { lengths: [1, 1, 1, 1], before: 4, why: "short steps share one slice" },
+    { lengths: [6, 6, 6], before: 1, why: "a step as long as the last would overrun: handed back first" },
+    { lengths: [1, 8, 1, 1, 1], before: 2, why: "a long step ends its slice before the next could overrun it" },
+  ])("hands the window back in time: $why", async ({ lengths, before }) => {
+    let clock = 0;
+    const now = vi.spyOn(performance, "now").mockImplementation(() => clock);
+    try {
+      const log: string[] = [];
+      function* timed(): Steps<void> {
+        for (const [i, ms] of lengths.entries()) {
+          clock += ms;
+          log.push(`step ${i}`);
+          yield;
+        }
+      }
+      const other = nextTask().then(() => log.push("other"));
+      await Promise.all([other, runInSlices(timed(), 10)]);
+      expect(log.indexOf("other")).toBe(before);
+    } finally {
+      now.mockRestore();
+    }
+  });
 });
 
 test("work waits for a painted frame, or for a short wait when no frame comes", async () => {

@@ -5,8 +5,12 @@
  */
 export type Steps<T> = Generator<void, T, void>;
 
-/** How long one slice may keep the window before it is handed back. */
-export const SLICE_MS = 40;
+/**
+ * How long one slice may keep the window before it is handed back. The window may run two slices
+ * before it paints, and the first build after a start runs on code not yet compiled: short slices
+ * keep a frame within reach of every step.
+ */
+export const SLICE_MS = 24;
 
 /** Every step at once. */
 export function runSteps<T>(steps: Steps<T>): T {
@@ -81,15 +85,25 @@ export function framePainted(): () => boolean {
   return () => drawn;
 }
 
-/** The steps in slices of about `sliceMs`, each in a task of its own. */
+/**
+ * The steps in slices of about `sliceMs`, each in a task of its own. A slice also ends before a
+ * step that, as long as the longest step of this slice and the last, would carry it past its time.
+ */
 export async function runInSlices<T>(steps: Steps<T>, sliceMs = SLICE_MS): Promise<T> {
   let start = performance.now();
+  let longest = 0;
+  let longestBefore = 0;
   for (;;) {
+    const before = performance.now();
     const r = steps.next();
     if (r.done) return r.value;
-    if (performance.now() - start >= sliceMs) {
+    const now = performance.now();
+    longest = Math.max(longest, now - before);
+    if (now - start + Math.max(longest, longestBefore) >= sliceMs) {
       await nextTask();
       start = performance.now();
+      longestBefore = longest;
+      longest = 0;
     }
   }
 }

@@ -9,6 +9,7 @@ import {
   taxLabels,
   taxNumber,
   tdsLikelyYears,
+  tdsLikelyYearSteps,
   tdsThreshold,
   type DepositAsset,
 } from "./taxRules";
@@ -140,6 +141,16 @@ describe("TDS years of resident deposits", () => {
     const senior = [yearFd(1, "HDFC Bank", 800_000, {}, 2), yearFd(2, "HDFC Bank", 800_000, {}, 2)];
     expect(Object.fromEntries(tdsLikelyYears(senior, dob, "2025-06-01"))).toEqual({ 1: [2025], 2: [2025] });
     expect(Object.fromEntries(tdsLikelyYears([yearFd(1, "", 400_000), yearFd(2, "", 400_000)], dob, "2025-06-01"))).toEqual({ 1: [], 2: [] });
+  });
+
+  test("worked out a deposit at a time, to the same years", () => {
+    const deposits = [yearFd(1, "HDFC Bank", 400_000), yearFd(2, "HDFC Bank", 400_000), yearFd(3, "SBI", 400_000)];
+    const steps = tdsLikelyYearSteps(deposits, dob, "2025-06-01");
+    let n = 0;
+    let r = steps.next();
+    for (; !r.done; r = steps.next()) n++;
+    expect(n).toBe(deposits.length);
+    expect(r.value).toEqual(tdsLikelyYears(deposits, dob, "2025-06-01"));
   });
 });
 

@@ -15,6 +15,7 @@ import { readJsonObject } from "./json";
 import { loanKind } from "./loans/kinds";
 import { loanSchedule } from "./loans/schedule";
 import { fmtNum } from "./money";
+import { runSteps, type Steps } from "./slices";
 import { npsFyContributions } from "./nps";
 import type { PropertyModel } from "./property";
 import { housePropertyTax, type HousePropertyTax } from "./propertyReturns";
@@ -375,10 +376,20 @@ export function tdsLikelyYears(
   dobOf: (memberId: number | null) => string | null | undefined,
   asOf: string,
 ): Map<number, number[]> {
+  return runSteps(tdsLikelyYearSteps(assets, dobOf, asOf));
+}
+
+/** `tdsLikelyYears` in steps, one deposit at a time: a family with hundreds of deposits is too many for one. */
+export function* tdsLikelyYearSteps(
+  assets: ReadonlyArray<DepositAsset>,
+  dobOf: (memberId: number | null) => string | null | undefined,
+  asOf: string,
+): Steps<Map<number, number[]>> {
   const buckets = new Map<string, number>();
   const ranges: Array<{ asset: DepositAsset; bank: string; from: number; to: number }> = [];
   for (const asset of assets) {
     if (asset.type !== "fd" && asset.type !== "rd") continue;
+    yield;
     const data = readJsonObject(asset.data);
     if ((str(data.account_kind) || "resident") !== "resident") continue;
     const start = asset.type === "fd" ? str(depositTerms(data, asOf)[0]?.start) : str(data.start);
