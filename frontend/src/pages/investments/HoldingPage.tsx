@@ -22,7 +22,7 @@ import { KIND_LABELS, moneyFormat } from "./holdingText";
 import { shortDisplayName as shortName } from "@/engines/displayNames";
 import { txnsKey, useHoldingTransactions } from "./holdingQueries";
 import { HoldingDividendsCard, HoldingGainsCard, HoldingGrowthCard, HoldingNotices, type HoldingPanelProps } from "./panels";
-import { memberGainsQuery } from "./panels/memberGains";
+import { holdingGainsQuery } from "./panels/holdingGains";
 import { holdingSeriesQuery, holdingTrackQuery } from "./panels/panelQueries";
 import { useDeleteAndLeave } from "@/pages/holding/useDeleteAndLeave";
 import { count } from "@/engines/plural";
@@ -43,7 +43,7 @@ export function HoldingPage({ position, memberName }: { position: Position; memb
   // What the cards read starts with the page, beside its transactions, rather than once they are in.
   useEffect(() => {
     void client.prefetchQuery(holdingTrackQuery(client, position));
-    void client.prefetchQuery(memberGainsQuery(client, position.memberId));
+    void client.prefetchQuery(holdingGainsQuery(client, position));
     void client.prefetchQuery(holdingSeriesQuery(inst.kind, inst.amfi_code as string | null, inst.symbol));
   }, [client, position, inst]);
   const invalidateAll = useInvalidateAll();

@@ -100,6 +100,8 @@ describe("positionStats", () => {
     expect(sums()).toEqual([110, 290, 160, 340, 290]);
     expect(sums()).toEqual([110, 290, 160, 340, 290]);
     expect(positionStats([a, b], today)).toBe(positionStats([a, b], today));
+    // The list's order and the model's are one set, worked out once.
+    expect(positionStats([c, b, a], today)).toBe(positionStats([a, c, b], today));
     // A year later the same holdings have another XIRR.
     expect(positionStats([a], "2026-12-16").xirr).not.toBeCloseTo(positionStats([a], "2027-12-16").xirr!, 3);
   });

@@ -46,13 +46,21 @@ type Summed = Pick<Position, "invested" | "value" | "closed" | "realized" | "day
 /** Totals of a group of rows; the XIRR counts every row's money plus what the open ones are worth today. */
 export function positionStats(rows: ReadonlyArray<Summed>, today: string): PositionStats {
   if (!rows.length) return sumStats(rows, today);
-  const key = `${today}|${rows.map(rowId).join(",")}`;
-  let bySet = statsByFirstRow.get(rows[0]);
-  if (!bySet) statsByFirstRow.set(rows[0], (bySet = new Map()));
+  // A set of rows in any order is one set: the list sorts a type's rows by value, the cards
+  // above it take them as the model lists them, and both show the same totals.
+  const ids = rows.map(rowId);
+  let first = 0;
+  for (let i = 1; i < ids.length; i++) if (ids[i] < ids[first]) first = i;
+  const sorted = [...ids].sort((x, y) => x - y);
+  const key = `${today}|${sorted.join(",")}`;
+  let bySet = statsByFirstRow.get(rows[first]);
+  if (!bySet) statsByFirstRow.set(rows[first], (bySet = new Map()));
   let stats = bySet.get(key);
   if (!stats) {
     if (bySet.size >= MAX_KEPT_SETS) bySet.clear();
-    bySet.set(key, (stats = sumStats(rows, today)));
+    // Summed in one order, so the figures never depend on which list asked first.
+    const inOrder = rows.map((r, i) => ({ r, id: ids[i] })).sort((x, y) => x.id - y.id);
+    bySet.set(key, (stats = sumStats(inOrder.map((x) => x.r), today)));
   }
   return stats;
 }
