@@ -10,6 +10,7 @@ import {
   type Sort,
 } from "./investmentRows";
 import { position } from "./testPositions";
+import { xirr } from "@/engines/xirr";
 
 describe("investmentType", () => {
   it.each([
@@ -90,6 +91,17 @@ describe("positionStats", () => {
     const x = positionStats(rows, today).xirr;
     if (want === null) expect(x).toBeNull();
     else expect(x).toBeCloseTo(want, 3);
+  });
+
+  it("gives holdings that trade on the same days the XIRR of all their flows", () => {
+    const sip = (amount: number) => ["2022-01-05", "2022-02-05", "2023-03-05", "2024-07-05"].map((d) => bought(d, amount));
+    const rows = [
+      position({ invested: 4000, value: 5200, flows: sip(1000) }),
+      position({ invested: 2000, value: 2300, flows: [...sip(500), { date: "2024-07-05", amount: 300 }] }),
+      position({ closed: true, invested: 0, value: 0, realized: 90, flows: [bought("2022-02-05", 700), { date: "2025-01-05", amount: 790 }] }),
+    ];
+    const every = [...rows.flatMap((r) => r.flows), { date: today, amount: 7500 }];
+    expect(positionStats(rows, today).xirr).toBeCloseTo(xirr(every)!, 9);
   });
 
   it("gives each set of rows its own totals, on any day, however often asked", () => {

@@ -81,7 +81,10 @@ function rowId(row: object): number {
 
 function sumStats(rows: ReadonlyArray<Summed>, today: string): PositionStats {
   const s: PositionStats = { count: rows.length, invested: 0, value: 0, gain: 0, day: 0, dividends: 0, xirr: null };
-  const flows: CashFlow[] = [];
+  // One flow a day: holdings bought on the same days (SIPs, a family's common dates) give the
+  // XIRR the same rate with a fraction of the terms.
+  const byDate = new Map<string, number>();
+  const add = (date: string, amount: number) => byDate.set(date, (byDate.get(date) ?? 0) + amount);
   let openValue = 0;
   for (const r of rows) {
     s.invested += r.invested;
@@ -92,9 +95,10 @@ function sumStats(rows: ReadonlyArray<Summed>, today: string): PositionStats {
       s.dividends += r.dividends;
       openValue += r.value;
     }
-    flows.push(...r.flows);
+    for (const f of r.flows) add(f.date, f.amount);
   }
-  if (openValue > 0) flows.push({ date: today, amount: openValue });
+  if (openValue > 0) add(today, openValue);
+  const flows: CashFlow[] = Array.from(byDate, ([date, amount]) => ({ date, amount }));
   s.xirr = flows.length >= 2 ? xirr(flows) : null;
   return s;
 }
