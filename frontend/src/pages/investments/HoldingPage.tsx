@@ -4,7 +4,7 @@
  * transaction, which the family adds, corrects and deletes here.
  */
 import { useQueryClient } from "@tanstack/react-query";
-import { useEffect, useState } from "react";
+import { useDeferredValue, useEffect, useState } from "react";
 import { useInvalidateAll } from "@/state/AppContext";
 import { deleteHolding, deleteTransaction, type TransactionRow } from "@/data/records";
 import { exchangeCode, lastSymbolSwitch } from "@/engines/corporateActions";
@@ -22,7 +22,7 @@ import { KIND_LABELS, moneyFormat } from "./holdingText";
 import { shortDisplayName as shortName } from "@/engines/displayNames";
 import { txnsKey, useHoldingTransactions } from "./holdingQueries";
 import { HoldingDividendsCard, HoldingGainsCard, HoldingGrowthCard, HoldingNotices, type HoldingPanelProps } from "./panels";
-import { memberGainsQuery } from "./panels/memberGains";
+import { holdingGainsQuery } from "./panels/holdingGains";
 import { holdingSeriesQuery, holdingTrackQuery } from "./panels/panelQueries";
 import { useDeleteAndLeave } from "@/pages/holding/useDeleteAndLeave";
 import { count } from "@/engines/plural";
@@ -34,8 +34,11 @@ type Dialog = { kind: "edit"; row: TransactionRow } | { kind: "add" } | { kind: 
 export function HoldingPage({ position, memberName }: { position: Position; memberName: string }) {
   const inst = position.instrument;
   const txns = useHoldingTransactions(inst.id, position.memberId);
-  const transactions = txns.data ?? NO_ROWS;
-  const ready = !txns.isPending;
+  // The cards drawn from the transactions when they arrive are a render that gives the window
+  // back between them, not one long task; until it is in, the page shows its loading state.
+  const shown = useDeferredValue(txns.isPending ? null : (txns.data ?? NO_ROWS));
+  const transactions = shown ?? NO_ROWS;
+  const ready = shown !== null;
   // The transactions sit below the fold: their rows follow the screen, so a visit's first frame
   // holds only what the window shows.
   const rowsNow = useDrawnAfterScreen();
@@ -43,7 +46,7 @@ export function HoldingPage({ position, memberName }: { position: Position; memb
   // What the cards read starts with the page, beside its transactions, rather than once they are in.
   useEffect(() => {
     void client.prefetchQuery(holdingTrackQuery(client, position));
-    void client.prefetchQuery(memberGainsQuery(client, position.memberId));
+    void client.prefetchQuery(holdingGainsQuery(client, position));
     void client.prefetchQuery(holdingSeriesQuery(inst.kind, inst.amfi_code as string | null, inst.symbol));
   }, [client, position, inst]);
   const invalidateAll = useInvalidateAll();

@@ -10,6 +10,7 @@ import {
   type Sort,
 } from "./investmentRows";
 import { position } from "./testPositions";
+import { xirr } from "@/engines/xirr";
 
 describe("investmentType", () => {
   it.each([
@@ -92,6 +93,17 @@ describe("positionStats", () => {
     else expect(x).toBeCloseTo(want, 3);
   });
 
+  it("gives holdings that trade on the same days the XIRR of all their flows", () => {
+    const sip = (amount: number) => ["2022-01-05", "2022-02-05", "2023-03-05", "2024-07-05"].map((d) => bought(d, amount));
+    const rows = [
+      position({ invested: 4000, value: 5200, flows: sip(1000) }),
+      position({ invested: 2000, value: 2300, flows: [...sip(500), { date: "2024-07-05", amount: 300 }] }),
+      position({ closed: true, invested: 0, value: 0, realized: 90, flows: [bought("2022-02-05", 700), { date: "2025-01-05", amount: 790 }] }),
+    ];
+    const every = [...rows.flatMap((r) => r.flows), { date: today, amount: 7500 }];
+    expect(positionStats(rows, today).xirr).toBeCloseTo(xirr(every)!, 9);
+  });
+
   it("gives each set of rows its own totals, on any day, however often asked", () => {
     const a = position({ invested: 100, value: 110, flows: [bought("2025-12-16", 100)] });
     const b = position({ invested: 200, value: 180, flows: [bought("2025-12-16", 200)] });
@@ -100,6 +112,8 @@ describe("positionStats", () => {
     expect(sums()).toEqual([110, 290, 160, 340, 290]);
     expect(sums()).toEqual([110, 290, 160, 340, 290]);
     expect(positionStats([a, b], today)).toBe(positionStats([a, b], today));
+    // The list's order and the model's are one set, worked out once.
+    expect(positionStats([c, b, a], today)).toBe(positionStats([a, c, b], today));
     // A year later the same holdings have another XIRR.
     expect(positionStats([a], "2026-12-16").xirr).not.toBeCloseTo(positionStats([a], "2027-12-16").xirr!, 3);
   });

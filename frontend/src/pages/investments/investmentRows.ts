@@ -46,13 +46,21 @@ type Summed = Pick<Position, "invested" | "value" | "closed" | "realized" | "day
 /** Totals of a group of rows; the XIRR counts every row's money plus what the open ones are worth today. */
 export function positionStats(rows: ReadonlyArray<Summed>, today: string): PositionStats {
   if (!rows.length) return sumStats(rows, today);
-  const key = `${today}|${rows.map(rowId).join(",")}`;
-  let bySet = statsByFirstRow.get(rows[0]);
-  if (!bySet) statsByFirstRow.set(rows[0], (bySet = new Map()));
+  // A set of rows in any order is one set: the list sorts a type's rows by value, the cards
+  // above it take them as the model lists them, and both show the same totals.
+  const ids = rows.map(rowId);
+  let first = 0;
+  for (let i = 1; i < ids.length; i++) if (ids[i] < ids[first]) first = i;
+  const sorted = [...ids].sort((x, y) => x - y);
+  const key = `${today}|${sorted.join(",")}`;
+  let bySet = statsByFirstRow.get(rows[first]);
+  if (!bySet) statsByFirstRow.set(rows[first], (bySet = new Map()));
   let stats = bySet.get(key);
   if (!stats) {
     if (bySet.size >= MAX_KEPT_SETS) bySet.clear();
-    bySet.set(key, (stats = sumStats(rows, today)));
+    // Summed in one order, so the figures never depend on which list asked first.
+    const inOrder = rows.map((r, i) => ({ r, id: ids[i] })).sort((x, y) => x.id - y.id);
+    bySet.set(key, (stats = sumStats(inOrder.map((x) => x.r), today)));
   }
   return stats;
 }
@@ -73,7 +81,10 @@ function rowId(row: object): number {
 
 function sumStats(rows: ReadonlyArray<Summed>, today: string): PositionStats {
   const s: PositionStats = { count: rows.length, invested: 0, value: 0, gain: 0, day: 0, dividends: 0, xirr: null };
-  const flows: CashFlow[] = [];
+  // One flow a day: holdings bought on the same days (SIPs, a family's common dates) give the
+  // XIRR the same rate with a fraction of the terms.
+  const byDate = new Map<string, number>();
+  const add = (date: string, amount: number) => byDate.set(date, (byDate.get(date) ?? 0) + amount);
   let openValue = 0;
   for (const r of rows) {
     s.invested += r.invested;
@@ -84,9 +95,10 @@ function sumStats(rows: ReadonlyArray<Summed>, today: string): PositionStats {
       s.dividends += r.dividends;
       openValue += r.value;
     }
-    flows.push(...r.flows);
+    for (const f of r.flows) add(f.date, f.amount);
   }
-  if (openValue > 0) flows.push({ date: today, amount: openValue });
+  if (openValue > 0) add(today, openValue);
+  const flows: CashFlow[] = Array.from(byDate, ([date, amount]) => ({ date, amount }));
   s.xirr = flows.length >= 2 ? xirr(flows) : null;
   return s;
 }

@@ -9,7 +9,7 @@ import { Button, Loading, SectionCard, Segmented, SignedValue, StatList, failure
 import { OpenLotsTable } from "./OpenLotsTable";
 import { RealisedTable } from "./RealisedTable";
 import { TaxClassBar } from "./TaxClassBar";
-import { useMemberGains } from "./memberGains";
+import { useHoldingGains } from "./holdingGains";
 
 const CLASS_TEXT: Readonly<Record<TaxClass, string>> = {
   equity:
@@ -27,7 +27,7 @@ type Tab = "today" | "realised";
 const sumGain = (rows: ReadonlyArray<GainRow>) => rows.reduce((s, r) => s + r.gain, 0);
 
 export function CapitalGainsCard({ position, wide }: { position: Position; wide: boolean }) {
-  const data = useMemberGains(position.memberId);
+  const data = useHoldingGains(position);
   const [tab, setTab] = useState<Tab>(position.closed ? "realised" : "today");
   const gains = data.data?.positions.find((p) => p.key === position.key);
   const slab = data.data?.slabs[position.memberId];

@@ -4,8 +4,9 @@ import { buildPortfolio, type LedgerSnapshot, type PortfolioModel } from "@/engi
 import { haveSchema, openLedger, withLedger, sqlHandlers } from "@/test/fakeShell";
 import { generateLargeLedger } from "@/test/portfolioBench";
 import { endingOn, holdingTrack } from "./holdingTrack";
-import { memberGains } from "./memberGains";
-import { loadCapitalGains } from "@/data/capitalGains";
+import { holdingGains } from "./holdingGains";
+import { loadCapitalGains, memberYearGains } from "@/data/capitalGains";
+import { fyOf } from "@/engines/dates";
 import { listIncome } from "@/data/records";
 
 describe.skipIf(!haveSchema)("a holding's own figures on a large ledger", () => {
@@ -51,14 +52,28 @@ describe.skipIf(!haveSchema)("a holding's own figures on a large ledger", () => 
     expect(mine.estimated).toBe(id === 7);
   });
 
-  test.each([1, 2, 3, 4])("member %i's capital gains are the family's gains of that member, with their slab", async (memberId) => {
+  // Funds and shares of every member; on a day whose year has sales in every holding, and on one whose year has none.
+  test.each([
+    [1, TODAY],
+    [150, TODAY],
+    [291, TODAY],
+    [2, "2023-12-10"],
+    [203, "2023-12-10"],
+    [300, "2023-12-10"],
+  ])("instrument %i's capital gains on %s are the family's, beside its member's sales of that year and slab", async (id, asOf) => {
     const { raw, parts } = await whole();
-    const family = await loadCapitalGains(TODAY, { ledger: Promise.resolve(raw), history: Promise.resolve(parts.history) });
-    const mine = memberGains(raw, await listIncome(), memberId, TODAY);
-    const theirs = family.positions.filter((p) => p.memberId === memberId);
-    expect(theirs.length).toBeGreaterThan(50);
-    expect(mine.positions).toEqual(theirs);
-    expect(mine.slabs).toEqual({ [memberId]: family.slabs[memberId] });
-    expect(mine.asOf).toBe(family.asOf);
+    const family = await loadCapitalGains(asOf, { ledger: Promise.resolve(raw), history: Promise.resolve(parts.history) });
+    const position = buildPortfolio(raw, null, asOf).positions.find((p) => p.instrument.id === id)!;
+    const { memberId } = position;
+    const mine = holdingGains(raw, await listIncome(), position, asOf);
+    const fy = fyOf(asOf);
+    const slab = family.slabs[memberId];
+
+    expect(mine.positions.find((p) => p.key === position.key)).toEqual(family.positions.find((p) => p.key === position.key));
+    const theirYear = memberYearGains(family.positions, memberId, fy, slab.rate);
+    expect(memberYearGains(mine.positions, memberId, fy, slab.rate)).toEqual(theirYear);
+    expect(theirYear.rows.length > 0).toBe(asOf !== TODAY);
+    expect(mine.slabs).toEqual({ [memberId]: slab });
+    expect(mine.asOf).toBe(asOf);
   });
 });
