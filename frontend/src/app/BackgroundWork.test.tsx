@@ -9,7 +9,7 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-function mount(settings: Record<string, string | null>, jobs?: RefreshJobs) {
+function mount(settings: Record<string, string | null>, jobs?: RefreshJobs, after?: Promise<void>) {
   installFakeShell({
     db_query: ({ params }) => {
       const key = (params as string[])[0];
@@ -20,7 +20,7 @@ function mount(settings: Record<string, string | null>, jobs?: RefreshJobs) {
   const client = createQueryClient();
   const view = render(
     <QueryClientProvider client={client}>
-      <BackgroundWork lock={lock} jobs={jobs} />
+      <BackgroundWork lock={lock} jobs={jobs} after={after} />
     </QueryClientProvider>,
   );
   return { lock, client, view };
@@ -142,6 +142,18 @@ describe("the first refresh", () => {
     await read;
     await vi.advanceTimersByTimeAsync(0);
     expect(done).toBe(true);
+  });
+
+  test("waits for the first screen to be drawn, however long that takes", async () => {
+    let drawn!: () => void;
+    const after = new Promise<void>((r) => (drawn = r));
+    const refreshPrices = vi.fn(async () => undefined);
+    mount({ autolock_minutes: "0" }, { refreshPrices }, after);
+    await minutes(20);
+    expect(refreshPrices).not.toHaveBeenCalled();
+    drawn();
+    await act(() => vi.advanceTimersByTimeAsync(FIRST_REFRESH_WAIT_MS + 100));
+    expect(refreshPrices).toHaveBeenCalledTimes(1);
   });
 
   test("starts anyway when a read hangs", async () => {

@@ -107,7 +107,6 @@ export function Sidebar({ screenShown = true }: { screenShown?: boolean }) {
   const [locking, setLocking] = useState(false);
   const model = portfolio?.p;
   const counts = model ? navCounts(model) : null;
-  const settings = portfolio?.raw.settings ?? {};
   const driveLine = backupStatusLine(drive.data);
   const nav = useRef<HTMLElement>(null);
   const { pathname } = useLocation();
@@ -188,7 +187,7 @@ export function Sidebar({ screenShown = true }: { screenShown?: boolean }) {
         <div className={cx("truncate", driveLine?.tone === "warn" && "font-semibold text-[var(--cat-debt)]")}>
           {driveLine
             ? `Backup · ${driveLine.tone === "warn" ? "⚠ " : ""}${driveLine.text}`
-            : `Backup · ${localBackupText(settings)}`}
+            : `Backup · ${portfolio ? localBackupText(portfolio.raw.settings) : "…"}`}
         </div>
         <div className="truncate">{model ? pricesLine(model.pricesUpdatedAt) : "Prices · …"}</div>
         <button

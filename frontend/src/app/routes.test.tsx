@@ -2,7 +2,7 @@ import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { MemoryRouter, Route, Routes, useNavigate } from "react-router";
-import { Screen } from "./routes";
+import { readsLedger, Screen } from "./routes";
 
 function Counter({ label }: { label: string }) {
   const [n, setN] = useState(0);
@@ -36,4 +36,19 @@ test("a screen paints its loading state first, and each address starts its scree
   expect(screen.getByRole("button", { name: "b 1" })).toBeInTheDocument();
   await act(() => user.click(screen.getByRole("button", { name: "next" })));
   expect(await screen.findByRole("button", { name: "b 0" })).toBeInTheDocument();
+});
+
+// Opening a screen that shows nothing of the portfolio reads none of the ledger ahead.
+test.each([
+  ["/", true],
+  ["/reports", true],
+  ["/investments/INF123", true],
+  ["/loans/3", true],
+  ["/members", true],
+  ["/settings", false],
+  ["/import", false],
+  ["/vault", false],
+  ["/no/such/page", true],
+])("the screen at %s reads the ledger ahead: %s", (path, reads) => {
+  expect(readsLedger(path)).toBe(reads);
 });
