@@ -101,11 +101,17 @@ export function BackgroundWork({ lock, jobs = {}, after }: { lock: () => unknown
     };
 
     const leaving = new AbortController();
-    // Past the first screen, a painted frame lets the work it set off (the sidebar's figures) start first.
-    const opened = after ? after.then(afterPaint) : Promise.resolve();
+    // Once the first screen is drawn, the reads it set off (the sidebar's figures, asked a frame
+    // after it) are let finish, and the refresh starts as soon as nothing is reading.
+    const opened = after
+      ? after
+          .then(afterPaint)
+          .then(afterPaint)
+          .then(() => (client.isFetching() > 0 ? afterOpeningReads(client, FIRST_REFRESH_WAIT_MS, leaving.signal) : undefined))
+      : afterOpeningReads(client, FIRST_REFRESH_WAIT_MS, leaving.signal);
     void opened.then(async () => {
       if (!mounted) return;
-      const [stored] = await Promise.all([getSetting("refresh_minutes").catch(() => null), afterOpeningReads(client, FIRST_REFRESH_WAIT_MS, leaving.signal)]);
+      const [stored] = await Promise.all([getSetting("refresh_minutes").catch(() => null), opened]);
       if (!mounted) return;
       void refreshOnce();
       timer = setInterval(() => void refreshOnce(), refreshPeriodMs(stored));

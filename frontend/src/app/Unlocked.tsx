@@ -7,10 +7,10 @@ import { refreshPrices } from "@/data/priceRefresh";
 import type { QueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { AppProvider } from "@/state/AppContext";
-import { sharedLedger } from "@/state/portfolioQueries";
+import { sharedHistory, sharedLedger } from "@/state/portfolioQueries";
 import { BackgroundWork, type RefreshJobs } from "./BackgroundWork";
 import { Frame } from "./Frame";
-import { AppRoutes, preloadScreen, preloadScreens, readsLedger } from "./routes";
+import { AppRoutes, preloadScreen, preloadScreens, screenReads } from "./routes";
 
 export { preloadScreen };
 
@@ -20,19 +20,19 @@ const MARKET_JOBS: RefreshJobs = {
 };
 
 /**
- * Starts what the screen at `pathname` is drawn from the moment the ledger opens: its code and,
- * when it shows the portfolio, the whole ledger's read. Both travel while the application draws
- * its frame, and the screen joins them. A screen that shows nothing of the portfolio reads none
- * of it ahead.
+ * Starts what the screen at `pathname` is drawn from the moment the ledger opens: its code, the
+ * whole ledger's read when it shows the portfolio, and the dated history's after it when it
+ * draws growth. They travel while the application draws its frame and builds the model, and the
+ * screen joins them. A screen that shows nothing of the portfolio reads none of it ahead.
  */
 export function openAhead(client: QueryClient, pathname: string) {
-  void preloadScreen(pathname).catch(() => {
-    // Drawing the screen loads it again and shows what went wrong.
-  });
-  if (!readsLedger(pathname)) return;
-  sharedLedger(client).catch(() => {
-    // The screen that asks for the ledger reads it again and shows what went wrong.
-  });
+  // Drawing the screen loads it again, or reads again, and shows what went wrong.
+  const failed = () => undefined;
+  void preloadScreen(pathname).catch(failed);
+  const reads = screenReads(pathname);
+  if (reads === "none") return;
+  sharedLedger(client).catch(failed);
+  if (reads === "growth") sharedHistory(client).catch(failed);
 }
 
 /** A promise kept once, resolved by the call beside it. */

@@ -2,7 +2,7 @@ import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { MemoryRouter, Route, Routes, useNavigate } from "react-router";
-import { readsLedger, Screen } from "./routes";
+import { screenReads, Screen } from "./routes";
 
 function Counter({ label }: { label: string }) {
   const [n, setN] = useState(0);
@@ -38,17 +38,20 @@ test("a screen paints its loading state first, and each address starts its scree
   expect(await screen.findByRole("button", { name: "b 0" })).toBeInTheDocument();
 });
 
-// Opening a screen that shows nothing of the portfolio reads none of the ledger ahead.
+// Opening a screen reads ahead what it is drawn from: nothing of the ledger for one that shows
+// none of the portfolio, the history too for one that draws growth.
 test.each([
-  ["/", true],
-  ["/reports", true],
-  ["/investments/INF123", true],
-  ["/loans/3", true],
-  ["/members", true],
-  ["/settings", false],
-  ["/import", false],
-  ["/vault", false],
-  ["/no/such/page", true],
-])("the screen at %s reads the ledger ahead: %s", (path, reads) => {
-  expect(readsLedger(path)).toBe(reads);
+  ["/", "growth"],
+  ["/reports", "growth"],
+  ["/cashflow", "growth"],
+  ["/investments/INF123", "growth"],
+  ["/investments", "ledger"],
+  ["/loans/3", "ledger"],
+  ["/members", "ledger"],
+  ["/settings", "none"],
+  ["/import", "none"],
+  ["/vault", "none"],
+  ["/no/such/page", "growth"],
+])("the screen at %s reads ahead: %s", (path, reads) => {
+  expect(screenReads(path)).toBe(reads);
 });

@@ -87,21 +87,27 @@ interface ScreenRoute {
   name: string;
   element: ReactNode;
   page: Preloaded;
-  /** False for a screen that shows nothing of the portfolio: opening it reads no ledger ahead. */
-  ledger: boolean;
+  /**
+   * What opening the screen reads ahead: "growth" for one that draws the growth tracks (the
+   * ledger and the dated history), "ledger" for one that shows the portfolio, "none" for one
+   * that shows nothing of it.
+   */
+  reads: ScreenReads;
 }
 
-const route = (path: string, name: string, page: Preloaded, element: ReactNode, ledger = true): ScreenRoute => ({ path, name, element, page, ledger });
+export type ScreenReads = "growth" | "ledger" | "none";
+
+const route = (path: string, name: string, page: Preloaded, element: ReactNode, reads: ScreenReads = "ledger"): ScreenRoute => ({ path, name, element, page, reads });
 
 const ROUTES: readonly ScreenRoute[] = [
-  route("/", "overview", OverviewPage, <OverviewPage />),
+  route("/", "overview", OverviewPage, <OverviewPage />, "growth"),
   route("/investments", "investments", InvestmentsPage, <InvestmentsPage />),
-  route("/investments/:key", "holding", HoldingLoader, <HoldingLoader />),
+  route("/investments/:key", "holding", HoldingLoader, <HoldingLoader />, "growth"),
   route("/fixed", "fixed", FixedIncomePage, <FixedIncomePage />),
   route("/fixed/:id", "asset", HoldingDispatcher, <HoldingDispatcher />),
   route("/tax", "tax", TaxPlannerPage, <TaxPlannerPage />),
-  route("/reports", "reports", ReportsPage, <ReportsPage />),
-  route("/cashflow", "cashflow", CashFlowPage, <CashFlowPage />),
+  route("/reports", "reports", ReportsPage, <ReportsPage />, "growth"),
+  route("/cashflow", "cashflow", CashFlowPage, <CashFlowPage />, "growth"),
   route("/property", "property", CategoryPage, <CategoryPage category="property" />),
   route("/property/:id", "asset", HoldingDispatcher, <HoldingDispatcher />),
   route("/insurance", "insurance", CategoryPage, <CategoryPage category="insurance" />),
@@ -109,9 +115,9 @@ const ROUTES: readonly ScreenRoute[] = [
   route("/loans", "loans", CategoryPage, <CategoryPage category="loan" />),
   route("/loans/:id", "asset", HoldingDispatcher, <HoldingDispatcher />),
   route("/members", "members", MembersPage, <MembersPage />),
-  route("/vault", "vault", VaultPage, <VaultPage />, false),
-  route("/import", "import", ImportPage, <ImportPage />, false),
-  route("/settings", "settings", SettingsPage, <SettingsPage />, false),
+  route("/vault", "vault", VaultPage, <VaultPage />, "none"),
+  route("/import", "import", ImportPage, <ImportPage />, "none"),
+  route("/settings", "settings", SettingsPage, <SettingsPage />, "none"),
 ];
 
 /** The screen drawn at `pathname`; an address no route knows is the dashboard's. */
@@ -119,8 +125,8 @@ function routeAt(pathname: string): ScreenRoute {
   return ROUTES.find((r) => matchPath(r.path, pathname)) ?? ROUTES[0];
 }
 
-/** Whether the screen at `pathname` shows the portfolio, so that the ledger is worth reading ahead for it. */
-export const readsLedger = (pathname: string) => routeAt(pathname).ledger;
+/** What is worth reading ahead for the screen at `pathname`. */
+export const screenReads = (pathname: string): ScreenReads => routeAt(pathname).reads;
 
 /** Loads the code of the screen at `pathname`, so that it is ready when the screen is drawn. */
 export const preloadScreen = (pathname: string) => routeAt(pathname).page.preload();
