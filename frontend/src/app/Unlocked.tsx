@@ -21,9 +21,10 @@ const MARKET_JOBS: RefreshJobs = {
 
 /**
  * Starts what the screen at `pathname` is drawn from the moment the ledger opens: its code, the
- * whole ledger's read when it shows the portfolio, and the dated history's after it when it
- * draws growth. They travel while the application draws its frame and builds the model, and the
- * screen joins them. A screen that shows nothing of the portfolio reads none of it ahead.
+ * whole ledger's read when it shows the portfolio and, when it draws growth, the dated history's
+ * once the ledger is in. The ledger travels while the application draws its frame, the history
+ * while the model is built (asked together, the history's reply would hold the ledger's back),
+ * and the screen joins both. A screen that shows nothing of the portfolio reads none of it ahead.
  */
 export function openAhead(client: QueryClient, pathname: string) {
   // Drawing the screen loads it again, or reads again, and shows what went wrong.
@@ -31,8 +32,9 @@ export function openAhead(client: QueryClient, pathname: string) {
   void preloadScreen(pathname).catch(failed);
   const reads = screenReads(pathname);
   if (reads === "none") return;
-  sharedLedger(client).catch(failed);
-  if (reads === "growth") sharedHistory(client).catch(failed);
+  const ledger = sharedLedger(client);
+  if (reads === "growth") ledger.then(() => sharedHistory(client)).catch(failed);
+  else ledger.catch(failed);
 }
 
 /** A promise kept once, resolved by the call beside it. */
