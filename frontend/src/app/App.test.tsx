@@ -171,6 +171,30 @@ test("the ledger is read the moment it opens, while the application draws, and i
   expect(shell.called("db_query").filter((a) => a.sql === TXNS)).toHaveLength(1);
 });
 
+// A reload finds the ledger open: a screen that shows the portfolio has the ledger read as soon
+// as the ledger is known to be set up, before the frame is drawn; one that shows nothing of it
+// is drawn first, and the ledger is read after it for the sidebar's figures.
+test.each([
+  ["/", "before the frame"],
+  ["/settings", "after the screen"],
+])("a ledger found open on %s is read %s", async (path, when) => {
+  const TXNS = "SELECT * FROM transactions ORDER BY date, id";
+  const reads: string[] = [];
+  vault(
+    { exists: true, unlocked: true },
+    {
+      db_query: ({ sql }) => {
+        if (sql === TXNS) reads.push(document.querySelector("main[data-ready=true]") ? "after the screen" : document.querySelector("nav") ? "with the frame" : "before the frame");
+        return String(sql).startsWith("SELECT key, value FROM settings") ? [{ key: "family_name", value: "Rao Family" }] : [];
+      },
+    },
+  );
+  renderPage(<App />, { path });
+  await waitFor(() => expect(document.querySelector("main[data-ready=true]")).not.toBeNull());
+  await waitFor(() => expect(reads.length).toBeGreaterThan(0));
+  expect(reads).toEqual([when]);
+});
+
 test("a ledger found open whose first run was cut short is locked, so its password takes it through the setup again", async () => {
   const { shell } = vault(
     { exists: true, unlocked: true },

@@ -4,7 +4,8 @@
  * of the closed ledger stays in the page.
  */
 import { useQueryClient } from "@tanstack/react-query";
-import { lazy, Suspense, useCallback, useEffect, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
+import { useLocation } from "react-router";
 import { api, inShell, type VaultStatus } from "@/bridge";
 import { firstRunUnfinished } from "@/data/records";
 import { afterPaint } from "@/engines/slices";
@@ -46,7 +47,17 @@ export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
   // A ledger found open (the page reloaded) is shown only once it is known not to be one whose
   // first run was cut short; an unlock through the lock screen has asked that already.
   const [setupChecked, setSetupChecked] = useState(false);
-  const setupFound = useCallback(() => setSetupChecked(true), []);
+  // The screen the application opens on: the address as the ledger opens.
+  const { pathname } = useLocation();
+  const opening = useRef(pathname);
+  opening.current = pathname;
+  const setupFound = useCallback(() => {
+    setSetupChecked(true);
+    void loadUnlocked().then(
+      (m) => m.openAhead(client, opening.current),
+      () => undefined, // drawing the application reports it
+    );
+  }, [client]);
 
   const refreshStatus = useCallback(async () => {
     try {
@@ -70,27 +81,35 @@ export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
   }, [refreshStatus, askedFirst]);
 
   // Once the lock screen is painted, the application's code loads behind it, ready for the
-  // unlock; parsing it before that frame would hold the lock screen back.
+  // unlock, and then the code of the screen it will open on, a frame later; parsing either
+  // before that frame would hold the lock screen back. A ledger found open (the page reloaded)
+  // loads both at once, while its setup is checked.
   const locked = status !== null && !status.unlocked;
+  const foundOpen = status?.unlocked === true;
   useEffect(() => {
-    if (!locked) return;
+    if (!locked && !foundOpen) return;
     let live = true;
-    void afterPaint().then(() => {
-      if (live) void loadUnlocked();
-    });
+    const load = async () => {
+      if (locked) await afterPaint();
+      if (!live) return;
+      const m = await loadUnlocked();
+      if (locked) await afterPaint();
+      if (live) await m.preloadScreen(opening.current);
+    };
+    load().catch(() => undefined); // drawing the screen loads it again and reports what went wrong
     return () => {
       live = false;
     };
-  }, [locked]);
+  }, [locked, foundOpen]);
 
-  // The status that brings the application on screen is asked for first; the ledger's read
-  // follows at once and travels while the application draws (its code is loaded by now, behind
-  // the lock screen).
+  // The status that brings the application on screen is asked for first; what its first screen
+  // is drawn from follows at once and travels while the application draws (its code is loaded
+  // by now, behind the lock screen).
   const unlocked = useCallback(async () => {
     setSetupChecked(true);
     const shown = refreshStatus();
     await loadUnlocked().then(
-      (m) => m.readLedgerAhead(client),
+      (m) => m.openAhead(client, opening.current),
       () => undefined, // drawing the application reports it
     );
     await shown;

@@ -3,13 +3,14 @@ import { act, fireEvent, render } from "@testing-library/react";
 import { installFakeShell } from "@/test/fakeShell";
 import { afterOpeningReads, autolockMinutes, BackgroundWork, FIRST_REFRESH_WAIT_MS, refreshPeriodMs, type RefreshJobs } from "./BackgroundWork";
 import { createQueryClient } from "@/state/queryClient";
+import { PAINT_WAIT_MS } from "@/engines/slices";
 
 afterEach(() => {
   delete window.__BRISVALE_IPC__;
   vi.useRealTimers();
 });
 
-function mount(settings: Record<string, string | null>, jobs?: RefreshJobs) {
+function mount(settings: Record<string, string | null>, jobs?: RefreshJobs, after?: Promise<void>) {
   installFakeShell({
     db_query: ({ params }) => {
       const key = (params as string[])[0];
@@ -20,7 +21,7 @@ function mount(settings: Record<string, string | null>, jobs?: RefreshJobs) {
   const client = createQueryClient();
   const view = render(
     <QueryClientProvider client={client}>
-      <BackgroundWork lock={lock} jobs={jobs} />
+      <BackgroundWork lock={lock} jobs={jobs} after={after} />
     </QueryClientProvider>,
   );
   return { lock, client, view };
@@ -142,6 +143,32 @@ describe("the first refresh", () => {
     await read;
     await vi.advanceTimersByTimeAsync(0);
     expect(done).toBe(true);
+  });
+
+  test("waits for the first screen to be drawn, however long that takes, then for what is still reading", async () => {
+    let drawn!: () => void;
+    const after = new Promise<void>((r) => (drawn = r));
+    const refreshPrices = vi.fn(async () => undefined);
+    const { client } = mount({ autolock_minutes: "0" }, { refreshPrices }, after);
+    await minutes(20);
+    expect(refreshPrices).not.toHaveBeenCalled();
+    let finish!: () => void;
+    const read = client.fetchQuery({ queryKey: ["portfolio", null], queryFn: () => new Promise<number>((r) => (finish = () => r(1))) });
+    drawn();
+    await act(() => vi.advanceTimersByTimeAsync(1_000));
+    expect(refreshPrices).not.toHaveBeenCalled();
+    finish();
+    await act(() => read);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(refreshPrices).toHaveBeenCalledTimes(1);
+  });
+
+  test("past the first screen, starts at once when nothing is reading", async () => {
+    const refreshPrices = vi.fn(async () => undefined);
+    mount({ autolock_minutes: "0" }, { refreshPrices }, Promise.resolve());
+    // Two frames (a hidden page paints none: each waits its longest).
+    await act(() => vi.advanceTimersByTimeAsync(2 * PAINT_WAIT_MS + 10));
+    expect(refreshPrices).toHaveBeenCalledTimes(1);
   });
 
   test("starts anyway when a read hangs", async () => {

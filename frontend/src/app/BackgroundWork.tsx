@@ -7,6 +7,7 @@ import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useEffect } from "react";
 import { getSetting } from "@/bridge";
 import { todayIso } from "@/engines/dates";
+import { afterPaint } from "@/engines/slices";
 
 export const DEFAULT_REFRESH_MINUTES = 15;
 export const DEFAULT_AUTOLOCK_MINUTES = 10;
@@ -64,7 +65,11 @@ export interface RefreshJobs {
   checkHistory?: () => Promise<boolean>;
 }
 
-export function BackgroundWork({ lock, jobs = {} }: { lock: () => unknown; jobs?: RefreshJobs }) {
+/**
+ * `after`: what the first refresh waits for before it looks at the opening reads (the first
+ * screen drawn ready): until then it would only be in the screen's way.
+ */
+export function BackgroundWork({ lock, jobs = {}, after }: { lock: () => unknown; jobs?: RefreshJobs; after?: Promise<void> }) {
   const client = useQueryClient();
   const { refreshPrices, checkHistory } = jobs;
 
@@ -96,7 +101,17 @@ export function BackgroundWork({ lock, jobs = {} }: { lock: () => unknown; jobs?
     };
 
     const leaving = new AbortController();
-    Promise.all([getSetting("refresh_minutes").catch(() => null), afterOpeningReads(client, FIRST_REFRESH_WAIT_MS, leaving.signal)]).then(([stored]) => {
+    // Once the first screen is drawn, the reads it set off (the sidebar's figures, asked a frame
+    // after it) are let finish, and the refresh starts as soon as nothing is reading.
+    const opened = after
+      ? after
+          .then(afterPaint)
+          .then(afterPaint)
+          .then(() => (client.isFetching() > 0 ? afterOpeningReads(client, FIRST_REFRESH_WAIT_MS, leaving.signal) : undefined))
+      : afterOpeningReads(client, FIRST_REFRESH_WAIT_MS, leaving.signal);
+    void opened.then(async () => {
+      if (!mounted) return;
+      const [stored] = await Promise.all([getSetting("refresh_minutes").catch(() => null), opened]);
       if (!mounted) return;
       void refreshOnce();
       timer = setInterval(() => void refreshOnce(), refreshPeriodMs(stored));
@@ -106,7 +121,7 @@ export function BackgroundWork({ lock, jobs = {} }: { lock: () => unknown; jobs?
       leaving.abort();
       if (timer !== undefined) clearInterval(timer);
     };
-  }, [client, refreshPrices, checkHistory]);
+  }, [client, refreshPrices, checkHistory, after]);
 
   useEffect(() => {
     let lastActivity = Date.now();

@@ -6,6 +6,7 @@ import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell }
 import { renderPage } from "@/test/render";
 import type { DriveStatus } from "@/bridge";
 import { AppProvider } from "@/state/AppContext";
+import { useState } from "react";
 import { pricesLine, Sidebar } from "./Sidebar";
 
 const NOT_CONNECTED: DriveStatus = {
@@ -33,13 +34,13 @@ describe("pricesLine", () => {
 describe.skipIf(!haveSchema)("the sidebar", () => {
   let shell: FakeShell;
   const lock = vi.fn(async () => {});
-  const show = (drive: DriveStatus = NOT_CONNECTED) => {
+  const show = (drive: DriveStatus = NOT_CONNECTED, sidebar = <Sidebar />) => {
     const db = openLedger();
     seedFamily(db);
     shell = installFakeShell({ ...sqlHandlers(db), drive_status: () => drive });
     return renderPage(
       <AppProvider lock={lock}>
-        <Sidebar />
+        {sidebar}
         <Routes>
           <Route path="*" element={null} />
         </Routes>
@@ -111,5 +112,34 @@ describe.skipIf(!haveSchema)("the sidebar", () => {
     await waitFor(() => expect(status).toHaveTextContent("Prices · 30 Jun 2025"));
     await userEvent.click(within(status).getByRole("button", { name: "Lock now" }));
     expect(lock).toHaveBeenCalled();
+  });
+
+  it("reads nothing of the portfolio until the screen beside it is drawn, then shows its figures", async () => {
+    function BesideAScreen() {
+      const [shown, setShown] = useState(false);
+      return (
+        <>
+          <Sidebar screenShown={shown} />
+          <button onClick={() => setShown(true)}>screen drawn</button>
+        </>
+      );
+    }
+    const user = userEvent.setup();
+    show(NOT_CONNECTED, <BesideAScreen />);
+    const status = screen.getByTestId("sidebar-status");
+    // Its own rows come in meanwhile (the view's members); what the ledger says waits, and
+    // nothing is claimed of it (no backup "never").
+    await waitFor(() => expect(screen.getByTestId("member-picker")).toHaveTextContent("2 members"));
+    const ledgerReads = () => shell.called("db_query").filter((a) => String(a.sql).startsWith("SELECT * FROM transactions"));
+    expect(ledgerReads()).toHaveLength(0);
+    expect(status).toHaveTextContent("Backup · …");
+    expect(status).toHaveTextContent("Prices · …");
+    expect(count("Investments")).toBeNull();
+
+    await user.click(screen.getByRole("button", { name: "screen drawn" }));
+    await waitFor(() => expect(count("Investments")).toBe("2"));
+    expect(status).toHaveTextContent("Backup · 20 Jun 2025");
+    expect(status).toHaveTextContent("Prices · 30 Jun 2025");
+    expect(ledgerReads().length).toBeGreaterThan(0);
   });
 });

@@ -25,7 +25,10 @@ import { Logo, cx } from "@/ui";
 import { useApp, useDriveStatus } from "@/state/AppContext";
 import { MemberPicker } from "./MemberPicker";
 import { navCounts, type NavCounts } from "./navCounts";
+import { afterPaint } from "@/engines/slices";
+import type { LoadedPortfolio } from "@/data/portfolio";
 import { usePortfolio } from "@/state/portfolioQueries";
+import { useBesideScreen } from "@/ui/screenReady";
 
 interface Entry {
   label: string;
@@ -79,17 +82,46 @@ export function pricesLine(updatedAt: string | null | undefined, now: Date | num
   return `Prices · ${timeAgo(updatedAt, now) ?? fmtInstantDate(updatedAt)}`;
 }
 
-export function Sidebar() {
+// What the view's portfolio is cached under (its model, and the price refresh's status laid over it).
+const portfolioKeys = (memberId: number | null) => [["portfolio", memberId], ["portfolio", "price-status"]];
+
+/** The view's portfolio, handed up as it loads; its loading never holds the screen beside it. */
+function PortfolioFeed({ onLoaded }: { onLoaded: (loaded: LoadedPortfolio | undefined) => void }) {
+  const { memberId } = useApp();
+  useBesideScreen(portfolioKeys(memberId));
+  const { data } = usePortfolio();
+  useEffect(() => onLoaded(data), [data, onLoaded]);
+  return null;
+}
+
+/**
+ * `screenShown`: whether the screen beside it is drawn. The sidebar's figures need the whole
+ * portfolio; they are built once the screen is drawn, so a screen that shows none of it never
+ * waits for it, and one that does has built it by then.
+ */
+export function Sidebar({ screenShown = true }: { screenShown?: boolean }) {
   const { lock } = useApp();
-  const portfolio = usePortfolio();
+  const [figuresDue, setFiguresDue] = useState(screenShown);
+  const [portfolio, setPortfolio] = useState<LoadedPortfolio>();
   const drive = useDriveStatus();
   const [locking, setLocking] = useState(false);
-  const model = portfolio.data?.p;
+  const model = portfolio?.p;
   const counts = model ? navCounts(model) : null;
-  const settings = portfolio.data?.raw.settings ?? {};
   const driveLine = backupStatusLine(drive.data);
   const nav = useRef<HTMLElement>(null);
   const { pathname } = useLocation();
+
+  // Once the first screen has been painted ready, never again held back.
+  useEffect(() => {
+    if (!screenShown || figuresDue) return;
+    let live = true;
+    void afterPaint().then(() => {
+      if (live) setFiguresDue(true);
+    });
+    return () => {
+      live = false;
+    };
+  }, [screenShown, figuresDue]);
 
   // In a short window the list scrolls; the current page's entry is kept in sight, also when the
   // window is made smaller.
@@ -102,6 +134,7 @@ export function Sidebar() {
 
   return (
     <aside className="no-print flex h-full w-[224px] shrink-0 flex-col bg-side text-side-ink">
+      {figuresDue && <PortfolioFeed onLoaded={setPortfolio} />}
       <div className="px-4 pt-5 pb-4">
         <Logo tone="reverse" height={21} />
       </div>
@@ -154,7 +187,7 @@ export function Sidebar() {
         <div className={cx("truncate", driveLine?.tone === "warn" && "font-semibold text-[var(--cat-debt)]")}>
           {driveLine
             ? `Backup · ${driveLine.tone === "warn" ? "⚠ " : ""}${driveLine.text}`
-            : `Backup · ${localBackupText(settings)}`}
+            : `Backup · ${portfolio ? localBackupText(portfolio.raw.settings) : "…"}`}
         </div>
         <div className="truncate">{model ? pricesLine(model.pricesUpdatedAt) : "Prices · …"}</div>
         <button

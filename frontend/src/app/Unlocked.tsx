@@ -5,11 +5,14 @@
 import { ensureHistory } from "@/data/historyRebuild";
 import { refreshPrices } from "@/data/priceRefresh";
 import type { QueryClient } from "@tanstack/react-query";
+import { useEffect, useState } from "react";
 import { AppProvider } from "@/state/AppContext";
-import { sharedLedger } from "@/state/portfolioQueries";
+import { sharedHistory, sharedLedger } from "@/state/portfolioQueries";
 import { BackgroundWork, type RefreshJobs } from "./BackgroundWork";
 import { Frame } from "./Frame";
-import { AppRoutes } from "./routes";
+import { AppRoutes, preloadScreen, preloadScreens, screenReads } from "./routes";
+
+export { preloadScreen };
 
 const MARKET_JOBS: RefreshJobs = {
   refreshPrices: () => refreshPrices(),
@@ -17,20 +20,45 @@ const MARKET_JOBS: RefreshJobs = {
 };
 
 /**
- * Starts the whole ledger's read the moment the ledger opens: it travels while the application
- * draws its frame, and the first screen that asks for it joins the read under way.
+ * Starts what the screen at `pathname` is drawn from the moment the ledger opens: its code, the
+ * whole ledger's read when it shows the portfolio and, when it draws growth, the dated history's
+ * once the ledger is in. The ledger travels while the application draws its frame, the history
+ * while the model is built (asked together, the history's reply would hold the ledger's back),
+ * and the screen joins both. A screen that shows nothing of the portfolio reads none of it ahead.
  */
-export function readLedgerAhead(client: QueryClient) {
-  sharedLedger(client).catch(() => {
-    // The screen that asks for the ledger reads it again and shows what went wrong.
-  });
+export function openAhead(client: QueryClient, pathname: string) {
+  // Drawing the screen loads it again, or reads again, and shows what went wrong.
+  const failed = () => undefined;
+  void preloadScreen(pathname).catch(failed);
+  const reads = screenReads(pathname);
+  if (reads === "none") return;
+  const ledger = sharedLedger(client);
+  if (reads === "growth") ledger.then(() => sharedHistory(client)).catch(failed);
+  else ledger.catch(failed);
+}
+
+/** A promise kept once, resolved by the call beside it. */
+function once(): { done: Promise<void>; resolve: () => void } {
+  let resolve = () => {};
+  const done = new Promise<void>((r) => (resolve = r));
+  return { done, resolve };
 }
 
 export function Unlocked({ lock }: { lock: () => Promise<void> }) {
+  // The first screen drawn ready: the background work and the other screens' code wait for it,
+  // so nothing but the screen asked for is in its way.
+  const [firstScreen] = useState(once);
+  useEffect(() => {
+    let live = true;
+    void firstScreen.done.then(() => preloadScreens(() => live));
+    return () => {
+      live = false;
+    };
+  }, [firstScreen]);
   return (
     <AppProvider lock={lock}>
-      <BackgroundWork lock={lock} jobs={MARKET_JOBS} />
-      <Frame>
+      <BackgroundWork lock={lock} jobs={MARKET_JOBS} after={firstScreen.done} />
+      <Frame onReady={firstScreen.resolve}>
         <AppRoutes />
       </Frame>
     </AppProvider>

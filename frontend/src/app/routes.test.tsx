@@ -2,7 +2,7 @@ import { act, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { MemoryRouter, Route, Routes, useNavigate } from "react-router";
-import { Screen } from "./routes";
+import { screenReads, Screen } from "./routes";
 
 function Counter({ label }: { label: string }) {
   const [n, setN] = useState(0);
@@ -36,4 +36,22 @@ test("a screen paints its loading state first, and each address starts its scree
   expect(screen.getByRole("button", { name: "b 1" })).toBeInTheDocument();
   await act(() => user.click(screen.getByRole("button", { name: "next" })));
   expect(await screen.findByRole("button", { name: "b 0" })).toBeInTheDocument();
+});
+
+// Opening a screen reads ahead what it is drawn from: nothing of the ledger for one that shows
+// none of the portfolio, the history too for one that draws growth.
+test.each([
+  ["/", "growth"],
+  ["/reports", "growth"],
+  ["/cashflow", "growth"],
+  ["/investments/INF123", "growth"],
+  ["/investments", "ledger"],
+  ["/loans/3", "ledger"],
+  ["/members", "ledger"],
+  ["/settings", "none"],
+  ["/import", "none"],
+  ["/vault", "none"],
+  ["/no/such/page", "growth"],
+])("the screen at %s reads ahead: %s", (path, reads) => {
+  expect(screenReads(path)).toBe(reads);
 });

@@ -2,7 +2,7 @@ import { QueryClient, QueryClientProvider, useQuery } from "@tanstack/react-quer
 import { act, render, screen } from "@testing-library/react";
 import { useState, type ReactNode } from "react";
 import { Loading } from "./controls";
-import { ScreenWork, ScreenWorkContext, useScreenReady } from "./screenReady";
+import { ScreenWork, ScreenWorkContext, useBesideScreen, useScreenReady } from "./screenReady";
 
 function Marker({ name, work, children }: { name: string; work: ScreenWork; children?: ReactNode }) {
   const ready = useScreenReady(work, name);
@@ -16,6 +16,12 @@ function Marker({ name, work, children }: { name: string; work: ScreenWork; chil
 function Figure({ load, enabled = true }: { load: () => Promise<number>; enabled?: boolean }) {
   const q = useQuery({ queryKey: ["figure", enabled], queryFn: load, enabled });
   return <p>{q.data ?? "…"}</p>;
+}
+
+/** The same figure, drawn beside the screen (as the sidebar's are). */
+function FigureBeside({ load }: { load: () => Promise<number> }) {
+  useBesideScreen([["figure", true]]);
+  return <Figure load={load} />;
 }
 
 function show(ui: (work: ScreenWork) => ReactNode) {
@@ -86,6 +92,28 @@ describe("the screen's readiness marker", () => {
     name = "/b";
     r.again();
     expect(marker()).toBe("false");
+    await expectReady("true");
+  });
+
+  // The sidebar's figures are drawn beside every screen: their first read holds the marker only
+  // when the screen draws from the same rows.
+  it.each([
+    ["only beside the screen", false, "true"],
+    ["beside the screen and on it", true, "false"],
+  ])("a query watched %s: the marker while it reads is %s", async (_, onScreen, whileReading) => {
+    let resolve = (_: number) => {};
+    const load = () => new Promise<number>((r) => (resolve = r));
+    show((work) => (
+      <>
+        <FigureBeside load={load} />
+        <Marker name="/" work={work}>
+          {onScreen && <Figure load={load} />}
+        </Marker>
+      </>
+    ));
+    await act(() => new Promise((r) => setTimeout(r, 80)));
+    expect(marker()).toBe(whileReading);
+    act(() => resolve(7));
     await expectReady("true");
   });
 });

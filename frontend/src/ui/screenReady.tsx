@@ -4,18 +4,37 @@
  * until then). The page area carries the answer as `data-ready`, so whoever waits for a screen
  * (the flows, the bench) waits for what a person sees, one marker for every screen.
  */
-import { useQueryClient, type QueryClient } from "@tanstack/react-query";
+import { hashKey, useQueryClient, type QueryClient, type QueryKey } from "@tanstack/react-query";
 import { createContext, useContext, useEffect, useLayoutEffect, useState } from "react";
 
-/** The loading states on view, counted; listeners hear every change. */
+/** The loading states on view, counted, and the watchers beside the screen; listeners hear every change. */
 export class ScreenWork {
   private busy = 0;
+  private readonly beside = new Map<string, number>();
   private readonly listeners = new Set<() => void>();
   get idle(): boolean {
     return this.busy === 0;
   }
   change(by: number) {
     this.busy += by;
+    this.tell();
+  }
+  /** Counts a watcher of the query `hash` that stands beside the screen; the returned call takes it back. */
+  watchBeside(hash: string): () => void {
+    this.beside.set(hash, this.watchedBeside(hash) + 1);
+    this.tell();
+    return () => {
+      const left = this.watchedBeside(hash) - 1;
+      if (left > 0) this.beside.set(hash, left);
+      else this.beside.delete(hash);
+      this.tell();
+    };
+  }
+  /** How many of the query's watchers stand beside the screen. */
+  watchedBeside(hash: string): number {
+    return this.beside.get(hash) ?? 0;
+  }
+  private tell() {
     for (const l of this.listeners) l();
   }
   subscribe(listener: () => void): () => void {
@@ -37,12 +56,28 @@ export function useScreenBusy(busy = true) {
   }, [work, busy]);
 }
 
-/** A query watched on view that has no rows yet and is reading them. */
-function loadingQuery(client: QueryClient): boolean {
+/**
+ * The queries under `keys`, watched by the caller, stand beside the screen (the frame's own
+ * figures, drawn whatever the screen): their first read holds the screen's marker only when the
+ * screen watches them too. Registered in the commit that mounts the caller, before its queries
+ * start.
+ */
+export function useBesideScreen(keys: readonly QueryKey[]) {
+  const work = useContext(ScreenWorkContext);
+  const hashes = JSON.stringify(keys.map((k) => hashKey(k)));
+  useLayoutEffect(() => {
+    if (!work) return;
+    const taken = (JSON.parse(hashes) as string[]).map((h) => work.watchBeside(h));
+    return () => taken.forEach((giveBack) => giveBack());
+  }, [work, hashes]);
+}
+
+/** A query the screen watches that has no rows yet and is reading them. */
+function loadingQuery(client: QueryClient, work: ScreenWork): boolean {
   return client
     .getQueryCache()
     .getAll()
-    .some((q) => q.getObserversCount() > 0 && q.state.status === "pending" && q.state.fetchStatus !== "idle");
+    .some((q) => q.getObserversCount() > work.watchedBeside(q.queryHash) && q.state.status === "pending" && q.state.fetchStatus !== "idle");
 }
 
 /**
@@ -55,7 +90,7 @@ export function useScreenReady(work: ScreenWork, screen: string): boolean {
   const [readyFor, setReadyFor] = useState<string | null>(null);
   useEffect(() => {
     let frame = 0;
-    const quiet = () => work.idle && !loadingQuery(client);
+    const quiet = () => work.idle && !loadingQuery(client, work);
     const check = () => {
       if (!quiet()) {
         cancelAnimationFrame(frame);
