@@ -79,7 +79,9 @@ const SHARED_READS = [
 ].map((sql) => [sql, []]);
 
 // The page area's readiness marker: "true" once nothing on the screen is still loading.
-const READY = `document.querySelector("main[data-ready=true]")`;
+// The sidebar's figures are drawn after the screen beside them; the window counts as drawn once
+// both are.
+const READY = `(document.querySelector("main[data-ready=true]") && !document.querySelector("aside[data-ready=false]"))`;
 
 // Watches the page area from the click (the press of the mouse, or the click alone when the page
 // is clicked from a script), so the driver's own round trips are not counted: "shown" is the first

@@ -133,7 +133,11 @@ export function Sidebar({ screenShown = true }: { screenShown?: boolean }) {
   }, [pathname]);
 
   return (
-    <aside className="no-print flex h-full w-[224px] shrink-0 flex-col bg-side text-side-ink">
+    <aside
+      className="no-print flex h-full w-[224px] shrink-0 flex-col bg-side text-side-ink"
+      // Whoever waits for the window fully drawn (the bench) waits for these figures too.
+      data-ready={portfolio ? "true" : "false"}
+    >
       {figuresDue && <PortfolioFeed onLoaded={setPortfolio} />}
       <div className="px-4 pt-5 pb-4">
         <Logo tone="reverse" height={21} />
