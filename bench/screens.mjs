@@ -9,7 +9,7 @@
 // Each ledger prints its block as it finishes; a summary puts the goals beside both sizes.
 //
 // A screen has settled when its heading is shown and the page area says nothing on it is still
-// loading (`data-ready`), and has been painted two frames later. "Shown" is the first frame
+// loading (`data-ready`) and the sidebar's figures are drawn, and has been painted two frames later. "Shown" is the first frame
 // painted after the click that shows anything of the new screen (its frame or its loading state).
 //
 // Goals: every first visit within 1.5x reading its rows; a warm revisit within 150 ms; unlock →
