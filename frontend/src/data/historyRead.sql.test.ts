@@ -71,7 +71,7 @@ describe.skipIf(!haveSchema)("the history read a series at a time", () => {
   it("answers in replies of whole series, a few thousand points each", async () => {
     const db = ledger.db;
     db.transaction(() => {
-      for (let k = 0; k < 33; k++) for (let m = 0; m < 1000; m++) put(db, `i:${k}`, `${1970 + Math.floor(m / 12)}-${String(1 + (m % 12)).padStart(2, "0")}-28`, k + m / 7);
+      for (let k = 0; k < 17; k++) for (let m = 0; m < 1000; m++) put(db, `i:${k}`, `${1970 + Math.floor(m / 12)}-${String(1 + (m % 12)).padStart(2, "0")}-28`, k + m / 7);
     })();
     const points: number[] = [];
     const read = ledger.shell.handlers.db_query;
@@ -84,8 +84,8 @@ describe.skipIf(!haveSchema)("the history read a series at a time", () => {
     const h = await readHistory();
 
     expect(h).toStrictEqual(await rowByRow());
-    // 33,000 points: a reply starts with the series that reaches the next 16,000.
-    expect(points).toEqual([16_000, 16_000, 1_000]);
+    // 17,000 points: a reply starts with the series that reaches the next 8,000.
+    expect(points).toEqual([8_000, 8_000, 1_000]);
   });
 
   it("reads only the exchange rates into the ledger snapshot, keys matched as LIKE matches them", async () => {

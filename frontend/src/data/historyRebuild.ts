@@ -35,7 +35,7 @@ export async function loadHistoryLedger(): Promise<HistoryLedger> {
 // The history is read as one row per series (its dates and its values as JSON arrays), whole
 // series to a reply of about this many points: a row per point parsed at once held the window's
 // main thread for tens of milliseconds on a large ledger.
-const SERIES_PIECE_POINTS = 16_000;
+const SERIES_PIECE_POINTS = 8_000;
 
 // The first key of each reply's series, a reply starting afresh wherever the points before a
 // series reach another multiple of SERIES_PIECE_POINTS.
