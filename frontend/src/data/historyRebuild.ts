@@ -58,6 +58,9 @@ const seriesSql = (upTo: boolean, like: boolean) =>
     `FROM history WHERE key >= ?${upTo ? " AND key < ?" : ""}${like ? " AND key LIKE ?" : ""} GROUP BY key ORDER BY key`,
   ].join("\n");
 
+/** The read that starts every read of the whole history. */
+export const HISTORY_STARTS_SQL = seriesStartsSql(false);
+
 const SERIES_ROWS_SQL = "SELECT date, value FROM history WHERE key = ? ORDER BY date";
 
 interface SeriesRow {

@@ -67,7 +67,7 @@ const TXN_PIECE_ATTEMPTS = 3;
 // which has no index by date); the rows the ranges hold; the change counter, which every write of a
 // transaction moves on; and whether a date holds anything but printable ASCII, where the order the
 // page would merge in could differ from the ledger's.
-const TXN_STARTS_SQL = [
+export const TXN_STARTS_SQL = [
   "SELECT id, total, (SELECT seq FROM backup_state) AS seq, EXISTS (SELECT 1 FROM transactions WHERE date GLOB '*[^ -~]*') AS odd FROM (",
   "SELECT id, row_number() OVER (ORDER BY id) AS n, count(*) OVER () AS total FROM transactions",
   ") WHERE (n - 1) % ? = 0 ORDER BY id",
