@@ -63,10 +63,13 @@ const TXN_PIECE_ROWS = 4_000;
 // A read that a write cut into is read again, and after this many, whole.
 const TXN_PIECE_ATTEMPTS = 3;
 
-// Where each reply starts, in id order (a range of ids is read without a sort of the whole table,
-// which has no index by date); the rows the ranges hold; the change counter, which every write of a
-// transaction moves on; and whether a date holds anything but printable ASCII, where the order the
-// page would merge in could differ from the ledger's.
+/**
+ * The read that starts every read of the transactions: where each reply starts, in id order (a
+ * range of ids is read without a sort of the whole table, which has no index by date); the rows
+ * the ranges hold; the change counter, which every write of a transaction moves on; and whether a
+ * date holds anything but printable ASCII, where the order the page merges in could differ from
+ * the ledger's.
+ */
 export const TXN_STARTS_SQL = [
   "SELECT id, total, (SELECT seq FROM backup_state) AS seq, EXISTS (SELECT 1 FROM transactions WHERE date GLOB '*[^ -~]*') AS odd FROM (",
   "SELECT id, row_number() OVER (ORDER BY id) AS n, count(*) OVER () AS total FROM transactions",
