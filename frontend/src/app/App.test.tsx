@@ -8,6 +8,7 @@ import { App, WINDOW_RELOADED } from "./App";
 // does not wait for the whole application to be transformed.
 import "./Unlocked";
 import { AppRoutes, NpsDetailRedirect } from "./routes";
+import { TXN_STARTS_SQL } from "@/data/portfolio";
 
 afterEach(() => delete window.__BRISVALE_IPC__);
 
@@ -142,7 +143,7 @@ describe("routes", () => {
 });
 
 test("the ledger is read the moment it opens, while the application draws, and its screens take that read", async () => {
-  const TXNS = "SELECT * FROM transactions ORDER BY date, id";
+  const TXNS = TXN_STARTS_SQL;
   const order: string[] = [];
   const state = { exists: true, unlocked: false };
   const shell = installFakeShell({

@@ -2,7 +2,7 @@
  * Rebuilds the month-end series of the `history` table: each held
  * instrument, each foreign currency and gold, every series failing alone.
  */
-import { dbBatch, dbQuery, errorText, getSetting, openLedger, setSetting } from "@/bridge";
+import { dbBatch, dbQuery, errorText, getSetting, openLedger, setSetting, type Param } from "@/bridge";
 import { todayIso } from "@/engines/dates";
 import { historyRebuildDue, monthEndSeries, type HistoryPoint, type SeriesPoint } from "@/engines/historyRebuild";
 import { quoteUnit } from "@/engines/priceRefresh";
@@ -32,11 +32,78 @@ export async function loadHistoryLedger(): Promise<HistoryLedger> {
   return { instruments, txns, assets };
 }
 
-export async function readHistory(): Promise<Record<string, HistoryPoint[]>> {
-  const out: Record<string, HistoryPoint[]> = {};
-  for (const r of await dbQuery<{ key: string; date: string; value: number }>("SELECT key, date, value FROM history ORDER BY key, date")) {
-    (out[r.key] ??= []).push({ date: r.date, value: r.value });
+// The history is read as one row per series (its dates and its values as JSON arrays), whole
+// series to a reply of about this many points: a row per point parsed at once held the window's
+// main thread for tens of milliseconds on a large ledger.
+const SERIES_PIECE_POINTS = 8_000;
+
+// The first key of each reply's series, a reply starting afresh wherever the points before a
+// series reach another multiple of SERIES_PIECE_POINTS.
+const seriesStartsSql = (like: boolean) =>
+  [
+    "SELECT key FROM (",
+    "SELECT key, piece, lag(piece) OVER (ORDER BY key) AS prev FROM (",
+    `SELECT key, (sum(count(*)) OVER (ORDER BY key) - count(*)) / ? AS piece FROM history${like ? " WHERE key LIKE ?" : ""} GROUP BY key`,
+    ")) WHERE prev IS NULL OR piece <> prev ORDER BY key",
+  ].join("\n");
+
+// Values go as text with 18 significant digits: enough to name every double, and written exactly
+// enough by the ledger's SQLite for values between 1e-60 and 1e60 (its own shortest form, as in
+// group_concat or its JSON, keeps only 15). A series holding anything else, or a date that is not
+// printable ASCII (whose order in the page could differ from the ledger's), is read row by row.
+const seriesSql = (upTo: boolean, like: boolean) =>
+  [
+    "SELECT key, json_group_array(date) AS dates, '[' || group_concat(printf('%!.17e', value), ',') || ']' AS vals,",
+    "min(typeof(value) = 'real' AND (value = 0 OR abs(value) BETWEEN 1e-60 AND 1e60) AND date NOT GLOB '*[^ -~]*') AS plain",
+    `FROM history WHERE key >= ?${upTo ? " AND key < ?" : ""}${like ? " AND key LIKE ?" : ""} GROUP BY key ORDER BY key`,
+  ].join("\n");
+
+/** The read that starts every read of the whole history. */
+export const HISTORY_STARTS_SQL = seriesStartsSql(false);
+
+const SERIES_ROWS_SQL = "SELECT date, value FROM history WHERE key = ? ORDER BY date";
+
+interface SeriesRow {
+  key: string;
+  dates: string;
+  vals: string;
+  plain: number;
+}
+
+/** A series from its row; null when it is to be read row by row, or came in another order than by date. */
+function seriesOf(row: SeriesRow): HistoryPoint[] | null {
+  if (row.plain !== 1) return null;
+  const dates = JSON.parse(row.dates) as string[];
+  const values = JSON.parse(row.vals) as number[];
+  const points: HistoryPoint[] = [];
+  for (let i = 0; i < dates.length; i++) {
+    if (i > 0 && !(dates[i - 1] < dates[i])) return null;
+    points.push({ date: dates[i], value: values[i] });
   }
+  return points;
+}
+
+async function readPiece(sql: string, params: Param[]): Promise<Array<[string, HistoryPoint[]]>> {
+  const series: Array<[string, HistoryPoint[] | null]> = (await dbQuery<SeriesRow>(sql, params)).map((r) => [r.key, seriesOf(r)]);
+  return Promise.all(series.map(async ([key, points]): Promise<[string, HistoryPoint[]]> => [key, points ?? (await dbQuery<HistoryPoint>(SERIES_ROWS_SQL, [key]))]));
+}
+
+/**
+ * Every dated series of the history by key (those whose key is `like` the pattern given), each
+ * by date. The replies, asked for at once, are taken apart as each comes in; each holds whole
+ * series of a range of keys, so a write landing between them never splits or repeats a series.
+ */
+export async function readHistory(like?: string): Promise<Record<string, HistoryPoint[]>> {
+  const filter = like === undefined ? [] : [like];
+  const starts = await dbQuery<{ key: string }>(seriesStartsSql(like !== undefined), [SERIES_PIECE_POINTS, ...filter]);
+  const pieces = await Promise.all(
+    starts.map(({ key }, i) => {
+      const next = starts[i + 1]?.key;
+      return readPiece(seriesSql(next !== undefined, like !== undefined), [key, ...(next === undefined ? [] : [next]), ...filter]);
+    }),
+  );
+  const out: Record<string, HistoryPoint[]> = {};
+  for (const piece of pieces) for (const [key, points] of piece) out[key] = points;
   return out;
 }
 

@@ -48,16 +48,83 @@ const LAST_IMPORT_SQL = `SELECT max(imported_at) AS at FROM imports WHERE format
 
 async function readFxHistory(): Promise<Record<string, HistoryPoint[]>> {
   try {
-    const out: Record<string, HistoryPoint[]> = {};
-    for (const r of await dbQuery<{ key: string; date: string; value: number }>(
-      "SELECT key, date, value FROM history WHERE key LIKE 'fx:%' ORDER BY key, date",
-    )) {
-      (out[r.key] ??= []).push({ date: r.date, value: r.value });
-    }
-    return out;
+    return await readHistory("fx:%");
   } catch {
     return {};
   }
+}
+
+const TXN_SQL = "SELECT * FROM transactions ORDER BY date, id";
+
+// The transactions are read in replies of this many rows, asked for at once and merged in order as
+// they come in: the whole table in one reply, parsed at once, held the window's main thread for
+// over 100 ms on a large ledger.
+const TXN_PIECE_ROWS = 4_000;
+// A read that a write cut into is read again, and after this many, whole.
+const TXN_PIECE_ATTEMPTS = 3;
+
+/**
+ * The read that starts every read of the transactions: where each reply starts, in id order (a
+ * range of ids is read without a sort of the whole table, which has no index by date); the rows
+ * the ranges hold; the change counter, which every write of a transaction moves on; and whether a
+ * date holds anything but printable ASCII, where the order the page merges in could differ from
+ * the ledger's.
+ */
+export const TXN_STARTS_SQL = [
+  "SELECT id, total, (SELECT seq FROM backup_state) AS seq, EXISTS (SELECT 1 FROM transactions WHERE date GLOB '*[^ -~]*') AS odd FROM (",
+  "SELECT id, row_number() OVER (ORDER BY id) AS n, count(*) OVER () AS total FROM transactions",
+  ") WHERE (n - 1) % ? = 0 ORDER BY id",
+].join("\n");
+
+// A range's rows, none once the counter has moved on from the one its start was read at.
+const txnPieceSql = (upTo: boolean) =>
+  `SELECT * FROM transactions WHERE id >= ?${upTo ? " AND id < ?" : ""} AND (SELECT seq FROM backup_state) IS ? ORDER BY date, id`;
+
+const txnBefore = (a: TxnRow, b: TxnRow) => a.date < b.date || (a.date === b.date && a.id < b.id);
+
+/** Two runs of rows, each by date and id, as one. */
+function mergeTxns(a: TxnRow[], b: TxnRow[]): TxnRow[] {
+  if (!a.length || !b.length || txnBefore(a[a.length - 1], b[0])) return a.concat(b);
+  if (txnBefore(b[b.length - 1], a[0])) return b.concat(a);
+  const out: TxnRow[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < a.length && j < b.length) out.push(txnBefore(b[j], a[i]) ? b[j++] : a[i++]);
+  while (i < a.length) out.push(a[i++]);
+  while (j < b.length) out.push(b[j++]);
+  return out;
+}
+
+/**
+ * Every transaction by date and id, as `TXN_SQL` reads them. The replies are merged as they come
+ * in, runs of like length first, so no one reply's turn does much more than its own rows. Each
+ * range must hold just the rows counted at the start: then every reply was read in the one state
+ * of the table, and a read a write came between is never kept.
+ */
+async function readTransactions(): Promise<TxnRow[]> {
+  for (let attempt = 0; attempt < TXN_PIECE_ATTEMPTS; attempt++) {
+    const starts = await dbQuery<{ id: number; total: number; seq: number | null; odd: number }>(TXN_STARTS_SQL, [TXN_PIECE_ROWS]);
+    if (!starts.length) return [];
+    const { total, seq, odd } = starts[0];
+    if (odd) break;
+    const runs: TxnRow[][] = [];
+    const read = await Promise.all(
+      starts.map(async ({ id }, i) => {
+        const next = starts[i + 1]?.id;
+        const rows = await dbQuery<TxnRow>(txnPieceSql(next !== undefined), next === undefined ? [id, seq] : [id, next, seq]);
+        if (rows.length !== Math.min(TXN_PIECE_ROWS, total - i * TXN_PIECE_ROWS)) return false;
+        let run = rows;
+        while (runs.length && runs[runs.length - 1].length <= run.length) run = mergeTxns(runs.pop()!, run);
+        runs.push(run);
+        return true;
+      }),
+    );
+    if (!read.every(Boolean)) continue;
+    let out = runs.pop() ?? [];
+    while (runs.length) out = mergeTxns(runs.pop()!, out);
+    return out;
+  }
+  return dbQuery<TxnRow>(TXN_SQL);
 }
 
 /**
@@ -80,7 +147,7 @@ export async function loadLedgerSnapshot(): Promise<LedgerSnapshot> {
     assets,
     settings,
     dbQuery<InstrumentRow>("SELECT i.*, s.category AS mf_category FROM instruments i LEFT JOIN mf_schemes s ON s.code = i.amfi_code"),
-    dbQuery<TxnRow>("SELECT * FROM transactions ORDER BY date, id"),
+    readTransactions(),
     dbQuery<PriceRow>(PRICES_SQL),
     readFxHistory(),
     dbQuery<DocumentRow>("SELECT * FROM documents ORDER BY created_at DESC"),

@@ -87,9 +87,9 @@ describe.skipIf(!haveSchema)("SIP plans against the ledger schema", () => {
   });
 
   test("the ledger read for the model holds the instalments written on its way, and is read once when none are due", async () => {
-    const { loadLedgerForModel } = await import("./portfolio");
+    const { loadLedgerForModel, TXN_STARTS_SQL } = await import("./portfolio");
     await plan();
-    const reads = () => shell.called("db_query").filter((a) => String(a.sql).startsWith("SELECT * FROM transactions ORDER BY")).length;
+    const reads = () => shell.called("db_query").filter((a) => a.sql === TXN_STARTS_SQL).length;
     const sipDates = (txns: ReadonlyArray<{ source?: string | null; date: string }>) => txns.filter((t) => t.source === "sip").map((t) => t.date);
 
     const first = await loadLedgerForModel("2025-04-10");

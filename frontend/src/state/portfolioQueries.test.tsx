@@ -7,6 +7,8 @@ import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell }
 import { AppProvider } from "./AppContext";
 import { createQueryClient } from "./queryClient";
 import { dbBatch, dbExecute, SETTING_WRITE_SQL } from "@/bridge";
+import { HISTORY_STARTS_SQL } from "@/data/historyRebuild";
+import { TXN_STARTS_SQL } from "@/data/portfolio";
 import { afterPaint } from "@/engines/slices";
 import { periodMonths, useCashPeriodSummary, useCashYear, useGrowthTracks, usePortfolio } from "./portfolioQueries";
 
@@ -70,7 +72,7 @@ describe.skipIf(!haveSchema)("portfolio queries", () => {
   });
 
   it("reads the ledger once for the portfolio and the tracks shown together, and again after a write", async () => {
-    const reads = () => shell.called("db_query").filter((a) => a.sql === "SELECT * FROM transactions ORDER BY date, id").length;
+    const reads = () => shell.called("db_query").filter((a) => a.sql === TXN_STARTS_SQL).length;
     const { result } = renderHook(() => ({ p: usePortfolio(), t: useGrowthTracks() }), { wrapper });
     await waitFor(() => expect(result.current.p.data && result.current.t.data).toBeTruthy());
     expect(reads()).toBe(1);
@@ -98,7 +100,7 @@ describe.skipIf(!haveSchema)("portfolio queries", () => {
   });
 
   it("asks for the history once the view's model is built and drawn, so its large reply lands after the model's figures", async () => {
-    const HISTORY = "SELECT key, date, value FROM history ORDER BY key, date";
+    const HISTORY = HISTORY_STARTS_SQL;
     const query = shell.handlers.db_query;
     shell.handlers.db_query = async (args) => {
       if (args.sql === HISTORY) timeline.push("history asked");
@@ -112,7 +114,7 @@ describe.skipIf(!haveSchema)("portfolio queries", () => {
   });
 
   it("a ledger locked while its tracks are built asks for nothing more and leaves nothing cached", async () => {
-    const HISTORY = "SELECT key, date, value FROM history ORDER BY key, date";
+    const HISTORY = HISTORY_STARTS_SQL;
     // Locking empties the cache the moment the view's model is in, before the history is asked for.
     timeline.length = 0;
     onModelBuilt.run = () => client.clear();
@@ -126,8 +128,8 @@ describe.skipIf(!haveSchema)("portfolio queries", () => {
 
   it("keeps the ledger read for screens opened later, until a write touches its tables", async () => {
     const reads = (sql: string) => shell.called("db_query").filter((a) => a.sql === sql).length;
-    const txns = () => reads("SELECT * FROM transactions ORDER BY date, id");
-    const history = () => reads("SELECT key, date, value FROM history ORDER BY key, date");
+    const txns = () => reads(TXN_STARTS_SQL);
+    const history = () => reads(HISTORY_STARTS_SQL);
     const first = renderHook(() => usePortfolio(), { wrapper });
     await waitFor(() => expect(first.result.current.data).toBeDefined());
     first.unmount();
@@ -146,7 +148,7 @@ describe.skipIf(!haveSchema)("portfolio queries", () => {
   });
 
   it("shows a price refresh's new status without reading the ledger or building its figures again", async () => {
-    const txns = () => shell.called("db_query").filter((a) => a.sql === "SELECT * FROM transactions ORDER BY date, id").length;
+    const txns = () => shell.called("db_query").filter((a) => a.sql === TXN_STARTS_SQL).length;
     const { result } = renderHook(() => ({ p: usePortfolio(), t: useGrowthTracks() }), { wrapper });
     await waitFor(() => expect(result.current.p.data && result.current.t.data).toBeTruthy());
     const first = result.current.p.data!;
@@ -174,7 +176,7 @@ describe.skipIf(!haveSchema)("portfolio queries", () => {
   });
 
   it("loads a shown screen again once when a job writes batch after batch", async () => {
-    const reads = () => shell.called("db_query").filter((a) => a.sql === "SELECT * FROM transactions ORDER BY date, id").length;
+    const reads = () => shell.called("db_query").filter((a) => a.sql === TXN_STARTS_SQL).length;
     const { result } = renderHook(() => usePortfolio(), { wrapper });
     await waitFor(() => expect(result.current.data).toBeDefined());
     const first = result.current.data;
