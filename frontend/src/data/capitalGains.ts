@@ -40,6 +40,13 @@ export interface CapitalGainsData {
 
 export const CAPITAL_GAINS_KEY = ["portfolio", "capgains"] as const;
 
+/**
+ * How long the family's gains stay in memory once no screen shows them: a
+ * return to the tax planner soon after finds them ready, and the tens of
+ * megabytes they take are not kept for a tab left behind for good.
+ */
+export const CAPITAL_GAINS_KEPT_MS = 3 * 60_000;
+
 /** The family's gains; the ledger and history are read here unless the caller has them. */
 export async function loadCapitalGains(
   asOf: string = todayIso(),
@@ -62,6 +69,7 @@ export function useCapitalGains() {
     queryKey: CAPITAL_GAINS_KEY,
     meta: { tables: TRACK_TABLES },
     ...KEPT_UNTIL_WRITTEN,
+    gcTime: CAPITAL_GAINS_KEPT_MS,
     queryFn: () => loadCapitalGains(undefined, { ledger: sharedLedger(client), history: sharedHistory(client).then((p) => p.history) }),
   });
 }

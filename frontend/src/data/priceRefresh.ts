@@ -6,6 +6,7 @@
 import { dbBatch, dbExecute, dbQuery, dbQueryOne, errorText, getSetting, getSettings, openLedger, SETTING_WRITE_SQL, setSetting, type LedgerRef, type Statement } from "@/bridge";
 import { ASSET_TYPES } from "@/engines/catalog";
 import { daysBetween, todayIso } from "@/engines/dates";
+import { keptFromLedger } from "@/engines/ledgerCaches";
 import {
   MARKET_INDICATORS,
   PREV_CLOSE_MAX_GAP_DAYS,
@@ -401,6 +402,7 @@ export async function quoteCurrency(symbol: string): Promise<string | null> {
 }
 
 const fundHistories = new Map<string, Promise<NavPoint[]>>();
+keptFromLedger(() => fundHistories.clear());
 
 function fundHistory(code: string): Promise<NavPoint[]> {
   let h = fundHistories.get(code);

@@ -4,6 +4,7 @@
  * again. Also the liquid fund the family's scheme list offers.
  */
 import { dbQueryOne } from "@/bridge";
+import { keptFromLedger } from "@/engines/ledgerCaches";
 import { liquidChoice, type BenchmarkChoice, type PricePoint } from "@/engines/whatIf";
 import { market, type NavPoint, type SearchHit } from "./market";
 
@@ -17,6 +18,11 @@ export function toSeries(points: ReadonlyArray<NavPoint>): PricePoint[] {
 
 const series = new Map<string, Promise<PricePoint[]>>();
 const weekly = new Map<string, Promise<PricePoint[]>>();
+// Which series were fetched tells what the family holds.
+keptFromLedger(() => {
+  series.clear();
+  weekly.clear();
+});
 
 function remembered(cache: Map<string, Promise<PricePoint[]>>, key: string, fetch: () => Promise<NavPoint[]>): Promise<PricePoint[]> {
   let p = cache.get(key);

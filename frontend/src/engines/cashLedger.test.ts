@@ -1,6 +1,7 @@
 import { cashLedger, cashLedgerSteps, leftOverText, median, premiumDates, projectCashFlow, summarizeLedger, thisMonthSplit, trackCashFlows, typicalInflow, yearMonths, type CashHolding } from "./cashLedger";
 import type { Track } from "./growth";
 import { parseIncome, type Income } from "./income";
+import { forgetLedgerCaches } from "./ledgerCaches";
 import { sipFromRow } from "./sips";
 
 const track = (key: string, money: Track["money"], over: Partial<Track> = {}): Track => ({
@@ -71,6 +72,17 @@ describe("regular instalments and lump sums", () => {
     const other = track("2:1", [{ date: "2025-05-04", amount: 500 }]);
     expect(ask([fund, other])[0].lump + ask([fund, other])[0].sip).toBe(10500);
     expect(ask([fund], ["2025-05", "2025-04"])).toHaveLength(2);
+  });
+
+  it("forgets the months it kept when the ledger is locked, and works them out alike after", () => {
+    const fund = track("1:1", [{ date: "2025-05-03", amount: 10000 }]);
+    const input = { tracks: [fund], incomes: [] as Income[], holdings: [] as CashHolding[], months: ["2025-05"], asOf: "2025-06-30" };
+    const before = cashLedger(input);
+    forgetLedgerCaches();
+    const after = cashLedger(input);
+    expect(after).not.toBe(before);
+    expect(after).toEqual(before);
+    expect(cashLedger(input)).toBe(after);
   });
 
   it("works a year out a month at a time, to the months worked out at once, and kept for them", () => {

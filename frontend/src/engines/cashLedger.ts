@@ -20,6 +20,7 @@ import { instalmentAmount, instalmentDates, type SipPlan } from "./sips";
 import { readMoneyDays, type CashFlow } from "./xirr";
 import { fromIncomeOf, periodBooks } from "./books";
 import type { Track } from "./growth";
+import { keptFromLedger } from "./ledgerCaches";
 import { runSteps, type Steps } from "./slices";
 
 // ------------------------------------------------------------------ types
@@ -292,8 +293,19 @@ const sumOf = (items: ReadonlyArray<LedgerItem>, kind: ItemKind) => items.filter
 
 // ---------------------------------------------------------------- ledger
 
-// The cash-flow screens ask for the same months of the same tracks again on every visit.
-const ledgers: Array<{ input: CashLedgerInput; tracks: Track[]; months: string; result: LedgerMonth[] }> = [];
+// The cash-flow screens ask for the same months of the same tracks again on every visit. Kept by
+// the first track asked for, so they go with the tracks they were worked out from: a track's
+// valuation holds on to the ledger read it was built from, and a list of them kept here would
+// keep every read since (and, after a lock, the ledger) in the page.
+interface KeptLedger {
+  input: CashLedgerInput;
+  tracks: Track[];
+  months: string;
+  result: LedgerMonth[];
+}
+const NO_TRACKS = {};
+let ledgers = new WeakMap<object, KeptLedger[]>();
+keptFromLedger(() => (ledgers = new WeakMap()));
 
 const sameList = <T>(a: ReadonlyArray<T>, b: ReadonlyArray<T>) => a.length === b.length && a.every((v, i) => v === b[i]);
 
@@ -305,7 +317,10 @@ export function cashLedger(input: CashLedgerInput): LedgerMonth[] {
 /** `cashLedger` in steps, a month at a time: a large ledger's year is too long for one. */
 export function* cashLedgerSteps(input: CashLedgerInput): Steps<LedgerMonth[]> {
   const months = input.months.join(",");
-  const hit = ledgers.find(
+  const by = input.tracks[0] ?? NO_TRACKS;
+  let kept = ledgers.get(by);
+  if (!kept) ledgers.set(by, (kept = []));
+  const hit = kept.find(
     (l) =>
       l.months === months &&
       l.input.asOf === input.asOf &&
@@ -317,8 +332,8 @@ export function* cashLedgerSteps(input: CashLedgerInput): Steps<LedgerMonth[]> {
   );
   if (hit) return hit.result;
   const result = yield* workOutLedger(input);
-  if (ledgers.length >= 8) ledgers.shift();
-  ledgers.push({ input: { ...input }, tracks: [...input.tracks], months, result });
+  if (kept.length >= 8) kept.shift();
+  kept.push({ input: { ...input }, tracks: [...input.tracks], months, result });
   return result;
 }
 

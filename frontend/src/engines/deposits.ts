@@ -7,6 +7,7 @@
  * as text) and reads nothing from the ledger.
  */
 import { addMonths, daysBetween, fyOf, yearsBetween } from "./dates";
+import { keptFromLedger } from "./ledgerCaches";
 import { xirr, type CashFlow } from "./xirr";
 
 export { fyOf };
@@ -73,6 +74,10 @@ export interface DepositTerm {
 // hashed on every call, and each date a deposit is valued on asks for several.
 const periodEnds = new Map<string, Map<number, string[]>>();
 let periodLists = 0;
+keptFromLedger(() => {
+  periodEnds.clear();
+  periodLists = 0;
+});
 
 /** The date `i` steps of `months` after the start: `addMonths(start, i * months)`, remembered. */
 function periodEnd(start: string, months: number, i: number): string {
@@ -404,6 +409,7 @@ const closedOf = (data: Data) =>
 // The model, the growth tracks and the tax and cash-flow views each ask for the same deposit's terms:
 // they are worked out once per deposit's data and date.
 const termsMemo = new Map<string, TermRecord[]>();
+keptFromLedger(() => termsMemo.clear());
 
 function termsOf(data: Data, asOf: string): TermRecord[] {
   let key: string | null;

@@ -1,4 +1,6 @@
 import { asset, emptySnapshot, instrument, txn } from "@/test/ledgerSnapshot";
+import { addDays, addMonths } from "./dates";
+import { forgetLedgerCaches } from "./ledgerCaches";
 import { buildPortfolio } from "./portfolio";
 import { balanceTrack, goldPriceOn, growthTracks, interpolate, monthRows, valueOnOrBefore, valueSteps, yearRows, type Track } from "./growth";
 
@@ -210,6 +212,22 @@ describe("today's value", () => {
     expect(month.nwEnd).toBeCloseTo(model.totals.netWorth, 6);
     const years = yearRows(owned, "fy", AS_OF);
     expect(years[years.length - 1].end).toBeCloseTo(model.totals.assets, 6);
+  });
+
+  it("keeps each track's remembered values its own, and today's model value, when the remembered dates are forgotten", () => {
+    const s = snapshot();
+    const model = buildPortfolio(s, null, AS_OF);
+    const today = new Map(model.positions.map((p) => [p.key, p.value]));
+    const monthEnds = Array.from({ length: 40 }, (_, i) => addDays(addMonths("2022-04-01", i), -1));
+    const ownValues = (tracks: Track[], dates: string[]) => tracks.map((t) => [t.key, dates.map((d) => t.value(d))]);
+    // Worked out by tracks of another read, which share no remembered value with these.
+    const expected = ownValues(growthTracks(snapshot(), {}, null, AS_OF), monthEnds);
+    const tracks = growthTracks(s, {}, null, AS_OF);
+    expect(ownValues(tracks, monthEnds)).toEqual(expected);
+    forgetLedgerCaches();
+    const reversed = [...monthEnds].reverse();
+    expect(ownValues(tracks, reversed)).toEqual(expected.map(([k, v]) => [k, [...(v as number[])].reverse()]));
+    for (const t of tracks) if (today.has(t.key)) expect([t.key, t.value(AS_OF)]).toEqual([t.key, today.get(t.key)]);
   });
 
   it("leaves the past to the track's own estimate", () => {

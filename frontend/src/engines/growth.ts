@@ -51,6 +51,7 @@ import { propertyCash, propertyIncome, propertyMoney } from "./propertyReturns";
 import { periodReturn, xirr, type CashFlow, type PeriodReturn } from "./xirr";
 import { runInSlices, runSteps, type Steps } from "./slices";
 import { fromIncomeOf, periodBooks } from "./books";
+import { keptFromLedger } from "./ledgerCaches";
 
 export interface Track {
   key: string;
@@ -645,16 +646,75 @@ function appearing(path: Path, on: string): Path {
   return { ...path, value, money: Number.isFinite(first) && first !== 0 ? [{ date: on, amount: first }] : [] };
 }
 
+// Every track is asked for the same dates: each date is numbered once for all of them, and a track
+// remembers one number per date it was asked for (an entry of a map per track and date would take
+// tens of times the memory). A new numbering leaves each track's values to be worked out again.
+interface DateNumbering {
+  readonly of: Map<string, number>;
+}
+const MAX_NUMBERED_DATES = 50_000;
+let numbering: DateNumbering = { of: new Map() };
+keptFromLedger(() => (numbering = { of: new Map() }));
+
+function dateNumber(d: string): number {
+  let n = numbering.of.get(d);
+  if (n === undefined) {
+    if (numbering.of.size >= MAX_NUMBERED_DATES) numbering = { of: new Map() };
+    n = numbering.of.size;
+    numbering.of.set(d, n);
+  }
+  return n;
+}
+
+const NONE = new Float64Array(0);
+
+/** A track's remembered values by date; NaN where none is. */
+class DateValues {
+  private numbering = numbering;
+  private values = NONE;
+  /** Figures set from elsewhere, which the track's own valuation cannot work out again. */
+  fixed: Map<string, number> | null = null;
+
+  private slot(d: string): number {
+    const n = dateNumber(d);
+    if (this.numbering !== numbering) {
+      this.numbering = numbering;
+      this.values = NONE;
+    }
+    return n;
+  }
+
+  get(d: string): number {
+    const n = this.slot(d);
+    return n < this.values.length ? this.values[n] : NaN;
+  }
+
+  set(d: string, v: number): void {
+    const n = this.slot(d);
+    if (n >= this.values.length) {
+      const grown = new Float64Array(Math.max(n + 1, this.values.length * 2, 16)).fill(NaN);
+      grown.set(this.values);
+      this.values = grown;
+    }
+    this.values[n] = v;
+  }
+
+  fix(d: string, v: number): void {
+    (this.fixed ??= new Map()).set(d, v);
+    this.set(d, v);
+  }
+}
+
 // The remembered values of each track's valuation, so a figure fixed from elsewhere can be set among them.
-const memos = new WeakMap<(date: string) => number, Map<string, number>>();
+const memos = new WeakMap<(date: string) => number, DateValues>();
 
 /** Tables ask each track for the same month ends again and again. */
 function memoDates(fn: (date: string) => number): (date: string) => number {
-  const memo = new Map<string, number>();
+  const memo = new DateValues();
   const value = (d: string) => {
     let v = memo.get(d);
-    if (v === undefined) {
-      v = fn(d);
+    if (v !== v) {
+      v = memo.fixed?.get(d) ?? fn(d);
       if (!Number.isFinite(v)) v = 0;
       memo.set(d, v);
     }
@@ -844,7 +904,8 @@ function* endOnModel(tracks: Track[], model: PortfolioModel, asOf: string): Step
     if (Number.isFinite(gap) && Math.abs(gap) >= 0.5) track.adjust = [...(track.adjust ?? []), { date: asOf, amount: gap }];
     // Set among the remembered values rather than asked first on every call: tables ask millions of times.
     const memo = memos.get(own);
-    if (memo) memo.set(asOf, v);
+    // NaN marks a date not yet worked out: a figure that is not a number is answered apart.
+    if (memo && !Number.isNaN(v)) memo.fix(asOf, v);
     else track.value = (t) => (t === asOf ? v : own(t));
     // An asset valued today can take as long as a holding's whole track.
     if (asset) yield;

@@ -1,6 +1,8 @@
 import { dbBatch, dbExecute, SETTING_WRITE_SQL, tablesWritten } from "@/bridge";
 import { haveSchema, installFakeShell, openLedger, type FakeShell } from "@/test/fakeShell";
 import { createQueryClient, DEPENDENT_TABLES, statementTables, writtenTables } from "@/state/queryClient";
+import { benchmarkSeries } from "@/data/whatIf";
+import { keptFromLedger } from "@/engines/ledgerCaches";
 
 describe("tables a write changes", () => {
   it.each([
@@ -121,5 +123,30 @@ describe("invalidation on writes through the bridge", () => {
     };
     await expect(dbExecute("DELETE FROM transactions WHERE id=?", [1])).rejects.toBe("disk I/O error");
     expect(cache.stale()).toEqual(["ledger"]);
+  });
+});
+
+describe("emptying the cache, as the lock does", () => {
+  let shell: FakeShell;
+  beforeEach(() => {
+    shell = installFakeShell({ market_mf_history: () => [{ date: "2026-01-01", nav: "10" }] });
+  });
+  afterEach(() => shell.remove());
+
+  it("also forgets what modules kept of the ledger, and nothing before", async () => {
+    const client = createQueryClient();
+    const forget = vi.fn();
+    keptFromLedger(forget);
+    const fund = { kind: "mf", code: "120503", label: "" } as const;
+    await benchmarkSeries(fund);
+    await benchmarkSeries(fund);
+    expect(shell.called("market_mf_history")).toHaveLength(1);
+    expect(forget).not.toHaveBeenCalled();
+
+    client.clear();
+    expect(forget).toHaveBeenCalledTimes(1);
+    // The series of the family's funds tell what it holds: asked again after an unlock.
+    expect(await benchmarkSeries(fund)).toEqual([{ date: "2026-01-01", value: 10 }]);
+    expect(shell.called("market_mf_history")).toHaveLength(2);
   });
 });

@@ -1,5 +1,6 @@
 import { QueryClient, type Query } from "@tanstack/react-query";
 import { onDbWrite, type DbWrite, type Statement } from "@/bridge/db";
+import { forgetLedgerCaches } from "@/engines/ledgerCaches";
 
 /**
  * Tables whose rows go with a row of the key's table: a delete there deletes
@@ -122,7 +123,8 @@ export const WRITES_SETTLE_MS = 400;
  * The page's one data cache: no refetch on focus, no retries, fresh for 30 s.
  * Queries that name their tables (the shared ledger and what is built from it,
  * see `KEPT_UNTIL_WRITTEN`) are marked stale when a write through the bridge
- * touches one of those tables.
+ * touches one of those tables. Clearing it (the lock does) also empties the
+ * caches modules keep of what they worked out from the ledger.
  */
 export function createQueryClient(): QueryClient {
   const client = new QueryClient({
@@ -150,6 +152,13 @@ export function createQueryClient(): QueryClient {
       void client.refetchQueries({ predicate: builtFrom(tables && [...tables]), type: "active" });
     }, WRITES_SETTLE_MS);
   });
+  const clear = client.clear.bind(client);
+  client.clear = () => {
+    clearTimeout(settle);
+    touched = new Set();
+    clear();
+    forgetLedgerCaches();
+  };
   const mount = client.mount.bind(client);
   const unmount = client.unmount.bind(client);
   client.mount = () => {
