@@ -179,7 +179,7 @@ test.each([
   ["/", "before the frame"],
   ["/settings", "after the screen"],
 ])("a ledger found open on %s is read %s", async (path, when) => {
-  const TXNS = "SELECT * FROM transactions ORDER BY date, id";
+  const TXNS = TXN_STARTS_SQL;
   const reads: string[] = [];
   vault(
     { exists: true, unlocked: true },
