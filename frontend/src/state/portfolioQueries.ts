@@ -267,10 +267,10 @@ export function useSliced<T>(kept: Map<string, Kept<T>> | undefined, key: string
     };
   }, [kept, key, ready]);
   useScreenBusy(!!kept && ready === undefined);
-  if (failed && failed.kept === kept && failed.key === key) throw failed.error;
   // While tracks or sources read afresh (a price refresh, a write) are worked through, what was
   // last shown for the key stays on view, as the queries' own rows do while they read again.
   const shown = useRef<{ key: string; value: T } | null>(null);
+  if (failed && failed.kept === kept && failed.key === key) throw failed.error;
   if (ready !== undefined) shown.current = { key, value: ready };
   return ready ?? (shown.current?.key === key ? shown.current.value : undefined);
 }
