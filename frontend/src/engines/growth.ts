@@ -969,7 +969,12 @@ export function yearSpans(tracks: ReadonlyArray<Track>, basis: Basis, today: str
 
 /** One row per financial or calendar year, from the first money (at most `years` back) to the current one. */
 export function yearRows(tracks: ReadonlyArray<Track>, basis: Basis, today: string = todayIso(), years = 15): YearRow[] {
-  return yearSpans(tracks, basis, today, years).map((span) => ({ ...span, ...periodReturn(tracks, span.a, span.b) }));
+  return yearSpans(tracks, basis, today, years).map((span) => yearRow(tracks, span));
+}
+
+/** The row of `yearRows` for one of its spans. */
+export function yearRow(tracks: ReadonlyArray<Track>, span: YearSpan): YearRow {
+  return { ...span, ...periodReturn(tracks, span.a, span.b) };
 }
 
 /** Year rows with what was owed, borrowed and repaid, and the net worth at each end. */
@@ -1030,47 +1035,56 @@ export function monthRows(
   today: string = todayIso(),
   incomeByMonth?: ReadonlyMap<string, number> | null,
 ): MonthRow[] {
-  return lastMonths(months, today).map((key) => {
-    const end = monthEnd(key);
-    const a = addDays(`${key}-01`, -1);
-    const b = end < today ? end : today;
-    const books = periodBooks(tracks, liabilities, a, b);
-    const r = books.assets;
-    const { borrowed, repaid, newMoney } = books;
-    const income = incomeByMonth?.get(key);
-    const fromIncome = income !== undefined ? fromIncomeOf(newMoney, income) : 0;
-    const stale: string[] = [];
-    for (const t of tracks) {
-      if (!t.priceDate || !(t.value(b) > 0)) continue;
-      const old = [a, b].some((d) => {
-        if (d >= today) return false;
-        const used = t.priceDate!(d);
-        return used !== null && daysBetween(used, d) > 10;
-      });
-      if (old) stale.push(t.label);
-    }
-    const { nwStart, nwEnd } = books;
-    return {
-      key,
-      a,
-      b,
-      partial: b < end,
-      nwStart,
-      nwEnd,
-      change: nwEnd - nwStart,
-      earned: r.growth,
-      ret: r.ret,
-      added: r.added,
-      withdrawn: r.withdrawn,
-      borrowed,
-      repaid,
-      newMoney,
-      fromIncome,
-      notFromIncome: newMoney - fromIncome,
-      corrected: books.adjusted,
-      stale,
-    };
-  });
+  return lastMonths(months, today).map((key) => monthRow(tracks, liabilities, key, today, incomeByMonth));
+}
+
+/** The row of `monthRows` for one month (a "YYYY-MM" key up to the current one). */
+export function monthRow(
+  tracks: ReadonlyArray<Track>,
+  liabilities: ReadonlyArray<Track>,
+  key: string,
+  today: string = todayIso(),
+  incomeByMonth?: ReadonlyMap<string, number> | null,
+): MonthRow {
+  const end = monthEnd(key);
+  const a = addDays(`${key}-01`, -1);
+  const b = end < today ? end : today;
+  const books = periodBooks(tracks, liabilities, a, b);
+  const r = books.assets;
+  const { borrowed, repaid, newMoney } = books;
+  const income = incomeByMonth?.get(key);
+  const fromIncome = income !== undefined ? fromIncomeOf(newMoney, income) : 0;
+  const stale: string[] = [];
+  for (const t of tracks) {
+    if (!t.priceDate || !(t.value(b) > 0)) continue;
+    const old = [a, b].some((d) => {
+      if (d >= today) return false;
+      const used = t.priceDate!(d);
+      return used !== null && daysBetween(used, d) > 10;
+    });
+    if (old) stale.push(t.label);
+  }
+  const { nwStart, nwEnd } = books;
+  return {
+    key,
+    a,
+    b,
+    partial: b < end,
+    nwStart,
+    nwEnd,
+    change: nwEnd - nwStart,
+    earned: r.growth,
+    ret: r.ret,
+    added: r.added,
+    withdrawn: r.withdrawn,
+    borrowed,
+    repaid,
+    newMoney,
+    fromIncome,
+    notFromIncome: newMoney - fromIncome,
+    corrected: books.adjusted,
+    stale,
+  };
 }
 
 export interface SeriesPoint {
@@ -1131,12 +1145,18 @@ export function monthlySeries(tracks: ReadonlyArray<Track>, from: string, to: st
 
 /** XIRR of the tracks' money to a date (investor's sign) and their value on it. */
 export function tracksXirr(tracks: ReadonlyArray<Track>, date: string): number | null {
+  return runSteps(tracksXirrSteps(tracks, date));
+}
+
+/** `tracksXirr` as steps, one per track. */
+export function* tracksXirrSteps(tracks: ReadonlyArray<Track>, date: string): Steps<number | null> {
   // Summed by date as they are read: a family's tracks hold tens of thousands of flows.
   const sums = new Map<string, number>();
   let value = 0;
   for (const t of tracks) {
     for (const m of t.money) if (m.date <= date) sums.set(m.date, (sums.get(m.date) ?? 0) - m.amount);
     value += t.value(date);
+    yield;
   }
   if (value > 0) sums.set(date, (sums.get(date) ?? 0) + value);
   return xirr(Array.from(sums, ([day, amount]) => ({ date: day, amount })));

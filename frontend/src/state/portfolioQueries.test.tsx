@@ -1,7 +1,7 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { act, renderHook, waitFor } from "@testing-library/react";
+import { act, render, renderHook, screen, waitFor } from "@testing-library/react";
 import type Database from "better-sqlite3";
-import type { ReactNode } from "react";
+import { Component, type ReactNode } from "react";
 import { seedFamily } from "@/test/familyLedger";
 import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
 import { AppProvider } from "./AppContext";
@@ -9,8 +9,9 @@ import { createQueryClient } from "./queryClient";
 import { dbBatch, dbExecute, SETTING_WRITE_SQL } from "@/bridge";
 import { HISTORY_STARTS_SQL } from "@/data/historyRebuild";
 import { TXN_STARTS_SQL } from "@/data/portfolio";
-import { afterPaint } from "@/engines/slices";
-import { periodMonths, useCashPeriodSummary, useCashYear, useGrowthTracks, usePortfolio } from "./portfolioQueries";
+import { afterPaint, type Steps } from "@/engines/slices";
+import { ScreenWork, ScreenWorkContext } from "@/ui/screenReady";
+import { periodMonths, useCashPeriodSummary, useCashYear, useGrowthTracks, usePortfolio, useSliced, type Kept } from "./portfolioQueries";
 
 // When the model of a view is built, beside what the bridge is asked, in order.
 const timeline: string[] = [];
@@ -207,5 +208,90 @@ describe.skipIf(!haveSchema)("portfolio queries", () => {
     ["2025-06-01", "2026-01-31", ["2025-06", "2025-07"]],
   ])("months of %s to %s as of 20 Jul 2025", (from, to, months) => {
     expect(periodMonths(from, to, "2025-07-20")).toEqual(months);
+  });
+});
+
+describe("useSliced", () => {
+  function* counted(runs: { n: number }, value: string, fail = false): Steps<string> {
+    runs.n++;
+    yield;
+    if (fail) throw new Error("bad month");
+    yield;
+    return value;
+  }
+
+  function watch() {
+    const work = new ScreenWork();
+    const wrapper = ({ children }: { children: ReactNode }) => <ScreenWorkContext.Provider value={work}>{children}</ScreenWorkContext.Provider>;
+    return { work, wrapper };
+  }
+
+  test("holds the screen until the result is built once for every caller, then draws it from memory", async () => {
+    const { work, wrapper } = watch();
+    const kept = new Map<string, Kept<string>>();
+    const runs = { n: 0 };
+    const use = () => [useSliced(kept, "2025", () => counted(runs, "year")), useSliced(kept, "2025", () => counted(runs, "other"))];
+    const first = renderHook(use, { wrapper });
+    expect(first.result.current).toEqual([undefined, undefined]);
+    expect(work.idle).toBe(false);
+    await waitFor(() => expect(first.result.current).toEqual(["year", "year"]));
+    expect(work.idle).toBe(true);
+    first.unmount();
+    const again = renderHook(use, { wrapper });
+    expect(again.result.current).toEqual(["year", "year"]);
+    expect(work.idle).toBe(true);
+    expect(runs.n).toBe(1);
+  });
+
+  test("keeps what was shown for the key on view, not ready, while the result of newer rows is built", async () => {
+    const { work, wrapper } = watch();
+    const runs = { n: 0 };
+    const view = renderHook(({ kept, key, value }: { kept: Map<string, Kept<string>>; key: string; value: string }) => useSliced(kept, key, () => counted(runs, value)), {
+      wrapper,
+      initialProps: { kept: new Map(), key: "2025", value: "old" },
+    });
+    await waitFor(() => expect(view.result.current).toBe("old"));
+    view.rerender({ kept: new Map(), key: "2025", value: "new" });
+    expect(view.result.current).toBe("old");
+    expect(work.idle).toBe(false);
+    await waitFor(() => expect(view.result.current).toBe("new"));
+    expect(work.idle).toBe(true);
+    // Another year is not drawn with the figures of the last one.
+    view.rerender({ kept: new Map(), key: "2024", value: "2024" });
+    expect(view.result.current).toBeUndefined();
+    await waitFor(() => expect(view.result.current).toBe("2024"));
+  });
+
+  test("a build that fails fails the screen, and the next caller builds again", async () => {
+    const kept = new Map<string, Kept<string>>();
+    const runs = { n: 0 };
+    const errors = vi.spyOn(console, "error").mockImplementation(() => undefined);
+    let caught: unknown = null;
+    class Boundary extends Component<{ children: ReactNode }, { failed: boolean }> {
+      state = { failed: false };
+      static getDerivedStateFromError() {
+        return { failed: true };
+      }
+      componentDidCatch(e: unknown) {
+        caught = e;
+      }
+      render() {
+        return this.state.failed ? null : this.props.children;
+      }
+    }
+    function Year({ fail }: { fail: boolean }) {
+      return <>{useSliced(kept, "2025", () => counted(runs, "year", fail))}</>;
+    }
+    render(
+      <Boundary>
+        <Year fail />
+      </Boundary>,
+    );
+    await waitFor(() => expect(caught).toEqual(new Error("bad month")));
+    expect(kept.has("2025")).toBe(false);
+    render(<Year fail={false} />);
+    expect(await screen.findByText("year")).toBeInTheDocument();
+    expect(runs.n).toBe(2);
+    errors.mockRestore();
   });
 });

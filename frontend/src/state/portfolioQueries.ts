@@ -9,7 +9,7 @@
  */
 import { useQuery, useQueryClient, type Query, type QueryClient, type QueryKey } from "@tanstack/react-query";
 import { buildPortfolioInSlices, withPriceStatus, type LedgerSnapshot } from "@/engines/portfolio";
-import { startTransition, useCallback, useEffect, useMemo, useState } from "react";
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import {
   growthTracksOf,
   loadCashSources,
@@ -21,9 +21,10 @@ import {
   type HistoryParts,
   type LoadedPortfolio,
 } from "@/data/portfolio";
-import { cashLedger, summarizeLedger, yearMonths, type LedgerMonth, type LedgerSummary } from "@/engines/cashLedger";
+import { cashLedger, cashLedgerSteps, summarizeLedger, yearMonths, type LedgerMonth, type LedgerSummary } from "@/engines/cashLedger";
 import { addMonths, todayIso } from "@/engines/dates";
-import { afterPaint, framePainted } from "@/engines/slices";
+import { afterPaint, framePainted, runInSlices, type Steps } from "@/engines/slices";
+import { useScreenBusy } from "@/ui/screenReady";
 import { getSettings } from "@/bridge";
 import { useApp, type Basis } from "./AppContext";
 import { KEPT_UNTIL_WRITTEN, PRICE_STATUS_TABLE, settingsKeptUnder } from "./queryClient";
@@ -221,36 +222,97 @@ export function derivedOf<T>(source: object, key: string, build: () => T): T {
   return byKey.get(key) as T;
 }
 
+/** A result built in slices: the result once done, the build while it runs. */
+export type Kept<T> = T | Promise<T>;
+
+/**
+ * The result kept under `key` in `kept`; while there is none, built in slices by `steps` after
+ * the screen has drawn, and the screen held not ready until it is done. Callers asking for the
+ * same key meanwhile share the build. A build that fails fails the screen, as working it out
+ * while drawing would.
+ */
+export function useSliced<T>(kept: Map<string, Kept<T>> | undefined, key: string, steps: () => Steps<T>): T | undefined {
+  const have = kept?.get(key);
+  const ready = have === undefined || have instanceof Promise ? undefined : have;
+  const [failed, setFailed] = useState<{ kept: Map<string, Kept<T>>; key: string; error: unknown } | null>(null);
+  // Set once a build is done, only to draw again.
+  const [, setBuilt] = useState(0);
+  const stepsNow = useRef(steps);
+  stepsNow.current = steps;
+  useEffect(() => {
+    if (!kept || ready !== undefined) return;
+    let live = true;
+    let build = kept.get(key) as Promise<T> | undefined;
+    if (!build) {
+      const started: Promise<T> = afterPaint()
+        .then(() => runInSlices(stepsNow.current()))
+        .then(
+          (result) => {
+            if (kept.get(key) === started) kept.set(key, result);
+            return result;
+          },
+          (e: unknown) => {
+            if (kept.get(key) === started) kept.delete(key);
+            throw e;
+          },
+        );
+      kept.set(key, (build = started));
+    }
+    build.then(
+      () => live && setBuilt((n) => n + 1),
+      (error: unknown) => live && setFailed({ kept, key, error }),
+    );
+    return () => {
+      live = false;
+    };
+  }, [kept, key, ready]);
+  useScreenBusy(!!kept && ready === undefined);
+  // While tracks or sources read afresh (a price refresh, a write) are worked through, what was
+  // last shown for the key stays on view, as the queries' own rows do while they read again.
+  const shown = useRef<{ key: string; value: T } | null>(null);
+  if (failed && failed.kept === kept && failed.key === key) throw failed.error;
+  if (ready !== undefined) shown.current = { key, value: ready };
+  return ready ?? (shown.current?.key === key ? shown.current.value : undefined);
+}
+
 /**
  * Cash-flow years built from one version of the tracks and sources, kept while
  * those are cached, so a revisit does not build them again.
  */
 const cashYears = new WeakMap<GrowthTracksResult, WeakMap<CashSources, Map<string, unknown>>>();
 
-function remembered<T>(tracks: GrowthTracksResult, sources: CashSources, key: string, build: () => T): T {
+/** What is built from one version of the tracks and sources, by key. */
+export function keptWith<T>(tracks: GrowthTracksResult, sources: CashSources): Map<string, Kept<T>> {
   let bySources = cashYears.get(tracks);
   if (!bySources) cashYears.set(tracks, (bySources = new WeakMap()));
   let byKey = bySources.get(sources);
   if (!byKey) bySources.set(sources, (byKey = new Map()));
-  if (!byKey.has(key)) byKey.set(key, build());
-  return byKey.get(key) as T;
+  return byKey as Map<string, Kept<T>>;
 }
 
-/** The ledger of a financial or calendar year as of today. */
+export interface CashYear {
+  months: LedgerMonth[];
+  year: LedgerSummary;
+  hasIncome: boolean;
+  rows: CashSources["rows"];
+  incomes: CashSources["incomes"];
+}
+
+function* cashYearSteps(t: GrowthTracksResult, s: CashSources, year: number, basis: Basis, asOf: string): Steps<CashYear> {
+  const months = yield* cashLedgerSteps({ tracks: t.tracks, incomes: s.incomes, holdings: s.holdings, months: yearMonths(year, basis), asOf, payroll: s.payroll, sips: s.sips });
+  return { months, year: summarizeLedger(months), hasIncome: s.incomes.length > 0, rows: s.rows, incomes: s.incomes };
+}
+
+/** The ledger of a financial or calendar year as of today, built in slices once the tracks and sources are read. */
 export function useCashYear(year: number, basis: Basis) {
   const tracks = useGrowthTracks();
   const sources = useCashSources();
-  const data = useMemo(() => {
-    if (!tracks.data || !sources.data) return undefined;
-    const s = sources.data;
-    const t = tracks.data;
-    const asOf = todayIso();
-    return remembered(t, s, `${year}:${basis}:${asOf}`, () => {
-      const months = cashLedger({ tracks: t.tracks, incomes: s.incomes, holdings: s.holdings, months: yearMonths(year, basis), asOf, payroll: s.payroll, sips: s.sips });
-      return { months, year: summarizeLedger(months), hasIncome: s.incomes.length > 0, rows: s.rows, incomes: s.incomes };
-    });
-  }, [tracks.data, sources.data, year, basis]);
-  return { data, isLoading: tracks.isLoading || sources.isLoading };
+  const t = tracks.data;
+  const s = sources.data;
+  const asOf = todayIso();
+  const kept = useMemo(() => (t && s ? keptWith<CashYear>(t, s) : undefined), [t, s]);
+  const data = useSliced(kept, `${year}:${basis}:${asOf}`, () => cashYearSteps(t!, s!, year, basis, asOf));
+  return { data, isLoading: tracks.isLoading || sources.isLoading || (!!kept && !data) };
 }
 
 /** Month keys from `from`'s month (from the next one unless `from` is a first) to `to`'s, cut at the current month. */

@@ -7,8 +7,8 @@ import { FileUp, Plus, RefreshCw } from "lucide-react";
 import { useMemo } from "react";
 import { useNavigate } from "react-router";
 import { useApp, useBasis, useViewName } from "@/state/AppContext";
-import { derivedOf, useCashSources, useGrowthTracks, usePortfolio } from "@/state/portfolioQueries";
-import { todayIso, todayLong } from "@/engines/dates";
+import { derivedOf, useCashSources, useCashYear, useGrowthTracks, usePortfolio } from "@/state/portfolioQueries";
+import { fyOf, todayIso, todayLong } from "@/engines/dates";
 import { Button, EmptyState, Loading, PageHeader, failureText } from "@/ui";
 import { PriceStatus, useRefreshPrices } from "@/pages/shared/PriceStatus";
 import { ThisMonthCard } from "@/pages/shared/ThisMonthCard";
@@ -40,6 +40,8 @@ export function OverviewPage() {
   const p = portfolio.data?.p;
   const settings = portfolio.data?.raw.settings ?? {};
   const today = todayIso();
+  // The this-month card's year, built in slices after the tracks: the screen is ready once it is.
+  const cashYear = useCashYear(fyOf(today), "fy");
   const excluded = tracks.data?.excluded ?? [];
   const cards = useMemo(() => {
     const t = tracks.data;
@@ -112,7 +114,7 @@ export function OverviewPage() {
   return (
     <>
       {header}
-      <div className="space-y-4" data-overview={tracks.data && sources.data ? "ready" : "loading"}>
+      <div className="space-y-4" data-overview={tracks.data && sources.data && cashYear.data ? "ready" : "loading"}>
         <MarketsStrip settings={settings} />
         <div className="grid gap-4 xl:grid-cols-[minmax(0,1.35fr)_minmax(0,1fr)]">
           <NetWorthCard p={p} />

@@ -8,7 +8,7 @@
  */
 import type { GrowthTracksResult } from "@/data/portfolio";
 import { runInSlices, type Steps } from "@/engines/slices";
-import { seriesDates, tracksXirr, valueSteps, withLiabilities, yearRows, yearSpans, type Basis, type Track, type YearRowWithDebt } from "@/engines/growth";
+import { seriesDates, tracksXirrSteps, valueSteps, withLiabilities, yearRow, yearSpans, type Basis, type Track, type YearRowWithDebt } from "@/engines/growth";
 import { netWorthPoints, rangeStart } from "@/ui/charts";
 
 export interface GrowthReport {
@@ -24,13 +24,18 @@ function* reportSteps(data: GrowthTracksResult, basis: Basis, today: string, yea
   const assets = data.tracks.filter((t) => !t.liability && !excluded.has(t.bucket));
   const loans = data.tracks.filter((t) => t.liability);
   const dates = new Set<string>([today]);
-  for (const span of yearSpans(assets, basis, today)) dates.add(span.a).add(span.b);
+  const spans = yearSpans(assets, basis, today);
+  for (const span of spans) dates.add(span.a).add(span.b);
   for (const d of seriesDates(rangeStart(assets, today, years), today)) dates.add(d);
   yield;
   yield* valueSteps([...assets, ...loans], [...dates]);
-  const rows = withLiabilities(yearRows(assets, basis, today), loans);
-  yield;
-  const xirr = tracksXirr(assets, today);
+  // A year at a time: each one asks every track for its flows over the year.
+  const rows: YearRowWithDebt[] = [];
+  for (const span of spans) {
+    rows.push(...withLiabilities([yearRow(assets, span)], loans));
+    yield;
+  }
+  const xirr = yield* tracksXirrSteps(assets, today);
   yield;
   netWorthPoints(assets, loans, today, years);
   return { assets, loans, rows, xirr, today };
