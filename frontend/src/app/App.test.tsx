@@ -193,7 +193,8 @@ test.each([
   renderPage(<App />, { path });
   await waitFor(() => expect(document.querySelector("main[data-ready=true]")).not.toBeNull());
   await waitFor(() => expect(reads.length).toBeGreaterThan(0));
-  expect(reads).toEqual([when]);
+  // Later reads (the first refresh's, once the screen is drawn) do not say when the first came.
+  expect(reads[0]).toBe(when);
 });
 
 test("a ledger found open whose first run was cut short is locked, so its password takes it through the setup again", async () => {
