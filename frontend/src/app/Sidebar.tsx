@@ -27,7 +27,7 @@ import { MemberPicker } from "./MemberPicker";
 import { navCounts, type NavCounts } from "./navCounts";
 import { afterPaint } from "@/engines/slices";
 import type { LoadedPortfolio } from "@/data/portfolio";
-import { usePortfolio } from "@/state/portfolioQueries";
+import { portfolioQueryKeys, usePortfolio } from "@/state/portfolioQueries";
 import { useBesideScreen } from "@/ui/screenReady";
 
 interface Entry {
@@ -82,13 +82,10 @@ export function pricesLine(updatedAt: string | null | undefined, now: Date | num
   return `Prices · ${timeAgo(updatedAt, now) ?? fmtInstantDate(updatedAt)}`;
 }
 
-// What the view's portfolio is cached under (its model, and the price refresh's status laid over it).
-const portfolioKeys = (memberId: number | null) => [["portfolio", memberId], ["portfolio", "price-status"]];
-
 /** The view's portfolio, handed up as it loads; its loading never holds the screen beside it. */
 function PortfolioFeed({ onLoaded }: { onLoaded: (loaded: LoadedPortfolio | undefined) => void }) {
   const { memberId } = useApp();
-  useBesideScreen(portfolioKeys(memberId));
+  useBesideScreen(portfolioQueryKeys(memberId));
   const { data } = usePortfolio();
   useEffect(() => onLoaded(data), [data, onLoaded]);
   return null;

@@ -117,10 +117,16 @@ const SNAPSHOTS_AFTER_MS = 2_000;
 
 const PRICE_STATUS_KEYS = settingsKeptUnder(PRICE_STATUS_TABLE);
 
+const PRICE_STATUS_KEY = ["portfolio", "price-status"] as const;
+const portfolioKey = (memberId: number | null) => ["portfolio", memberId] as const;
+
+/** Every query a member's portfolio (null: the family's) is read through: its model, and the price refresh's status laid over it. */
+export const portfolioQueryKeys = (memberId: number | null) => [portfolioKey(memberId), PRICE_STATUS_KEY];
+
 /** The price refresh's status settings as they stand: it writes them on every run, and the ledger is not read again for them. */
 function usePriceStatus() {
   return useQuery({
-    queryKey: ["portfolio", "price-status"],
+    queryKey: PRICE_STATUS_KEY,
     meta: { tables: ["settings", PRICE_STATUS_TABLE] },
     ...KEPT_UNTIL_WRITTEN,
     queryFn: () => getSettings(PRICE_STATUS_KEYS),
@@ -147,7 +153,7 @@ export function usePortfolio(memberId?: number | null) {
   const status = usePriceStatus().data;
   const select = useCallback((loaded: LoadedPortfolio) => loadedWithStatus(loaded, status), [status]);
   return useQuery({
-    queryKey: ["portfolio", member],
+    queryKey: portfolioKey(member),
     meta: { tables: LEDGER_TABLES },
     ...KEPT_UNTIL_WRITTEN,
     queryFn: async ({ signal }) => {
