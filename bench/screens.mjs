@@ -4,8 +4,10 @@
 // screen's first visit after an unlock (clicked to), after a page reload (from the reload's start)
 // and, for the screens that build the growth tracks, after a start (a new program, unlocked into
 // it); a warm revisit; the longest gap between painted frames in each of these; and the memory of
-// the program and of its web process from a freshly started lock screen, after the unlock, after
-// each screen's first visit (so what a screen keeps shows as its own step) and after every screen.
+// the program and of its web process from a freshly started lock screen, after that program's first
+// unlock, after a lock and a second unlock, after each screen's first visit (so what a screen keeps
+// shows as its own step) and after every screen. The bench's own reads of the rows come after all of
+// these, so their parsed copies are never counted as the page's.
 // Each ledger prints its block as it finishes; a summary puts the goals beside both sizes.
 //
 // A screen has settled when its heading is shown and the page area says nothing on it is still
@@ -345,7 +347,7 @@ async function measure(transactions, rounds, market) {
     const times = new Map(SCREENS.map((s) => [s.name, { cold: [], warm: [], shown: [], read: [], rows: 0, reload: [], started: [], startedRead: [], memory: [], gap: { cold: [], warm: [], reload: [], start: [] } }]));
     const unlocked = { settled: [], read: [], pressed: [], gap: [] };
     const first = { settled: [], read: [], pressed: [], gap: [] };
-    const memory = { lock: [], unlock: [], all: [], read: [] };
+    const memory = { lock: [], unlock: [], relock: [], all: [], read: [] };
     for (let i = 0; i < rounds; i++) {
       // The first visit after a start: a new program, unlocked straight into the screen.
       for (const name of [...STARTED.slice(1), STARTED[0]]) {
@@ -360,14 +362,17 @@ async function measure(transactions, rounds, market) {
         await takeGap(app);
         const u = await unlockInto(app, s.path);
         const gap = await takeGap(app);
-        const r = await idleRead(app, SHARED_READS);
         if (name === "Overview") {
           first.settled.push(u.settled);
           first.pressed.push(u.pressed);
-          first.read.push(r.ms);
           first.gap.push(gap);
+          // The first unlock of a fresh program, as a person starts it. The bench reads no rows of
+          // its own in this program until every memory figure is taken (see below).
+          await settle(app);
+          memory.unlock.push(memoryMiB(app));
           break;
         }
+        const r = await idleRead(app, SHARED_READS);
         t.started.push(u.settled);
         t.startedRead.push(r.ms);
         t.gap.start.push(gap);
@@ -375,7 +380,6 @@ async function measure(transactions, rounds, market) {
         app = null;
       }
       times.get("Overview").started.push(first.settled.at(-1));
-      times.get("Overview").startedRead.push(first.read.at(-1));
       times.get("Overview").gap.start.push(first.gap.at(-1));
 
       // The first visit after an unlock: locked and unlocked in the same program.
@@ -385,10 +389,8 @@ async function measure(transactions, rounds, market) {
       unlocked.gap.push(await takeGap(app));
       unlocked.settled.push(u.settled);
       unlocked.pressed.push(u.pressed);
-      // Memory is taken before the bench's own reads, whose parsed rows are not the page's.
       await settle(app);
-      memory.unlock.push(memoryMiB(app));
-      unlocked.read.push((await idleRead(app, SHARED_READS)).ms);
+      memory.relock.push(memoryMiB(app));
       const where = new Map();
       for (const s of SCREENS) {
         if (s.name === "Overview") await visit(app, AWAY);
@@ -406,8 +408,12 @@ async function measure(transactions, rounds, market) {
       }
       await settle(app);
       memory.all.push(memoryMiB(app));
-      // The reads run after the visits, each on an idle page: the 100k rows each one parses leave
-      // garbage that the collector would otherwise clear during the next screen's timed visit.
+      // The reads run after the visits and the memory figures, each on an idle page of the same
+      // program: the 100k rows each one parses leave garbage that is not the page's, and that the
+      // collector would otherwise clear during the next screen's timed visit.
+      first.read.push((await idleRead(app, SHARED_READS)).ms);
+      times.get("Overview").startedRead.push(first.read.at(-1));
+      unlocked.read.push((await idleRead(app, SHARED_READS)).ms);
       for (const s of SCREENS) {
         const t = times.get(s.name);
         const r = await idleRead(app, SHARED_READS);

@@ -46,6 +46,7 @@ function figures(result, screens) {
     gap: top(allGaps),
     lock: memoryOf(memory.lock),
     unlock: memoryOf(memory.unlock),
+    relock: memoryOf(memory.relock),
     all: memoryOf(memory.all),
     read: memoryOf(memory.read),
   };
@@ -75,7 +76,7 @@ export function printLedger(result, screens) {
   console.log(`\nlongest frame gap anywhere: ${f(fig.gap)} (goal 100 ms)`);
   const mib = (m) => `${m.total.toFixed(0)} MiB`;
   console.log(
-    `memory (program + web process): freshly started lock screen ${mib(fig.lock)} · after unlock ${mib(fig.unlock)} (${signed(fig.unlock.total - fig.lock.total)}, goal +250) · after every screen ${mib(fig.all)} (${signed(fig.all.total - fig.lock.total)}, goal +300)`,
+    `memory (program + web process): freshly started lock screen ${mib(fig.lock)} · after its first unlock ${mib(fig.unlock)} (${signed(fig.unlock.total - fig.lock.total)}, goal +250) · after every screen ${mib(fig.all)} (${signed(fig.all.total - fig.lock.total)}, goal +300)`,
   );
 
   // Each screen's first visit after the unlock, in the order visited, once the page is idle again.
@@ -86,8 +87,9 @@ export function printLedger(result, screens) {
       `${label.padEnd(28)} ${m.program.toFixed(0).padStart(8)} ${m.web.toFixed(0).padStart(8)} ${m.total.toFixed(0).padStart(8)} ${(last ? signed(m.total - fig.lock.total) : "").padStart(10)} ${(last ? signed(m.total - last.total) : "").padStart(10)}`,
     );
   line("freshly started lock screen", fig.lock, null);
-  line("after unlock (Overview)", fig.unlock, fig.lock);
-  let last = fig.unlock;
+  line("after the first unlock", fig.unlock, fig.lock);
+  line("after a lock and an unlock", fig.relock, fig.unlock);
+  let last = fig.relock;
   for (const r of fig.rows) {
     line(r.name, r.memory, last);
     last = r.memory;
@@ -106,7 +108,7 @@ export function printSummary(results) {
   const ratio = (w) => (w ? `${(w.v).toFixed(2)}x ${w.name}` : "–");
   const ms = (w) => (w ? `${w.v.toFixed(0)} ms ${w.name}` : "–");
   const steps = (fig) => {
-    let last = fig.unlock;
+    let last = fig.relock;
     let best;
     for (const r of fig.rows) {
       const step = r.memory.total - last.total;
@@ -132,7 +134,8 @@ export function printSummary(results) {
     ["screen shown, slowest", "≤ 100 ms", ({ fig }) => ms(worst(fig, (r) => r.shown))],
     ["longest frame gap anywhere", "≤ 100 ms", ({ fig }) => `${fig.gap.toFixed(0)} ms`],
     ["memory, freshly started lock screen", "", ({ fig }) => `${fig.lock.total.toFixed(0)} MiB`],
-    ["memory after unlock", "≤ +250 MiB", ({ fig }) => `${signed(fig.unlock.total - fig.lock.total)} MiB`],
+    ["memory after the first unlock", "≤ +250 MiB", ({ fig }) => `${signed(fig.unlock.total - fig.lock.total)} MiB`],
+    ["memory after a lock and an unlock", "", ({ fig }) => `${signed(fig.relock.total - fig.lock.total)} MiB`],
     ["memory after every screen", "≤ +300 MiB", ({ fig }) => `${signed(fig.all.total - fig.lock.total)} MiB`],
     ["  of which the web process", "", ({ fig }) => `${signed(fig.all.web - fig.lock.web)} MiB`],
     ["largest step of one first visit", "", ({ fig }) => {
