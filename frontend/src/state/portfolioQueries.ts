@@ -7,7 +7,7 @@
  * it, until a write through the bridge touches a table it was read from (see
  * queryClient.ts); a revisit draws from memory.
  */
-import { useQuery, useQueryClient, type Query, type QueryClient, type QueryKey } from "@tanstack/react-query";
+import { hashKey, useQuery, useQueryClient, type Query, type QueryClient, type QueryKey } from "@tanstack/react-query";
 import { buildPortfolioInSlices, withPriceStatus, type LedgerSnapshot } from "@/engines/portfolio";
 import { startTransition, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import {
@@ -176,6 +176,8 @@ export function usePortfolio(memberId?: number | null, { read = true }: { read?:
   });
 }
 
+const tracksKey = (memberId: number | null) => ["portfolio", "tracks", memberId] as const;
+
 /**
  * The growth tracks of a member (null: the whole family); without an argument,
  * the view's member. A holding's page asks for the whole family, so a holding
@@ -185,7 +187,7 @@ export function useGrowthTracks(memberId?: number | null) {
   const app = useApp();
   const client = useQueryClient();
   const member = memberId === undefined ? app.memberId : memberId;
-  const queryKey = ["portfolio", "tracks", member];
+  const queryKey = tracksKey(member);
   return useQuery({
     queryKey,
     meta: { tables: TRACK_TABLES },
@@ -232,12 +234,15 @@ export function derivedOf<T>(source: object, key: string, build: () => T): T {
 /** A result built in slices: the result once done, the build while it runs. */
 export type Kept<T> = T | Promise<T>;
 
-/** The build under way for `key`, started when there is none; a result kept already is handed back as it is. */
-function startBuild<T>(kept: Map<string, Kept<T>>, key: string, steps: () => Steps<T>): Promise<T> {
+/**
+ * The build under way for `key`, started when there is none (its first slice after `first`); a
+ * result kept already is handed back as it is.
+ */
+function startBuild<T>(kept: Map<string, Kept<T>>, key: string, steps: () => Steps<T>, first: () => Promise<void> = nextTask): Promise<T> {
   const have = kept.get(key);
   if (have !== undefined) return Promise.resolve(have);
-  // In a task of its own: the render that asked is committed and painted between its slices.
-  const started: Promise<T> = nextTask()
+  // By default in a task of its own: the render that asked is committed and painted between its slices.
+  const started: Promise<T> = first()
     .then(() => runInSlices(steps()))
     .then(
       (result) => {
@@ -329,8 +334,22 @@ export function useCashYear(year: number, basis: Basis) {
   const t = tracks.data;
   const s = sources.data;
   const asOf = todayIso();
+  const key = `${year}:${basis}:${asOf}`;
+  const client = useQueryClient();
+  const { memberId } = useApp();
+  // Begun the moment the tracks are built, in the task that built them, before the screen is
+  // drawn with them: a year done in its first slice is then drawn with the tracks, once.
+  useEffect(() => {
+    if (!s) return;
+    const hash = hashKey(tracksKey(memberId));
+    return client.getQueryCache().subscribe((e) => {
+      if (e.type !== "updated" || e.action.type !== "success" || e.query.queryHash !== hash) return;
+      const built = e.query.state.data as GrowthTracksResult | undefined;
+      if (built) startBuild(keptWith<CashYear>(built, s), key, () => cashYearSteps(built, s, year, basis, asOf), () => Promise.resolve()).catch(() => undefined);
+    });
+  }, [client, memberId, s, key, year, basis, asOf]);
   const kept = useMemo(() => (t && s ? keptWith<CashYear>(t, s) : undefined), [t, s]);
-  const data = useSliced(kept, `${year}:${basis}:${asOf}`, () => cashYearSteps(t!, s!, year, basis, asOf), tracks.isPending || sources.isPending);
+  const data = useSliced(kept, key, () => cashYearSteps(t!, s!, year, basis, asOf), tracks.isPending || sources.isPending);
   return { data, isLoading: tracks.isLoading || sources.isLoading || (!!kept && !data) };
 }
 
