@@ -9,6 +9,7 @@ import { App, WINDOW_RELOADED } from "./App";
 import "./Unlocked";
 import { AppRoutes, NpsDetailRedirect } from "./routes";
 import { TXN_STARTS_SQL } from "@/data/portfolio";
+import { HISTORY_STARTS_SQL } from "@/data/historyRebuild";
 
 afterEach(() => delete window.__BRISVALE_IPC__);
 
@@ -206,4 +207,32 @@ test("a ledger found open whose first run was cut short is locked, so its passwo
   expect(await screen.findByRole("heading", { name: "Welcome back" })).toBeInTheDocument();
   expect(shell.called("vault_lock")).toHaveLength(1);
   expect(screen.queryByRole("navigation", { name: "Main" })).toBeNull();
+});
+
+// The ledger answers one read at a time: a growth screen's history is asked for with the ledger,
+// and read while the ledger's replies are taken apart, not once they all are.
+test("a ledger found open on a screen that draws growth has its history asked for with the ledger", async () => {
+  const asked: string[] = [];
+  let historyAsked = () => {};
+  const history = new Promise<void>((r) => (historyAsked = r));
+  vault(
+    { exists: true, unlocked: true },
+    {
+      db_query: async ({ sql }) => {
+        if (sql === HISTORY_STARTS_SQL) {
+          asked.push("history");
+          historyAsked();
+        }
+        // The ledger's transactions come in only once the history has been asked for.
+        if (sql === TXN_STARTS_SQL) {
+          asked.push("ledger");
+          await history;
+        }
+        return String(sql).startsWith("SELECT key, value FROM settings") ? [{ key: "family_name", value: "Rao Family" }] : [];
+      },
+    },
+  );
+  renderPage(<App />, { path: "/" });
+  await waitFor(() => expect(asked).toContain("history"));
+  await waitFor(() => expect(document.querySelector("main[data-ready=true]")).not.toBeNull());
 });

@@ -14,8 +14,24 @@ import { Loading, Logo, useToast, failureToast } from "@/ui";
 
 export const DEV_START_COMMAND = "bash scripts/run.sh";
 
-const loadUnlocked = () => import("./Unlocked");
-const Unlocked = lazy(async () => ({ default: (await loadUnlocked()).Unlocked }));
+let unlockedCode: typeof import("./Unlocked") | undefined;
+const loadUnlocked = () => import("./Unlocked").then((m) => (unlockedCode = m));
+const LazyUnlocked = lazy(async () => ({ default: (await loadUnlocked()).Unlocked }));
+
+/**
+ * The open ledger's application, drawn at once when its code is in. Put off behind a loading
+ * state, it would wait on: a screen revealed after a fallback is held until 300 ms after that
+ * fallback appeared.
+ */
+function Unlocked({ lock }: { lock: () => Promise<void> }) {
+  // Chosen once per mount: a switch from one to the other would mount the application afresh.
+  const [Shown] = useState(() => unlockedCode?.Unlocked ?? LazyUnlocked);
+  return (
+    <Suspense fallback={<Loading />}>
+      <Shown lock={lock} />
+    </Suspense>
+  );
+}
 
 const NO_LEDGER: VaultStatus = { exists: false, unlocked: false, data_dir: "" };
 
@@ -52,11 +68,15 @@ export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
   const opening = useRef(pathname);
   opening.current = pathname;
   const setupFound = useCallback(() => {
-    setSetupChecked(true);
-    void loadUnlocked().then(
-      (m) => m.openAhead(client, opening.current),
-      () => undefined, // drawing the application reports it
-    );
+    // The application's code and its first screen's are in before it is drawn, so both draw at
+    // once. A chunk that failed is loaded again, and reported, when it is drawn.
+    void loadUnlocked()
+      .then((m) => {
+        m.openAhead(client, opening.current);
+        return m.preloadScreen(opening.current);
+      })
+      .catch(() => undefined)
+      .finally(() => setSetupChecked(true));
   }, [client]);
 
   const refreshStatus = useCallback(async () => {
@@ -133,11 +153,7 @@ export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
   if (!status) return <Loading />;
   if (status.unlocked && !setupChecked) return <SetupCheck onChecked={setupFound} lock={lock} />;
   if (status.unlocked) {
-    return (
-      <Suspense fallback={<Loading />}>
-        <Unlocked lock={lock} />
-      </Suspense>
-    );
+    return <Unlocked lock={lock} />;
   }
   return <LockScreen exists={status.exists} interrupted={status.interrupted_swap} onUnlocked={unlocked} />;
 }

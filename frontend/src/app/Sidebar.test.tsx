@@ -6,6 +6,8 @@ import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell }
 import { renderPage } from "@/test/render";
 import type { DriveStatus } from "@/bridge";
 import { AppProvider } from "@/state/AppContext";
+import { usePortfolio } from "@/state/portfolioQueries";
+import { TXN_STARTS_SQL } from "@/data/portfolio";
 import { useState } from "react";
 import { pricesLine, Sidebar } from "./Sidebar";
 
@@ -141,5 +143,24 @@ describe.skipIf(!haveSchema)("the sidebar", () => {
     expect(status).toHaveTextContent("Backup · 20 Jun 2025");
     expect(status).toHaveTextContent("Prices · 30 Jun 2025");
     expect(ledgerReads().length).toBeGreaterThan(0);
+  });
+
+  it("draws its figures as soon as the screen beside it has built the view's model, before the screen is drawn", async () => {
+    function ScreenWithThePortfolio() {
+      const { data } = usePortfolio();
+      return <p>{data ? "model built" : "building"}</p>;
+    }
+    show(
+      NOT_CONNECTED,
+      <>
+        <Sidebar screenShown={false} />
+        <ScreenWithThePortfolio />
+      </>,
+    );
+    await screen.findByText("model built");
+    await waitFor(() => expect(count("Investments")).toBe("2"));
+    expect(screen.getByTestId("sidebar-status")).toHaveTextContent("Prices · 30 Jun 2025");
+    // One read of the ledger, the screen's.
+    expect(shell.called("db_query").filter((a) => a.sql === TXN_STARTS_SQL)).toHaveLength(1);
   });
 });

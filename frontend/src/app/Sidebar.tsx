@@ -82,11 +82,14 @@ export function pricesLine(updatedAt: string | null | undefined, now: Date | num
   return `Prices · ${timeAgo(updatedAt, now) ?? fmtInstantDate(updatedAt)}`;
 }
 
-/** The view's portfolio, handed up as it loads; its loading never holds the screen beside it. */
-function PortfolioFeed({ onLoaded }: { onLoaded: (loaded: LoadedPortfolio | undefined) => void }) {
+/**
+ * The view's portfolio, handed up as it loads; its loading never holds the screen beside it.
+ * `read`: false to take it only once the screen has built it.
+ */
+function PortfolioFeed({ read, onLoaded }: { read: boolean; onLoaded: (loaded: LoadedPortfolio | undefined) => void }) {
   const { memberId } = useApp();
   useBesideScreen(portfolioQueryKeys(memberId));
-  const { data } = usePortfolio();
+  const { data } = usePortfolio(undefined, { read });
   useEffect(() => onLoaded(data), [data, onLoaded]);
   return null;
 }
@@ -94,7 +97,7 @@ function PortfolioFeed({ onLoaded }: { onLoaded: (loaded: LoadedPortfolio | unde
 /**
  * `screenShown`: whether the screen beside it is drawn. The sidebar's figures need the whole
  * portfolio; they are built once the screen is drawn, so a screen that shows none of it never
- * waits for it, and one that does has built it by then.
+ * waits for it, and drawn as soon as a screen that shows it has built it.
  */
 export function Sidebar({ screenShown = true }: { screenShown?: boolean }) {
   const { lock } = useApp();
@@ -135,7 +138,7 @@ export function Sidebar({ screenShown = true }: { screenShown?: boolean }) {
       // Whoever waits for the window fully drawn (the bench) waits for these figures too.
       data-ready={portfolio ? "true" : "false"}
     >
-      {figuresDue && <PortfolioFeed onLoaded={setPortfolio} />}
+      <PortfolioFeed read={figuresDue} onLoaded={setPortfolio} />
       <div className="px-4 pt-5 pb-4">
         <Logo tone="reverse" height={21} />
       </div>

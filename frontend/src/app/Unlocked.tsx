@@ -22,9 +22,11 @@ const MARKET_JOBS: RefreshJobs = {
 /**
  * Starts what the screen at `pathname` is drawn from the moment the ledger opens: its code, the
  * whole ledger's read when it shows the portfolio and, when it draws growth, the dated history's
- * once the ledger is in. The ledger travels while the application draws its frame, the history
- * while the model is built (asked together, the history's reply would hold the ledger's back),
- * and the screen joins both. A screen that shows nothing of the portfolio reads none of it ahead.
+ * with it. Both travel while the application draws its frame, and the screen joins them. The
+ * ledger answers one read at a time: asked together, the history is read while the ledger's
+ * replies are taken apart and both are in well before the history asked after the ledger would
+ * be, which the growth tracks wait for. A screen that shows nothing of the portfolio reads none
+ * of it ahead.
  */
 export function openAhead(client: QueryClient, pathname: string) {
   // Drawing the screen loads it again, or reads again, and shows what went wrong.
@@ -33,7 +35,7 @@ export function openAhead(client: QueryClient, pathname: string) {
   const reads = screenReads(pathname);
   if (reads === "none") return;
   const ledger = sharedLedger(client);
-  if (reads === "growth") ledger.then(() => sharedHistory(client)).catch(failed);
+  if (reads === "growth") sharedHistory(client).catch(failed);
   else ledger.catch(failed);
 }
 

@@ -262,6 +262,24 @@ describe("useSliced", () => {
     await waitFor(() => expect(view.result.current).toBe("2024"));
   });
 
+  test("holds the screen while what it is built from is still read, so the frame those rows land in is not ready", async () => {
+    const { work, wrapper } = watch();
+    const runs = { n: 0 };
+    const view = renderHook(({ kept, due }: { kept: Map<string, Kept<string>> | undefined; due: boolean }) => useSliced(kept, "2025", () => counted(runs, "year"), due), {
+      wrapper,
+      initialProps: { kept: undefined as Map<string, Kept<string>> | undefined, due: true },
+    });
+    expect(work.idle).toBe(false);
+    // The rows are in (the tracks): held on while the result is built.
+    view.rerender({ kept: new Map(), due: false });
+    expect(work.idle).toBe(false);
+    await waitFor(() => expect(view.result.current).toBe("year"));
+    expect(work.idle).toBe(true);
+    // Rows that failed to come leave nothing to wait for.
+    view.rerender({ kept: undefined, due: false });
+    expect(work.idle).toBe(true);
+  });
+
   test("a build that fails fails the screen, and the next caller builds again", async () => {
     const kept = new Map<string, Kept<string>>();
     const runs = { n: 0 };

@@ -7,7 +7,7 @@
  * it, until a write through the bridge touches a table it was read from (see
  * queryClient.ts); a revisit draws from memory.
  */
-import { useQuery, useQueryClient, type Query, type QueryClient, type QueryKey } from "@tanstack/react-query";
+import { hashKey, useQuery, useQueryClient, type Query, type QueryClient, type QueryKey } from "@tanstack/react-query";
 import { buildPortfolioInSlices, withPriceStatus, type LedgerSnapshot } from "@/engines/portfolio";
 import { startTransition, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import {
@@ -23,7 +23,7 @@ import {
 } from "@/data/portfolio";
 import { cashLedger, cashLedgerSteps, summarizeLedger, yearMonths, type LedgerMonth, type LedgerSummary } from "@/engines/cashLedger";
 import { addMonths, todayIso } from "@/engines/dates";
-import { afterPaint, framePainted, runInSlices, type Steps } from "@/engines/slices";
+import { afterPaint, framePainted, nextTask, runInSlices, type Steps } from "@/engines/slices";
 import { useScreenBusy } from "@/ui/screenReady";
 import { getSettings } from "@/bridge";
 import { useApp, type Basis } from "./AppContext";
@@ -124,12 +124,13 @@ const portfolioKey = (memberId: number | null) => ["portfolio", memberId] as con
 export const portfolioQueryKeys = (memberId: number | null) => [portfolioKey(memberId), PRICE_STATUS_KEY];
 
 /** The price refresh's status settings as they stand: it writes them on every run, and the ledger is not read again for them. */
-function usePriceStatus() {
+function usePriceStatus(enabled: boolean) {
   return useQuery({
     queryKey: PRICE_STATUS_KEY,
     meta: { tables: ["settings", PRICE_STATUS_TABLE] },
     ...KEPT_UNTIL_WRITTEN,
     queryFn: () => getSettings(PRICE_STATUS_KEYS),
+    enabled,
   });
 }
 
@@ -145,12 +146,15 @@ function loadedWithStatus(loaded: LoadedPortfolio, status: Readonly<Record<strin
   return out;
 }
 
-/** The portfolio of a member (null: the whole family); without an argument, the view's member. */
-export function usePortfolio(memberId?: number | null) {
+/**
+ * The portfolio of a member (null: the whole family); without an argument, the view's member.
+ * `read`: false to read and build nothing, only take the model once another caller has built it.
+ */
+export function usePortfolio(memberId?: number | null, { read = true }: { read?: boolean } = {}) {
   const app = useApp();
   const client = useQueryClient();
   const member = memberId === undefined ? app.memberId : memberId;
-  const status = usePriceStatus().data;
+  const status = usePriceStatus(read).data;
   const select = useCallback((loaded: LoadedPortfolio) => loadedWithStatus(loaded, status), [status]);
   return useQuery({
     queryKey: portfolioKey(member),
@@ -165,11 +169,14 @@ export function usePortfolio(memberId?: number | null) {
       return loadPortfolio(member, undefined, { ledger: Promise.resolve(raw), snapshotsAfterMs: SNAPSHOTS_AFTER_MS });
     },
     select,
+    enabled: read,
     // Kept as built: what is drawn from a model is remembered by its identity, and a copy
     // merged with the last one would be another identity, drawn from again.
     structuralSharing: false,
   });
 }
+
+const tracksKey = (memberId: number | null) => ["portfolio", "tracks", memberId] as const;
 
 /**
  * The growth tracks of a member (null: the whole family); without an argument,
@@ -180,24 +187,20 @@ export function useGrowthTracks(memberId?: number | null) {
   const app = useApp();
   const client = useQueryClient();
   const member = memberId === undefined ? app.memberId : memberId;
-  const queryKey = ["portfolio", "tracks", member];
+  const queryKey = tracksKey(member);
   return useQuery({
     queryKey,
     meta: { tables: TRACK_TABLES },
     ...KEPT_UNTIL_WRITTEN,
     queryFn: async ({ signal }): Promise<GrowthTracksResult> => {
       // The tracks end on the view's model, so it is built first (or joined, when the screen's
-      // own figures are building it). The history, the largest reply after the ledger's, is
-      // asked for two frames after that (the first may come before the model's figures are
-      // drawn): it then lands once the screen drawn from the model is on view, not while it
-      // is painted.
+      // own figures are building it). The history is asked for after that; a screen opened with
+      // the ledger has it read ahead (see openAhead), in by now, and the tracks are built at once.
       const drawn = framePainted();
       const raw = await sharedLedger(client);
       if (!drawn()) await afterPaint();
       signal.throwIfAborted();
       await buildPortfolioInSlices(raw, member);
-      await afterPaint();
-      await afterPaint();
       // A ledger locked meanwhile (its cache emptied) is read no further, and nothing of it comes
       // back into the cache. A build only called off (its screen left) still reads the history:
       // the screen that asks next joins that read.
@@ -232,39 +235,54 @@ export function derivedOf<T>(source: object, key: string, build: () => T): T {
 export type Kept<T> = T | Promise<T>;
 
 /**
- * The result kept under `key` in `kept`; while there is none, built in slices by `steps` after
- * the screen has drawn, and the screen held not ready until it is done. Callers asking for the
- * same key meanwhile share the build. A build that fails fails the screen, as working it out
- * while drawing would.
+ * The build under way for `key`, started when there is none (its first slice after `first`); a
+ * result kept already is handed back as it is.
  */
-export function useSliced<T>(kept: Map<string, Kept<T>> | undefined, key: string, steps: () => Steps<T>): T | undefined {
+function startBuild<T>(kept: Map<string, Kept<T>>, key: string, steps: () => Steps<T>, first: () => Promise<void> = nextTask): Promise<T> {
+  const have = kept.get(key);
+  if (have !== undefined) return Promise.resolve(have);
+  // By default in a task of its own: the render that asked is committed and painted between its slices.
+  const started: Promise<T> = first()
+    .then(() => runInSlices(steps()))
+    .then(
+      (result) => {
+        if (kept.get(key) === started) kept.set(key, result);
+        return result;
+      },
+      (e: unknown) => {
+        if (kept.get(key) === started) kept.delete(key);
+        throw e;
+      },
+    );
+  kept.set(key, started);
+  return started;
+}
+
+/**
+ * The result kept under `key` in `kept`; while there is none, built in slices by `steps` from
+ * the render that asks, and the screen held not ready until it is done, and from before, while
+ * `inputsDue` (what it is built from is still being read): the frame the reads end in would
+ * otherwise find the screen ready before it has drawn them and asked for the build. Callers
+ * asking for the same key meanwhile share the build. A build that fails fails the screen, as
+ * working it out while drawing would.
+ */
+export function useSliced<T>(kept: Map<string, Kept<T>> | undefined, key: string, steps: () => Steps<T>, inputsDue = false): T | undefined {
   const have = kept?.get(key);
   const ready = have === undefined || have instanceof Promise ? undefined : have;
   const [failed, setFailed] = useState<{ kept: Map<string, Kept<T>>; key: string; error: unknown } | null>(null);
   // Set once a build is done, only to draw again.
   const [, setBuilt] = useState(0);
+  // Started by the render that first has what it is built from, not in an effect after that
+  // render is painted: every render asking for the key shares the one build, which tells its end
+  // (or its failure) through the effect below.
+  const failedHere = !!failed && failed.kept === kept && failed.key === key;
+  if (kept && have === undefined && !failedHere) startBuild(kept, key, steps).catch(() => undefined);
   const stepsNow = useRef(steps);
   stepsNow.current = steps;
   useEffect(() => {
     if (!kept || ready !== undefined) return;
     let live = true;
-    let build = kept.get(key) as Promise<T> | undefined;
-    if (!build) {
-      const started: Promise<T> = afterPaint()
-        .then(() => runInSlices(stepsNow.current()))
-        .then(
-          (result) => {
-            if (kept.get(key) === started) kept.set(key, result);
-            return result;
-          },
-          (e: unknown) => {
-            if (kept.get(key) === started) kept.delete(key);
-            throw e;
-          },
-        );
-      kept.set(key, (build = started));
-    }
-    build.then(
+    startBuild(kept, key, stepsNow.current).then(
       () => live && setBuilt((n) => n + 1),
       (error: unknown) => live && setFailed({ kept, key, error }),
     );
@@ -272,11 +290,11 @@ export function useSliced<T>(kept: Map<string, Kept<T>> | undefined, key: string
       live = false;
     };
   }, [kept, key, ready]);
-  useScreenBusy(!!kept && ready === undefined);
+  useScreenBusy((!!kept || inputsDue) && ready === undefined);
   // While tracks or sources read afresh (a price refresh, a write) are worked through, what was
   // last shown for the key stays on view, as the queries' own rows do while they read again.
   const shown = useRef<{ key: string; value: T } | null>(null);
-  if (failed && failed.kept === kept && failed.key === key) throw failed.error;
+  if (failedHere) throw failed.error;
   if (ready !== undefined) shown.current = { key, value: ready };
   return ready ?? (shown.current?.key === key ? shown.current.value : undefined);
 }
@@ -316,8 +334,22 @@ export function useCashYear(year: number, basis: Basis) {
   const t = tracks.data;
   const s = sources.data;
   const asOf = todayIso();
+  const key = `${year}:${basis}:${asOf}`;
+  const client = useQueryClient();
+  const { memberId } = useApp();
+  // Begun the moment the tracks are built, in the task that built them, before the screen is
+  // drawn with them: a year done in its first slice is then drawn with the tracks, once.
+  useEffect(() => {
+    if (!s) return;
+    const hash = hashKey(tracksKey(memberId));
+    return client.getQueryCache().subscribe((e) => {
+      if (e.type !== "updated" || e.action.type !== "success" || e.query.queryHash !== hash) return;
+      const built = e.query.state.data as GrowthTracksResult | undefined;
+      if (built) startBuild(keptWith<CashYear>(built, s), key, () => cashYearSteps(built, s, year, basis, asOf), () => Promise.resolve()).catch(() => undefined);
+    });
+  }, [client, memberId, s, key, year, basis, asOf]);
   const kept = useMemo(() => (t && s ? keptWith<CashYear>(t, s) : undefined), [t, s]);
-  const data = useSliced(kept, `${year}:${basis}:${asOf}`, () => cashYearSteps(t!, s!, year, basis, asOf));
+  const data = useSliced(kept, key, () => cashYearSteps(t!, s!, year, basis, asOf), tracks.isPending || sources.isPending);
   return { data, isLoading: tracks.isLoading || sources.isLoading || (!!kept && !data) };
 }
 

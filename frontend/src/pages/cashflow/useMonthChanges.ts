@@ -28,7 +28,7 @@ export function useMonthChanges(keys: ReadonlyArray<string>, options: { leaveOut
   const today = todayIso();
   // Kept with the tracks and sources they come from: a revisit draws from memory.
   const kept = useMemo(() => (t && s ? keptWith<MonthChanges>(t, s) : undefined), [t, s]);
-  const data = useSliced(kept, `months:${wanted}:${leaveOut}:${today}`, () => monthChangesSteps(t!, s!, wanted, leaveOut, today));
+  const data = useSliced(kept, `months:${wanted}:${leaveOut}:${today}`, () => monthChangesSteps(t!, s!, wanted, leaveOut, today), tracks.isPending || sources.isPending);
   return { data, isLoading: tracks.isLoading || sources.isLoading || (!!kept && !data) };
 }
 

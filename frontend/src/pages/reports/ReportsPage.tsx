@@ -11,7 +11,7 @@ import { ASSET_CLASSES } from "@/engines/catalog";
 import { fmtDate, todayIso } from "@/engines/dates";
 import { Button, Card, EmptyState, Loading, PageHeader, Segmented, useToast, failureText, failureToast } from "@/ui";
 import { ChartLegend, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, SAVED_LEGEND } from "@/ui/charts";
-import { afterPaint } from "@/engines/slices";
+import { nextTask } from "@/engines/slices";
 import { GrowthSummary } from "./GrowthSummary";
 import { LoansTable } from "./LoansTable";
 import { YearTable } from "./YearTable";
@@ -52,7 +52,9 @@ function useReport(data: GrowthTracksResult | undefined, memberId: number | null
   }, []);
   useEffect(() => {
     if (!data || ready) return;
-    void afterPaint()
+    // Begun as soon as the tracks are in, in a task of its own: the screen's loading state is
+    // painted between its slices.
+    void nextTask()
       .then(() => (mounted.current ? buildReport(data, basis, today, years) : undefined))
       .then(
         (report) => {
