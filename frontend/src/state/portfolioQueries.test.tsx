@@ -100,7 +100,7 @@ describe.skipIf(!haveSchema)("portfolio queries", () => {
     expect(reads()).toBe(3);
   });
 
-  it("asks for the history once the view's model is built and drawn, so its large reply lands after the model's figures", async () => {
+  it("asks for the history once the view's model is built, unless a screen opened with the ledger read it ahead", async () => {
     const HISTORY = HISTORY_STARTS_SQL;
     const query = shell.handlers.db_query;
     shell.handlers.db_query = async (args) => {
@@ -121,7 +121,7 @@ describe.skipIf(!haveSchema)("portfolio queries", () => {
     onModelBuilt.run = () => client.clear();
     renderHook(() => useGrowthTracks(), { wrapper });
     await waitFor(() => expect(timeline).toContain("model built"));
-    // Past the frames the tracks wait before their next read.
+    // Past any frame a read might still wait for.
     for (let i = 0; i < 3; i++) await act(() => afterPaint());
     expect(shell.called("db_query").filter((a) => a.sql === HISTORY)).toHaveLength(0);
     expect(client.getQueryCache().getAll()).toHaveLength(0);
