@@ -1,4 +1,4 @@
-import { useCallback, useLayoutEffect, useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useRef, useState, type RefCallback } from "react";
 import { FIRST_ROWS } from "./useRowsInSlices";
 
 /** A row's height before one has been drawn to measure: a holding's two lines. */
@@ -10,7 +10,7 @@ const STEP = 8;
 
 export interface RowsInView {
   /** Goes on the table's body: its place on the page decides which rows are in view. */
-  body: (el: HTMLTableSectionElement | null) => void;
+  body: RefCallback<HTMLTableSectionElement>;
   from: number;
   to: number;
   /** Heights of the rows not drawn above and below those, kept by spacer rows. */
@@ -39,19 +39,22 @@ function scrollerOf(el: HTMLElement): HTMLElement | null {
  */
 export function useRowsInView(total: number, firstRows = FIRST_ROWS): RowsInView {
   const [range, setRange] = useState(() => ({ from: 0, to: Math.min(total, firstRows), h: ROW_ESTIMATE_PX }));
-  const [el, setEl] = useState<HTMLTableSectionElement | null>(null);
+  // The body is kept in a ref, not in state: a body put in state drew the whole table a second
+  // time, in the commit that mounted it, before it was measured.
+  const el = useRef<HTMLTableSectionElement | null>(null);
   const rowHeight = useRef<{ h: number; width: number } | null>(null);
   const totalRef = useRef(total);
   totalRef.current = total;
 
   const measure = useCallback(() => {
-    if (!el) return;
+    const body = el.current;
+    if (!body) return;
     // Looked up each time: a table that fitted when it was drawn scrolls once its rows grow.
-    const scroller = scrollerOf(el);
+    const scroller = scrollerOf(body);
     const view = scroller ? scroller.getBoundingClientRect() : { top: 0, bottom: window.innerHeight };
-    const body = el.getBoundingClientRect();
+    const box = body.getBoundingClientRect();
     const n = totalRef.current;
-    if (view.bottom - view.top <= 0 || body.height <= 0) {
+    if (view.bottom - view.top <= 0 || box.height <= 0) {
       setRange((r) => (r.from === 0 && r.to === n ? r : { from: 0, to: n, h: r.h }));
       return;
     }
@@ -63,7 +66,7 @@ export function useRowsInView(total: number, firstRows = FIRST_ROWS): RowsInView
     if (!h) {
       let sum = 0;
       let rows = 0;
-      for (const tr of el.rows) {
+      for (const tr of body.rows) {
         if (tr.dataset.spacer !== undefined) continue;
         sum += tr.getBoundingClientRect().height;
         rows += 1;
@@ -71,36 +74,48 @@ export function useRowsInView(total: number, firstRows = FIRST_ROWS): RowsInView
       h = rows && sum > 0 ? sum / rows : ROW_ESTIMATE_PX;
       if (rows) rowHeight.current = { h, width: window.innerWidth };
     }
-    const first = Math.floor((view.top - body.top) / h) - OVERSCAN;
-    const last = Math.ceil((view.bottom - body.top) / h) + OVERSCAN;
+    const first = Math.floor((view.top - box.top) / h) - OVERSCAN;
+    const last = Math.ceil((view.bottom - box.top) / h) + OVERSCAN;
     const from = Math.min(n, Math.max(0, Math.floor(first / STEP) * STEP));
     const to = Math.min(n, Math.max(from, Math.ceil(last / STEP) * STEP));
     setRange((r) => (from === r.from && to === r.to && h === r.h ? r : { from, to, h }));
-  }, [el]);
+  }, []);
 
-  // Measured before the first paint, and again whenever the page scrolls (any box: scrolls
+  // Measured as the body is put on the page, before the first paint (the page's own layout,
+  // which the paint would need anyway), and again whenever the page scrolls (any box: scrolls
   // reach the document on their way down), the window changes size or something on the page
   // grows or shrinks and moves the table.
-  useLayoutEffect(() => {
-    if (!el) return;
-    measure();
-    document.addEventListener("scroll", measure, { capture: true, passive: true });
-    window.addEventListener("resize", measure);
-    const resized = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
-    const page = scrollerOf(el)?.firstElementChild ?? document.documentElement;
-    resized?.observe(page);
-    return () => {
-      document.removeEventListener("scroll", measure, { capture: true });
-      window.removeEventListener("resize", measure);
-      resized?.disconnect();
-    };
-  }, [el, measure]);
+  const body = useCallback(
+    (node: HTMLTableSectionElement | null) => {
+      if (!node) return;
+      el.current = node;
+      measure();
+      document.addEventListener("scroll", measure, { capture: true, passive: true });
+      window.addEventListener("resize", measure);
+      const resized = typeof ResizeObserver === "function" ? new ResizeObserver(measure) : null;
+      resized?.observe(scrollerOf(node)?.firstElementChild ?? document.documentElement);
+      return () => {
+        if (el.current === node) el.current = null;
+        document.removeEventListener("scroll", measure, { capture: true });
+        window.removeEventListener("resize", measure);
+        resized?.disconnect();
+      };
+    },
+    [measure],
+  );
 
-  useLayoutEffect(measure, [total, measure]);
+  // A new count of rows: the range is worked out again before they are painted. The body's
+  // mount has just been measured, so only a later count is.
+  const measuredTotal = useRef(total);
+  useLayoutEffect(() => {
+    if (measuredTotal.current === total) return;
+    measuredTotal.current = total;
+    measure();
+  }, [total, measure]);
 
   const from = Math.min(range.from, total);
   const to = Math.min(range.to, total);
-  return { body: setEl, from, to, above: Math.round(from * range.h), below: Math.round((total - to) * range.h) };
+  return { body, from, to, above: Math.round(from * range.h), below: Math.round((total - to) * range.h) };
 }
 
 /** Stands in a table's body for rows not drawn, at their height. */

@@ -1,6 +1,7 @@
 /** The property's cost ledger: recurring upkeep, one-off costs and loan interest, folded by financial year. */
 import { Pencil } from "lucide-react";
 import { useState } from "react";
+import { derivedOf } from "@/state/portfolioQueries";
 import { fmtDate, fmtMonth, fyLabel, fyOf } from "@/engines/dates";
 import { expandEntries, type PropertyEntry, type PropertyModel } from "@/engines/property";
 import type { PropertySummary } from "@/engines/propertyReturns";
@@ -38,8 +39,12 @@ export function CostsPanel({
   onDone: (message: string) => void;
 }) {
   const [dialog, setDialog] = useState<Dialog | null>(null);
-  const lines = costLines(model.entries, model.loans, today);
-  const groups = groupByFy(lines, (l) => l.date);
+  // Kept with the model as read: a revisit, or the panel drawn again behind a dialog, draws the
+  // ledger's lines from memory.
+  const { lines, groups } = derivedOf(model, `costLines:${today}`, () => {
+    const all = costLines(model.entries, model.loans, today);
+    return { lines: all, groups: groupByFy(all, (l) => l.date) };
+  });
   const folding = useYearFolding(groups.map((g) => g.fy));
   const recurring = model.entries.filter((e) => isRecurringEntry(e) && e.kind !== "sale" && e.kind !== "sale_cost");
   const open = adding ? ({ kind: "cost", entry: null, preset } as Dialog) : dialog;
@@ -105,7 +110,7 @@ export function CostsPanel({
         <ul className="divide-y divide-line border-b border-line" data-testid="recurring-costs">
           {recurring.map((e) => {
             const stopped = !!e.end_date && e.end_date < today;
-            const paid = expandEntries([e], today).reduce((s, l) => s + l.amount, 0);
+            const paid = derivedOf(e, `paidUntil:${today}`, () => expandEntries([e], today).reduce((s, l) => s + l.amount, 0));
             const now = e.data.changes.filter((c) => c.from <= today).reduce((a, c) => c.amount, e.amount);
             return (
               <li key={e.id} className="flex flex-wrap items-center gap-3 px-5 py-2.5 text-[14px]">

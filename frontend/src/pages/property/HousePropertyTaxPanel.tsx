@@ -1,5 +1,6 @@
 /** Income from house property for a chosen year and regime, with what counts under 80C. */
 import { useState } from "react";
+import { derivedOf } from "@/state/portfolioQueries";
 import { fyLabel, fyOf } from "@/engines/dates";
 import { inr } from "@/engines/money";
 import type { PropertyModel } from "@/engines/property";
@@ -19,7 +20,7 @@ export function HousePropertyTaxPanel({ model, today }: { model: PropertyModel; 
   const thisYear = fyOf(today);
   const [fy, setFy] = useState(thisYear);
   const [regime, setRegime] = useState<"old" | "new">("old");
-  const t = housePropertyTax(model, fy, regime);
+  const t = derivedOf(model, `houseTax:${fy}:${regime}`, () => housePropertyTax(model, fy, regime));
   const letOut = t.use === "let_out";
   const loss = t.income < 0;
 

@@ -2,6 +2,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { Unlink } from "lucide-react";
 import { useState } from "react";
+import { derivedOf } from "@/state/portfolioQueries";
 import { linkProperty, type LinkTable } from "@/data/property";
 import { listLinkOptions, type LinkKind } from "@/data/propertyLinks";
 import { fmtDate } from "@/engines/dates";
@@ -18,6 +19,14 @@ function interestPaid(loan: LinkedLoan, today: string): number {
     .filter((r) => isPaymentRow(r) && r.date >= start && r.date <= today)
     .reduce((s, r) => s + r.interest, 0);
 }
+
+/** A linked loan's row figures, each a walk of its schedule: kept with the loan's row as read. */
+const loanFigures = (loan: LinkedLoan, today: string) =>
+  derivedOf(loan, `propertyLoanRow:${today}`, () => ({
+    hasSchedule: loanPlan(loan.data) !== null,
+    interest: interestPaid(loan, today),
+    owed: linkedLoanOutstanding(loan.data, today, today),
+  }));
 
 export function PropertyLoans({
   propertyId,
@@ -88,7 +97,7 @@ export function PropertyLoans({
             </thead>
             <tbody>
               {loans.map((loan) => {
-                const hasSchedule = loanPlan(loan.data) !== null;
+                const { hasSchedule, interest, owed } = loanFigures(loan, today);
                 const rate = num(loan.data.rate);
                 return (
                   <tr key={loan.id} className="border-t border-line">
@@ -103,8 +112,8 @@ export function PropertyLoans({
                       </div>
                     </td>
                     <td className="num px-3 py-2 text-right">{inr(num(loan.data.principal))}</td>
-                    <td className="num px-3 py-2 text-right">{inr(interestPaid(loan, today))}</td>
-                    <td className="num px-3 py-2 text-right">{inr(linkedLoanOutstanding(loan.data, today, today))}</td>
+                    <td className="num px-3 py-2 text-right">{inr(interest)}</td>
+                    <td className="num px-3 py-2 text-right">{inr(owed)}</td>
                     <td className="px-3 py-2 text-right">
                       <Button size="sm" variant="ghost" title="Unlink from this property" aria-label="Unlink from this property" onClick={() => unlink(loan)}>
                         <Unlink className="size-3.5" aria-hidden />

@@ -5,6 +5,7 @@
 import { useState } from "react";
 import { Link } from "react-router";
 import { useInvalidateAll, useMembers } from "@/state/AppContext";
+import { derivedOf } from "@/state/portfolioQueries";
 import { deleteProperty } from "@/data/property";
 import { useProperty } from "@/data/propertyQueries";
 import type { DocumentRow } from "@/data/records";
@@ -31,6 +32,30 @@ import { useDeleteAndLeave } from "@/pages/holding/useDeleteAndLeave";
 
 const DEFAULT_SLAB = 0.3;
 
+type PropertyRead = NonNullable<ReturnType<typeof useProperty>["data"]>;
+
+/**
+ * The property's model and the figures its page draws from it, kept beside the read they come
+ * from: a revisit, or the page drawn again behind a dialog, draws them from memory, and a new
+ * read after a write builds them afresh.
+ */
+function propertyFigures(view: PropertyRead, today: string, area: number | null) {
+  return derivedOf(view, `propertyFigures:${today}:${area}`, () => {
+    const model = propertyModel(view.data, view.parts);
+    return {
+      model,
+      summary: propertySummary(model, today),
+      yields: propertyYields(model, today, area),
+      carryNow: monthlyCarry(model, today.slice(0, 7)),
+      // Drawn only for a property with a loan or a rent.
+      carryYears: model.loans.length > 0 || model.rents.length > 0 ? carryByYear(model, today) : [],
+      occ: occupancy(model.rents, today),
+      rentMonthly: monthlyRent(model.rents, today),
+      received: rentReceipts(model.rents, today).reduce((s, r) => s + r.amount, 0),
+    };
+  });
+}
+
 type Dialog = "details" | "sale" | "addLoan" | "linkRent" | null;
 
 export function PropertyPage({ holding }: HoldingPageProps) {
@@ -56,7 +81,7 @@ export function PropertyPage({ holding }: HoldingPageProps) {
   return <PropertyView view={query.data} today={todayIso()} />;
 }
 
-function PropertyView({ view, today }: { view: NonNullable<ReturnType<typeof useProperty>["data"]>; today: string }) {
+function PropertyView({ view, today }: { view: PropertyRead; today: string }) {
   const { asset, data, parts } = view;
   const docs = view.docs as unknown as DocumentRow[];
   const invalidate = useInvalidateAll();
@@ -66,15 +91,10 @@ function PropertyView({ view, today }: { view: NonNullable<ReturnType<typeof use
   const [dialog, setDialog] = useState<Dialog>(null);
   const [addingCost, setAddingCost] = useState(false);
 
-  const model = propertyModel(data, parts);
-  const summary = propertySummary(model, today);
   const area = Number(data.area) > 0 ? Number(data.area) : null;
   const unit = typeof data.area_unit === "string" && data.area_unit ? data.area_unit : "sq ft";
-  const yields = propertyYields(model, today, area);
   const month = today.slice(0, 7);
-  const carryNow = monthlyCarry(model, month);
-  const occ = occupancy(model.rents, today);
-  const rentMonthly = monthlyRent(model.rents, today);
+  const { model, summary, yields, carryNow, carryYears, occ, rentMonthly, received } = propertyFigures(view, today, area);
   const owner = members.data?.find((m) => m.id === asset.member_id) ?? null;
   const slab = typeof owner?.tax_slab === "number" && owner.tax_slab > 0 ? owner.tax_slab : DEFAULT_SLAB;
   const useValue = model.use;
@@ -112,7 +132,6 @@ function PropertyView({ view, today }: { view: NonNullable<ReturnType<typeof use
     .filter(Boolean)
     .join(" · ");
 
-  const received = rentReceipts(model.rents, today).reduce((s, r) => s + r.amount, 0);
   const openGap = occ.gaps.find((g) => g.open);
   const kpis: Kpi[] = [
     sold
@@ -224,7 +243,7 @@ function PropertyView({ view, today }: { view: NonNullable<ReturnType<typeof use
             />
           )}
           {(model.loans.length > 0 || model.rents.length > 0) && (
-            <RentalCarry month={month} now={carryNow} years={carryByYear(model, today)} />
+            <RentalCarry month={month} now={carryNow} years={carryYears} />
           )}
           <CostsPanel
             assetId={asset.id}

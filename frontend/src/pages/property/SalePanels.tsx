@@ -1,5 +1,6 @@
 /** The sale of a property: recorded, or what selling today would leave after tax. */
 import { useState } from "react";
+import { derivedOf } from "@/state/portfolioQueries";
 import { daysBetween, fmtDate, todayIso } from "@/engines/dates";
 import { inr, parseAmount } from "@/engines/money";
 import { propertyGain, type PropertyGain } from "@/engines/propertyReturns";
@@ -54,7 +55,7 @@ export function GainLines({ gain }: { gain: PropertyGain }) {
 export function SalePanel({ assetId, model, slab, onDone }: { assetId: number; model: PropertyModel; slab: number; onDone: (message: string) => void }) {
   const toast = useToast();
   const [busy, setBusy] = useState(false);
-  const gain = propertyGain(model, slab);
+  const gain = derivedOf(model, `saleGain:${slab}`, () => propertyGain(model, slab));
   const sub = gain
     ? `Sold ${fmtDate(gain.sellDate)}, held ${(daysBetween(gain.buyDate, gain.sellDate) / 365.25).toFixed(1)} years`
     : "Sale recorded";
@@ -91,7 +92,7 @@ export function SalePanel({ assetId, model, slab, onDone }: { assetId: number; m
 /** A sale today at the whole property's value; nothing while the value is unknown. */
 export function IfSoldToday({ model, value, slab, today }: { model: PropertyModel; value: number; slab: number; today: string }) {
   if (!(value > 0) || !(model.share > 0)) return null;
-  const gain = propertyGain(model, slab, { date: today, price: value / model.share });
+  const gain = derivedOf(model, `gainIfSold:${slab}:${today}:${value}`, () => propertyGain(model, slab, { date: today, price: value / model.share }));
   if (!gain) return null;
   return (
     <SectionCard title="If sold today" sub="At the latest value, before brokerage: the gain and the tax on it">

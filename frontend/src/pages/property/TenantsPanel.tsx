@@ -1,6 +1,7 @@
 /** Who lives in the property: current and coming tenants, empty spells, past tenancies and rent by year. */
 import { ChevronDown, ChevronRight, Pencil } from "lucide-react";
 import { useState, type ReactNode } from "react";
+import { derivedOf } from "@/state/portfolioQueries";
 import { api } from "@/bridge";
 import type { DocumentRow } from "@/data/records";
 import { daysBetween, fmtDate, fmtMonth, fyLabel, fyOf } from "@/engines/dates";
@@ -32,7 +33,8 @@ export interface TenantsPanelProps {
 export function TenantsPanel({ rents, today, assetId, assetName, memberId, docs, onDone }: TenantsPanelProps) {
   const [dialog, setDialog] = useState<Dialog | null>(null);
   const [showPast, setShowPast] = useState(false);
-  const occ = occupancy(rents, today);
+  // Kept with the rents as read: a revisit draws the spans and receipts from memory.
+  const occ = derivedOf(rents, `occupancy:${today}`, () => occupancy(rents, today));
   const current = occ.spans.filter((s) => s.current || s.upcoming);
   const openGap = occ.gaps.find((g) => g.open);
   const past = [
@@ -40,7 +42,7 @@ export function TenantsPanel({ rents, today, assetId, assetName, memberId, docs,
     ...occ.gaps.filter((g) => !g.open).map((g) => ({ date: g.from, span: null, gap: g })),
   ].sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0));
   const byYear = new Map<number, number>();
-  for (const r of rentReceipts(rents, today)) byYear.set(fyOf(r.date), (byYear.get(fyOf(r.date)) ?? 0) + r.amount);
+  for (const r of derivedOf(rents, `receipts:${today}`, () => rentReceipts(rents, today))) byYear.set(fyOf(r.date), (byYear.get(fyOf(r.date)) ?? 0) + r.amount);
   const years = [...byYear.entries()].sort((a, b) => b[0] - a[0]).slice(0, 5);
   const docOf = (rent: Income) => docs.find((d) => d.id === rent.meta.agreement_doc_id) ?? null;
   const first = occ.spans[0]?.start;

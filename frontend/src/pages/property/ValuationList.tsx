@@ -1,6 +1,7 @@
 /** Dated valuations of a property, with the form that adds or corrects one. */
 import { Pencil, Trash2 } from "lucide-react";
 import { useState } from "react";
+import { derivedOf } from "@/state/portfolioQueries";
 import { deleteValuation, saveValuation } from "@/data/property";
 import { daysBetween, fmtDate, todayIso } from "@/engines/dates";
 import { inr, parseAmount } from "@/engines/money";
@@ -32,7 +33,7 @@ export function ValuationList({
   const toast = useToast();
   const [editing, setEditing] = useState<PropertyValueRow | "new" | null>(null);
   const values = [...model.values].sort((a, b) => (a.date < b.date ? 1 : a.date > b.date ? -1 : 0));
-  const lines = expandEntries(model.entries, today);
+  const lines = derivedOf(model, `entryLines:${today}`, () => expandEntries(model.entries, today));
   const newest = values[0];
   const stale = newest && daysBetween(newest.date, today) > STALE_DAYS && valueToday > 0;
 
