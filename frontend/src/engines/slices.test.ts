@@ -1,4 +1,4 @@
-import { afterPaint, framePainted, nextTask, PAINT_WAIT_MS, runInSlices, runSteps, type Steps } from "./slices";
+import { afterPaint, FRAME_DUE_MS, framePainted, nextTask, PAINT_WAIT_MS, runInSlices, runSteps, type Steps } from "./slices";
 
 function* counted(log: string[], n: number): Steps<number> {
   let sum = 0;
@@ -90,5 +90,36 @@ test("a frame drawn since work asked for its data is seen, and only once drawn",
     expect(framePainted()()).toBe(false);
   } finally {
     raf.mockRestore();
+  }
+});
+
+test("a build gone FRAME_DUE_MS without a painted frame waits for one before its next slice", async () => {
+  // The frame the builds above asked for is painted first.
+  await new Promise((painted) => requestAnimationFrame(painted));
+  let clock = 0;
+  const now = vi.spyOn(performance, "now").mockImplementation(() => clock);
+  const frames: FrameRequestCallback[] = [];
+  const raf = vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => frames.push(cb));
+  try {
+    const log: string[] = [];
+    function* timed(): Steps<void> {
+      for (let i = 0; i < 10; i++) {
+        clock += 10;
+        log.push(`step ${i}`);
+        yield;
+      }
+    }
+    const built = runInSlices(timed(), 10);
+    // A frame is painted after the first step; the window then paints none while steps run.
+    for (const paint of frames.splice(0)) paint(clock);
+    for (let i = 0; i < 20; i++) await nextTask();
+    expect(clock - 10).toBeGreaterThanOrEqual(FRAME_DUE_MS);
+    expect(log).toHaveLength(Math.ceil(FRAME_DUE_MS / 10) + 1);
+    for (const paint of frames.splice(0)) paint(clock);
+    await built;
+    expect(log).toHaveLength(10);
+  } finally {
+    raf.mockRestore();
+    now.mockRestore();
   }
 });

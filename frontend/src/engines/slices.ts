@@ -86,10 +86,58 @@ export function framePainted(): () => boolean {
 }
 
 /**
+ * How long a build may go on without the window having painted a frame. The window runs queued
+ * tasks ahead of its frames: slices handed back with a message alone were seen running four in a
+ * row, 100 ms and more without a frame.
+ */
+export const FRAME_DUE_MS = 48;
+
+// The last frame painted while builds run (frames are watched only then), and whether one ever was.
+const frames = { last: 0, seen: false, builds: 0, watching: false };
+
+function watchFrame() {
+  if (frames.watching || typeof requestAnimationFrame !== "function") return;
+  frames.watching = true;
+  requestAnimationFrame(() => {
+    frames.watching = false;
+    frames.seen = true;
+    frames.last = performance.now();
+    if (frames.builds > 0) watchFrame();
+  });
+}
+
+/**
+ * Frames are watched while a build runs: `due()` is true once none has been painted for
+ * FRAME_DUE_MS. Where no frame is ever painted (a hidden window, a test page), it never is.
+ */
+function frameWatch(): { due: () => boolean; stop: () => void } {
+  // Frames were not watched while no build ran: the first one is counted from here.
+  if (frames.builds === 0) frames.last = performance.now();
+  frames.builds += 1;
+  watchFrame();
+  return {
+    due: () => frames.seen && performance.now() - frames.last >= FRAME_DUE_MS,
+    stop: () => {
+      frames.builds -= 1;
+    },
+  };
+}
+
+/**
  * The steps in slices of about `sliceMs`, each in a task of its own. A slice also ends before a
  * step that, as long as the longest step of this slice and the last, would carry it past its time.
+ * When the window has gone FRAME_DUE_MS without a frame, the next slice waits for one.
  */
 export async function runInSlices<T>(steps: Steps<T>, sliceMs = SLICE_MS): Promise<T> {
+  const frames = frameWatch();
+  try {
+    return await sliced(steps, sliceMs, frames.due);
+  } finally {
+    frames.stop();
+  }
+}
+
+async function sliced<T>(steps: Steps<T>, sliceMs: number, frameDue: () => boolean): Promise<T> {
   let start = performance.now();
   let longest = 0;
   let longestBefore = 0;
@@ -100,7 +148,7 @@ export async function runInSlices<T>(steps: Steps<T>, sliceMs = SLICE_MS): Promi
     const now = performance.now();
     longest = Math.max(longest, now - before);
     if (now - start + Math.max(longest, longestBefore) >= sliceMs) {
-      await nextTask();
+      await (frameDue() ? afterPaint() : nextTask());
       start = performance.now();
       longestBefore = longest;
       longest = 0;
