@@ -4,12 +4,13 @@
  * the member picked in the sidebar or the whole family.
  */
 import { FileUp, Plus, RefreshCw } from "lucide-react";
-import { useMemo } from "react";
+import { useDeferredValue, useMemo } from "react";
 import { useNavigate } from "react-router";
 import { useApp, useBasis, useViewName } from "@/state/AppContext";
 import { derivedOf, useCashSources, useCashYear, useGrowthTracks, usePortfolio } from "@/state/portfolioQueries";
 import { fyOf, todayIso, todayLong } from "@/engines/dates";
 import { Button, EmptyState, Loading, PageHeader, failureText } from "@/ui";
+import { useScreenBusy } from "@/ui/screenReady";
 import { PriceStatus, useRefreshPrices } from "@/pages/shared/PriceStatus";
 import { ThisMonthCard } from "@/pages/shared/ThisMonthCard";
 import { ByMemberCard } from "./ByMemberCard";
@@ -27,24 +28,33 @@ import { ReturnsByClassCard } from "./ReturnsByClassCard";
 import { WealthOverTimeCard } from "./WealthOverTimeCard";
 import { WhereItSitsCard } from "./WhereItSitsCard";
 
+const NO_SETTINGS: Readonly<Record<string, string>> = {};
+const NONE_EXCLUDED: string[] = [];
+
 export function OverviewPage() {
   const { memberId } = useApp();
   const navigate = useNavigate();
   const portfolio = usePortfolio();
   const tracks = useGrowthTracks();
+  // A query's rows arrive in a render that cannot pause, and the whole Overview drawn in it held
+  // the window for 300 ms on a large ledger: the screen is drawn from them in a render of its own,
+  // which gives the window back as it goes, and counts as loading until that render is on view.
+  const loaded = useDeferredValue(portfolio.data);
+  const trackData = useDeferredValue(tracks.data);
+  useScreenBusy(loaded !== portfolio.data || trackData !== tracks.data);
   const sources = useCashSources();
   const viewName = useViewName();
   const [basis] = useBasis();
   const refresh = useRefreshPrices();
 
-  const p = portfolio.data?.p;
-  const settings = portfolio.data?.raw.settings ?? {};
+  const p = loaded?.p;
+  const settings = loaded?.raw.settings ?? NO_SETTINGS;
   const today = todayIso();
   // The this-month card's year, built in slices after the tracks: the screen is ready once it is.
   const cashYear = useCashYear(fyOf(today), "fy");
-  const excluded = tracks.data?.excluded ?? [];
+  const excluded = trackData?.excluded ?? NONE_EXCLUDED;
   const cards = useMemo(() => {
-    const t = tracks.data;
+    const t = trackData;
     if (!p) return [];
     if (!t) return classCards(p, [], excluded, today, basis);
     // Kept with the model and tracks they come from: a revisit draws from memory.
@@ -52,11 +62,11 @@ export function OverviewPage() {
     let built = byModel.get(p);
     if (!built) byModel.set(p, (built = classCards(p, t.tracks, t.excluded, today, basis)));
     return built;
-  }, [p, tracks.data, excluded, today, basis]);
+  }, [p, trackData, excluded, today, basis]);
   const entries = useMemo(() => {
-    const data = portfolio.data;
+    const data = loaded;
     return data ? derivedOf(data, "holdingEntries", () => holdingEntries(data.p, data.raw.members ?? [])) : [];
-  }, [portfolio.data]);
+  }, [loaded]);
 
   const title = memberId !== null ? viewName : settings.family_name || "Our family";
   const header = (
@@ -109,18 +119,18 @@ export function OverviewPage() {
     );
   }
 
-  const trackList = tracks.data?.tracks;
+  const trackList = trackData?.tracks;
   const showByMember = memberId === null && p.byMember.length > 1;
   return (
     <>
       {header}
-      <div className="space-y-4" data-overview={tracks.data && sources.data && cashYear.data ? "ready" : "loading"}>
+      <div className="space-y-4" data-overview={trackData && sources.data && cashYear.data ? "ready" : "loading"}>
         <MarketsStrip settings={settings} />
         <div className="grid gap-4 xl:grid-cols-[minmax(0,1.35fr)_minmax(0,1fr)]">
           <NetWorthCard p={p} />
           <WhereItSitsCard allocation={p.allocation} />
         </div>
-        <ClassCards cards={cards} ytdLabel={periodStarts(today, basis).ytdLabel} loading={!tracks.data} />
+        <ClassCards cards={cards} ytdLabel={periodStarts(today, basis).ytdLabel} loading={!trackData} />
         <div className="grid items-start gap-4 xl:grid-cols-[minmax(0,1fr)_300px]">
           <div className="min-w-0 space-y-4">
             <WealthOverTimeCard tracks={trackList} excluded={excluded} />
