@@ -3,7 +3,7 @@
  * the colour theme, the lock action, and the queries most pages start from.
  */
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { createContext, useCallback, useContext, useEffect, useState, type ReactNode } from "react";
+import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useState, type ReactNode } from "react";
 import { api, getSetting } from "@/bridge";
 import { listMembers } from "@/data/records";
 import { setDateFormat } from "@/engines/dates";
@@ -33,7 +33,8 @@ export function AppProvider({ lock, children }: { lock: () => Promise<void>; chi
   const [memberId, setMember] = useState<number | null>(readMember);
   const [theme, setThemeState] = useState<Theme>(readTheme);
 
-  useEffect(() => applyTheme(theme), [theme]);
+  // Before the application's first frame is painted: it is never shown in the other theme first.
+  useLayoutEffect(() => applyTheme(theme), [theme]);
 
   useEffect(() => {
     getSetting("date_format").then(setDateFormat, () => {
