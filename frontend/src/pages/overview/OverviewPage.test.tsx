@@ -94,7 +94,9 @@ describe.skipIf(!haveSchema)("the Overview page", () => {
     const classes = screen.getByTestId("class-cards");
     expect(within(classes).getByText("Mutual funds")).toBeInTheDocument();
     expect(within(classes).getByText("Real estate")).toBeInTheDocument();
-    for (const title of ["Wealth over time", "Next 12 months", "Largest holdings", "Ledger completeness", "Coming up", "By member"]) {
+    // The lower half follows in a commit of its own once the upper half is painted.
+    expect(await screen.findByRole("heading", { name: "Wealth over time" })).toBeInTheDocument();
+    for (const title of ["Next 12 months", "Largest holdings", "Ledger completeness", "Coming up", "By member"]) {
       expect(screen.getByRole("heading", { name: title })).toBeInTheDocument();
     }
     // These are drawn from the growth tracks, which follow the model.

@@ -4,11 +4,12 @@
  * the member picked in the sidebar or the whole family.
  */
 import { FileUp, Plus, RefreshCw } from "lucide-react";
-import { useDeferredValue, useMemo } from "react";
+import { startTransition, useDeferredValue, useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { useApp, useBasis, useViewName } from "@/state/AppContext";
 import { derivedOf, useCashSources, useCashYear, useGrowthTracks, usePortfolio } from "@/state/portfolioQueries";
 import { fyOf, todayIso, todayLong } from "@/engines/dates";
+import { afterPaint } from "@/engines/slices";
 import { Button, EmptyState, Loading, PageHeader, failureText } from "@/ui";
 import { useScreenBusy } from "@/ui/screenReady";
 import { PriceStatus, useRefreshPrices } from "@/pages/shared/PriceStatus";
@@ -42,6 +43,20 @@ export function OverviewPage() {
   const loaded = useDeferredValue(portfolio.data);
   const trackData = useDeferredValue(tracks.data);
   useScreenBusy(loaded !== portfolio.data || trackData !== tracks.data);
+  // Drawn from rows just read, the whole screen was laid out and painted in one frame (over 250 ms
+  // after a start): its lower half then follows in a commit of its own, once the upper half is
+  // painted. A revisit, with its rows in memory, draws it all at once.
+  const [lowerDrawn, setLowerDrawn] = useState(() => !!(portfolio.data && tracks.data));
+  const upperDrawn = !!loaded;
+  useEffect(() => {
+    if (lowerDrawn || !upperDrawn) return;
+    let live = true;
+    void afterPaint().then(() => live && startTransition(() => setLowerDrawn(true)));
+    return () => {
+      live = false;
+    };
+  }, [lowerDrawn, upperDrawn]);
+  useScreenBusy(upperDrawn && !lowerDrawn);
   const sources = useCashSources();
   const viewName = useViewName();
   const [basis] = useBasis();
@@ -131,23 +146,25 @@ export function OverviewPage() {
           <WhereItSitsCard allocation={p.allocation} />
         </div>
         <ClassCards cards={cards} ytdLabel={periodStarts(today, basis).ytdLabel} loading={!trackData} />
-        <div className="grid items-start gap-4 xl:grid-cols-[minmax(0,1fr)_300px]">
-          <div className="min-w-0 space-y-4">
-            <WealthOverTimeCard tracks={trackList} excluded={excluded} />
-            <div className="grid gap-4 min-[1400px]:grid-cols-2">
-              {trackList && <GrowthByYearCard tracks={trackList} excluded={excluded} basis={basis} />}
-              <NextTwelveMonthsCard p={p} sources={sources.data} />
+        {lowerDrawn && (
+          <div className="grid items-start gap-4 xl:grid-cols-[minmax(0,1fr)_300px]">
+            <div className="min-w-0 space-y-4">
+              <WealthOverTimeCard tracks={trackList} excluded={excluded} />
+              <div className="grid gap-4 min-[1400px]:grid-cols-2">
+                {trackList && <GrowthByYearCard tracks={trackList} excluded={excluded} basis={basis} />}
+                <NextTwelveMonthsCard p={p} sources={sources.data} />
+              </div>
+              <LargestHoldingsCard entries={entries} />
             </div>
-            <LargestHoldingsCard entries={entries} />
+            <div className="min-w-0 space-y-4">
+              <ThisMonthCard />
+              <LedgerCompletenessCard p={p} />
+              <ComingUpCard events={p.events} />
+              {trackList && <ReturnsByClassCard tracks={trackList} excluded={excluded} />}
+              {showByMember && <ByMemberCard byMember={p.byMember} />}
+            </div>
           </div>
-          <div className="min-w-0 space-y-4">
-            <ThisMonthCard />
-            <LedgerCompletenessCard p={p} />
-            <ComingUpCard events={p.events} />
-            {trackList && <ReturnsByClassCard tracks={trackList} excluded={excluded} />}
-            {showByMember && <ByMemberCard byMember={p.byMember} />}
-          </div>
-        </div>
+        )}
       </div>
     </>
   );
