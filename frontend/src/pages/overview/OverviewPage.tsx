@@ -4,12 +4,11 @@
  * the member picked in the sidebar or the whole family.
  */
 import { FileUp, Plus, RefreshCw } from "lucide-react";
-import { startTransition, useDeferredValue, useEffect, useMemo, useState } from "react";
+import { useDeferredValue, useMemo, useState, type ReactNode } from "react";
 import { useNavigate } from "react-router";
 import { useApp, useBasis, useViewName } from "@/state/AppContext";
-import { derivedOf, useCashSources, useCashYear, useGrowthTracks, usePortfolio } from "@/state/portfolioQueries";
+import { derivedOf, useCashSources, useCashYear, useGrowthTracks, usePainted, usePortfolio } from "@/state/portfolioQueries";
 import { fyOf, todayIso, todayLong } from "@/engines/dates";
-import { afterPaint } from "@/engines/slices";
 import { Button, EmptyState, Loading, PageHeader, failureText } from "@/ui";
 import { useScreenBusy } from "@/ui/screenReady";
 import { PriceStatus, useRefreshPrices } from "@/pages/shared/PriceStatus";
@@ -32,6 +31,15 @@ import { WhereItSitsCard } from "./WhereItSitsCard";
 const NO_SETTINGS: Readonly<Record<string, string>> = {};
 const NONE_EXCLUDED: string[] = [];
 
+const AtOnce = ({ children }: { children: ReactNode }) => children;
+
+/** Its children once the frame that put it on the page is painted; the screen is loading until then. */
+function AfterUpperPainted({ children }: { children: ReactNode }) {
+  const painted = usePainted();
+  useScreenBusy(!painted);
+  return painted ? children : null;
+}
+
 export function OverviewPage() {
   const { memberId } = useApp();
   const navigate = useNavigate();
@@ -44,19 +52,9 @@ export function OverviewPage() {
   const trackData = useDeferredValue(tracks.data);
   useScreenBusy(loaded !== portfolio.data || trackData !== tracks.data);
   // Drawn from rows just read, the whole screen was laid out and painted in one frame (over 250 ms
-  // after a start): its lower half then follows in a commit of its own, once the upper half is
-  // painted. A revisit, with its rows in memory, draws it all at once.
-  const [lowerDrawn, setLowerDrawn] = useState(() => !!(portfolio.data && tracks.data));
-  const upperDrawn = !!loaded;
-  useEffect(() => {
-    if (lowerDrawn || !upperDrawn) return;
-    let live = true;
-    void afterPaint().then(() => live && startTransition(() => setLowerDrawn(true)));
-    return () => {
-      live = false;
-    };
-  }, [lowerDrawn, upperDrawn]);
-  useScreenBusy(upperDrawn && !lowerDrawn);
+  // after a start): its lower half then follows in a commit of its own. A revisit, with its rows
+  // in memory, draws it all at once. Chosen once per mount: a switch would mount the half afresh.
+  const [Lower] = useState(() => (portfolio.data && tracks.data ? AtOnce : AfterUpperPainted));
   const sources = useCashSources();
   const viewName = useViewName();
   const [basis] = useBasis();
@@ -146,7 +144,7 @@ export function OverviewPage() {
           <WhereItSitsCard allocation={p.allocation} />
         </div>
         <ClassCards cards={cards} ytdLabel={periodStarts(today, basis).ytdLabel} loading={!trackData} />
-        {lowerDrawn && (
+        <Lower>
           <div className="grid items-start gap-4 xl:grid-cols-[minmax(0,1fr)_300px]">
             <div className="min-w-0 space-y-4">
               <WealthOverTimeCard tracks={trackList} excluded={excluded} />
@@ -164,7 +162,7 @@ export function OverviewPage() {
               {showByMember && <ByMemberCard byMember={p.byMember} />}
             </div>
           </div>
-        )}
+        </Lower>
       </div>
     </>
   );
