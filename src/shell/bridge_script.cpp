@@ -124,11 +124,11 @@ std::string bridge_script(std::string_view invoke_key) {
   const schedule = () => {
     if (handing || first === next) return;
     handing = true;
-    if (framesStopped || now() - lastFrame < FRAME_DUE_MS) {
-      send(pump.port2, null);
-      return;
-    }
-    // Sent from the frame's callback, the message runs once that frame is painted.
+    send(pump.port2, null);
+  };
+  // Sent from the frame's callback, the message runs once that frame is painted.
+  const afterFrame = () => {
+    handing = true;
     let sent = false;
     const go = () => {
       if (sent) return;
@@ -144,9 +144,15 @@ std::string bridge_script(std::string_view invoke_key) {
       go();
     });
   };
+  // What the page does with a reply runs after the task that handed it over, so whether a frame
+  // is due is asked as the next task begins.
   pump.port1.onmessage = () => {
     handing = false;
     if (first === next) return;
+    if (!framesStopped && now() - lastFrame >= FRAME_DUE_MS) {
+      afterFrame();
+      return;
+    }
     if (queue[first]()) delete queue[first++];
     lastHanded = now();
     schedule();
