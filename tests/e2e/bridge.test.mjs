@@ -95,6 +95,41 @@ describe("the IPC bridge", () => {
     });
   });
 
+  test("hands a burst of replies over one at a time, with a painted frame once two have held the window", async () => {
+    const painted = await app.execAsync(`const done = arguments[0];
+      const ipc = window.__BRISVALE_IPC__;
+      let frames = 0, counting = true;
+      const count = () => { frames++; if (counting) requestAnimationFrame(count); };
+      requestAnimationFrame(count);
+      const seen = [];
+      const calls = [];
+      for (let i = 0; i < 12; i++) {
+        calls.push(ipc.invoke("vault_status").then(() => {
+          seen.push(frames);
+          // What the page does with a reply holds the window 30 ms.
+          const until = performance.now() + 30;
+          while (performance.now() < until);
+        }));
+      }
+      Promise.all(calls).then(() => { counting = false; done(seen); });`);
+    assert.equal(painted.length, 12);
+    // Two replies together hold the window past the time its next frame is due.
+    for (let i = 2; i < painted.length; i++) assert.ok(painted[i] > painted[i - 2], `frames seen at each reply: ${painted}`);
+  });
+
+  test("brings back replies and refusals alike while the page keeps the window busy", async () => {
+    const results = await app.execAsync(`const done = arguments[0];
+      const ipc = window.__BRISVALE_IPC__;
+      const calls = [];
+      for (let i = 0; i < 30; i++) {
+        calls.push(ipc.invoke(i % 3 ? "vault_status" : "nope_" + i).then((s) => s.unlocked, (e) => e));
+        const until = performance.now() + 5;
+        while (performance.now() < until);
+      }
+      Promise.all(calls).then(done);`);
+    results.forEach((r, i) => assert.equal(r, i % 3 ? false : `Command nope_${i} not found`));
+  });
+
   test("carries requests and replies of several megabytes", async () => {
     const name = "x".repeat(8 * 1024 * 1024);
     const r = await app.execAsync(`const [n, done] = arguments;

@@ -123,3 +123,34 @@ test("a build gone FRAME_DUE_MS without a painted frame waits for one before its
     now.mockRestore();
   }
 });
+
+test("a build begun before any frame of its own was painted waits for one once the page has painted", async () => {
+  let clock = 0;
+  const now = vi.spyOn(performance, "now").mockImplementation(() => clock);
+  const frames: FrameRequestCallback[] = [];
+  const raf = vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => frames.push(cb));
+  vi.resetModules();
+  try {
+    const fresh = await import("./slices");
+    // The page's first frame, painted before the build begins.
+    for (const paint of frames.splice(0)) paint(clock);
+    const log: string[] = [];
+    function* timed(): Steps<void> {
+      for (let i = 0; i < 10; i++) {
+        clock += 10;
+        log.push(`step ${i}`);
+        yield;
+      }
+    }
+    // No frame is painted while the build runs: its slices ran ahead of every frame.
+    const built = fresh.runInSlices(timed(), 10);
+    for (let i = 0; i < 20; i++) await fresh.nextTask();
+    expect(log).toHaveLength(Math.ceil(fresh.FRAME_DUE_MS / 10));
+    for (const paint of frames.splice(0)) paint(clock);
+    await built;
+    expect(log).toHaveLength(10);
+  } finally {
+    raf.mockRestore();
+    now.mockRestore();
+  }
+});

@@ -95,6 +95,15 @@ export const FRAME_DUE_MS = 48;
 // The last frame painted while builds run (frames are watched only then), and whether one ever was.
 const frames = { last: 0, seen: false, builds: 0, watching: false };
 
+// The page's first frame counts as seen: a build begun before any frame of its own was painted
+// (the first after a start or a reload, its slices queued ahead of every frame) would otherwise
+// never find a frame due.
+if (typeof requestAnimationFrame === "function") {
+  requestAnimationFrame(() => {
+    frames.seen = true;
+  });
+}
+
 function watchFrame() {
   if (frames.watching || typeof requestAnimationFrame !== "function") return;
   frames.watching = true;
