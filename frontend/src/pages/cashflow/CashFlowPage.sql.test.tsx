@@ -25,7 +25,8 @@ describe.skipIf(!haveSchema)("the cash-flow page", () => {
   test("without income it asks for it; Add income opens the editor for the first member", async () => {
     renderCashFlow();
     expect(await screen.findByText(/Add your take-home salary/)).toBeInTheDocument();
-    expect(screen.getByText(/No income added yet\./)).toBeInTheDocument();
+    // The income sources follow the upper parts, in a commit of their own.
+    expect(await screen.findByText(/No income added yet\./)).toBeInTheDocument();
     fireEvent.click(screen.getAllByRole("button", { name: "Add income" })[0]);
     const dialog = await screen.findByRole("dialog");
     expect((within(dialog).getByLabelText("Belongs to") as HTMLSelectElement).value).toBe("1");

@@ -11,6 +11,7 @@ import { IncomeEditor, type IncomeSource, type IncomeTemplate } from "./IncomeEd
 import { IncomeSourcesCard } from "./IncomeSourcesCard";
 import { MonthByMonth } from "./MonthByMonth";
 import { MonthChangeCard } from "./MonthChangeCard";
+import { usePartsInTurn } from "./partsInTurn";
 import { useMonthChanges } from "./useMonthChanges";
 import { YearSummaryCard } from "./YearSummaryCard";
 
@@ -42,6 +43,11 @@ export function CashFlowPage() {
   const sourcesQuery = useCashSources();
   const months = yearMonths(year, basis);
   const changes = useMonthChanges(months);
+  // This month, then the months' chart and where one came from, then their cards and payments,
+  // then the year: laid out in turn when the year was just built.
+  const yearBuilt = !!cash.data;
+  const monthsBuilt = yearBuilt && !!changes.data;
+  const parts = usePartsInTurn([yearBuilt, monthsBuilt, monthsBuilt, monthsBuilt]);
   const blockRef = useRef<HTMLDivElement>(null);
   const now = currentYear(basis);
   const label = yearLabel(year, basis);
@@ -113,20 +119,24 @@ export function CashFlowPage() {
         <ThisMonthCard link={false} />
         <MonthChangeCard onShowMonths={() => blockRef.current?.scrollIntoView({ behavior: "smooth" })} />
       </div>
-      <MonthByMonth ref={blockRef} data={changes.data} label={label} incomes={d.incomes} />
-      <div className="grid gap-5 min-[1180px]:grid-cols-2">
-        <YearSummaryCard label={label} lastMonth={months[months.length - 1]} rows={changes.data?.rows ?? []} summary={d.year} hasIncome={d.hasIncome} />
-        <IncomeSourcesCard
-          rows={d.rows}
-          incomes={d.incomes}
-          members={members}
-          viewName={memberId === null ? null : viewName}
-          summary={d.hasIncome ? d.year : null}
-          onAdd={addIncome}
-          onOpen={openIncome}
-        />
-      </div>
-      <Explanation />
+      {parts > 1 && <MonthByMonth ref={blockRef} data={changes.data} label={label} incomes={d.incomes} lower={parts > 2} />}
+      {parts > 3 && (
+        <>
+          <div className="grid gap-5 min-[1180px]:grid-cols-2">
+            <YearSummaryCard label={label} lastMonth={months[months.length - 1]} rows={changes.data?.rows ?? []} summary={d.year} hasIncome={d.hasIncome} />
+            <IncomeSourcesCard
+              rows={d.rows}
+              incomes={d.incomes}
+              members={members}
+              viewName={memberId === null ? null : viewName}
+              summary={d.hasIncome ? d.year : null}
+              onAdd={addIncome}
+              onOpen={openIncome}
+            />
+          </div>
+          <Explanation />
+        </>
+      )}
       {editor}
     </div>
   );

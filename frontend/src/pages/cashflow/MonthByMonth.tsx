@@ -9,9 +9,13 @@ import { ChartLegend } from "@/ui/charts";
 import { FELL_LEGEND, LEGEND } from "./SplitBar";
 import type { MonthChanges } from "./useMonthChanges";
 
-/** The selected year month by month: the chart, where a month's change came from, the month cards and its payments. */
-export const MonthByMonth = forwardRef<HTMLDivElement, { data: MonthChanges | undefined; label: string; incomes: ReadonlyArray<Income> }>(function MonthByMonth(
-  { data, label, incomes },
+/**
+ * The selected year month by month: the chart, where a month's change came from, the month cards
+ * and its payments; the cards and payments only once `lower` (the screen lays them out in a commit
+ * of their own when its figures were just built).
+ */
+export const MonthByMonth = forwardRef<HTMLDivElement, { data: MonthChanges | undefined; label: string; incomes: ReadonlyArray<Income>; lower?: boolean }>(function MonthByMonth(
+  { data, label, incomes, lower = true },
   ref,
 ) {
   const [picked, setPicked] = useState<string | null>(null);
@@ -32,8 +36,8 @@ export const MonthByMonth = forwardRef<HTMLDivElement, { data: MonthChanges | un
           <MonthChart rows={rows} selected={row.key} onSelect={setPicked} />
         </div>
         <MonthWhere rows={rows} row={row} flow={flow} assets={data.assets} hasIncome={data.hasIncome} historyFailed={data.historyFailed} onSelect={setPicked} />
-        <MonthCards rows={rows} label={label} selected={row.key} onSelect={setPicked} />
-        {flow && <MonthPayments month={flow} incomes={incomes} />}
+        {lower && <MonthCards rows={rows} label={label} selected={row.key} onSelect={setPicked} />}
+        {lower && flow && <MonthPayments month={flow} incomes={incomes} />}
       </Card>
     </div>
   );

@@ -12,6 +12,7 @@ import { fmtDate, todayIso } from "@/engines/dates";
 import { Button, Card, EmptyState, Loading, PageHeader, Segmented, useToast, failureText, failureToast } from "@/ui";
 import { ChartLegend, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, SAVED_LEGEND } from "@/ui/charts";
 import { nextTask } from "@/engines/slices";
+import { usePartsInTurn } from "@/pages/cashflow/partsInTurn";
 import { GrowthSummary } from "./GrowthSummary";
 import { LoansTable } from "./LoansTable";
 import { YearTable } from "./YearTable";
@@ -94,6 +95,9 @@ export function ReportsPage() {
   const toast = useToast();
 
   const model = useReport(tracks.data, memberId, basis, range === "all" ? null : Number(range));
+  // The summary, the two charts, the table, the loans: laid out in turn when the report was just built.
+  const built = !!model && !!tracks.data;
+  const parts = usePartsInTurn([built, built, built, built, built]);
 
   const update = async (quiet: boolean) => {
     if (busy) return;
@@ -189,36 +193,42 @@ export function ReportsPage() {
     <div className="flex flex-col gap-5">
       {header}
       <GrowthSummary first={first} last={last} totals={totals} hasLoans={hasLoans} since={since} xirr={xirr} estimated={estimated} partial={excludedLabels.length > 0} />
-      <Card
-        title="Net worth and your own money"
-        sub="The gap between the lines is what your money earned"
-        right={<Segmented value={range} onChange={setRange} options={RANGES} />}
-      >
-        <div className="px-5 pt-3">
-          <ChartLegend items={hasLoans ? [...NET_WORTH_LEGEND, NEW_LOAN] : NET_WORTH_LEGEND} />
-        </div>
-        <div className="p-3">
-          <NetWorthChart assets={assets} loans={loans} asOf={model.today} years={range === "all" ? undefined : Number(range)} height={270} />
-        </div>
-      </Card>
-      <Card title="Year by year" sub="How much net worth rose each year: what you saved (light) and what your money earned (dark)">
-        <div className="px-5 pt-3">
-          <ChartLegend items={hasLoans ? SAVED_LEGEND : SAVED_LEGEND.filter((i) => !i.dashed)} />
-        </div>
-        <div className="p-3">
-          <NetWorthByYearChart rows={rows} />
-        </div>
-      </Card>
-      <YearTable rows={rows} tracks={assets} hasLoans={hasLoans} members={memberId === null ? tracks.data.members : undefined} xirr={xirr} incomeFor={incomeFor} />
-      {hasLoans && <LoansTable rows={rows} />}
-      <p className="text-[13px] text-muted">
-        <b className="text-ink">How this is worked out.</b> Net worth is assets minus loans. <b className="text-ink">You saved</b> is the money you put into assets (net of what
-        you took out), less what you borrowed, plus loan principal you paid off. <b className="text-ink">Your money earned</b> is the rest of the change, but for balances you typed that replaced
-        worked-out ones (shown as corrected). Rent, dividends and interest paid out to you are income, not money taken out; Return counts them. Return weighs each
-        deposit by how long it was invested that year, so a big deposit in December doesn&apos;t look like a bad year. Funds and shares use month-end prices
-        {busy ? " (fetching…)" : historyAt ? ` (updated ${fmtDate(historyAt.slice(0, 10))})` : " (not fetched yet: prices are estimated between your trades)"}; deposits use their
-        rates and dates.
-      </p>
+      {parts > 1 && (
+        <Card
+          title="Net worth and your own money"
+          sub="The gap between the lines is what your money earned"
+          right={<Segmented value={range} onChange={setRange} options={RANGES} />}
+        >
+          <div className="px-5 pt-3">
+            <ChartLegend items={hasLoans ? [...NET_WORTH_LEGEND, NEW_LOAN] : NET_WORTH_LEGEND} />
+          </div>
+          <div className="p-3">
+            <NetWorthChart assets={assets} loans={loans} asOf={model.today} years={range === "all" ? undefined : Number(range)} height={270} />
+          </div>
+        </Card>
+      )}
+      {parts > 2 && (
+        <Card title="Year by year" sub="How much net worth rose each year: what you saved (light) and what your money earned (dark)">
+          <div className="px-5 pt-3">
+            <ChartLegend items={hasLoans ? SAVED_LEGEND : SAVED_LEGEND.filter((i) => !i.dashed)} />
+          </div>
+          <div className="p-3">
+            <NetWorthByYearChart rows={rows} />
+          </div>
+        </Card>
+      )}
+      {parts > 3 && <YearTable rows={rows} tracks={assets} hasLoans={hasLoans} members={memberId === null ? tracks.data.members : undefined} xirr={xirr} incomeFor={incomeFor} />}
+      {parts > 4 && hasLoans && <LoansTable rows={rows} />}
+      {parts > 4 && (
+        <p className="text-[13px] text-muted">
+          <b className="text-ink">How this is worked out.</b> Net worth is assets minus loans. <b className="text-ink">You saved</b> is the money you put into assets (net of what
+          you took out), less what you borrowed, plus loan principal you paid off. <b className="text-ink">Your money earned</b> is the rest of the change, but for balances you typed that replaced
+          worked-out ones (shown as corrected). Rent, dividends and interest paid out to you are income, not money taken out; Return counts them. Return weighs each
+          deposit by how long it was invested that year, so a big deposit in December doesn&apos;t look like a bad year. Funds and shares use month-end prices
+          {busy ? " (fetching…)" : historyAt ? ` (updated ${fmtDate(historyAt.slice(0, 10))})` : " (not fetched yet: prices are estimated between your trades)"}; deposits use their
+          rates and dates.
+        </p>
+      )}
     </div>
   );
 }
