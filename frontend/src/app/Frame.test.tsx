@@ -19,7 +19,7 @@ describe.skipIf(!haveSchema)("the frame", () => {
     shell = installFakeShell({
       ...sql,
       db_query: async (args) => {
-        if (String(args.sql).startsWith("SELECT * FROM transactions")) await ledgerAnswered;
+        if (String(args.sql).startsWith("SELECT id, instrument_id, member_id, folio, date, type, units, price, amount_minor, acquired FROM transactions")) await ledgerAnswered;
         return sql.db_query(args);
       },
       drive_status: () => null,
@@ -33,7 +33,7 @@ describe.skipIf(!haveSchema)("the frame", () => {
     );
     const main = screen.getByRole("main");
     await waitFor(() => expect(main.dataset.ready).toBe("true"));
-    await waitFor(() => expect(shell.called("db_query").some((a) => String(a.sql).startsWith("SELECT * FROM transactions"))).toBe(true));
+    await waitFor(() => expect(shell.called("db_query").some((a) => String(a.sql).startsWith("SELECT id, instrument_id, member_id, folio, date, type, units, price, amount_minor, acquired FROM transactions"))).toBe(true));
     expect(main.dataset.ready).toBe("true");
     expect(screen.getByTestId("sidebar-status")).toHaveTextContent("Prices · …");
 

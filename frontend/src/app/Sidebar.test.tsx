@@ -132,7 +132,7 @@ describe.skipIf(!haveSchema)("the sidebar", () => {
     // Its own rows come in meanwhile (the view's members); what the ledger says waits, and
     // nothing is claimed of it (no backup "never").
     await waitFor(() => expect(screen.getByTestId("member-picker")).toHaveTextContent("2 members"));
-    const ledgerReads = () => shell.called("db_query").filter((a) => String(a.sql).startsWith("SELECT * FROM transactions"));
+    const ledgerReads = () => shell.called("db_query").filter((a) => String(a.sql).startsWith("SELECT id, instrument_id, member_id, folio, date, type, units, price, amount_minor, acquired FROM transactions"));
     expect(ledgerReads()).toHaveLength(0);
     expect(status).toHaveTextContent("Backup · …");
     expect(status).toHaveTextContent("Prices · …");

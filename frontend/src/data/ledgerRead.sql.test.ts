@@ -2,11 +2,11 @@ import type Database from "better-sqlite3";
 import { dbQuery } from "@/bridge";
 import type { TxnRow } from "@/engines/portfolio";
 import { haveSchema, withLedger } from "@/test/fakeShell";
-import { loadLedgerSnapshot } from "./portfolio";
+import { loadLedgerSnapshot, TXN_COLUMNS } from "./portfolio";
 
-const WHOLE_SQL = "SELECT * FROM transactions ORDER BY date, id";
+const WHOLE_SQL = `SELECT ${TXN_COLUMNS} FROM transactions ORDER BY date, id`;
 // What tells a reply of a range of transactions from the other reads.
-const isRange = (sql: unknown) => String(sql).startsWith("SELECT * FROM transactions WHERE id >=");
+const isRange = (sql: unknown) => String(sql).startsWith(`SELECT ${TXN_COLUMNS} FROM transactions WHERE id >=`);
 
 /**
  * 9,500 transactions whose ids run against their dates (a later id often has the earlier date,
@@ -57,6 +57,18 @@ describe.skipIf(!haveSchema)("the transactions read in pieces", () => {
     expect(sizes.sort((a, b) => b - a)).toEqual([4000, 4000, 1500]);
     expect(wholeReads()).toBe(0);
     expect(txns).toStrictEqual(await whole());
+  });
+
+  it("keeps of each row only the columns the model reads, whichever way it was read", async () => {
+    seedTransactions(ledger.db, 50);
+    const columns = TXN_COLUMNS.split(", ");
+    const { txns } = await loadLedgerSnapshot();
+    expect(txns.map((t) => Object.keys(t))).toEqual(txns.map(() => columns));
+    // A date outside printable ASCII has the table read whole.
+    ledger.db.prepare("INSERT INTO transactions(id, instrument_id, member_id, date, type, note) VALUES (1, 1, 1, '2020-01-\u00e9', 'buy', 'typed')").run();
+    const whole = (await loadLedgerSnapshot()).txns;
+    expect(wholeReads()).toBe(1);
+    expect(whole.map((t) => Object.keys(t))).toEqual(whole.map(() => columns));
   });
 
   it("reads an empty table as no rows", async () => {

@@ -54,7 +54,15 @@ async function readFxHistory(): Promise<Record<string, HistoryPoint[]>> {
   }
 }
 
-const TXN_SQL = "SELECT * FROM transactions ORDER BY date, id";
+/**
+ * The columns of a transaction the model, the growth tracks and the gains read. The rest (its
+ * note, where it came from, when it was typed) are read by the screens that show them, from
+ * their own reads: a large ledger's every row with all its columns, kept as long as the ledger is
+ * open, was most of what the page held.
+ */
+export const TXN_COLUMNS = "id, instrument_id, member_id, folio, date, type, units, price, amount_minor, acquired";
+
+const TXN_SQL = `SELECT ${TXN_COLUMNS} FROM transactions ORDER BY date, id`;
 
 // The transactions are read in replies of this many rows, asked for at once and merged in order as
 // they come in: the whole table in one reply, parsed at once, held the window's main thread for
@@ -78,7 +86,7 @@ export const TXN_STARTS_SQL = [
 
 // A range's rows, none once the counter has moved on from the one its start was read at.
 const txnPieceSql = (upTo: boolean) =>
-  `SELECT * FROM transactions WHERE id >= ?${upTo ? " AND id < ?" : ""} AND (SELECT seq FROM backup_state) IS ? ORDER BY date, id`;
+  `SELECT ${TXN_COLUMNS} FROM transactions WHERE id >= ?${upTo ? " AND id < ?" : ""} AND (SELECT seq FROM backup_state) IS ? ORDER BY date, id`;
 
 const txnBefore = (a: TxnRow, b: TxnRow) => a.date < b.date || (a.date === b.date && a.id < b.id);
 
@@ -96,12 +104,42 @@ function mergeTxns(a: TxnRow[], b: TxnRow[]): TxnRow[] {
 }
 
 /**
+ * Rows as the page keeps them: each text it holds once for the whole read (a large ledger has a
+ * few thousand dates, a few types and folios over a hundred thousand rows), in objects made alike,
+ * where a reply's rows each hold copies of their own.
+ */
+function txnKeeper(): (rows: TxnRow[]) => TxnRow[] {
+  const texts = new Map<string, string>();
+  const shared = <T extends string | null | undefined>(text: T): T => {
+    if (typeof text !== "string") return text;
+    const have = texts.get(text);
+    if (have !== undefined) return have as T;
+    texts.set(text, text);
+    return text;
+  };
+  return (rows) =>
+    rows.map((t) => ({
+      id: t.id,
+      instrument_id: t.instrument_id,
+      member_id: t.member_id,
+      folio: shared(t.folio),
+      date: shared(t.date),
+      type: shared(t.type),
+      units: t.units,
+      price: t.price,
+      amount_minor: t.amount_minor,
+      acquired: shared(t.acquired),
+    }));
+}
+
+/**
  * Every transaction by date and id, as `TXN_SQL` reads them. The replies are merged as they come
  * in, runs of like length first, so no one reply's turn does much more than its own rows. Each
  * range must hold just the rows counted at the start: then every reply was read in the one state
  * of the table, and a read a write came between is never kept.
  */
 async function readTransactions(): Promise<TxnRow[]> {
+  const keep = txnKeeper();
   for (let attempt = 0; attempt < TXN_PIECE_ATTEMPTS; attempt++) {
     const starts = await dbQuery<{ id: number; total: number; seq: number | null; odd: number }>(TXN_STARTS_SQL, [TXN_PIECE_ROWS]);
     if (!starts.length) return [];
@@ -113,7 +151,7 @@ async function readTransactions(): Promise<TxnRow[]> {
         const next = starts[i + 1]?.id;
         const rows = await dbQuery<TxnRow>(txnPieceSql(next !== undefined), next === undefined ? [id, seq] : [id, next, seq]);
         if (rows.length !== Math.min(TXN_PIECE_ROWS, total - i * TXN_PIECE_ROWS)) return false;
-        let run = rows;
+        let run = keep(rows);
         while (runs.length && runs[runs.length - 1].length <= run.length) run = mergeTxns(runs.pop()!, run);
         runs.push(run);
         return true;
@@ -124,7 +162,7 @@ async function readTransactions(): Promise<TxnRow[]> {
     while (runs.length) out = mergeTxns(runs.pop()!, out);
     return out;
   }
-  return dbQuery<TxnRow>(TXN_SQL);
+  return keep(await dbQuery<TxnRow>(TXN_SQL));
 }
 
 /**

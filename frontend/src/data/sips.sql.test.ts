@@ -90,7 +90,8 @@ describe.skipIf(!haveSchema)("SIP plans against the ledger schema", () => {
     const { loadLedgerForModel, TXN_STARTS_SQL } = await import("./portfolio");
     await plan();
     const reads = () => shell.called("db_query").filter((a) => a.sql === TXN_STARTS_SQL).length;
-    const sipDates = (txns: ReadonlyArray<{ source?: string | null; date: string }>) => txns.filter((t) => t.source === "sip").map((t) => t.date);
+    // The ledger holds no transactions but the plan's instalments.
+    const sipDates = (txns: ReadonlyArray<{ date: string }>) => txns.map((t) => t.date);
 
     const first = await loadLedgerForModel("2025-04-10");
     expect(sipDates(first.txns)).toEqual(["2025-01-05", "2025-02-05", "2025-03-05"]);

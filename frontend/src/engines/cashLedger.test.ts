@@ -1,4 +1,4 @@
-import { cashLedger, cashLedgerSteps, leftOverText, median, premiumDates, projectCashFlow, summarizeLedger, thisMonthSplit, trackCashFlows, typicalInflow, yearMonths, type CashHolding } from "./cashLedger";
+import { cashLedger, cashLedgerSteps, leftOverText, median, monthsWithInflows, premiumDates, projectCashFlow, summarizeLedger, thisMonthSplit, trackCashFlows, typicalInflow, yearMonths, type CashHolding } from "./cashLedger";
 import type { Track } from "./growth";
 import { parseIncome, type Income } from "./income";
 import { forgetLedgerCaches } from "./ledgerCaches";
@@ -254,7 +254,26 @@ describe("trackCashFlows", () => {
     expect(trackCashFlows({ money })).toEqual(expected);
   });
 
+  it("hands back a list that is its own sum as it is", () => {
+    const summed = [flow("2024-01-05", -5000), flow("2024-02-05", 100), flow("2024-03-05", 0.3)];
+    expect(trackCashFlows({ money: summed })).toBe(summed);
+  });
+
   it("reads the cash flows over the money when a track has both", () => {
     expect(trackCashFlows({ money: [flow("2024-01-01", 1)], cash: [flow("2024-01-02", 2)] })).toEqual([flow("2024-01-02", 2)]);
+  });
+});
+
+describe("monthsWithInflows", () => {
+  const flow = (date: string, amount: number) => ({ date, amount });
+
+  it.each([
+    ["months paid into", [flow("2023-11-05", 100), flow("2024-01-31", 5), flow("2024-02-05", -100)], { "2023-11": true, "2023-12": false, "2024-01": true, "2024-02": false, "2023-10": false, "2024-03": false }],
+    ["across a year's end", [flow("2023-12-31", 1), flow("2024-01-01", 1)], { "2023-12": true, "2024-01": true, "2024-12": false, "2022-12": false }],
+    ["none paid in", [flow("2024-01-05", -1)], { "2024-01": false }],
+    ["a date not in year-month form, kept as text", [flow("2024-1-05", 1), flow("2024-02-05", 1)], { "2024-1-": true, "2024-02": true, "2024-01": false }],
+  ])("%s", (_, flows, expected) => {
+    const months = monthsWithInflows(flows);
+    expect(Object.fromEntries(Object.keys(expected).map((m) => [m, months.has(m)]))).toEqual(expected);
   });
 });

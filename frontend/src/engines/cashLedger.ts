@@ -103,10 +103,13 @@ export function yearMonths(year: number, basis: "fy" | "calendar"): string[] {
 
 // ------------------------------------------------------ flows of a track
 
-/** A track's cash flows (else its money) summed per date, near-zero dates dropped. */
-export function trackCashFlows(track: Pick<Track, "money" | "cash">): CashFlow[] {
+/** A track's cash flows (else its money) summed per date, near-zero dates dropped; never to be changed. */
+export function trackCashFlows(track: Pick<Track, "money" | "cash">): ReadonlyArray<CashFlow> {
   const source = track.cash ?? track.money;
-  // Most lists come in date order: one pass sums each date's run, in the same order as below.
+  // Most lists come in date order: one pass sums each date's run, in the same order as below. A
+  // list with a date at most once and nothing near zero is its own sum, and is not copied: a large
+  // ledger's tracks hold a flow per transaction.
+  if (source.every((f, i) => i === 0 || source[i - 1].date < f.date) && source.every((f) => Math.abs(f.amount) > 0.005)) return source;
   if (source.every((f, i) => i === 0 || source[i - 1].date <= f.date)) {
     const out: CashFlow[] = [];
     for (let i = 0; i < source.length; ) {
@@ -150,9 +153,9 @@ function firstAfter(flows: ReadonlyArray<CashFlow>, date: string): number {
 }
 
 // Every month and year of the cash-flow views reads the same tracks: their flows are summed once per money list.
-const flowsReads = new WeakMap<ReadonlyArray<CashFlow>, { length: number; flows: CashFlow[]; inflowMonths: Set<string> }>();
+const flowsReads = new WeakMap<ReadonlyArray<CashFlow>, { length: number; flows: ReadonlyArray<CashFlow>; inflowMonths: MonthSet }>();
 
-function flowsRead(track: Pick<Track, "money" | "cash">): { flows: CashFlow[]; inflowMonths: Set<string> } {
+function flowsRead(track: Pick<Track, "money" | "cash">): { flows: ReadonlyArray<CashFlow>; inflowMonths: MonthSet } {
   const source = track.cash ?? track.money;
   let read = flowsReads.get(source);
   if (!read || read.length !== source.length) {
@@ -170,8 +173,43 @@ export function readTrackFlows(track: Pick<Track, "money" | "cash" | "liability"
   readMoneyDays(track.money);
 }
 
-export function monthsWithInflows(flows: ReadonlyArray<CashFlow>): Set<string> {
-  return new Set(flows.filter((f) => f.amount > 0).map((f) => monthOf(f.date)));
+/** Months asked about by their "YYYY-MM" key. */
+export interface MonthSet {
+  has(month: string): boolean;
+}
+
+const monthIndex = (month: string): number => (/^\d{4}-(?:0[1-9]|1[0-2])/.test(month) ? Number(month.slice(0, 4)) * 12 + Number(month.slice(5, 7)) : NaN);
+
+/**
+ * Months as one mark each from the first to the last: every track of a large ledger keeps the
+ * months it was paid into, and a set of month texts per track held as much as the flows did.
+ */
+class MonthMarks implements MonthSet {
+  constructor(
+    private readonly first: number,
+    private readonly marks: Uint8Array,
+  ) {}
+
+  has(month: string): boolean {
+    const i = monthIndex(month) - this.first;
+    return i >= 0 && i < this.marks.length && this.marks[i] === 1;
+  }
+}
+
+/** The months with money put in; dates that do not start with a year and month are kept as texts. */
+export function monthsWithInflows(flows: ReadonlyArray<CashFlow>): MonthSet {
+  let lo = Infinity;
+  let hi = -Infinity;
+  for (const f of flows) {
+    if (!(f.amount > 0)) continue;
+    const i = monthIndex(f.date);
+    if (!Number.isInteger(i)) return new Set(flows.filter((g) => g.amount > 0).map((g) => monthOf(g.date)));
+    if (i < lo) lo = i;
+    if (i > hi) hi = i;
+  }
+  const marks = new Uint8Array(hi >= lo ? hi - lo + 1 : 0);
+  for (const f of flows) if (f.amount > 0) marks[monthIndex(f.date) - lo] = 1;
+  return new MonthMarks(lo, marks);
 }
 
 /** The months around m that tell a regular investment: two before, one before, one after, two after. */
@@ -191,7 +229,7 @@ function around(m: string): Around {
 }
 
 /** Money went in on both sides of the month, or twice just before or after it. */
-function regularAround(months: ReadonlySet<string>, n: Around): boolean {
+function regularAround(months: MonthSet, n: Around): boolean {
   const before1 = months.has(n.before1);
   const after1 = months.has(n.after1);
   return (before1 && months.has(n.before2)) || (before1 && after1) || (after1 && months.has(n.after2));
@@ -344,8 +382,8 @@ function* workOutLedger(input: CashLedgerInput, schedules: Schedules = scheduleM
   const now = monthOf(asOf);
   const assets = tracks.filter((t) => !t.liability);
   const owed = tracks.filter((t) => t.liability);
-  const flowsOf = new Map<Track, CashFlow[]>();
-  const inflowMonths = new Map<Track, Set<string>>();
+  const flowsOf = new Map<Track, ReadonlyArray<CashFlow>>();
+  const inflowMonths = new Map<Track, MonthSet>();
   for (const t of assets) {
     const read = flowsRead(t);
     flowsOf.set(t, read.flows);

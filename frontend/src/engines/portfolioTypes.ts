@@ -62,9 +62,7 @@ export interface TxnRow {
   units: number | null;
   price: number | null;
   amount_minor: number;
-  source?: string | null;
   acquired?: string | null;
-  [column: string]: unknown;
 }
 
 export interface PriceRow {

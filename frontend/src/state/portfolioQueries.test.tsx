@@ -182,13 +182,13 @@ describe.skipIf(!haveSchema)("portfolio queries", () => {
     await waitFor(() => expect(result.current.data).toBeDefined());
     const first = result.current.data;
     for (let i = 0; i < 5; i++) {
-      await act(() => dbExecute("UPDATE transactions SET note = ? WHERE id = (SELECT min(id) FROM transactions)", [`batch ${i}`]));
+      await act(() => dbExecute("UPDATE transactions SET price = ? WHERE id = (SELECT min(id) FROM transactions)", [1000 + i]));
     }
     // Stale at once: a screen opened now would read afresh; the one shown keeps its figures meanwhile.
     expect(client.getQueryState(["portfolio", null])?.isInvalidated).toBe(true);
     expect(result.current.data).toBe(first);
     await waitFor(() => expect(result.current.data).not.toBe(first));
-    expect(result.current.data!.raw.txns.some((t) => t.note === "batch 4")).toBe(true);
+    expect(result.current.data!.raw.txns.some((t) => t.price === 1004)).toBe(true);
     expect(reads()).toBe(2);
   });
 
