@@ -10,6 +10,7 @@ import { signedPct } from "@/engines/signs";
 import { dayMonth, monthLong, monthMovers, monthShort, shortLabel } from "./monthText";
 import { Signed } from "./Signed";
 import { count } from "@/engines/plural";
+import { derivedOf } from "@/state/portfolioQueries";
 
 const signed = (v: number) => <Signed value={v} />;
 
@@ -23,7 +24,7 @@ interface ClassTile {
   estimated: boolean;
 }
 
-function classTiles(assets: ReadonlyArray<Track>, row: MonthRow): { tiles: ClassTile[]; held: boolean } {
+function classTiles(assets: ReadonlyArray<Track>, row: Pick<MonthRow, "a" | "b">): { tiles: ClassTile[]; held: boolean } {
   let held = false;
   const tiles: ClassTile[] = [];
   for (const c of ASSET_CLASSES) {
@@ -96,9 +97,10 @@ export function MonthWhere({
 }) {
   const [openTile, setOpenTile] = useState<string | null>(null);
   const month = monthLong(row.key) + (row.partial ? " so far" : "");
-  const { tiles, held } = classTiles(assets, row);
+  // Kept beside the tracks they come from: a revisit, or a month picked again, draws them from memory.
+  const { tiles, held } = derivedOf(assets, `tiles:${row.a}:${row.b}`, () => classTiles(assets, row));
   const positive = tiles.reduce((s, t) => s + Math.max(0, t.growth), 0);
-  const movers = monthMovers(assets, row);
+  const movers = derivedOf(assets, `movers:${row.a}:${row.b}`, () => monthMovers(assets, row));
   const gainers = movers.filter((m) => m.growth > 0).slice(0, 5);
   const losers = movers.filter((m) => m.growth < 0).slice(0, 2);
   const shownMovers = [...gainers, ...losers].sort((x, y) => y.growth - x.growth);
