@@ -7,7 +7,7 @@ import { MonthPayments } from "./MonthPayments";
 import { MonthWhere } from "./MonthWhere";
 import { ChartLegend } from "@/ui/charts";
 import { FELL_LEGEND, LEGEND } from "./SplitBar";
-import type { MonthChanges } from "./useMonthChanges";
+import { firstShown, type MonthChanges } from "./useMonthChanges";
 
 /**
  * The selected year month by month: the chart, where a month's change came from, the month cards
@@ -21,8 +21,7 @@ export const MonthByMonth = forwardRef<HTMLDivElement, { data: MonthChanges | un
   const [picked, setPicked] = useState<string | null>(null);
   if (!data || !data.rows.length) return null;
   const rows = data.rows;
-  const fallback = [...rows].reverse().find((r) => !r.partial) ?? rows[rows.length - 1];
-  const row = rows.find((r) => r.key === picked) ?? fallback;
+  const row = rows.find((r) => r.key === picked) ?? firstShown(rows)!;
   const legend = rows.some((r) => r.earned < 0) ? [...LEGEND, FELL_LEGEND] : LEGEND;
   const flow = data.flows.get(row.key);
   return (

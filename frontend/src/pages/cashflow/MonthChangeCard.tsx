@@ -1,9 +1,9 @@
 import type { ReactNode } from "react";
 import { inrChange, inrShort } from "@/engines/money";
 import { Badge, Card, SignedValue } from "@/ui";
-import { biggestLumpSum, CORRECTED, CORRECTED_SUB, dayMonth, fromIncomeSub, lastTwoMonths, monthHeadline, monthLong, monthMovers, shortLabel } from "./monthText";
+import { biggestLumpSum, CORRECTED, CORRECTED_SUB, dayMonth, fromIncomeSub, lastTwoMonths, monthHeadline, monthLong, shortLabel } from "./monthText";
 import { SplitBar } from "./SplitBar";
-import { useMonthChanges } from "./useMonthChanges";
+import { keptMovers, useMonthChanges } from "./useMonthChanges";
 import { Signed } from "./Signed";
 
 const signed = (v: number) => <Signed value={Math.abs(v) < 0.5 ? 0 : v} />;
@@ -27,7 +27,7 @@ export function MonthChangeCard({ onShowMonths }: { onShowMonths?: () => void })
   if (!data || data.rows.length < 2) return null;
   const [prev, cur] = data.rows;
   const f = data.flows.get(cur.key);
-  const mover = monthMovers(data.assets, cur)[0];
+  const mover = keptMovers(data.assets, cur)[0];
   const lump = biggestLumpSum(f);
   const soFar = cur.partial ? " so far" : "";
 

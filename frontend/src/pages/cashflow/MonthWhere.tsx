@@ -1,42 +1,17 @@
 import { Link } from "react-router";
 import { useState } from "react";
 import type { LedgerMonth } from "@/engines/cashLedger";
-import { ASSET_CLASSES } from "@/engines/catalog";
 import type { MonthRow, Track } from "@/engines/growth";
 import { inrShort, pct } from "@/engines/money";
 import { periodReturn } from "@/engines/xirr";
 import { cx, Select } from "@/ui";
 import { signedPct } from "@/engines/signs";
-import { dayMonth, monthLong, monthMovers, monthShort, shortLabel } from "./monthText";
+import { dayMonth, monthLong, monthShort, shortLabel, type ClassTile } from "./monthText";
 import { Signed } from "./Signed";
 import { count } from "@/engines/plural";
+import { keptMovers, keptTiles } from "./useMonthChanges";
 
 const signed = (v: number) => <Signed value={v} />;
-
-interface ClassTile {
-  key: string;
-  label: string;
-  tracks: Track[];
-  start: number;
-  growth: number;
-  ret: number | null;
-  estimated: boolean;
-}
-
-function classTiles(assets: ReadonlyArray<Track>, row: MonthRow): { tiles: ClassTile[]; held: boolean } {
-  let held = false;
-  const tiles: ClassTile[] = [];
-  for (const c of ASSET_CLASSES) {
-    const tracks = assets.filter((t) => t.bucket === c.key && (t.value(row.a) > 0.5 || t.value(row.b) > 0.5));
-    if (!tracks.length) continue;
-    held = true;
-    const r = periodReturn(tracks, row.a, row.b);
-    if (Math.abs(r.growth) < 0.5) continue;
-    tiles.push({ key: c.key, label: c.label, tracks, start: r.start, growth: r.growth, ret: r.ret, estimated: tracks.some((t) => t.estimated) });
-  }
-  tiles.sort((x, y) => Math.abs(y.growth) - Math.abs(x.growth));
-  return { tiles, held };
-}
 
 function Holdings({ tile, row }: { tile: ClassTile; row: MonthRow }) {
   const lines = tile.tracks
@@ -96,9 +71,9 @@ export function MonthWhere({
 }) {
   const [openTile, setOpenTile] = useState<string | null>(null);
   const month = monthLong(row.key) + (row.partial ? " so far" : "");
-  const { tiles, held } = classTiles(assets, row);
+  const { tiles, held } = keptTiles(assets, row);
   const positive = tiles.reduce((s, t) => s + Math.max(0, t.growth), 0);
-  const movers = monthMovers(assets, row);
+  const movers = keptMovers(assets, row);
   const gainers = movers.filter((m) => m.growth > 0).slice(0, 5);
   const losers = movers.filter((m) => m.growth < 0).slice(0, 2);
   const shownMovers = [...gainers, ...losers].sort((x, y) => y.growth - x.growth);

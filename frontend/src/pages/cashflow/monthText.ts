@@ -9,6 +9,7 @@ import type { MonthRow, Track } from "@/engines/growth";
 import { amountOn, incomeByMonth, type Income } from "@/engines/income";
 import { periodReturn, type PeriodReturn } from "@/engines/xirr";
 import { inrShort } from "@/engines/money";
+import { ASSET_CLASSES } from "@/engines/catalog";
 
 export const monthLong = (key: string) => MONTHS_LONG[Number(key.slice(5, 7)) - 1] ?? key;
 export const monthShort = (key: string) => MONTHS_SHORT[Number(key.slice(5, 7)) - 1] ?? key;
@@ -90,6 +91,32 @@ export function monthMovers(tracks: ReadonlyArray<Track>, row: Pick<MonthRow, "a
     .map((track) => ({ track, ...periodReturn([track], row.a, row.b) }))
     .filter((m) => Math.abs(m.growth) >= 1)
     .sort((x, y) => Math.abs(y.growth) - Math.abs(x.growth));
+}
+
+export interface ClassTile {
+  key: string;
+  label: string;
+  tracks: Track[];
+  start: number;
+  growth: number;
+  ret: number | null;
+  estimated: boolean;
+}
+
+/** A month's tiles: each asset class held at either end that moved, largest move first; `held`: whether any was held. */
+export function classTiles(assets: ReadonlyArray<Track>, row: Pick<MonthRow, "a" | "b">): { tiles: ClassTile[]; held: boolean } {
+  let held = false;
+  const tiles: ClassTile[] = [];
+  for (const c of ASSET_CLASSES) {
+    const tracks = assets.filter((t) => t.bucket === c.key && (t.value(row.a) > 0.5 || t.value(row.b) > 0.5));
+    if (!tracks.length) continue;
+    held = true;
+    const r = periodReturn(tracks, row.a, row.b);
+    if (Math.abs(r.growth) < 0.5) continue;
+    tiles.push({ key: c.key, label: c.label, tracks, start: r.start, growth: r.growth, ret: r.ret, estimated: tracks.some((t) => t.estimated) });
+  }
+  tiles.sort((x, y) => Math.abs(y.growth) - Math.abs(x.growth));
+  return { tiles, held };
 }
 
 export function biggestLumpSum(month: Pick<LedgerMonth, "items"> | null | undefined): LedgerItem | null {

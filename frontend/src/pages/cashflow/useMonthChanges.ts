@@ -1,11 +1,11 @@
 import { useMemo } from "react";
-import { keptWith, useCashSources, useGrowthTracks, useSliced } from "@/state/portfolioQueries";
+import { derivedOf, keptWith, useCashSources, useGrowthTracks, useSliced } from "@/state/portfolioQueries";
 import type { CashSources, GrowthTracksResult } from "@/data/portfolio";
 import { cashLedgerSteps, type LedgerMonth } from "@/engines/cashLedger";
 import { todayIso } from "@/engines/dates";
 import { monthRow, type MonthRow, type Track } from "@/engines/growth";
 import type { Steps } from "@/engines/slices";
-import { incomeStillDue } from "./monthText";
+import { classTiles, incomeStillDue, monthMovers, type ClassTile, type Mover } from "./monthText";
 
 export interface MonthChanges {
   rows: MonthRow[];
@@ -32,6 +32,15 @@ export function useMonthChanges(keys: ReadonlyArray<string>, options: { leaveOut
   return { data, isLoading: tracks.isLoading || sources.isLoading || (!!kept && !data) };
 }
 
+/** The month the block shows before one is picked: the last one over, or the current one when none is. */
+export const firstShown = (rows: ReadonlyArray<MonthRow>): MonthRow | undefined => [...rows].reverse().find((r) => !r.partial) ?? rows[rows.length - 1];
+
+// A month's tiles and movers, kept beside the tracks they come from: a revisit, or a month picked
+// again, draws them from memory.
+export const keptTiles = (assets: ReadonlyArray<Track>, row: Pick<MonthRow, "a" | "b">): { tiles: ClassTile[]; held: boolean } =>
+  derivedOf(assets, `tiles:${row.a}:${row.b}`, () => classTiles(assets, row));
+export const keptMovers = (assets: ReadonlyArray<Track>, row: Pick<MonthRow, "a" | "b">): Mover[] => derivedOf(assets, `movers:${row.a}:${row.b}`, () => monthMovers(assets, row));
+
 function* monthChangesSteps(tracks: GrowthTracksResult, s: CashSources, wanted: string, leaveOut: boolean, today: string): Steps<MonthChanges> {
   const now = today.slice(0, 7);
   const months = wanted ? wanted.split(",").filter((k) => k <= now) : [];
@@ -47,6 +56,15 @@ function* monthChangesSteps(tracks: GrowthTracksResult, s: CashSources, wanted: 
   const rows: MonthRow[] = [];
   for (const key of [...new Set(months)].sort()) {
     rows.push(monthRow(assets, loans, key, today, income));
+    yield;
+  }
+  // The months drawn first (the block's and the latest, which the card of why wealth moved shows)
+  // are worked out with the rest, not while the screen is laid out.
+  for (const row of new Set([firstShown(rows), rows[rows.length - 1]])) {
+    if (!row) continue;
+    keptTiles(assets, row);
+    yield;
+    keptMovers(assets, row);
     yield;
   }
   return { rows, flows, assets, hasIncome, incomeDue: incomeStillDue(s.incomes, now, today), historyFailed: tracks.historyFailed };
