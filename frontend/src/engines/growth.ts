@@ -755,24 +755,50 @@ export async function growthTracksInSlices(
   const have = builtFor(snapshot, parts);
   if (have) return have;
   const tracks = await runInSlices(trackSteps(snapshot, history, memberId, asOf, properties));
-  await runInSlices(valueSteps(tracks, askedFirst(asOf), warm));
+  // Handed over with the dates the first screen draws worked out; the older years' ends, which
+  // only the yearly tables ask for, follow once that screen has had the time to be drawn.
+  await runInSlices(valueSteps(tracks, drawnFirst(asOf), warm));
   // Another caller may have built them meanwhile: every screen keeps one set.
-  return builtFor(snapshot, parts) ?? keepTracks(snapshot, parts, tracks);
+  const kept = builtFor(snapshot, parts);
+  if (kept) return kept;
+  setTimeout(() => void runInSlices(valueSteps(tracks, askedLater(asOf))), LATER_VALUES_MS);
+  return keepTracks(snapshot, parts, tracks);
+}
+
+/** How long after the tracks are handed over the rest of the dates screens ask first are worked out. */
+const LATER_VALUES_MS = 1_500;
+
+/** The ends of the financial and calendar years from `from` to `asOf`'s, before `asOf`. */
+function yearEnds(asOf: string, from: number): string[] {
+  const ends: string[] = [];
+  for (let y = from; y <= Number(asOf.slice(0, 4)); y++) for (const d of [`${y}-03-31`, `${y}-12-31`]) if (d < asOf) ends.push(d);
+  return ends;
 }
 
 /**
- * The dates the screens ask every track for first: month ends of the last
- * three years, the ends of the last fifteen financial and calendar years,
- * yesterday and today.
+ * The dates the Overview asks every track for: month ends of the last three years (its chart of
+ * wealth), the ends of the last six financial and calendar years (growth by year), the month's
+ * and the year's starts, yesterday and today.
  */
-export function askedFirst(asOf: string): string[] {
+export function drawnFirst(asOf: string): string[] {
   const dates = new Set<string>([asOf, addDays(asOf, -1)]);
   for (let i = 0; i <= 37; i++) dates.add(addDays(`${addMonths(`${asOf.slice(0, 7)}-01`, -i).slice(0, 7)}-01`, -1));
-  const year = Number(asOf.slice(0, 4));
-  for (let y = year - 16; y <= year; y++) {
-    for (const d of [`${y}-03-31`, `${y}-12-31`]) if (d < asOf) dates.add(d);
-  }
+  for (const d of yearEnds(asOf, Number(asOf.slice(0, 4)) - 6)) dates.add(d);
   return [...dates];
+}
+
+/** The dates of `askedFirst` that `drawnFirst` leaves out: the ends of the older years. */
+function askedLater(asOf: string): string[] {
+  const first = new Set(drawnFirst(asOf));
+  return yearEnds(asOf, Number(asOf.slice(0, 4)) - 16).filter((d) => !first.has(d));
+}
+
+/**
+ * The dates the screens ask every track for first: those of `drawnFirst` and the ends of the
+ * last fifteen financial and calendar years.
+ */
+export function askedFirst(asOf: string): string[] {
+  return [...new Set([...drawnFirst(asOf), ...askedLater(asOf)])];
 }
 
 /**

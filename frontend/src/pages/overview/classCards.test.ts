@@ -1,5 +1,6 @@
-import type { Track } from "@/engines/growth";
+import { askedFirst, drawnFirst, yearRows, type Track } from "@/engines/growth";
 import type { ManualRow, PortfolioModel, Position } from "@/engines/portfolio";
+import { seriesOf } from "@/ui/charts/scales";
 import { classCards, holdingEntries, movePct, periodStarts, returnsByClass } from "./classCards";
 
 const AS_OF = "2025-06-30";
@@ -164,5 +165,31 @@ describe("returnsByClass", () => {
     );
     expect(rows.map((r) => r.key)).toEqual(["mf_equity", "fixed"]);
     expect(rows[0].xirr).toBeGreaterThan(rows[1].xirr);
+  });
+});
+
+describe("the dates the Overview draws", () => {
+  // The tracks are handed over with these dates worked out (drawnFirst): a date the Overview asked
+  // for beyond them would be worked out while the screen is drawn, every track at once.
+  it.each([
+    ["2025-06-30", "fy"],
+    ["2025-06-30", "calendar"],
+    ["2026-03-31", "fy"],
+    ["2026-01-01", "calendar"],
+  ] as const)("on %s (%s) are all among those worked out first", (asOf, basis) => {
+    const asked = new Set<string>();
+    const watched = (t: Track): Track => ({ ...t, value: (d) => (asked.add(d), t.value(d)) });
+    const tracks = [
+      watched(track("a", "mf_equity", 1000, 1, { money: [{ date: "2012-05-01", amount: 1000 }] })),
+      watched(track("b", "fixed", 500, 0.1, { money: [{ date: "2019-02-01", amount: 500 }] })),
+    ];
+    const p = model({ positions: [position("a", "mf_equity", 2000)], manual: [manual(1, "fd", "fixed", 600, 500)] }) as PortfolioModel;
+    classCards(p, tracks, [], asOf, basis);
+    returnsByClass(tracks, [], asOf);
+    yearRows(tracks, basis, asOf, 6);
+    seriesOf(tracks, asOf, 3);
+    const first = new Set(drawnFirst(asOf));
+    expect([...asked].filter((d) => !first.has(d))).toEqual([]);
+    expect(askedFirst(asOf)).toEqual(expect.arrayContaining([...first]));
   });
 });
