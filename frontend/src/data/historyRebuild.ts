@@ -70,21 +70,27 @@ interface SeriesRow {
   plain: number;
 }
 
-/** A series from its row; null when it is to be read row by row, or came in another order than by date. */
-function seriesOf(row: SeriesRow): HistoryPoint[] | null {
+/**
+ * A series from its row; null when it is to be read row by row, or came in another order than by
+ * date. Every series has the same month ends: each date is held once for the whole read (`dates`),
+ * not once per holding.
+ */
+function seriesOf(row: SeriesRow, dates: Map<string, string>): HistoryPoint[] | null {
   if (row.plain !== 1) return null;
-  const dates = JSON.parse(row.dates) as string[];
+  const read = JSON.parse(row.dates) as string[];
   const values = JSON.parse(row.vals) as number[];
   const points: HistoryPoint[] = [];
-  for (let i = 0; i < dates.length; i++) {
-    if (i > 0 && !(dates[i - 1] < dates[i])) return null;
-    points.push({ date: dates[i], value: values[i] });
+  for (let i = 0; i < read.length; i++) {
+    if (i > 0 && !(read[i - 1] < read[i])) return null;
+    let date = dates.get(read[i]);
+    if (date === undefined) dates.set(read[i], (date = read[i]));
+    points.push({ date, value: values[i] });
   }
   return points;
 }
 
-async function readPiece(sql: string, params: Param[]): Promise<Array<[string, HistoryPoint[]]>> {
-  const series: Array<[string, HistoryPoint[] | null]> = (await dbQuery<SeriesRow>(sql, params)).map((r) => [r.key, seriesOf(r)]);
+async function readPiece(sql: string, params: Param[], dates: Map<string, string>): Promise<Array<[string, HistoryPoint[]]>> {
+  const series: Array<[string, HistoryPoint[] | null]> = (await dbQuery<SeriesRow>(sql, params)).map((r) => [r.key, seriesOf(r, dates)]);
   return Promise.all(series.map(async ([key, points]): Promise<[string, HistoryPoint[]]> => [key, points ?? (await dbQuery<HistoryPoint>(SERIES_ROWS_SQL, [key]))]));
 }
 
@@ -96,10 +102,11 @@ async function readPiece(sql: string, params: Param[]): Promise<Array<[string, H
 export async function readHistory(like?: string): Promise<Record<string, HistoryPoint[]>> {
   const filter = like === undefined ? [] : [like];
   const starts = await dbQuery<{ key: string }>(seriesStartsSql(like !== undefined), [SERIES_PIECE_POINTS, ...filter]);
+  const dates = new Map<string, string>();
   const pieces = await Promise.all(
     starts.map(({ key }, i) => {
       const next = starts[i + 1]?.key;
-      return readPiece(seriesSql(next !== undefined, like !== undefined), [key, ...(next === undefined ? [] : [next]), ...filter]);
+      return readPiece(seriesSql(next !== undefined, like !== undefined), [key, ...(next === undefined ? [] : [next]), ...filter], dates);
     }),
   );
   const out: Record<string, HistoryPoint[]> = {};

@@ -272,6 +272,7 @@ describe("monthsWithInflows", () => {
     ["across a year's end", [flow("2023-12-31", 1), flow("2024-01-01", 1)], { "2023-12": true, "2024-01": true, "2024-12": false, "2022-12": false }],
     ["none paid in", [flow("2024-01-05", -1)], { "2024-01": false }],
     ["a date not in year-month form, kept as text", [flow("2024-1-05", 1), flow("2024-02-05", 1)], { "2024-1-": true, "2024-02": true, "2024-01": false }],
+    ["a month past the twelfth, kept as text", [flow("2024-13-01", 1)], { "2024-13": true, "2025-01": false }],
   ])("%s", (_, flows, expected) => {
     const months = monthsWithInflows(flows);
     expect(Object.fromEntries(Object.keys(expected).map((m) => [m, months.has(m)]))).toEqual(expected);

@@ -178,7 +178,18 @@ export interface MonthSet {
   has(month: string): boolean;
 }
 
-const monthIndex = (month: string): number => (/^\d{4}-(?:0[1-9]|1[0-2])/.test(month) ? Number(month.slice(0, 4)) * 12 + Number(month.slice(5, 7)) : NaN);
+const digitAt = (text: string, i: number) => {
+  const d = text.charCodeAt(i) - 48;
+  return d >= 0 && d <= 9 ? d : NaN;
+};
+
+/** A "YYYY-MM…" text's month counted from year 0; NaN for any other text. Read digit by digit: it runs for every flow of a large ledger. */
+function monthIndex(month: string): number {
+  if (month.charCodeAt(4) !== 45) return NaN;
+  const year = digitAt(month, 0) * 1000 + digitAt(month, 1) * 100 + digitAt(month, 2) * 10 + digitAt(month, 3);
+  const m = digitAt(month, 5) * 10 + digitAt(month, 6);
+  return m >= 1 && m <= 12 ? year * 12 + m : NaN;
+}
 
 /**
  * Months as one mark each from the first to the last: every track of a large ledger keeps the

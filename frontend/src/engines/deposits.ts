@@ -226,7 +226,7 @@ export function tdsDates(from: string, to: string, frequency: string): string[] 
   return out;
 }
 
-// A term's growth factors by date; its rate, start, compounding and day count never change.
+// A term's growth factors on its cuts' dates; its rate, start, compounding and day count never change.
 const factorsByTerm = new WeakMap<DepositTerm, KeptTerm>();
 
 interface KeptTerm {
@@ -291,7 +291,9 @@ export function valueAfterTds(term: DepositTerm, date: string, policy: TdsPolicy
     ? afterCuts(kept, policy, maturity, end, principal)
     : tdsDates(start, end, policy.freq).reduce<CutState>((at, x) => cutAt(kept, policy, at, x), { base: principal, tds: 0, q: start });
   if (!(q < end)) return { value: base, tds };
-  const v = (base * factorOf(kept, end)) / factorOf(kept, q);
+  // The date asked for is worked out afresh, the cuts' dates are kept: a track asks each date once
+  // and remembers its value, and a deposit's every month end kept here too held as much again.
+  const v = (base * kept.factor(end)) / factorOf(kept, q);
   const accrued = policy.applies(fyOf(end)) ? (v - base) * policy.rate : 0;
   return { value: v - accrued, tds: tds + accrued };
 }
