@@ -43,8 +43,8 @@ export function CashFlowPage() {
   const sourcesQuery = useCashSources();
   const months = yearMonths(year, basis);
   const changes = useMonthChanges(months);
-  // This month, then the months' chart and where one came from, then their cards and payments,
-  // then the year: laid out in turn when the year was just built.
+  // This month, then the months' chart, then where a month's change came from, then the months'
+  // cards and payments with the year below them: laid out in turn when the year was just built.
   const yearBuilt = !!cash.data;
   const monthsBuilt = yearBuilt && !!changes.data;
   const parts = usePartsInTurn([yearBuilt, monthsBuilt, monthsBuilt, monthsBuilt]);
@@ -119,7 +119,7 @@ export function CashFlowPage() {
         <ThisMonthCard link={false} />
         <MonthChangeCard onShowMonths={() => blockRef.current?.scrollIntoView({ behavior: "smooth" })} />
       </div>
-      {parts > 1 && <MonthByMonth ref={blockRef} data={changes.data} label={label} incomes={d.incomes} lower={parts > 2} />}
+      {parts > 1 && <MonthByMonth ref={blockRef} data={changes.data} label={label} incomes={d.incomes} parts={parts - 1} />}
       {parts > 3 && (
         <>
           <div className="grid gap-5 min-[1180px]:grid-cols-2">

@@ -11,11 +11,11 @@ import { firstShown, type MonthChanges } from "./useMonthChanges";
 
 /**
  * The selected year month by month: the chart, where a month's change came from, the month cards
- * and its payments; the cards and payments only once `lower` (the screen lays them out in a commit
- * of their own when its figures were just built).
+ * and its payments. `parts`: how many of those three (the cards with the payments) to draw, top
+ * first; the screen lays them out in turn when its figures were just built.
  */
-export const MonthByMonth = forwardRef<HTMLDivElement, { data: MonthChanges | undefined; label: string; incomes: ReadonlyArray<Income>; lower?: boolean }>(function MonthByMonth(
-  { data, label, incomes, lower = true },
+export const MonthByMonth = forwardRef<HTMLDivElement, { data: MonthChanges | undefined; label: string; incomes: ReadonlyArray<Income>; parts?: number }>(function MonthByMonth(
+  { data, label, incomes, parts = 3 },
   ref,
 ) {
   const [picked, setPicked] = useState<string | null>(null);
@@ -34,9 +34,9 @@ export const MonthByMonth = forwardRef<HTMLDivElement, { data: MonthChanges | un
         <div className="px-3 pt-3">
           <MonthChart rows={rows} selected={row.key} onSelect={setPicked} />
         </div>
-        <MonthWhere rows={rows} row={row} flow={flow} assets={data.assets} hasIncome={data.hasIncome} historyFailed={data.historyFailed} onSelect={setPicked} />
-        {lower && <MonthCards rows={rows} label={label} selected={row.key} onSelect={setPicked} />}
-        {lower && flow && <MonthPayments month={flow} incomes={incomes} />}
+        {parts > 1 && <MonthWhere rows={rows} row={row} flow={flow} assets={data.assets} hasIncome={data.hasIncome} historyFailed={data.historyFailed} onSelect={setPicked} />}
+        {parts > 2 && <MonthCards rows={rows} label={label} selected={row.key} onSelect={setPicked} />}
+        {parts > 2 && flow && <MonthPayments month={flow} incomes={incomes} />}
       </Card>
     </div>
   );

@@ -23,7 +23,7 @@ function Line({ label, value, sub }: { label: string; value: ReactNode; sub?: Re
 
 /** Why net worth moved this month, beside last month's change. */
 export function MonthChangeCard({ onShowMonths }: { onShowMonths?: () => void }) {
-  const { data } = useMonthChanges(lastTwoMonths());
+  const { data } = useMonthChanges(lastTwoMonths(), { latest: true });
   if (!data || data.rows.length < 2) return null;
   const [prev, cur] = data.rows;
   const f = data.flows.get(cur.key);

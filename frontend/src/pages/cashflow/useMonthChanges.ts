@@ -17,18 +17,22 @@ export interface MonthChanges {
   historyFailed: string[];
 }
 
-/** Net worth month by month for the given months up to the current one, split by where the change came from. */
-export function useMonthChanges(keys: ReadonlyArray<string>, options: { leaveOutExcluded?: boolean } = {}): { data: MonthChanges | undefined; isLoading: boolean } {
+/**
+ * Net worth month by month for the given months up to the current one, split by where the change
+ * came from. `latest`: the caller draws the latest month's biggest mover, not the block of months.
+ */
+export function useMonthChanges(keys: ReadonlyArray<string>, options: { leaveOutExcluded?: boolean; latest?: boolean } = {}): { data: MonthChanges | undefined; isLoading: boolean } {
   const tracks = useGrowthTracks();
   const sources = useCashSources();
   const wanted = keys.join(",");
   const leaveOut = !!options.leaveOutExcluded;
+  const latest = !!options.latest;
   const t = tracks.data;
   const s = sources.data;
   const today = todayIso();
   // Kept with the tracks and sources they come from: a revisit draws from memory.
   const kept = useMemo(() => (t && s ? keptWith<MonthChanges>(t, s) : undefined), [t, s]);
-  const data = useSliced(kept, `months:${wanted}:${leaveOut}:${today}`, () => monthChangesSteps(t!, s!, wanted, leaveOut, today), tracks.isPending || sources.isPending);
+  const data = useSliced(kept, `months:${wanted}:${leaveOut}:${today}`, () => monthChangesSteps(t!, s!, wanted, leaveOut, today, latest), tracks.isPending || sources.isPending);
   return { data, isLoading: tracks.isLoading || sources.isLoading || (!!kept && !data) };
 }
 
@@ -41,7 +45,7 @@ export const keptTiles = (assets: ReadonlyArray<Track>, row: Pick<MonthRow, "a" 
   derivedOf(assets, `tiles:${row.a}:${row.b}`, () => classTiles(assets, row));
 export const keptMovers = (assets: ReadonlyArray<Track>, row: Pick<MonthRow, "a" | "b">): Mover[] => derivedOf(assets, `movers:${row.a}:${row.b}`, () => monthMovers(assets, row));
 
-function* monthChangesSteps(tracks: GrowthTracksResult, s: CashSources, wanted: string, leaveOut: boolean, today: string): Steps<MonthChanges> {
+function* monthChangesSteps(tracks: GrowthTracksResult, s: CashSources, wanted: string, leaveOut: boolean, today: string, latest: boolean): Steps<MonthChanges> {
   const now = today.slice(0, 7);
   const months = wanted ? wanted.split(",").filter((k) => k <= now) : [];
   const excluded = leaveOut ? new Set(tracks.excluded) : new Set<string>();
@@ -58,14 +62,13 @@ function* monthChangesSteps(tracks: GrowthTracksResult, s: CashSources, wanted: 
     rows.push(monthRow(assets, loans, key, today, income));
     yield;
   }
-  // The months drawn first (the block's and the latest, which the card of why wealth moved shows)
-  // are worked out with the rest, not while the screen is laid out.
-  for (const row of new Set([firstShown(rows), rows[rows.length - 1]])) {
-    if (!row) continue;
-    keptTiles(assets, row);
-    yield;
-    keptMovers(assets, row);
+  // What the caller draws first of a month is worked out with the rest, not while the screen is
+  // laid out: the block's first month's tiles and movers, or the latest month's movers.
+  const first = latest ? rows[rows.length - 1] : firstShown(rows);
+  if (first && !latest) {
+    keptTiles(assets, first);
     yield;
   }
+  if (first) keptMovers(assets, first);
   return { rows, flows, assets, hasIncome, incomeDue: incomeStillDue(s.incomes, now, today), historyFailed: tracks.historyFailed };
 }

@@ -95,9 +95,9 @@ export function ReportsPage() {
   const toast = useToast();
 
   const model = useReport(tracks.data, memberId, basis, range === "all" ? null : Number(range));
-  // The summary, the two charts, the table, the loans: laid out in turn when the report was just built.
+  // The summary, the two charts, then the tables: laid out in turn when the report was just built.
   const built = !!model && !!tracks.data;
-  const parts = usePartsInTurn([built, built, built, built, built]);
+  const parts = usePartsInTurn([built, built, built, built]);
 
   const update = async (quiet: boolean) => {
     if (busy) return;
@@ -217,17 +217,19 @@ export function ReportsPage() {
           </div>
         </Card>
       )}
-      {parts > 3 && <YearTable rows={rows} tracks={assets} hasLoans={hasLoans} members={memberId === null ? tracks.data.members : undefined} xirr={xirr} incomeFor={incomeFor} />}
-      {parts > 4 && hasLoans && <LoansTable rows={rows} />}
-      {parts > 4 && (
-        <p className="text-[13px] text-muted">
-          <b className="text-ink">How this is worked out.</b> Net worth is assets minus loans. <b className="text-ink">You saved</b> is the money you put into assets (net of what
-          you took out), less what you borrowed, plus loan principal you paid off. <b className="text-ink">Your money earned</b> is the rest of the change, but for balances you typed that replaced
-          worked-out ones (shown as corrected). Rent, dividends and interest paid out to you are income, not money taken out; Return counts them. Return weighs each
-          deposit by how long it was invested that year, so a big deposit in December doesn&apos;t look like a bad year. Funds and shares use month-end prices
-          {busy ? " (fetching…)" : historyAt ? ` (updated ${fmtDate(historyAt.slice(0, 10))})` : " (not fetched yet: prices are estimated between your trades)"}; deposits use their
-          rates and dates.
-        </p>
+      {parts > 3 && (
+        <>
+          <YearTable rows={rows} tracks={assets} hasLoans={hasLoans} members={memberId === null ? tracks.data.members : undefined} xirr={xirr} incomeFor={incomeFor} />
+          {hasLoans && <LoansTable rows={rows} />}
+          <p className="text-[13px] text-muted">
+            <b className="text-ink">How this is worked out.</b> Net worth is assets minus loans. <b className="text-ink">You saved</b> is the money you put into assets (net of what
+            you took out), less what you borrowed, plus loan principal you paid off. <b className="text-ink">Your money earned</b> is the rest of the change, but for balances you typed that replaced
+            worked-out ones (shown as corrected). Rent, dividends and interest paid out to you are income, not money taken out; Return counts them. Return weighs each
+            deposit by how long it was invested that year, so a big deposit in December doesn&apos;t look like a bad year. Funds and shares use month-end prices
+            {busy ? " (fetching…)" : historyAt ? ` (updated ${fmtDate(historyAt.slice(0, 10))})` : " (not fetched yet: prices are estimated between your trades)"}; deposits use their
+            rates and dates.
+          </p>
+        </>
       )}
     </div>
   );
