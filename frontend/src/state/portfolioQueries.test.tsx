@@ -11,7 +11,9 @@ import { HISTORY_STARTS_SQL } from "@/data/historyRebuild";
 import { TXN_STARTS_SQL } from "@/data/portfolio";
 import { afterPaint, type Steps } from "@/engines/slices";
 import { ScreenWork, ScreenWorkContext } from "@/ui/screenReady";
-import { periodMonths, useCashPeriodSummary, useCashYear, useGrowthTracks, usePortfolio, useSliced, type Kept } from "./portfolioQueries";
+import { fyOf, todayIso } from "@/engines/dates";
+import type { GrowthTracksResult } from "@/data/portfolio";
+import { keptWith, periodMonths, useCashPeriodSummary, useCashSources, useCashYear, useGrowthTracks, usePortfolio, useSliced, type Kept } from "./portfolioQueries";
 
 // When the model of a view is built, beside what the bridge is asked, in order.
 const timeline: string[] = [];
@@ -200,6 +202,27 @@ describe.skipIf(!haveSchema)("portfolio queries", () => {
     await waitFor(() => expect(result.current.period).toBeDefined());
     // June 2025 alone: salary, rent and the deposit's interest paid out.
     expect(result.current.period!("2025-06-01", "2025-06-30").income).toBeCloseTo(175794.7, 2);
+  });
+
+  it("hands the tracks over with this year's cash flow worked out when its sources are in, so the two are drawn together", async () => {
+    const sources = renderHook(() => useCashSources(), { wrapper });
+    await waitFor(() => expect(sources.result.current.data).toBeDefined());
+    const asOf = todayIso();
+    // What the year stands at the moment the tracks arrive, before anything drawn from them asks.
+    const atArrival: unknown[] = [];
+    const off = client.getQueryCache().subscribe((e) => {
+      if (e.type !== "updated" || e.action.type !== "success" || e.query.queryKey[1] !== "tracks") return;
+      atArrival.push(keptWith(e.query.state.data as GrowthTracksResult, sources.result.current.data!).get(`${fyOf(asOf)}:fy:${asOf}`));
+    });
+    try {
+      const { result } = renderHook(() => useGrowthTracks(), { wrapper });
+      await waitFor(() => expect(result.current.data).toBeDefined());
+    } finally {
+      off();
+    }
+    expect(atArrival).toHaveLength(1);
+    expect(atArrival[0]).toMatchObject({ months: expect.any(Array) });
+    expect(atArrival[0]).not.toBeInstanceOf(Promise);
   });
 
   it.each([

@@ -22,7 +22,7 @@ import {
   type LoadedPortfolio,
 } from "@/data/portfolio";
 import { cashLedger, cashLedgerSteps, summarizeLedger, yearMonths, type LedgerMonth, type LedgerSummary } from "@/engines/cashLedger";
-import { addMonths, todayIso } from "@/engines/dates";
+import { addMonths, fyOf, todayIso } from "@/engines/dates";
 import { afterPaint, framePainted, nextTask, runInSlices, type Steps } from "@/engines/slices";
 import { useScreenBusy } from "@/ui/screenReady";
 import { getSettings } from "@/bridge";
@@ -207,14 +207,28 @@ export function useGrowthTracks(memberId?: number | null) {
       if (!client.getQueryCache().find({ queryKey, exact: true })) throw new Error("The ledger was locked");
       const parts = await sharedHistory(client);
       signal.throwIfAborted();
-      return growthTracksOf(raw, parts, member);
+      const built = await growthTracksOf(raw, parts, member);
+      // This year's cash flow, the Overview's this-month figures, is worked out before the tracks are
+      // handed over when its sources are in: the screen is then drawn with both in one render, not
+      // drawn with the tracks and again with the year a few slices later.
+      const sources = client.getQueryData<CashSources>(cashSourcesKey(member));
+      if (sources) {
+        const asOf = todayIso();
+        const year = fyOf(asOf);
+        await startBuild(keptWith<CashYear>(built, sources), cashYearKey(year, "fy", asOf), () => cashYearSteps(built, sources, year, "fy", asOf), () => Promise.resolve()).catch(
+          () => undefined,
+        );
+      }
+      return built;
     },
   });
 }
 
+const cashSourcesKey = (memberId: number | null) => ["portfolio", "cash-sources", memberId] as const;
+
 export function useCashSources() {
   const { memberId } = useApp();
-  return useQuery({ queryKey: ["portfolio", "cash-sources", memberId], meta: { tables: CASH_TABLES }, ...KEPT_UNTIL_WRITTEN, queryFn: () => loadCashSources(memberId) });
+  return useQuery({ queryKey: cashSourcesKey(memberId), meta: { tables: CASH_TABLES }, ...KEPT_UNTIL_WRITTEN, queryFn: () => loadCashSources(memberId) });
 }
 
 const derived = new WeakMap<object, Map<string, unknown>>();
@@ -322,6 +336,8 @@ export interface CashYear {
   incomes: CashSources["incomes"];
 }
 
+const cashYearKey = (year: number, basis: Basis, asOf: string) => `${year}:${basis}:${asOf}`;
+
 function* cashYearSteps(t: GrowthTracksResult, s: CashSources, year: number, basis: Basis, asOf: string): Steps<CashYear> {
   const months = yield* cashLedgerSteps({ tracks: t.tracks, incomes: s.incomes, holdings: s.holdings, months: yearMonths(year, basis), asOf, payroll: s.payroll, sips: s.sips });
   return { months, year: summarizeLedger(months), hasIncome: s.incomes.length > 0, rows: s.rows, incomes: s.incomes };
@@ -334,7 +350,7 @@ export function useCashYear(year: number, basis: Basis) {
   const t = tracks.data;
   const s = sources.data;
   const asOf = todayIso();
-  const key = `${year}:${basis}:${asOf}`;
+  const key = cashYearKey(year, basis, asOf);
   const client = useQueryClient();
   const { memberId } = useApp();
   // Begun the moment the tracks are built, in the task that built them, before the screen is
