@@ -98,7 +98,7 @@ std::string bridge_script(std::string_view invoke_key) {
   // the next step waits for one. A window that paints no frames (hidden) is waited for once, then
   // not again until it paints.
   const FRAME_DUE_MS = 48;
-  const FRAME_WAIT_MS = 100;
+  const FRAME_WAIT_MS = 50;
   // Frames are watched while replies are handed over and for a while after, so a reply that
   // follows soon after another knows how long the window has gone without a frame.
   const WATCH_AFTER_MS = 2 * FRAME_DUE_MS;
