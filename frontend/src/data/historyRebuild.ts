@@ -71,25 +71,41 @@ interface SeriesRow {
 }
 
 /**
- * A series from its row; null when it is to be read row by row, or came in another order than by
- * date. Every series has the same month ends: each date is held once for the whole read (`dates`),
- * not once per holding.
+ * The dates of one read, each held once however many series have it (most series have the same
+ * month ends), and each series' list of dates taken apart once however many series have it.
  */
-function seriesOf(row: SeriesRow, dates: Map<string, string>): HistoryPoint[] | null {
+interface ReadDates {
+  dates: Map<string, string>;
+  lists: Map<string, string[]>;
+}
+
+function datesOf(text: string, read: ReadDates): string[] {
+  let list = read.lists.get(text);
+  if (!list) {
+    list = (JSON.parse(text) as string[]).map((d) => {
+      let date = read.dates.get(d);
+      if (date === undefined) read.dates.set(d, (date = d));
+      return date;
+    });
+    read.lists.set(text, list);
+  }
+  return list;
+}
+
+/** A series from its row; null when it is to be read row by row, or came in another order than by date. */
+function seriesOf(row: SeriesRow, read: ReadDates): HistoryPoint[] | null {
   if (row.plain !== 1) return null;
-  const read = JSON.parse(row.dates) as string[];
+  const dates = datesOf(row.dates, read);
   const values = JSON.parse(row.vals) as number[];
-  const points: HistoryPoint[] = [];
-  for (let i = 0; i < read.length; i++) {
-    if (i > 0 && !(read[i - 1] < read[i])) return null;
-    let date = dates.get(read[i]);
-    if (date === undefined) dates.set(read[i], (date = read[i]));
-    points.push({ date, value: values[i] });
+  const points: HistoryPoint[] = new Array(dates.length);
+  for (let i = 0; i < dates.length; i++) {
+    if (i > 0 && !(dates[i - 1] < dates[i])) return null;
+    points[i] = { date: dates[i], value: values[i] };
   }
   return points;
 }
 
-async function readPiece(sql: string, params: Param[], dates: Map<string, string>): Promise<Array<[string, HistoryPoint[]]>> {
+async function readPiece(sql: string, params: Param[], dates: ReadDates): Promise<Array<[string, HistoryPoint[]]>> {
   const series: Array<[string, HistoryPoint[] | null]> = (await dbQuery<SeriesRow>(sql, params)).map((r) => [r.key, seriesOf(r, dates)]);
   return Promise.all(series.map(async ([key, points]): Promise<[string, HistoryPoint[]]> => [key, points ?? (await dbQuery<HistoryPoint>(SERIES_ROWS_SQL, [key]))]));
 }
@@ -102,7 +118,7 @@ async function readPiece(sql: string, params: Param[], dates: Map<string, string
 export async function readHistory(like?: string): Promise<Record<string, HistoryPoint[]>> {
   const filter = like === undefined ? [] : [like];
   const starts = await dbQuery<{ key: string }>(seriesStartsSql(like !== undefined), [SERIES_PIECE_POINTS, ...filter]);
-  const dates = new Map<string, string>();
+  const dates: ReadDates = { dates: new Map(), lists: new Map() };
   const pieces = await Promise.all(
     starts.map(({ key }, i) => {
       const next = starts[i + 1]?.key;

@@ -94,12 +94,14 @@ const txnBefore = (a: TxnRow, b: TxnRow) => a.date < b.date || (a.date === b.dat
 function mergeTxns(a: TxnRow[], b: TxnRow[]): TxnRow[] {
   if (!a.length || !b.length || txnBefore(a[a.length - 1], b[0])) return a.concat(b);
   if (txnBefore(b[b.length - 1], a[0])) return b.concat(a);
-  const out: TxnRow[] = [];
+  // Made at its full length: a list grown a row at a time leaves every shorter copy behind.
+  const out = new Array<TxnRow>(a.length + b.length);
   let i = 0;
   let j = 0;
-  while (i < a.length && j < b.length) out.push(txnBefore(b[j], a[i]) ? b[j++] : a[i++]);
-  while (i < a.length) out.push(a[i++]);
-  while (j < b.length) out.push(b[j++]);
+  let k = 0;
+  while (i < a.length && j < b.length) out[k++] = txnBefore(b[j], a[i]) ? b[j++] : a[i++];
+  while (i < a.length) out[k++] = a[i++];
+  while (j < b.length) out[k++] = b[j++];
   return out;
 }
 

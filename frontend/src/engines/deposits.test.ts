@@ -7,6 +7,7 @@ import {
   bondStatus,
   correctTerm,
   depositPayouts,
+  depositSpans,
   depositSummary,
   depositTerms,
   growBalance,
@@ -163,6 +164,27 @@ describe("renewals", () => {
     expect(s).toMatchObject({ value: 0, redeemed: 106_500, invested: 100_000 });
     expect(s.gain).toBeCloseTo(6500, 9);
     expect(s.xirr!).toBeCloseTo(0.065, 3);
+  });
+});
+
+describe("a deposit's spans", () => {
+  const history = [
+    { principal: 100_000, rate: 7, start: "2022-01-01", maturity: "2023-01-01", maturity_value: 107_000, renewed_on: "2023-01-03" },
+    { principal: 107_000, rate: 7, start: "2023-01-03", maturity: "2024-01-03", maturity_value: 114_000 },
+  ];
+  const running = { principal: 114_000, rate: 7.2, start: "2024-01-05", maturity: "2026-01-05", history };
+
+  it.each([
+    ["one term, running", { principal: 100_000, rate: 7, start: "2024-01-01", maturity: "2026-01-01" }],
+    ["renewed twice, running", running],
+    ["renewed, then closed", { ...running, closed: { date: "2025-03-01", amount: 120_000 } }],
+  ])("end where the terms end, whatever the date asked: %s", (_, data) => {
+    const spans = depositSpans(data);
+    for (const asOf of ["2024-06-01", "2027-01-01"]) {
+      const terms = depositTerms(data, asOf);
+      expect(spans.map((s) => s.term.start)).toEqual(terms.map((t) => t.start));
+      expect(spans.map((s) => s.ended)).toEqual(terms.map((t) => (t.status === "renewed" || t.status === "closed" ? t.endDate : null)));
+    }
   });
 });
 

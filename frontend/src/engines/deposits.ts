@@ -430,6 +430,21 @@ function termsOf(data: Data, asOf: string): TermRecord[] {
   return terms;
 }
 
+/**
+ * Each term of a deposit with the date it ended, for a term renewed or closed (as `depositTerms`
+ * has it), null for the running one: what does not change with the date it is asked on, without
+ * valuing any term.
+ */
+export function depositSpans(data: Data): Array<{ term: DepositTerm; ended: string | null }> {
+  const terms = allTerms(data);
+  const closed = closedOf(data);
+  return terms.map((term, i) => {
+    const next = terms[i + 1];
+    if (next) return { term, ended: str(term.renewed_on) || str(next.start) };
+    return { term, ended: closed ? str(closed.date) : null };
+  });
+}
+
 export function depositTerms(data: Data, asOf: string): TermRecord[] {
   return termsOf(data, asOf).map((t) => ({ ...t }));
 }

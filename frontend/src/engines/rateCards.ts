@@ -150,18 +150,31 @@ const normalise = (name: string) =>
     .filter((w) => w && w !== "ltd" && w !== "limited" && w !== "the")
     .join(" ");
 
+// Each list's names as they are matched, worked out once per list: every deposit of a large ledger
+// is matched against every bank each time the model is built.
+const namesOfBanks = new WeakMap<ReadonlyArray<Bank>, Array<{ bank: Bank; names: string[] }>>();
+
+function matchedNames<B extends Bank>(banks: ReadonlyArray<B>): Array<{ bank: B; names: string[] }> {
+  let names = namesOfBanks.get(banks);
+  if (!names) {
+    names = banks.map((bank) => ({ bank, names: [bank.bank, bank.name, ...bank.aliases].map((name) => ` ${normalise(name)} `) }));
+    namesOfBanks.set(banks, names);
+  }
+  return names as Array<{ bank: B; names: string[] }>;
+}
+
 /** The bank whose key, name or an alias is a whole-word part of the institution text; the longest match wins. */
 export function findBank<B extends Bank>(institution: string | null | undefined, banks: ReadonlyArray<B>): B | null {
   if (!institution || !institution.trim()) return null;
   const framed = ` ${normalise(institution)} `;
   let best: B | null = null;
   let bestLength = 0;
-  for (const bank of banks) {
-    for (const name of [bank.bank, bank.name, ...bank.aliases]) {
-      const n = normalise(name);
-      if (n && framed.includes(` ${n} `) && n.length > bestLength) {
+  for (const { bank, names } of matchedNames(banks)) {
+    for (const n of names) {
+      // Framed in spaces: a name that normalises to nothing is "  ".
+      if (n.length > 2 && framed.includes(n) && n.length - 2 > bestLength) {
         best = bank;
-        bestLength = n.length;
+        bestLength = n.length - 2;
       }
     }
   }

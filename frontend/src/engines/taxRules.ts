@@ -10,7 +10,7 @@
  */
 import { catalogMaturity, normalizeSmallSaving } from "./catalog";
 import { addMonths, addDays, fyEnd, fyLabel, fyOf, fyStart, inFy } from "./dates";
-import { depositPayouts, depositTerms, depositValue, rdValue, scheduleDates } from "./deposits";
+import { depositPayouts, depositSpans, depositTerms, depositValue, rdValue, scheduleDates } from "./deposits";
 import { readJsonObject } from "./json";
 import { loanKind } from "./loans/kinds";
 import { loanSchedule } from "./loans/schedule";
@@ -169,10 +169,11 @@ export function interestInFy(holding: Pick<Holding, "type" | "data">, fy: number
 
   if (holding.type === "fd" || holding.type === "small_saving") {
     let total = 0;
-    for (const term of depositTerms(data, E)) {
+    // Asked for every year of every deposit: the terms' spans alone, not each term valued on each year's end.
+    for (const { term, ended } of depositSpans(data)) {
       const start = str(term.start);
       if (!start) continue;
-      const end = term.status === "renewed" || term.status === "closed" ? term.endDate : str(term.maturity) || next;
+      const end = ended ?? (str(term.maturity) || next);
       const from = start > S ? start : S;
       const to = end < next ? end : next;
       if (from > to) continue;
@@ -392,7 +393,7 @@ export function* tdsLikelyYearSteps(
     yield;
     const data = readJsonObject(asset.data);
     if ((str(data.account_kind) || "resident") !== "resident") continue;
-    const start = asset.type === "fd" ? str(depositTerms(data, asOf)[0]?.start) : str(data.start);
+    const start = asset.type === "fd" ? str(depositSpans(data)[0]?.term.start) : str(data.start);
     if (!start) continue;
     const maturity = catalogMaturity(asset.type, data);
     const closed = str(readJsonObject(data.closed).date);
