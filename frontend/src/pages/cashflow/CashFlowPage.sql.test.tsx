@@ -53,8 +53,8 @@ describe.skipIf(!haveSchema)("the cash-flow page", () => {
     fireEvent.click(screen.getByRole("button", { name: "Calendar year" }));
     expect((screen.getByLabelText("Year") as HTMLSelectElement).value).toBe("2026");
     expect(await screen.findByText("Month by month · 2026")).toBeInTheDocument();
-    // The calendar year is worked out afresh, so its cards are drawn anew.
-    const yearCard = screen.getByRole("heading", { name: "Income sources" }).closest("section")!;
+    // The calendar year is worked out afresh, so its cards are drawn anew, the year's below the months' in a commit of their own.
+    const yearCard = (await screen.findByRole("heading", { name: "Income sources" })).closest("section")!;
     fireEvent.click(within(yearCard).getByText("Infosys salary"));
     expect(await screen.findByRole("heading", { name: "Edit Infosys salary" })).toBeInTheDocument();
   });
