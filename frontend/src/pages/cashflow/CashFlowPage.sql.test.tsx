@@ -1,4 +1,5 @@
 import { fireEvent, screen, within } from "@testing-library/react";
+import { useState } from "react";
 import { AppProvider } from "@/state/AppContext";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
@@ -52,10 +53,38 @@ describe.skipIf(!haveSchema)("the cash-flow page", () => {
     fireEvent.click(screen.getByRole("button", { name: "Calendar year" }));
     expect((screen.getByLabelText("Year") as HTMLSelectElement).value).toBe("2026");
     expect(await screen.findByText("Month by month · 2026")).toBeInTheDocument();
-    // The calendar year is worked out afresh, so its cards are drawn anew.
-    const yearCard = screen.getByRole("heading", { name: "Income sources" }).closest("section")!;
+    // The calendar year is worked out afresh, so its cards are drawn anew, the year's below the months' in a commit of their own.
+    const yearCard = (await screen.findByRole("heading", { name: "Income sources" })).closest("section")!;
     fireEvent.click(within(yearCard).getByText("Infosys salary"));
     expect(await screen.findByRole("heading", { name: "Edit Infosys salary" })).toBeInTheDocument();
+  });
+
+  test("a revisit draws every part at once from what the last visit built", async () => {
+    ledger.db.prepare("INSERT INTO income(member_id, kind, name, amount, frequency, start, data) VALUES (1, 'salary', 'Infosys salary', 185000, 'monthly', '2025-04-01', '{}')").run();
+    ledger.db
+      .prepare("INSERT INTO assets(member_id, type, name, institution, data) VALUES (1, 'fd', 'SBI FD', 'SBI', ?)")
+      .run(JSON.stringify({ principal: 500000, rate: 7.5, start: "2024-12-16", maturity: "2029-12-16", compounding: "quarterly" }));
+    // Left for another screen and opened again, in the same page.
+    function Revisited() {
+      const [open, setOpen] = useState(true);
+      return (
+        <>
+          <button onClick={() => setOpen(!open)}>Leave or come back</button>
+          {open && <CashFlowPage />}
+        </>
+      );
+    }
+    renderPage(
+      <AppProvider lock={async () => undefined}>
+        <Revisited />
+      </AppProvider>,
+      { path: "/cashflow" },
+    );
+    expect(await screen.findByText("Infosys salary")).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: "Leave or come back" }));
+    expect(screen.queryByText("Infosys salary")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Leave or come back" }));
+    for (const name of ["Month by month · FY 2025-26", "The months · FY 2025-26", "Income sources"]) expect(screen.getByRole("heading", { name })).toBeInTheDocument();
   });
 
   test("a ledger that can't be read says why and offers a retry", async () => {

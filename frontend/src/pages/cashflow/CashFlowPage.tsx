@@ -47,7 +47,7 @@ export function CashFlowPage() {
   // cards and payments with the year below them: laid out in turn when the year was just built.
   const yearBuilt = !!cash.data;
   const monthsBuilt = yearBuilt && !!changes.data;
-  const parts = usePartsInTurn([yearBuilt, monthsBuilt, monthsBuilt, monthsBuilt]);
+  const parts = usePartsInTurn([yearBuilt, monthsBuilt, monthsBuilt, monthsBuilt], `${memberId}:${year}:${basis}`);
   const blockRef = useRef<HTMLDivElement>(null);
   const now = currentYear(basis);
   const label = yearLabel(year, basis);

@@ -4,8 +4,8 @@ import { ScreenWork, ScreenWorkContext } from "@/ui/screenReady";
 import { usePartsInTurn } from "./partsInTurn";
 
 /** Three parts with the figures given; each commit notes the parts on the page and whether the screen was busy. */
-function Screen({ drawable, commits, work }: { drawable: boolean[]; commits: string[]; work: ScreenWork }) {
-  const allowed = usePartsInTurn(drawable);
+function Screen({ drawable, figures, commits, work }: { drawable: boolean[]; figures: string; commits: string[]; work: ScreenWork }) {
+  const allowed = usePartsInTurn(drawable, figures);
   const parts = drawable.map((has, i) => has && i < allowed);
   // After the hook's own layout effect, so the note sees the busy count of this commit.
   useLayoutEffect(() => {
@@ -21,13 +21,13 @@ function Screen({ drawable, commits, work }: { drawable: boolean[]; commits: str
 function show(drawable: boolean[]) {
   const work = new ScreenWork();
   const commits: string[] = [];
-  const tree = (d: boolean[]) => (
+  const tree = (d: boolean[], figures: string) => (
     <ScreenWorkContext.Provider value={work}>
-      <Screen drawable={d} commits={commits} work={work} />
+      <Screen drawable={d} figures={figures} commits={commits} work={work} />
     </ScreenWorkContext.Provider>
   );
-  const r = render(tree(drawable));
-  return { commits, work, again: (d: boolean[]) => r.rerender(tree(d)) };
+  const r = render(tree(drawable, "2025"));
+  return { commits, work, again: (d: boolean[], figures = "2025") => r.rerender(tree(d, figures)) };
 }
 
 const settled = (work: ScreenWork) => waitFor(() => expect(work.idle).toBe(true));
@@ -56,5 +56,17 @@ describe("a screen's parts laid out in turn", () => {
     again([true, true, true]);
     await settled(work);
     expect(commits.filter((c, i) => c !== commits[i - 1])).toEqual(["...", "x.. busy", "x..", "xx. busy", "xxx"]);
+  });
+
+  it("turns to other figures as it mounted: in turn when they are built afresh, at once when they are in memory", async () => {
+    const { commits, work, again } = show([true, true, true]);
+    again([false, false, false], "2024");
+    again([true, true, true], "2024");
+    await settled(work);
+    expect(commits.filter((c, i) => c !== commits[i - 1])).toEqual(["xxx", "...", "x.. busy", "xx. busy", "xxx"]);
+    commits.length = 0;
+    again([true, true, true], "2025");
+    await act(() => new Promise((r) => setTimeout(r, 120)));
+    expect(commits).toEqual(["xxx"]);
   });
 });

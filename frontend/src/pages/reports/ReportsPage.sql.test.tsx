@@ -93,6 +93,8 @@ describe.skipIf(!haveSchema)("the wealth-growth report", () => {
       </QueryClientProvider>,
     );
     expect(headline()).toBe(first);
+    // Drawn whole from memory: the parts below the summary are not laid out in turn.
+    expect(screen.getByRole("heading", { name: "The numbers" })).toBeInTheDocument();
     await waitFor(() => expect(headline()).not.toBe(first));
   });
 });

@@ -97,7 +97,7 @@ export function ReportsPage() {
   const model = useReport(tracks.data, memberId, basis, range === "all" ? null : Number(range));
   // The summary, the two charts, then the tables: laid out in turn when the report was just built.
   const built = !!model && !!tracks.data;
-  const parts = usePartsInTurn([built, built, built, built]);
+  const parts = usePartsInTurn([built, built, built, built], `${memberId}:${basis}`);
 
   const update = async (quiet: boolean) => {
     if (busy) return;
