@@ -2,7 +2,8 @@ import { asset, emptySnapshot, instrument, txn } from "@/test/ledgerSnapshot";
 import { addDays, addMonths } from "./dates";
 import { forgetLedgerCaches } from "./ledgerCaches";
 import { buildPortfolio } from "./portfolio";
-import { balanceTrack, goldPriceOn, growthTracks, interpolate, monthRows, valueOnOrBefore, valueSteps, yearRows, type Track } from "./growth";
+import { nextTask } from "./slices";
+import { balanceTrack, drawnFirst, goldPriceOn, growthTracks, growthTracksInSlices, interpolate, monthRows, valueOnOrBefore, valueSteps, yearRows, type Track } from "./growth";
 
 const flat = (value: number, money: Track["money"] = [], over: Partial<Track> = {}): Track => ({
   key: "t",
@@ -281,5 +282,41 @@ describe("tracks of one ledger read", () => {
     expect(growthTracks(snapshot, history, null, AS_OF).map((t) => t.value(AS_OF))).toEqual([1000, 50, 7]);
     snapshot.assets = [asset(4, "savings", { balance: 9 })];
     expect(growthTracks(snapshot, history, null, AS_OF).map((t) => t.value(AS_OF))).toEqual([9]);
+  });
+});
+
+describe("tracks built in slices", () => {
+  const AS_OF = "2025-06-30";
+  const OLD_YEAR_END = "2012-03-31";
+  afterEach(() => vi.useRealTimers());
+
+  // The dates the tracks are asked for once they are handed over.
+  async function handedOver(): Promise<string[]> {
+    const tracks = await growthTracksInSlices(emptySnapshot({ assets: [asset(1, "savings", { balance: 1000 })] }), {}, null, AS_OF);
+    const asked: string[] = [];
+    for (const t of tracks) {
+      const own = t.value;
+      t.value = (d) => (asked.push(d), own(d));
+    }
+    return asked;
+  }
+
+  it("are handed over with the first screen's dates worked out, and work out the older years' ends a little later", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const asked = await handedOver();
+    expect(drawnFirst(AS_OF)).not.toContain(OLD_YEAR_END);
+    expect(asked).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1_500);
+    await vi.waitFor(() => expect(asked).toContain(OLD_YEAR_END));
+    expect(asked.filter((d) => drawnFirst(AS_OF).includes(d))).toEqual([]);
+  });
+
+  it("work out nothing more once the ledger is locked", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const asked = await handedOver();
+    forgetLedgerCaches();
+    await vi.advanceTimersByTimeAsync(5_000);
+    for (let i = 0; i < 5; i++) await nextTask();
+    expect(asked).toEqual([]);
   });
 });

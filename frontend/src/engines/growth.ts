@@ -761,12 +761,34 @@ export async function growthTracksInSlices(
   // Another caller may have built them meanwhile: every screen keeps one set.
   const kept = builtFor(snapshot, parts);
   if (kept) return kept;
-  setTimeout(() => void runInSlices(valueSteps(tracks, askedLater(asOf))), LATER_VALUES_MS);
+  valueLater(tracks, askedLater(asOf));
   return keepTracks(snapshot, parts, tracks);
 }
 
 /** How long after the tracks are handed over the rest of the dates screens ask first are worked out. */
 const LATER_VALUES_MS = 1_500;
+
+// The later values waiting or under way, called off by a lock: nothing of a locked ledger is worked on.
+const laterTimers = new Set<ReturnType<typeof setTimeout>>();
+let lockedTimes = 0;
+keptFromLedger(() => {
+  lockedTimes += 1;
+  for (const timer of laterTimers) clearTimeout(timer);
+  laterTimers.clear();
+});
+
+function valueLater(tracks: ReadonlyArray<Track>, dates: ReadonlyArray<string>): void {
+  const locks = lockedTimes;
+  const timer = setTimeout(() => {
+    laterTimers.delete(timer);
+    void runInSlices(untilLocked(valueSteps(tracks, dates), locks));
+  }, LATER_VALUES_MS);
+  laterTimers.add(timer);
+}
+
+function* untilLocked(steps: Steps<void>, locks: number): Steps<void> {
+  while (lockedTimes === locks && !steps.next().done) yield;
+}
 
 /** The ends of the financial and calendar years from `from` to `asOf`'s, before `asOf`. */
 function yearEnds(asOf: string, from: number): string[] {

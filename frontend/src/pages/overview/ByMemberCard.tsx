@@ -1,11 +1,12 @@
 /** Net worth per person; a row picks that member's view. */
+import { memo } from "react";
 import { useApp } from "@/state/AppContext";
 import { inrShort, pct } from "@/engines/money";
 import type { PortfolioModel } from "@/engines/portfolio";
 import { Avatar, Card } from "@/ui";
 import { BarList } from "@/ui/charts/BarList";
 
-export function ByMemberCard({ byMember }: { byMember: PortfolioModel["byMember"] }) {
+export const ByMemberCard = memo(function ByMemberCard({ byMember }: { byMember: PortfolioModel["byMember"] }) {
   const { setMemberId } = useApp();
   return (
     <Card title="By member" sub="Net worth per person">
@@ -28,4 +29,4 @@ export function ByMemberCard({ byMember }: { byMember: PortfolioModel["byMember"
       />
     </Card>
   );
-}
+});

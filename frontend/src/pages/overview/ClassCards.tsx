@@ -1,4 +1,5 @@
 /** One card per main asset class: its value and how it moved today, this month and this year. */
+import { memo } from "react";
 import { ArrowRight } from "lucide-react";
 import { Link } from "react-router";
 import { inr, inrShort } from "@/engines/money";
@@ -30,7 +31,7 @@ function FigureCell({ label, figure, loading, missing }: { label: string; figure
   );
 }
 
-export function ClassCards({ cards, ytdLabel, loading }: { cards: readonly ClassCard[]; ytdLabel: string; loading: boolean }) {
+export const ClassCards = memo(function ClassCards({ cards, ytdLabel, loading }: { cards: readonly ClassCard[]; ytdLabel: string; loading: boolean }) {
   if (!cards.length) return null;
   return (
     <div className="grid grid-cols-[repeat(auto-fit,minmax(210px,1fr))] gap-4" data-testid="class-cards">
@@ -82,4 +83,4 @@ export function ClassCards({ cards, ytdLabel, loading }: { cards: readonly Class
       })}
     </div>
   );
-}
+});

@@ -1,11 +1,12 @@
 /** What falls due in the next 90 days. */
+import { memo } from "react";
 import { Link } from "react-router";
 import { dayTile } from "@/engines/dates";
 import { inrShort } from "@/engines/money";
 import type { PortfolioModel } from "@/engines/portfolio";
 import { Card } from "@/ui";
 
-export function ComingUpCard({ events }: { events: PortfolioModel["events"] }) {
+export const ComingUpCard = memo(function ComingUpCard({ events }: { events: PortfolioModel["events"] }) {
   return (
     <Card title="Coming up" sub="Next 90 days">
       {events.length === 0 ? (
@@ -43,4 +44,4 @@ export function ComingUpCard({ events }: { events: PortfolioModel["events"] }) {
       )}
     </Card>
   );
-}
+});

@@ -1,6 +1,6 @@
 /** The last six years: new money in against investment growth. */
 import { ArrowRight } from "lucide-react";
-import { useMemo } from "react";
+import { memo, useMemo } from "react";
 import { Link } from "react-router";
 import { derivedOf } from "@/state/portfolioQueries";
 import { todayIso } from "@/engines/dates";
@@ -13,7 +13,7 @@ import { hasMoney } from "@/ui/charts/scales";
 
 const YEARS = 6;
 
-export function GrowthByYearCard({ tracks, excluded, basis }: { tracks: readonly Track[]; excluded: readonly string[]; basis: Basis }) {
+export const GrowthByYearCard = memo(function GrowthByYearCard({ tracks, excluded, basis }: { tracks: readonly Track[]; excluded: readonly string[]; basis: Basis }) {
   // Kept with the tracks: a revisit draws the years from memory.
   const rows = useMemo(() => {
     const today = todayIso();
@@ -44,4 +44,4 @@ export function GrowthByYearCard({ tracks, excluded, basis }: { tracks: readonly
       {hasMoney(rows.flatMap((r) => [r.netIn, r.growth])) && <ChartLegend items={GROWTH_LEGEND} className="mt-2" />}
     </Card>
   );
-}
+});

@@ -1,4 +1,5 @@
 /** The twelve largest holdings as boxes sized by value; the rest in one box. */
+import { memo } from "react";
 import { useNavigate } from "react-router";
 import { ASSET_CLASSES } from "@/engines/catalog";
 import { pct } from "@/engines/money";
@@ -8,7 +9,7 @@ import { TOP_HOLDINGS, type HoldingEntry } from "./classCards";
 
 const KIND = new Map<string, string>(ASSET_CLASSES.map((c) => [c.key, c.label]));
 
-export function LargestHoldingsCard({ entries }: { entries: readonly HoldingEntry[] }) {
+export const LargestHoldingsCard = memo(function LargestHoldingsCard({ entries }: { entries: readonly HoldingEntry[] }) {
   const navigate = useNavigate();
   if (!entries.length) return null;
   const top = entries.slice(0, TOP_HOLDINGS);
@@ -39,4 +40,4 @@ export function LargestHoldingsCard({ entries }: { entries: readonly HoldingEntr
       />
     </Card>
   );
-}
+});

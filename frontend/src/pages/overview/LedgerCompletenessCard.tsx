@@ -1,11 +1,12 @@
 /** How complete the ledger is, and the next things to tidy up. */
+import { memo } from "react";
 import { Check } from "lucide-react";
 import { Link } from "react-router";
 import type { PortfolioModel } from "@/engines/portfolio";
 import { Card, cx } from "@/ui";
 import { count } from "@/engines/plural";
 
-export function LedgerCompletenessCard({ p }: { p: Pick<PortfolioModel, "completeness" | "checks"> }) {
+export const LedgerCompletenessCard = memo(function LedgerCompletenessCard({ p }: { p: Pick<PortfolioModel, "completeness" | "checks"> }) {
   const percent = Math.round(p.completeness * 100);
   const open = p.checks.filter((c) => !c.done);
   const done = p.checks.filter((c) => c.done);
@@ -48,4 +49,4 @@ export function LedgerCompletenessCard({ p }: { p: Pick<PortfolioModel, "complet
       </ul>
     </Card>
   );
-}
+});

@@ -1,4 +1,5 @@
 /** Today's market indicators from the last refresh's cache. */
+import { memo } from "react";
 import { fmtDate } from "@/engines/dates";
 import { fmtNum, MINUS, pct } from "@/engines/money";
 import { indicatorRows, readIndicatorCache } from "@/engines/priceRefresh";
@@ -12,7 +13,7 @@ const onePct = (v: number | null) => {
   return `${v < 0 && Number(text) !== 0 ? MINUS : "+"}${text}%`;
 };
 
-export function MarketsStrip({ settings }: { settings: Readonly<Record<string, string>> }) {
+export const MarketsStrip = memo(function MarketsStrip({ settings }: { settings: Readonly<Record<string, string>> }) {
   if (settings.market_strip_hidden === "1") return null;
   const cache = readIndicatorCache(settings.market_indicators);
   const rows = indicatorRows(cache);
@@ -45,4 +46,4 @@ export function MarketsStrip({ settings }: { settings: Readonly<Record<string, s
       {age && <p className="mt-1.5 text-right text-[12px] text-muted">{age}</p>}
     </div>
   );
-}
+});

@@ -1,4 +1,5 @@
 /** Net worth in large type, its recent change, and assets, liabilities and life cover. */
+import { memo } from "react";
 import { fmtDate } from "@/engines/dates";
 import { inr, inrShort, pct, pctYear } from "@/engines/money";
 import type { PortfolioModel } from "@/engines/portfolio";
@@ -19,7 +20,7 @@ export function coverText(t: Pick<PortfolioModel["totals"], "lifePolicies" | "he
   return "None recorded";
 }
 
-export function NetWorthCard({ p }: { p: PortfolioModel }) {
+export const NetWorthCard = memo(function NetWorthCard({ p }: { p: PortfolioModel }) {
   const t = p.totals;
   const { figure, unit } = splitAmount(t.netWorth);
   const holdings = p.positions.filter((x) => !x.closed).length + p.manual.filter((m) => !m.liability).length;
@@ -63,4 +64,4 @@ export function NetWorthCard({ p }: { p: PortfolioModel }) {
       </div>
     </section>
   );
-}
+});

@@ -1,5 +1,5 @@
 /** Scheduled money in and out over the next twelve months. */
-import { useMemo } from "react";
+import { memo, useMemo } from "react";
 import type { CashSources } from "@/data/portfolio";
 import { projectCashFlow } from "@/engines/cashLedger";
 import { derivedOf } from "@/state/portfolioQueries";
@@ -13,7 +13,7 @@ import { cashFlowLegend, ChartLegend } from "@/ui/charts/parts";
 // Stands for "sources not read yet".
 const NO_SOURCES = {};
 
-export function NextTwelveMonthsCard({ p, sources }: { p: PortfolioModel; sources: CashSources | undefined }) {
+export const NextTwelveMonthsCard = memo(function NextTwelveMonthsCard({ p, sources }: { p: PortfolioModel; sources: CashSources | undefined }) {
   // Kept with the holdings and sources they come from: a revisit draws the months from memory.
   const months = useMemo(() => {
     const today = todayIso();
@@ -50,4 +50,4 @@ export function NextTwelveMonthsCard({ p, sources }: { p: PortfolioModel; source
       </p>
     </Card>
   );
-}
+});

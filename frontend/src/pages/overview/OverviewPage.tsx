@@ -4,7 +4,7 @@
  * the member picked in the sidebar or the whole family.
  */
 import { FileUp, Plus, RefreshCw } from "lucide-react";
-import { useDeferredValue, useMemo, useState, type ReactNode } from "react";
+import { memo, useDeferredValue, useMemo, useState, type ReactNode } from "react";
 import { useNavigate } from "react-router";
 import { useApp, useBasis, useViewName } from "@/state/AppContext";
 import { derivedOf, useCashSources, useCashYear, useGrowthTracks, usePainted, usePortfolio } from "@/state/portfolioQueries";
@@ -12,7 +12,7 @@ import { fyOf, todayIso, todayLong } from "@/engines/dates";
 import { Button, EmptyState, Loading, PageHeader, failureText } from "@/ui";
 import { useScreenBusy } from "@/ui/screenReady";
 import { PriceStatus, useRefreshPrices } from "@/pages/shared/PriceStatus";
-import { ThisMonthCard } from "@/pages/shared/ThisMonthCard";
+import { ThisMonthCard as ThisMonthCardEach } from "@/pages/shared/ThisMonthCard";
 import { ByMemberCard } from "./ByMemberCard";
 import { ClassCards } from "./ClassCards";
 import { classCards, holdingEntries, periodStarts } from "./classCards";
@@ -27,6 +27,10 @@ import { NextTwelveMonthsCard } from "./NextTwelveMonthsCard";
 import { ReturnsByClassCard } from "./ReturnsByClassCard";
 import { WealthOverTimeCard } from "./WealthOverTimeCard";
 import { WhereItSitsCard } from "./WhereItSitsCard";
+
+// Every read that comes in (the sources, the tracks, this year's cash flow, a price refresh's status)
+// draws the screen again: each card is drawn again only when what it is drawn from has changed.
+const ThisMonthCard = memo(ThisMonthCardEach);
 
 const NO_SETTINGS: Readonly<Record<string, string>> = {};
 const NONE_EXCLUDED: string[] = [];

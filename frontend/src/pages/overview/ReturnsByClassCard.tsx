@@ -1,5 +1,5 @@
 /** Each asset class's average yearly return since the first money went in. */
-import { useMemo } from "react";
+import { memo, useMemo } from "react";
 import { useNavigate } from "react-router";
 import { derivedOf } from "@/state/portfolioQueries";
 import { todayIso } from "@/engines/dates";
@@ -10,7 +10,7 @@ import { BarList } from "@/ui/charts/BarList";
 import { classPage } from "@/pages/shared/paths";
 import { returnsByClass } from "./classCards";
 
-export function ReturnsByClassCard({ tracks, excluded }: { tracks: readonly Track[]; excluded: readonly string[] }) {
+export const ReturnsByClassCard = memo(function ReturnsByClassCard({ tracks, excluded }: { tracks: readonly Track[]; excluded: readonly string[] }) {
   const navigate = useNavigate();
   const rows = useMemo(() => {
     const today = todayIso();
@@ -35,4 +35,4 @@ export function ReturnsByClassCard({ tracks, excluded }: { tracks: readonly Trac
       )}
     </Card>
   );
-}
+});

@@ -1,5 +1,5 @@
 /** Wealth against the money put in over 1, 3, 5 years or all of it. */
-import { useMemo, useState } from "react";
+import { memo, useMemo, useState } from "react";
 import { derivedOf } from "@/state/portfolioQueries";
 import { ASSET_CLASSES } from "@/engines/catalog";
 import { fmtDate, todayIso } from "@/engines/dates";
@@ -20,7 +20,7 @@ const LEGEND = [
   { label: "Money put in", color: "var(--contrib)", dashed: true },
 ];
 
-export function WealthOverTimeCard({ tracks, excluded }: { tracks: readonly Track[] | undefined; excluded: readonly string[] }) {
+export const WealthOverTimeCard = memo(function WealthOverTimeCard({ tracks, excluded }: { tracks: readonly Track[] | undefined; excluded: readonly string[] }) {
   const [range, setRange] = useState<Range>("3Y");
   const [scope, setScope] = useState<Scope>("total");
   const asOf = todayIso();
@@ -83,4 +83,4 @@ export function WealthOverTimeCard({ tracks, excluded }: { tracks: readonly Trac
       <WealthChart tracks={shown} asOf={asOf} years={YEARS[range]} points={points} stacked height={240} />
     </Card>
   );
-}
+});
