@@ -31,7 +31,8 @@ std::string bridge_script(std::string_view invoke_key) {
   const frame = window.requestAnimationFrame.bind(window);
   const later = window.setTimeout.bind(window);
   const cancel = window.clearTimeout.bind(window);
-  const send = Function.prototype.call.bind(MessagePort.prototype.postMessage);
+  const postToSelf = window.postMessage.bind(window);
+  const listen = window.addEventListener.bind(window);
   const table = () => Object.create(null);
 
   // A large reply of rows is parsed a piece at a time. Pieces are cut where one row ends and the
@@ -110,7 +111,10 @@ std::string bridge_script(std::string_view invoke_key) {
   let lastHanded = -Infinity;
   let watching = false;
   let framesStopped = false;
-  const pump = new MessageChannel();
+  // The bridge's next step is a message the window posts to itself: it runs in a task of its own
+  // at once, where a message between a channel's ports travels through another process first.
+  const STEP = "brisvale-bridge-step";
+  const send = () => postToSelf(STEP, "*");
   const watch = () => {
     if (watching) return;
     watching = true;
@@ -124,7 +128,7 @@ std::string bridge_script(std::string_view invoke_key) {
   const schedule = () => {
     if (handing || first === next) return;
     handing = true;
-    send(pump.port2, null);
+    send();
   };
   // Sent from the frame's callback, the message runs once that frame is painted.
   const afterFrame = () => {
@@ -133,7 +137,7 @@ std::string bridge_script(std::string_view invoke_key) {
     const go = () => {
       if (sent) return;
       sent = true;
-      send(pump.port2, null);
+      send();
     };
     const timer = later(() => {
       framesStopped = true;
@@ -146,7 +150,8 @@ std::string bridge_script(std::string_view invoke_key) {
   };
   // What the page does with a reply runs after the task that handed it over, so whether a frame
   // is due is asked as the next task begins.
-  pump.port1.onmessage = () => {
+  const step = () => {
+    if (!handing) return;
     handing = false;
     if (first === next) return;
     if (!framesStopped && now() - lastFrame >= FRAME_DUE_MS) {
@@ -157,10 +162,20 @@ std::string bridge_script(std::string_view invoke_key) {
     lastHanded = now();
     schedule();
   };
-  const arrived = (step) => {
+  // Heard before any listener of the page's, which never sees these messages.
+  listen(
+    "message",
+    (event) => {
+      if (event.source !== window || event.data !== STEP) return;
+      event.stopImmediatePropagation();
+      step();
+    },
+    true,
+  );
+  const arrived = (hand) => {
     // Frames were not watched while no reply came: the first one is counted from here.
     if (!watching && first === next && now() - lastHanded >= WATCH_AFTER_MS) lastFrame = now();
-    queue[next++] = step;
+    queue[next++] = hand;
     watch();
     schedule();
   };

@@ -130,6 +130,19 @@ describe("the IPC bridge", () => {
     results.forEach((r, i) => assert.equal(r, i % 3 ? false : `Command nope_${i} not found`));
   });
 
+  test("keeps the messages it sends itself from the page's listeners", async () => {
+    const heard = await app.execAsync(`const done = arguments[0];
+      const heard = [];
+      const listen = (e) => heard.push(e.data);
+      addEventListener("message", listen);
+      addEventListener("message", listen, true);
+      const ipc = window.__BRISVALE_IPC__;
+      Promise.all([1, 2, 3].map(() => ipc.invoke("vault_status")))
+        .then(() => postMessage("the page's own", "*"))
+        .then(() => setTimeout(() => done(heard), 50));`);
+    assert.deepEqual(heard, ["the page's own", "the page's own"]);
+  });
+
   test("carries requests and replies of several megabytes", async () => {
     const name = "x".repeat(8 * 1024 * 1024);
     const r = await app.execAsync(`const [n, done] = arguments;

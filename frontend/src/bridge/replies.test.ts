@@ -20,7 +20,8 @@ function windowWithBridge() {
   const timers = new Map<number, () => void>();
   let timerId = 0;
   const clock = { now: 0 };
-  const win = {
+  const listeners: Array<(event: unknown) => void> = [];
+  const win: Record<string, unknown> = {
     webkit: {
       messageHandlers: {
         brisvale_ipc: {
@@ -40,7 +41,17 @@ function windowWithBridge() {
       return timerId;
     },
     clearTimeout: (id: number) => timers.delete(id),
-  } as Record<string, unknown>;
+    addEventListener: (type: string, listener: (event: unknown) => void) => {
+      if (type === "message") listeners.push(listener);
+    },
+    // A message to itself arrives in a task of its own.
+    postMessage: (data: unknown) =>
+      setTimeout(() => {
+        let stopped = false;
+        const event = { data, source: win, stopImmediatePropagation: () => (stopped = true) };
+        for (const l of listeners) if (!stopped) l(event);
+      }, 0),
+  };
   const performance = { now: () => clock.now };
   new Function("window", "performance", `(() => { const KEY_FIELD = ${JSON.stringify(KEY_FIELD)};${body}`)(win, performance);
   const bridge = win.__BRISVALE_IPC__ as Bridge;
