@@ -154,26 +154,3 @@ test("a build begun before any frame of its own was painted waits for one once t
     now.mockRestore();
   }
 });
-
-test("in the desktop window a step is a message the window posts itself, which the page's own listeners never hear", async () => {
-  const w = window as unknown as { webkit?: unknown };
-  w.webkit = {};
-  // As WebKit delivers it: from this window, in a task of its own.
-  const post = vi.spyOn(window, "postMessage").mockImplementation((data: unknown) => {
-    setTimeout(() => window.dispatchEvent(new MessageEvent("message", { data, source: window })), 0);
-  });
-  const heard: unknown[] = [];
-  const listen = (e: MessageEvent) => heard.push(e.data);
-  vi.resetModules();
-  try {
-    const fresh = await import("./slices");
-    window.addEventListener("message", listen);
-    expect(await fresh.runInSlices(counted([], 5), 0)).toBe(10);
-    expect(post).toHaveBeenCalled();
-    expect(heard).toEqual([]);
-  } finally {
-    window.removeEventListener("message", listen);
-    post.mockRestore();
-    delete w.webkit;
-  }
-});

@@ -25,17 +25,6 @@ const waiting: Array<() => void> = [];
 // Under node a listening port keeps the process alive: held only while a step waits.
 type Held = { ref?: () => void; unref?: () => void };
 
-const STEP = "brisvale-slice-step";
-let listening = false;
-
-/**
- * In the desktop window a message the window posts to itself: WebKit carries a channel's
- * messages through another process, which made each step wait most of a millisecond.
- */
-function selfPosting(): boolean {
-  return typeof window !== "undefined" && typeof window.postMessage === "function" && "webkit" in window;
-}
-
 /**
  * Resolves in a task of its own, after the window has had the chance to paint
  * and handle input. A message rather than a timer: timers are clamped, and a
@@ -43,24 +32,6 @@ function selfPosting(): boolean {
  */
 export function nextTask(): Promise<void> {
   return new Promise((resolve) => {
-    if (selfPosting()) {
-      if (!listening) {
-        listening = true;
-        // Heard first (at the window, listeners for the capture run first), and by no one else.
-        window.addEventListener(
-          "message",
-          (e) => {
-            if (e.source !== window || e.data !== STEP) return;
-            e.stopImmediatePropagation();
-            waiting.shift()?.();
-          },
-          true,
-        );
-      }
-      waiting.push(resolve);
-      window.postMessage(STEP, "*");
-      return;
-    }
     if (typeof MessageChannel !== "function") {
       setTimeout(resolve, 0);
       return;
