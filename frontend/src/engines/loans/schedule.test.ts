@@ -12,6 +12,7 @@ import {
   type ScheduleRow,
 } from "./schedule";
 import { isLoanKind, loanKind } from "./kinds";
+import { forgetLedgerCaches } from "../ledgerCaches";
 
 const emis = (rows: ScheduleRow[]) => rows.filter((r) => r.kind === "emi");
 const PAISA = 0.01;
@@ -213,5 +214,20 @@ describe("figures read from the schedule", () => {
   ])("a stored kind %j is %s", (kind, key) => {
     expect(loanKind({ kind }).key).toBe(key);
     expect(isLoanKind({ kind }, key as never)).toBe(true);
+  });
+});
+
+describe("a loan's schedule kept", () => {
+  const data = () => ({ kind: "Car loan", principal: 800_000, rate: 9.5, start: "2023-05-05", months: 60 });
+
+  it("is one for every copy of the same loan until the ledger is locked, and another for another loan", () => {
+    const first = loanSchedule(data());
+    expect(loanSchedule(data())).toBe(first);
+    expect(loanSchedule({ ...data(), rate: 9.6 })).not.toBe(first);
+    expect(loanSchedule(data(), { ignorePrepayments: true })).not.toBe(first);
+    forgetLedgerCaches();
+    const again = loanSchedule(data());
+    expect(again).not.toBe(first);
+    expect(again).toEqual(first);
   });
 });
