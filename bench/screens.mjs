@@ -58,7 +58,8 @@ const LINKED = "CASE WHEN json_valid(data) THEN json_extract(data, '$.property_i
 const SHARED_READS = [
   "SELECT * FROM members ORDER BY sort, id",
   "SELECT i.*, s.category AS mf_category FROM instruments i LEFT JOIN mf_schemes s ON s.code = i.amfi_code",
-  "SELECT * FROM transactions ORDER BY date, id",
+  // The columns the page keeps of a transaction (TXN_COLUMNS in frontend/src/data/portfolio.ts).
+  "SELECT id, instrument_id, member_id, folio, date, type, units, price, amount_minor, acquired FROM transactions ORDER BY date, id",
   "SELECT instrument_id, date, close, prev_close, source, fetched_at FROM (\nSELECT *, ROW_NUMBER() OVER (PARTITION BY instrument_id ORDER BY date DESC) AS rn FROM prices\n) WHERE rn <= 2",
   "SELECT currency, rate_to_inr, date FROM fx_rates f WHERE date = (SELECT max(date) FROM fx_rates g WHERE g.currency = f.currency)",
   "SELECT key, date, value FROM history WHERE key LIKE 'fx:%' ORDER BY key, date",
