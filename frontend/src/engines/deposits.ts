@@ -7,7 +7,7 @@
  * as text) and reads nothing from the ledger.
  */
 import { addMonths, daysBetween, fyOf, yearsBetween } from "./dates";
-import { keptFromLedger } from "./ledgerCaches";
+import { keptByContent, keptFromLedger } from "./ledgerCaches";
 import { xirr, type CashFlow } from "./xirr";
 
 export { fyOf };
@@ -410,25 +410,13 @@ const closedOf = (data: Data) =>
 
 // The model, the growth tracks and the tax and cash-flow views each ask for the same deposit's terms:
 // they are worked out once per deposit's data and date.
-const termsMemo = new Map<string, TermRecord[]>();
-keptFromLedger(() => termsMemo.clear());
+const termsByContent = keptByContent<TermRecord[]>(5_000);
 
-function termsOf(data: Data, asOf: string): TermRecord[] {
-  let key: string | null;
-  try {
-    key = `${asOf}|${JSON.stringify(data)}`;
-  } catch {
-    key = null;
-  }
-  if (key === null) return workOutTerms(data, asOf);
-  let terms = termsMemo.get(key);
-  if (!terms) {
-    terms = workOutTerms(data, asOf);
-    if (termsMemo.size >= 5_000) termsMemo.clear();
-    termsMemo.set(key, terms);
-  }
-  return terms;
-}
+const termsOf = (data: Data, asOf: string): TermRecord[] =>
+  termsByContent(
+    () => `${asOf}|${JSON.stringify(data)}`,
+    () => workOutTerms(data, asOf),
+  );
 
 /**
  * Each term of a deposit with the date it ended, for a term renewed or closed (as `depositTerms`
@@ -451,17 +439,19 @@ export function depositTerms(data: Data, asOf: string): TermRecord[] {
 
 function workOutTerms(data: Data, asOf: string): TermRecord[] {
   const policy = tdsPolicy(data);
-  const terms = allTerms(data);
+  const spans = depositSpans(data);
+  const terms = spans.map((s) => s.term);
   const received: number[] = [];
   const out: TermRecord[] = [];
   const closed = closedOf(data);
   terms.forEach((term, i) => {
     const isPast = i < terms.length - 1;
     const next = terms[i + 1];
+    const ended = spans[i].ended ?? "";
     const added = i === 0 ? 0 : numOf(term.principal) - received[i - 1];
     if (isPast) {
       const M = numOf(term.maturity_value);
-      const end = str(term.renewed_on) || str(next.start) || str(term.maturity);
+      const end = ended || str(term.maturity);
       let tds = 0;
       let inferred = false;
       let got = M;
@@ -487,15 +477,14 @@ function workOutTerms(data: Data, asOf: string): TermRecord[] {
         status: "renewed",
         added,
         endValue: got,
-        endDate: str(term.renewed_on) || str(next.start),
+        endDate: ended,
         tds,
         tdsInferred: inferred,
       });
       return;
     }
     if (closed) {
-      const date = str(closed.date);
-      out.push({ ...term, status: "closed", added, endValue: numOf(closed.amount), endDate: date, tds: valueAfterTds(term, date, policy).tds, tdsInferred: false });
+      out.push({ ...term, status: "closed", added, endValue: numOf(closed.amount), endDate: ended, tds: valueAfterTds(term, ended, policy).tds, tdsInferred: false });
       return;
     }
     const maturity = str(term.maturity);

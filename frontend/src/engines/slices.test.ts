@@ -10,6 +10,15 @@ function* counted(log: string[], n: number): Steps<number> {
   return sum;
 }
 
+/** Ten steps, each moving the test's clock on as it runs. */
+function* tenSteps(log: string[], tick: () => void): Steps<void> {
+  for (let i = 0; i < 10; i++) {
+    tick();
+    log.push(`step ${i}`);
+    yield;
+  }
+}
+
 describe("steps run in slices", () => {
   it("gives what running every step at once gives", async () => {
     expect(runSteps(counted([], 5))).toBe(10);
@@ -102,14 +111,7 @@ test("a build gone FRAME_DUE_MS without a painted frame waits for one before its
   const raf = vi.spyOn(window, "requestAnimationFrame").mockImplementation((cb) => frames.push(cb));
   try {
     const log: string[] = [];
-    function* timed(): Steps<void> {
-      for (let i = 0; i < 10; i++) {
-        clock += 10;
-        log.push(`step ${i}`);
-        yield;
-      }
-    }
-    const built = runInSlices(timed(), 10);
+    const built = runInSlices(tenSteps(log, () => (clock += 10)), 10);
     // A frame is painted after the first step; the window then paints none while steps run.
     for (const paint of frames.splice(0)) paint(clock);
     for (let i = 0; i < 20; i++) await nextTask();
@@ -135,15 +137,8 @@ test("a build begun before any frame of its own was painted waits for one once t
     // The page's first frame, painted before the build begins.
     for (const paint of frames.splice(0)) paint(clock);
     const log: string[] = [];
-    function* timed(): Steps<void> {
-      for (let i = 0; i < 10; i++) {
-        clock += 10;
-        log.push(`step ${i}`);
-        yield;
-      }
-    }
     // No frame is painted while the build runs: its slices ran ahead of every frame.
-    const built = fresh.runInSlices(timed(), 10);
+    const built = fresh.runInSlices(tenSteps(log, () => (clock += 10)), 10);
     for (let i = 0; i < 20; i++) await fresh.nextTask();
     expect(log).toHaveLength(Math.ceil(fresh.FRAME_DUE_MS / 10));
     for (const paint of frames.splice(0)) paint(clock);

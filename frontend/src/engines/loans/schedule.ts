@@ -7,7 +7,7 @@
  */
 import { addDays, addMonths, daysBetween } from "../dates";
 import { gstRate, loanKind } from "./kinds";
-import { keptFromLedger } from "../ledgerCaches";
+import { keptByContent } from "../ledgerCaches";
 
 export type LoanData = Record<string, unknown>;
 
@@ -520,39 +520,23 @@ function buildSchedule(plan: LoanPlan, options: ScheduleOptions): ScheduleRow[] 
 // once per loan's data however many objects hold it (the model, the growth tracks and the cash flow
 // each read the loan's row afresh). Never to be changed by a caller.
 const cache = new WeakMap<object, ScheduleRow[]>();
-const byContent = new Map<string, ScheduleRow[]>();
-keptFromLedger(() => byContent.clear());
+const byContent = keptByContent<ScheduleRow[]>(2_000);
 
-function contentKey(data: object): string | null {
-  try {
-    return JSON.stringify(data);
-  } catch {
-    return null;
-  }
+function builtSchedule(data: LoanData | null | undefined, options: ScheduleOptions): ScheduleRow[] {
+  const plan = loanPlan(data);
+  return plan ? buildSchedule(plan, options) : [];
 }
 
 export function loanSchedule(data: LoanData | null | undefined, options?: ScheduleOptions): ScheduleRow[] {
   const plain = !options || Object.keys(options).length === 0;
-  let key: string | null = null;
-  if (plain && data && typeof data === "object") {
-    const hit = cache.get(data);
-    if (hit) return hit;
-    key = contentKey(data);
-    const same = key === null ? undefined : byContent.get(key);
-    if (same) {
-      cache.set(data, same);
-      return same;
-    }
-  }
-  const plan = loanPlan(data);
-  if (!plan) return [];
-  const rows = buildSchedule(plan, options ?? {});
-  if (plain) {
-    cache.set(data!, rows);
-    if (key !== null) {
-      if (byContent.size >= 2_000) byContent.clear();
-      byContent.set(key, rows);
-    }
+  if (!plain || !data || typeof data !== "object") return builtSchedule(data, options ?? {});
+  let rows = cache.get(data);
+  if (!rows) {
+    rows = byContent(
+      () => JSON.stringify(data),
+      () => builtSchedule(data, {}),
+    );
+    cache.set(data, rows);
   }
   return rows;
 }

@@ -11,7 +11,7 @@ import { IncomeEditor, type IncomeSource, type IncomeTemplate } from "./IncomeEd
 import { IncomeSourcesCard } from "./IncomeSourcesCard";
 import { MonthByMonth } from "./MonthByMonth";
 import { MonthChangeCard } from "./MonthChangeCard";
-import { usePartsInTurn } from "./partsInTurn";
+import { usePartsInTurn } from "@/ui/usePartsInTurn";
 import { useMonthChanges } from "./useMonthChanges";
 import { YearSummaryCard } from "./YearSummaryCard";
 

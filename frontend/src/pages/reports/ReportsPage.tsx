@@ -12,7 +12,7 @@ import { fmtDate, todayIso } from "@/engines/dates";
 import { Button, Card, EmptyState, Loading, PageHeader, Segmented, useToast, failureText, failureToast } from "@/ui";
 import { ChartLegend, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, SAVED_LEGEND } from "@/ui/charts";
 import { nextTask } from "@/engines/slices";
-import { usePartsInTurn } from "@/pages/cashflow/partsInTurn";
+import { usePartsInTurn } from "@/ui/usePartsInTurn";
 import { GrowthSummary } from "./GrowthSummary";
 import { LoansTable } from "./LoansTable";
 import { YearTable } from "./YearTable";

@@ -1,6 +1,6 @@
 import { startTransition, useEffect, useState } from "react";
 import { afterPaint } from "@/engines/slices";
-import { useScreenBusy } from "@/ui/screenReady";
+import { useScreenBusy } from "./screenReady";
 
 /**
  * How many of a screen's parts, counted from the top, it may draw. Drawn from figures just

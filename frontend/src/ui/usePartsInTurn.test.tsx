@@ -1,7 +1,7 @@
 import { act, render, waitFor } from "@testing-library/react";
 import { useLayoutEffect } from "react";
-import { ScreenWork, ScreenWorkContext } from "@/ui/screenReady";
-import { usePartsInTurn } from "./partsInTurn";
+import { ScreenWork, ScreenWorkContext } from "./screenReady";
+import { usePartsInTurn } from "./usePartsInTurn";
 
 /** Three parts with the figures given; each commit notes the parts on the page and whether the screen was busy. */
 function Screen({ drawable, figures, commits, work }: { drawable: boolean[]; figures: string; commits: string[]; work: ScreenWork }) {
