@@ -8,6 +8,7 @@ import { ComingUpCard } from "./ComingUpCard";
 import { LedgerCompletenessCard } from "./LedgerCompletenessCard";
 import { MarketsStrip } from "./MarketsStrip";
 import { ReturnsByClassCard } from "./ReturnsByClassCard";
+import { WhereItSitsCard } from "./WhereItSitsCard";
 
 describe("cards with nothing to show say so", () => {
   it.each([
@@ -34,6 +35,15 @@ describe("cards with nothing to show say so", () => {
 });
 
 describe("filled cards", () => {
+  it.each([
+    [1, "1 asset class"],
+    [2, "2 asset classes"],
+  ] as const)("counts the classes where it sits: %i", (n, text) => {
+    const allocation = (["fixed", "mf_equity"] as const).slice(0, n).map((key) => ({ key, label: key, value: 100, pct: 100 / n }));
+    renderPage(<WhereItSitsCard allocation={allocation} />);
+    expect(screen.getByText(text)).toBeInTheDocument();
+  });
+
   it("lists events with their day tiles and amounts, at most six", () => {
     const events = Array.from({ length: 8 }, (_, i) => ({
       date: `2025-07-${String(10 + i).padStart(2, "0")}`,
