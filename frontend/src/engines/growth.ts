@@ -22,7 +22,7 @@ import {
   scheduleDates,
   stepMonths,
   tdsPolicy,
-  valueAfterTds,
+  termValueAfterTds,
 } from "./deposits";
 import { fundBucket } from "./funds";
 import { fxNow, historyRate, type HistoryPoint } from "./historyRebuild";
@@ -379,9 +379,9 @@ function depositPath(data: Record<string, unknown>, asOf: string): Path | null {
     // Past its maturity a term's value stands still: one valuation serves every later date. Any
     // other date the track asks once, and remembers itself.
     const maturity = str(running.term.maturity);
-    if (!maturity || t <= maturity) return valueAfterTds(running.term, t, policy).value;
+    if (!maturity || t <= maturity) return termValueAfterTds(running.term, t, policy);
     let v = atMaturity.get(running.term);
-    if (v === undefined) atMaturity.set(running.term, (v = valueAfterTds(running.term, maturity, policy).value));
+    if (v === undefined) atMaturity.set(running.term, (v = termValueAfterTds(running.term, maturity, policy)));
     return v;
   };
   const atMaturity = new Map<(typeof terms)[number], number>();
