@@ -7,7 +7,7 @@
 namespace brisvale::ledger {
 
 // The schema version of a ledger that has every script applied.
-inline constexpr std::int64_t kSchemaVersion = 9;
+inline constexpr std::int64_t kSchemaVersion = 10;
 
 // The file's `PRAGMA user_version`; throws CommandError with SQLite's message.
 std::int64_t schema_version(sqlite3* db);

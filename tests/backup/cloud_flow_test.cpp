@@ -117,7 +117,7 @@ TEST_F(CloudBackup, SendsTheArchiveInChunksThenPrunesAndRecords) {
   EXPECT_EQ(start[0].header("X-Upload-Content-Length"), std::to_string(upload.received.size()));
   const Json meta = Json::parse(start[0].body);
   EXPECT_EQ(meta["name"], name);
-  EXPECT_EQ(meta["appProperties"]["schema"], "9");
+  EXPECT_EQ(meta["appProperties"]["schema"], "10");
 
   const std::string size = std::to_string(upload.received.size());
   ASSERT_EQ(upload.ranges.size(), 2u);

@@ -93,7 +93,7 @@ TEST_F(RoundTrip, ResetLeavesARestorableSafetyArchiveBesideTheLedger) {
   const fs::path folder = app.ok("vault_reset", {{"password", "password one"}}).get<std::string>();
   const fs::path safety = folder / "brisvale-backup-before-reset.zip";
   ASSERT_TRUE(fs::exists(safety));
-  EXPECT_EQ(read_backup_archive(safety)->schema, 9);
+  EXPECT_EQ(read_backup_archive(safety)->schema, 10);
   EXPECT_TRUE(read_file(folder / "brisvale.db") == db_before);
 
   // The safety archive brings the reset ledger back.

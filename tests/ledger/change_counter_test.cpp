@@ -53,6 +53,10 @@ TEST(ChangeCounter, CountsTheFamilysDataNotMarketDataOrBookkeeping) {
        0},
       {"INSERT INTO history (key, date, value) VALUES ('i:1', '2024-01-31', 10)", 0},
       {"UPDATE backup_state SET backed_up_seq = backed_up_seq", 0},
+      // Nor do the figures kept from the ledger, and their own count of its changes.
+      {"INSERT INTO kept_figures (name, key, changes, value) VALUES ('overview', 'k', 1, '{}')",
+       0},
+      {"UPDATE ledger_changes SET n = n + 1", 0},
       // A member's delete cascades: itself, its 3 transactions; its document loses its owner.
       {"DELETE FROM members WHERE id = 2", 5},
       // An asset's delete takes its property ledger with it.

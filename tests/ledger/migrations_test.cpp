@@ -21,10 +21,10 @@ std::string schema_of(LedgerApp& app) {
       .dump();
 }
 
-TEST(Migrations, ThereAreNineScriptsInFileNameOrder) {
+TEST(Migrations, ThereAreTenScriptsInFileNameOrder) {
   const auto scripts = embedded_migrations();
-  ASSERT_EQ(scripts.size(), 9u);
-  EXPECT_EQ(ledger::kSchemaVersion, 9);
+  ASSERT_EQ(scripts.size(), 10u);
+  EXPECT_EQ(ledger::kSchemaVersion, 10);
   for (std::size_t i = 0; i < scripts.size(); ++i) {
     EXPECT_EQ(std::stoi(std::string(scripts[i].path.substr(0, 3))), static_cast<int>(i + 1))
         << scripts[i].path;
@@ -33,16 +33,16 @@ TEST(Migrations, ThereAreNineScriptsInFileNameOrder) {
 
 TEST(Migrations, ANewLedgerHasTheWholeSchema) {
   LedgerApp app;
-  EXPECT_EQ(app.scalar("PRAGMA user_version"), 9);
+  EXPECT_EQ(app.scalar("PRAGMA user_version"), 10);
   Json tables = app.query(
       "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
   std::vector<std::string> names;
   for (const Json& row : tables) names.push_back(row["name"].get<std::string>());
   EXPECT_EQ(names, (std::vector<std::string>{
                        "assets", "backup_state", "documents", "folios", "fx_rates", "history",
-                       "imports", "income", "instruments", "members", "mf_schemes", "notes",
-                       "prices", "property_entries", "property_values", "settings", "sips",
-                       "snapshots", "transactions"}));
+                       "imports", "income", "instruments", "kept_figures", "ledger_changes",
+                       "members", "mf_schemes", "notes", "prices", "property_entries",
+                       "property_values", "settings", "sips", "snapshots", "transactions"}));
   Json indexes = app.query(
       "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
   std::vector<std::string> index_names;
@@ -55,6 +55,12 @@ TEST(Migrations, ANewLedgerHasTheWholeSchema) {
   EXPECT_EQ(app.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND "
                        "name LIKE 'backup\\_%\\_%' ESCAPE '\\'"),
             39);
+  // Every table but the counts and the figures kept from them moves the figures' count.
+  EXPECT_EQ(app.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND "
+                       "name LIKE 'changes\\_%\\_%' ESCAPE '\\'"),
+            3 * 18);
+  EXPECT_EQ(app.scalar("SELECT count(*) FROM kept_figures"), 0);
+  EXPECT_EQ(app.scalar("SELECT count(*) FROM ledger_changes WHERE id = 1 AND n >= 0"), 1);
   EXPECT_EQ(app.query("SELECT * FROM backup_state"),
             Json::parse(R"j([{"backed_up_seq":0,"changed_at":null,"id":1,"seq":1}])j"));
   // Columns added by later scripts sit at the end of their tables.
@@ -65,11 +71,11 @@ TEST(Migrations, ANewLedgerHasTheWholeSchema) {
             R"j([{"name":"fmv_2018"},{"name":"data"}])j");
 }
 
-// A ledger left at any version reaches 9 with exactly the schema of a new one.
+// A ledger left at any version reaches 10 with exactly the schema of a new one.
 TEST(Migrations, EveryEarlierVersionReachesTheCurrentSchema) {
   LedgerApp fresh;
   const std::string expected = schema_of(fresh);
-  for (int version = 0; version <= 9; ++version) {
+  for (int version = 0; version <= 10; ++version) {
     SCOPED_TRACE("from version " + std::to_string(version));
     TestApp app;
     const SecretKey key = random_key();
@@ -77,7 +83,7 @@ TEST(Migrations, EveryEarlierVersionReachesTheCurrentSchema) {
     write_ledger_at(file, key, version);
     ledger::open_ledger_db(*app.state, key.clone());
     EXPECT_EQ(app.ok("db_query", {{"sql", "PRAGMA user_version"}, {"params", Json::array()}}),
-              Json::parse(R"j([{"user_version":9}])j"));
+              Json::parse(R"j([{"user_version":10}])j"));
     EXPECT_EQ(app.ok("db_query", {{"sql", "SELECT type, name, tbl_name, sql FROM sqlite_master "
                                           "ORDER BY type, name"},
                                   {"params", Json::array()}})
@@ -109,15 +115,15 @@ TEST(Migrations, AFailingScriptLeavesTheVersionBeforeItAndNamesItself) {
   // Once the obstacle is gone the next open starts again with script 7.
   exec_on(file, key, "DROP INDEX ix_documents_asset");
   ledger::open_ledger_db(*app.state, key.clone());
-  EXPECT_EQ(int_on(file, key, "PRAGMA user_version"), 9);
+  EXPECT_EQ(int_on(file, key, "PRAGMA user_version"), 10);
 }
 
 TEST(Migrations, ALedgerFromANewerProgramIsNotTouched) {
   TestApp app;
   const SecretKey key = random_key();
   const auto file = app.data_dir / ledger::kLedgerFileName;
-  write_ledger_at(file, key, 9);
-  exec_on(file, key, "PRAGMA user_version = 10");
+  write_ledger_at(file, key, 10);
+  exec_on(file, key, "PRAGMA user_version = 11");
   try {
     ledger::open_ledger_db(*app.state, key.clone());
     FAIL() << "opened";
@@ -127,7 +133,7 @@ TEST(Migrations, ALedgerFromANewerProgramIsNotTouched) {
                  "open it.");
   }
   EXPECT_TRUE(is_locked(*app.state));
-  EXPECT_EQ(int_on(file, key, "PRAGMA user_version"), 10);
+  EXPECT_EQ(int_on(file, key, "PRAGMA user_version"), 11);
 }
 
 // Script 6 moves each property's purchase and current value into its ledger.

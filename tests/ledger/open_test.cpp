@@ -127,7 +127,7 @@ TEST(OpenLedger, TheCallersKeyCopyEndsZeroed) {
   EXPECT_TRUE(std::all_of(key.bytes().begin(), key.bytes().end(), [](auto b) { return b == 0; }));
   EXPECT_EQ(int_on(app.data_dir / ledger::kLedgerFileName, app.state->key_copy(),
                    "PRAGMA user_version"),
-            9);
+            10);
 }
 
 }  // namespace

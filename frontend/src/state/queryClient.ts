@@ -1,6 +1,7 @@
 import { QueryClient, type Query } from "@tanstack/react-query";
 import { onDbWrite, type DbWrite, type Statement } from "@/bridge/db";
 import { forgetLedgerCaches } from "@/engines/ledgerCaches";
+import { KEPT_FIGURES_TABLE } from "@/data/keptFigures";
 
 /**
  * Tables whose rows go with a row of the key's table: a delete there deletes
@@ -140,6 +141,8 @@ export function createQueryClient(): QueryClient {
   let inUse = true;
   onDbWrite((write) => {
     const tables = tablesOfWrite(write);
+    // Keeping figures changes nothing they are worked out from: no screen loads again, nor waits longer.
+    tables?.delete(KEPT_FIGURES_TABLE);
     if (tables && !tables.size) return;
     void invalidateTables(client, tables && [...tables], false);
     if (tables === null || touched === null) touched = null;
