@@ -1,5 +1,5 @@
 import { Plus } from "lucide-react";
-import { useRef, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { useApp, useBasis, useMembers, useViewName, BASIS_OPTIONS, type Basis } from "@/state/AppContext";
 import { useCashSources, useCashYear, useGrowthTracks } from "@/state/portfolioQueries";
 import { yearMonths } from "@/engines/cashLedger";
@@ -14,6 +14,8 @@ import { MonthChangeCard } from "./MonthChangeCard";
 import { usePartsInTurn } from "@/ui/usePartsInTurn";
 import { useMonthChanges } from "./useMonthChanges";
 import { YearSummaryCard } from "./YearSummaryCard";
+import { cashFigures } from "./cashFigures";
+import { lastTwoMonths } from "./monthText";
 
 export const currentYear = (basis: Basis, today: string = todayIso()) => (basis === "fy" ? fyOf(today) : Number(today.slice(0, 4)));
 export const yearLabel = (year: number, basis: Basis) => (basis === "fy" ? fyLabel(year) : String(year));
@@ -43,10 +45,13 @@ export function CashFlowPage() {
   const sourcesQuery = useCashSources();
   const months = yearMonths(year, basis);
   const changes = useMonthChanges(months);
+  const latest = useMonthChanges(lastTwoMonths(), { latest: true });
+  const today = todayIso();
+  const figures = useMemo(() => (cash.data ? cashFigures(today, cash.data, changes.data, latest.data) : undefined), [today, cash.data, changes.data, latest.data]);
   // This month, then the months' chart, then where a month's change came from, then the months'
   // cards and payments with the year below them: laid out in turn when the year was just built.
-  const yearBuilt = !!cash.data;
-  const monthsBuilt = yearBuilt && !!changes.data;
+  const yearBuilt = !!figures;
+  const monthsBuilt = !!figures?.months;
   const parts = usePartsInTurn([yearBuilt, monthsBuilt, monthsBuilt, monthsBuilt], `${memberId}:${year}:${basis}`);
   const blockRef = useRef<HTMLDivElement>(null);
   const now = currentYear(basis);
@@ -97,7 +102,7 @@ export function CashFlowPage() {
       </div>
     );
   }
-  if (cash.isLoading || !cash.data) {
+  if (!figures) {
     return (
       <div>
         {header}
@@ -106,30 +111,31 @@ export function CashFlowPage() {
       </div>
     );
   }
-  const d = cash.data;
+  const incomeRows = cash.data?.rows ?? sourcesQuery.data?.rows ?? [];
+  const incomes = cash.data?.incomes ?? sourcesQuery.data?.incomes ?? [];
   return (
     <div className="flex flex-col gap-5">
       {header}
-      {!d.hasIncome && (
+      {!figures.hasIncome && (
         <NoticeStrip action={<Button variant="secondary" onClick={addIncome}>Add income</Button>}>
           Add your take-home salary (and rent, pension or other income) to see what&apos;s left after investing, EMIs and premiums, and how much of your income you save.
         </NoticeStrip>
       )}
       <div className="grid gap-5 xl:grid-cols-[minmax(0,1fr)_minmax(0,2fr)]">
         <ThisMonthCard link={false} />
-        <MonthChangeCard onShowMonths={() => blockRef.current?.scrollIntoView({ behavior: "smooth" })} />
+        <MonthChangeCard figures={figures.change} onShowMonths={() => blockRef.current?.scrollIntoView({ behavior: "smooth" })} />
       </div>
-      {parts > 1 && <MonthByMonth ref={blockRef} data={changes.data} label={label} incomes={d.incomes} parts={parts - 1} />}
+      {parts > 1 && <MonthByMonth ref={blockRef} figures={figures.months} live={changes.data} label={label} incomes={incomes} parts={parts - 1} />}
       {parts > 3 && (
         <>
           <div className="grid gap-5 min-[1180px]:grid-cols-2">
-            <YearSummaryCard label={label} lastMonth={months[months.length - 1]} rows={changes.data?.rows ?? []} summary={d.year} hasIncome={d.hasIncome} />
+            <YearSummaryCard label={label} lastMonth={months[months.length - 1]} rows={figures.months?.rows ?? []} summary={figures.summary} hasIncome={figures.hasIncome} />
             <IncomeSourcesCard
-              rows={d.rows}
-              incomes={d.incomes}
+              rows={incomeRows}
+              incomes={incomes}
               members={members}
               viewName={memberId === null ? null : viewName}
-              summary={d.hasIncome ? d.year : null}
+              summary={figures.hasIncome ? figures.summary : null}
               onAdd={addIncome}
               onOpen={openIncome}
             />

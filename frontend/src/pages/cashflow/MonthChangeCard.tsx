@@ -1,9 +1,9 @@
 import type { ReactNode } from "react";
 import { inrChange, inrShort } from "@/engines/money";
 import { Badge, Card, SignedValue } from "@/ui";
-import { biggestLumpSum, CORRECTED, CORRECTED_SUB, dayMonth, fromIncomeSub, lastTwoMonths, monthHeadline, monthLong, shortLabel } from "./monthText";
+import { biggestLumpSum, CORRECTED, CORRECTED_SUB, dayMonth, fromIncomeSub, monthHeadline, monthLong, shortLabel } from "./monthText";
 import { SplitBar } from "./SplitBar";
-import { keptMovers, useMonthChanges } from "./useMonthChanges";
+import type { ChangeFigures } from "./cashFigures";
 import { Signed } from "./Signed";
 
 const signed = (v: number) => <Signed value={Math.abs(v) < 0.5 ? 0 : v} />;
@@ -22,16 +22,13 @@ function Line({ label, value, sub }: { label: string; value: ReactNode; sub?: Re
 }
 
 /** Why net worth moved this month, beside last month's change. */
-export function MonthChangeCard({ onShowMonths }: { onShowMonths?: () => void }) {
-  const { data } = useMonthChanges(lastTwoMonths(), { latest: true });
-  if (!data || data.rows.length < 2) return null;
-  const [prev, cur] = data.rows;
-  const f = data.flows.get(cur.key);
-  const mover = keptMovers(data.assets, cur)[0];
+export function MonthChangeCard({ figures, onShowMonths }: { figures: ChangeFigures | null | undefined; onShowMonths?: () => void }) {
+  if (!figures) return null;
+  const { prev, cur, flow: f, mover } = figures;
   const lump = biggestLumpSum(f);
   const soFar = cur.partial ? " so far" : "";
 
-  const incomeSub = fromIncomeSub(cur, f, data.hasIncome, data.incomeDue);
+  const incomeSub = fromIncomeSub(cur, f, figures.hasIncome, figures.incomeDue);
   let otherSub: string;
   if (cur.notFromIncome > 0.5 && lump) otherSub = `${shortLabel(lump.label)} · ${dayMonth(lump.date)}`;
   else if (cur.notFromIncome < -0.5) otherSub = "more taken out than put in";
@@ -57,7 +54,7 @@ export function MonthChangeCard({ onShowMonths }: { onShowMonths?: () => void })
             sub={
               mover && (
                 <>
-                  biggest: {shortLabel(mover.track.label)} {signed(mover.growth)}
+                  biggest: {shortLabel(mover.label)} {signed(mover.growth)}
                 </>
               )
             }

@@ -1,20 +1,21 @@
 import { Link } from "react-router";
 import { useState } from "react";
-import type { LedgerMonth } from "@/engines/cashLedger";
 import type { MonthRow, Track } from "@/engines/growth";
 import { inrShort, pct } from "@/engines/money";
 import { periodReturn } from "@/engines/xirr";
-import { cx, Select } from "@/ui";
+import { cx, Loading, Select } from "@/ui";
 import { signedPct } from "@/engines/signs";
-import { dayMonth, monthLong, monthShort, shortLabel, type ClassTile } from "./monthText";
+import { dayMonth, monthLong, monthShort, shortLabel } from "./monthText";
 import { Signed } from "./Signed";
 import { count } from "@/engines/plural";
-import { keptMovers, keptTiles } from "./useMonthChanges";
+import { keptTiles } from "./useMonthChanges";
+import type { MonthFigures, TileFigures } from "./cashFigures";
 
 const signed = (v: number) => <Signed value={v} />;
 
-function Holdings({ tile, row }: { tile: ClassTile; row: MonthRow }) {
-  const lines = tile.tracks
+function Holdings({ tile, row, assets }: { tile: TileFigures; row: MonthRow; assets: ReadonlyArray<Track> }) {
+  const tracks = keptTiles(assets, row).tiles.find((t) => t.key === tile.key)?.tracks ?? [];
+  const lines = tracks
     .map((t) => ({ t, r: periodReturn([t], row.a, row.b) }))
     .sort((x, y) => y.r.growth - x.r.growth);
   return (
@@ -55,7 +56,7 @@ function Holdings({ tile, row }: { tile: ClassTile; row: MonthRow }) {
 export function MonthWhere({
   rows,
   row,
-  flow,
+  month: figures,
   assets,
   hasIncome,
   historyFailed,
@@ -63,20 +64,17 @@ export function MonthWhere({
 }: {
   rows: ReadonlyArray<MonthRow>;
   row: MonthRow;
-  flow: LedgerMonth | undefined;
-  assets: ReadonlyArray<Track>;
+  month: MonthFigures;
+  /** What a class's holdings are worked out from; they wait for them while the month is drawn from kept figures. */
+  assets: ReadonlyArray<Track> | undefined;
   hasIncome: boolean;
   historyFailed: ReadonlyArray<string>;
   onSelect: (key: string) => void;
 }) {
   const [openTile, setOpenTile] = useState<string | null>(null);
   const month = monthLong(row.key) + (row.partial ? " so far" : "");
-  const { tiles, held } = keptTiles(assets, row);
+  const { tiles, held, flow, movers: shownMovers } = figures;
   const positive = tiles.reduce((s, t) => s + Math.max(0, t.growth), 0);
-  const movers = keptMovers(assets, row);
-  const gainers = movers.filter((m) => m.growth > 0).slice(0, 5);
-  const losers = movers.filter((m) => m.growth < 0).slice(0, 2);
-  const shownMovers = [...gainers, ...losers].sort((x, y) => y.growth - x.growth);
   const staleNames = row.stale.length ? row.stale : row.partial && held ? [...historyFailed] : [];
   const lumps = (flow?.items ?? []).filter((i) => i.kind === "lump").sort((x, y) => y.amount - x.amount).slice(0, 3);
   const outs = (flow?.items ?? []).filter((i) => i.kind === "out").slice(0, 3);
@@ -153,7 +151,7 @@ export function MonthWhere({
               })}
             </div>
           )}
-          {tile && <Holdings tile={tile} row={row} />}
+          {tile && (assets ? <Holdings tile={tile} row={row} assets={assets} /> : <Loading />)}
           <p className="mt-3 text-[12px] text-muted">
             Market moves, interest and dividends. Open a tile to see its holdings. Both ends of a month are priced from month-end history; this month ends at today&apos;s price.{" "}
             <b>est.</b> means valued, not priced.
@@ -209,8 +207,8 @@ export function MonthWhere({
             ) : (
               <ul>
                 {shownMovers.map((m) => (
-                  <li key={m.track.key} className="flex justify-between gap-2 text-[12px]">
-                    <span className="truncate">{shortLabel(m.track.label)}</span>
+                  <li key={m.key} className="flex justify-between gap-2 text-[12px]">
+                    <span className="truncate">{shortLabel(m.label)}</span>
                     {signed(m.growth)}
                   </li>
                 ))}

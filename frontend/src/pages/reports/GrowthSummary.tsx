@@ -1,5 +1,5 @@
 import { useState } from "react";
-import type { Track, YearRowWithDebt } from "@/engines/growth";
+import type { YearRowWithDebt } from "@/engines/growth";
 import { inrChange, inrShort, pct } from "@/engines/money";
 import { Card } from "@/ui";
 import { Signed } from "@/pages/cashflow/Signed";
@@ -32,7 +32,8 @@ export function GrowthSummary({
   hasLoans: boolean;
   since: string;
   xirr: number | null;
-  estimated: ReadonlyArray<Track>;
+  /** The assets whose past values are estimated, by label. */
+  estimated: ReadonlyArray<string>;
   /** Some classes are left out of the assets. */
   partial: boolean;
 }) {
@@ -107,7 +108,7 @@ export function GrowthSummary({
               ⚠ {count(estimated.length, "value is an estimate", "values are estimates")} {showEstimated ? "⌃" : "›"}
             </button>
           )}
-          {showEstimated && <p className="w-full">Past values rebuilt from the balances and dates you entered: {estimated.map((t) => t.label).join(", ")}.</p>}
+          {showEstimated && <p className="w-full">Past values rebuilt from the balances and dates you entered: {estimated.join(", ")}.</p>}
         </div>
       )}
     </Card>

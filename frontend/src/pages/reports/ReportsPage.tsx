@@ -1,5 +1,5 @@
 import { RefreshCw } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { Link } from "react-router";
 import { BASIS_OPTIONS, useApp, useBasis, useInvalidateAll, useViewName } from "@/state/AppContext";
@@ -10,13 +10,13 @@ import { rebuildHistory } from "@/data/historyRebuild";
 import { ASSET_CLASSES } from "@/engines/catalog";
 import { fmtDate, todayIso } from "@/engines/dates";
 import { Button, Card, EmptyState, Loading, PageHeader, Segmented, useToast, failureText, failureToast } from "@/ui";
-import { ChartLegend, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, SAVED_LEGEND } from "@/ui/charts";
+import { ChartLegend, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, netWorthPoints, SAVED_LEGEND } from "@/ui/charts";
 import { nextTask } from "@/engines/slices";
 import { usePartsInTurn } from "@/ui/usePartsInTurn";
 import { GrowthSummary } from "./GrowthSummary";
 import { LoansTable } from "./LoansTable";
 import { YearTable } from "./YearTable";
-import { buildReport, readyReport, type GrowthReport } from "./growthReport";
+import { buildReport, LANDING_RANGE, readyReport, type GrowthReport } from "./growthReport";
 
 const NEW_LOAN = { label: "New loan", color: "var(--faint)" };
 
@@ -94,10 +94,17 @@ export function ReportsPage() {
   const invalidate = useInvalidateAll();
   const toast = useToast();
 
-  const model = useReport(tracks.data, memberId, basis, range === "all" ? null : Number(range));
+  const years = range === "all" ? null : Number(range);
+  const live = useReport(tracks.data, memberId, basis, years);
+  const figures = live && tracks.data ? live.figures : undefined;
   // The summary, the two charts, then the tables: laid out in turn when the report was just built.
-  const built = !!model && !!tracks.data;
+  const built = !!figures;
   const parts = usePartsInTurn([built, built, built, built], `${memberId}:${basis}`);
+  // The range a person lands on is among the figures; another one is worked out from the tracks.
+  const chart = useMemo(
+    () => (!figures ? undefined : years === LANDING_RANGE ? figures.chart : live ? netWorthPoints(live.assets, live.loans, figures.today, years) : undefined),
+    [figures, live, years],
+  );
 
   const update = async (quiet: boolean) => {
     if (busy) return;
@@ -121,13 +128,13 @@ export function ReportsPage() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [tracks.data]);
 
-  const excludedLabels = (tracks.data?.excluded ?? []).map((k) => ASSET_CLASSES.find((c) => c.key === k)?.label ?? k);
+  const excludedLabels = (tracks.data?.excluded ?? figures?.excluded ?? []).map((k) => ASSET_CLASSES.find((c) => c.key === k)?.label ?? k);
   const header = (
     <PageHeader
       eyebrow={viewName}
       title="Wealth growth"
       actions={
-        tracks.data && (
+        (tracks.data || figures) && (
           <>
             <Segmented value={basis} onChange={setBasis} options={BASIS_OPTIONS} />
             <Button variant="secondary" disabled={busy} onClick={() => void update(false)}>
@@ -162,7 +169,7 @@ export function ReportsPage() {
       </div>
     );
   }
-  if (!model || !tracks.data) {
+  if (!figures) {
     return (
       <div>
         {header}
@@ -170,8 +177,8 @@ export function ReportsPage() {
       </div>
     );
   }
-  const { assets, loans, rows, xirr } = model;
-  if (!assets.length || !rows.length) {
+  const { rows, xirr, hasLoans } = figures;
+  if (!rows.length) {
     return (
       <div>
         {header}
@@ -183,16 +190,14 @@ export function ReportsPage() {
   }
   const first = rows[0];
   const last = rows[rows.length - 1];
-  const hasLoans = loans.length > 0 && rows.some((r) => r.owedStart || r.owedEnd || r.borrowed);
   const sum = (k: "saved" | "growth" | "netIn" | "borrowed" | "repaid" | "corrected") => rows.reduce((s, r) => s + r[k], 0);
   const totals = { saved: sum("saved"), growth: sum("growth"), netIn: sum("netIn"), borrowed: sum("borrowed"), repaid: sum("repaid"), corrected: sum("corrected") };
   const since = `${basis === "fy" ? "Apr" : "Jan"} ${first.year}`;
-  const estimated = assets.filter((t) => t.estimated);
-  const historyAt = tracks.data.historyAt;
+  const historyAt = tracks.data ? tracks.data.historyAt : figures.historyAt;
   return (
     <div className="flex flex-col gap-5">
       {header}
-      <GrowthSummary first={first} last={last} totals={totals} hasLoans={hasLoans} since={since} xirr={xirr} estimated={estimated} partial={excludedLabels.length > 0} />
+      <GrowthSummary first={first} last={last} totals={totals} hasLoans={hasLoans} since={since} xirr={xirr} estimated={figures.estimated} partial={excludedLabels.length > 0} />
       {parts > 1 && (
         <Card
           title="Net worth and your own money"
@@ -203,7 +208,7 @@ export function ReportsPage() {
             <ChartLegend items={hasLoans ? [...NET_WORTH_LEGEND, NEW_LOAN] : NET_WORTH_LEGEND} />
           </div>
           <div className="p-3">
-            <NetWorthChart assets={assets} loans={loans} asOf={model.today} years={range === "all" ? undefined : Number(range)} height={270} />
+            {chart ? <NetWorthChart drawn={chart} height={270} /> : <Loading />}
           </div>
         </Card>
       )}
@@ -219,7 +224,15 @@ export function ReportsPage() {
       )}
       {parts > 3 && (
         <>
-          <YearTable rows={rows} tracks={assets} hasLoans={hasLoans} members={memberId === null ? tracks.data.members : undefined} xirr={xirr} incomeFor={incomeFor} />
+          <YearTable
+            rows={rows}
+            tracks={live?.assets}
+            hasLoans={hasLoans}
+            byMember={memberId === null}
+            members={memberId === null ? tracks.data?.members : undefined}
+            xirr={xirr}
+            incomeFor={incomeFor}
+          />
           {hasLoans && <LoansTable rows={rows} />}
           <p className="text-[13px] text-muted">
             <b className="text-ink">How this is worked out.</b> Net worth is assets minus loans. <b className="text-ink">You saved</b> is the money you put into assets (net of what

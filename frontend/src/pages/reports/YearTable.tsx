@@ -4,7 +4,7 @@ import type { LedgerSummary } from "@/engines/cashLedger";
 import type { Track, YearRowWithDebt } from "@/engines/growth";
 import { fmtDate } from "@/engines/dates";
 import { inrChange, inrShort, pct } from "@/engines/money";
-import { Card, cx } from "@/ui";
+import { Card, cx, Loading } from "@/ui";
 import { signedPct } from "@/engines/signs";
 import { dayMonth } from "@/pages/cashflow/monthText";
 import { savedNote } from "./reportText";
@@ -21,13 +21,17 @@ export function YearTable({
   rows,
   tracks,
   hasLoans,
+  byMember,
   members,
   xirr,
   incomeFor,
 }: {
   rows: ReadonlyArray<YearRowWithDebt>;
-  tracks: ReadonlyArray<Track>;
+  /** What a year's breakdown is worked out from; it waits for them while the table is drawn from kept figures. */
+  tracks: ReadonlyArray<Track> | undefined;
   hasLoans: boolean;
+  /** The family in view: a year's breakdown goes by member too. */
+  byMember: boolean;
   members?: ReadonlyArray<MemberRow>;
   xirr: number | null;
   incomeFor: ((from: string, to: string) => LedgerSummary) | undefined;
@@ -39,7 +43,7 @@ export function YearTable({
   const growth = rows.reduce((s, r) => s + r.growth, 0);
   const first = rows[0];
   const last = rows[rows.length - 1];
-  const sub = `Open a year to see where it came from: asset classes${hasLoans ? ", loans" : ""}, ${members ? "members and " : ""}biggest movers`;
+  const sub = `Open a year to see where it came from: asset classes${hasLoans ? ", loans" : ""}, ${byMember ? "members and " : ""}biggest movers`;
   const cell = "num px-3 py-2 text-right whitespace-nowrap";
   const toggle = (year: number) => setOpen(open === year ? null : year);
   return (
@@ -97,7 +101,7 @@ export function YearTable({
                     <tr>
                       <td colSpan={7} className="bg-sunken px-5 py-4">
                         <YearIncome row={r} incomeFor={incomeFor} />
-                        <YearBreakdown row={r} tracks={tracks} hasLoans={hasLoans} members={members} />
+                        {tracks ? <YearBreakdown row={r} tracks={tracks} hasLoans={hasLoans} members={members} /> : <Loading />}
                       </td>
                     </tr>
                   )}

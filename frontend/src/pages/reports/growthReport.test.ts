@@ -53,15 +53,39 @@ describe("the wealth-growth report", () => {
     const fresh = data();
     const assets = fresh.tracks.filter((t) => t.key === "fd" || t.key === "fund");
     const loans = fresh.tracks.filter((t) => t.liability);
-    expect(report.rows).toEqual(withLiabilities(yearRows(assets, basis, TODAY), loans));
-    expect(report.xirr).toBe(tracksXirr(assets, TODAY));
-    expect(report.today).toBe(TODAY);
+    const { figures } = report;
+    expect(figures.rows).toEqual(withLiabilities(yearRows(assets, basis, TODAY), loans));
+    expect(figures.xirr).toBe(tracksXirr(assets, TODAY));
+    expect(figures.today).toBe(TODAY);
 
     // The chart's points for the range are ready, and are what the chart would work out itself.
     const points = netWorthPoints(report.assets, report.loans, TODAY, years);
     expect(netWorthPoints(report.assets, report.loans, TODAY, years)).toBe(points);
     const series = monthlySeries([...assets, ...loans], rangeStart(assets, TODAY, years), TODAY);
     expect(points.points.map((p) => [p.date, p.net, p.own])).toEqual(series.map((p) => [p.date, p.assets - p.liabilities, p.invested - p.liabilities]));
+
+    // What the screen opens on is plain data, the same after a trip through JSON (kept in the ledger),
+    // the chart over the range a person lands on among it, whatever range was asked for.
+    expect(JSON.parse(JSON.stringify(figures))).toStrictEqual(figures);
+    expect(figures.chart).toBe(netWorthPoints(report.assets, report.loans, TODAY, 10));
+    expect(figures.hasLoans).toBe(true);
+    expect(figures.excluded).toEqual(["gold"]);
+  });
+
+  test.each([
+    ["an estimated asset and no loan", { fund: { estimated: true }, loan: { money: [], value: () => 0 } }, { estimated: ["fund"], hasLoans: false }],
+    ["a loan paid off before the first year", { loan: { money: [{ date: "1999-01-01", amount: 1000 }], value: () => 0 } }, { estimated: [], hasLoans: false }],
+  ] as Array<[string, Record<string, Partial<Track>>, { estimated: string[]; hasLoans: boolean }]>)("the figures name %s", async (_, over, want) => {
+    const d = data();
+    d.tracks = d.tracks.map((t) => ({ ...t, ...over[t.key] }));
+    const { figures } = await buildReport(d, "fy", TODAY, 10);
+    expect({ estimated: figures.estimated, hasLoans: figures.hasLoans }).toEqual(want);
+  });
+
+  test("with no assets there is nothing to report, loans or not", async () => {
+    const d = data();
+    d.tracks = d.tracks.filter((t) => t.liability);
+    expect((await buildReport(d, "fy", TODAY, 10)).figures.rows).toEqual([]);
   });
 
   test("a build that fails is tried afresh by the next caller", async () => {
@@ -75,6 +99,6 @@ describe("the wealth-growth report", () => {
     await expect(buildReport(d, "fy", TODAY, 10)).rejects.toThrow("bad row");
     expect(readyReport(d, "fy", TODAY)).toBeUndefined();
     broken = false;
-    expect((await buildReport(d, "fy", TODAY, 10)).rows.length).toBeGreaterThan(0);
+    expect((await buildReport(d, "fy", TODAY, 10)).figures.rows.length).toBeGreaterThan(0);
   });
 });

@@ -9,14 +9,34 @@
 import type { GrowthTracksResult } from "@/data/portfolio";
 import { runInSlices, type Steps } from "@/engines/slices";
 import { seriesDates, tracksXirrSteps, valueSteps, withLiabilities, yearRow, yearSpans, type Basis, type Track, type YearRowWithDebt } from "@/engines/growth";
-import { netWorthPoints, rangeStart } from "@/ui/charts";
+import { netWorthPoints, rangeStart, type NetWorthDrawn } from "@/ui/charts";
 
-export interface GrowthReport {
-  assets: Track[];
-  loans: Track[];
+/** The net-worth chart's range a person lands on, in years. */
+export const LANDING_RANGE = 10;
+
+/**
+ * Everything the screen shows as it opens, as plain data: drawable without the
+ * tracks (kept in the ledger, it draws the screen before they are built). What
+ * a person opens further (a year's breakdown, another range) needs the tracks.
+ */
+export interface GrowthFigures {
+  today: string;
   rows: YearRowWithDebt[];
   xirr: number | null;
-  today: string;
+  hasLoans: boolean;
+  /** The assets whose past values are estimated, by label. */
+  estimated: string[];
+  /** The asset classes left out of the assets. */
+  excluded: string[];
+  historyAt: string | null;
+  /** The net-worth chart over the range a person lands on. */
+  chart: NetWorthDrawn;
+}
+
+export interface GrowthReport {
+  figures: GrowthFigures;
+  assets: Track[];
+  loans: Track[];
 }
 
 function* reportSteps(data: GrowthTracksResult, basis: Basis, today: string, years: number | null): Steps<GrowthReport> {
@@ -26,7 +46,7 @@ function* reportSteps(data: GrowthTracksResult, basis: Basis, today: string, yea
   const dates = new Set<string>([today]);
   const spans = yearSpans(assets, basis, today);
   for (const span of spans) dates.add(span.a).add(span.b);
-  for (const d of seriesDates(rangeStart(assets, today, years), today)) dates.add(d);
+  for (const range of new Set([years, LANDING_RANGE])) for (const d of seriesDates(rangeStart(assets, today, range), today)) dates.add(d);
   yield;
   yield* valueSteps([...assets, ...loans], [...dates]);
   // A year at a time: each one asks every track for its flows over the year.
@@ -37,8 +57,23 @@ function* reportSteps(data: GrowthTracksResult, basis: Basis, today: string, yea
   }
   const xirr = yield* tracksXirrSteps(assets, today);
   yield;
-  netWorthPoints(assets, loans, today, years);
-  return { assets, loans, rows, xirr, today };
+  const chart = netWorthPoints(assets, loans, today, LANDING_RANGE);
+  if (years !== LANDING_RANGE) {
+    yield;
+    netWorthPoints(assets, loans, today, years);
+  }
+  const figures: GrowthFigures = {
+    today,
+    // With no assets there is nothing to report, though a year's row is worked out still.
+    rows: assets.length ? rows : [],
+    xirr,
+    hasLoans: loans.length > 0 && rows.some((r) => r.owedStart || r.owedEnd || r.borrowed),
+    estimated: assets.filter((t) => t.estimated).map((t) => t.label),
+    excluded: [...data.excluded],
+    historyAt: data.historyAt,
+    chart,
+  };
+  return { figures, assets, loans };
 }
 
 const kept = new WeakMap<GrowthTracksResult, Map<string, GrowthReport | Promise<GrowthReport>>>();

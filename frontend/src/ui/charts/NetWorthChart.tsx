@@ -1,5 +1,5 @@
 /** Net worth against the family's own money in, with loan draws marked. */
-import { memo, useCallback, useId, useMemo } from "react";
+import { memo, useCallback, useId } from "react";
 import { fmtDate } from "@/engines/dates";
 import { monthlySeries, type Track } from "@/engines/growth";
 import { inr, inrShort } from "@/engines/money";
@@ -17,7 +17,7 @@ interface NetPoint {
   owed: number;
 }
 
-interface Drawn {
+export interface NetWorthDrawn {
   points: NetPoint[];
   marks: ReturnType<typeof loanMarks>;
   ticks: number[];
@@ -25,9 +25,9 @@ interface Drawn {
 
 // The tracks stay the same objects while their load is cached, so the month-end points of a
 // range are kept with them: a revisit draws from memory.
-const drawn = new WeakMap<object, WeakMap<object, Map<string, Drawn>>>();
+const drawn = new WeakMap<object, WeakMap<object, Map<string, NetWorthDrawn>>>();
 
-function keptPoints(assets: object, loans: object, key: string, build: () => Drawn): Drawn {
+function keptPoints(assets: object, loans: object, key: string, build: () => NetWorthDrawn): NetWorthDrawn {
   let byLoans = drawn.get(assets);
   if (!byLoans) drawn.set(assets, (byLoans = new WeakMap()));
   let byKey = byLoans.get(loans);
@@ -38,7 +38,7 @@ function keptPoints(assets: object, loans: object, key: string, build: () => Dra
 }
 
 /** The chart's month-end points, loan marks and axis ticks, kept with the tracks they come from. */
-export function netWorthPoints(assets: ReadonlyArray<Track>, loans: ReadonlyArray<Track>, asOf: string, years?: number | null): Drawn {
+export function netWorthPoints(assets: ReadonlyArray<Track>, loans: ReadonlyArray<Track>, asOf: string, years?: number | null): NetWorthDrawn {
   return keptPoints(assets, loans, `${asOf}:${years ?? "all"}`, () => {
     const from = rangeStart(assets, asOf, years);
     const pts: NetPoint[] = monthlySeries([...assets, ...loans], from, asOf).map((p) => ({
@@ -60,21 +60,10 @@ export function netWorthPoints(assets: ReadonlyArray<Track>, loans: ReadonlyArra
 const MARGIN = { top: 30, right: 16 };
 
 // Drawn again only when what it shows changes: a screen drawn again with the same data keeps its chart.
-export const NetWorthChart = memo(function NetWorthChart({
-  assets,
-  loans,
-  asOf,
-  years,
-  height = 260,
-}: {
-  assets: ReadonlyArray<Track>;
-  loans: ReadonlyArray<Track>;
-  asOf: string;
-  years?: number | null;
-  height?: number;
-}) {
+// It takes its points worked out (`netWorthPoints`), or kept from when they were.
+export const NetWorthChart = memo(function NetWorthChart({ drawn, height = 260 }: { drawn: NetWorthDrawn; height?: number }) {
   const gradient = useId();
-  const { points, marks, ticks } = useMemo(() => netWorthPoints(assets, loans, asOf, years), [assets, loans, asOf, years]);
+  const { points, marks, ticks } = drawn;
   const xLabel = useCallback((i: number) => monthTick(points[i].date), [points]);
   const tooltip = useCallback(
     (i: number) => {

@@ -7,7 +7,7 @@ import { GrowthByYearChart } from "./GrowthByYearChart";
 import { HoldingChart } from "./HoldingChart";
 import { LoanBalanceChart } from "./LoanBalanceChart";
 import { LoanYearsChart } from "./LoanYearsChart";
-import { NetWorthChart } from "./NetWorthChart";
+import { NetWorthChart, netWorthPoints } from "./NetWorthChart";
 import { PathsChart } from "./PathsChart";
 import { Treemap } from "./Treemap";
 import { WealthChart } from "./WealthChart";
@@ -19,7 +19,7 @@ describe("empty charts say why", () => {
   const none: Track[] = [];
   it.each([
     ["wealth", <WealthChart tracks={none} asOf="2025-06-30" />, "Your wealth chart appears once there is some history."],
-    ["net worth", <NetWorthChart assets={none} loans={none} asOf="2025-06-30" />, "Your net worth chart appears once there is some history."],
+    ["net worth", <NetWorthChart drawn={netWorthPoints(none, none, "2025-06-30")} />, "Your net worth chart appears once there is some history."],
     ["paths", <PathsChart paths={[{ label: "Fund", points: [{ date: "2025-01-01", value: 1 }] }]} />, "Not enough history to chart yet."],
     ["holding", <HoldingChart points={[]} labels={["Fund"]} />, "Not enough history to chart yet."],
     ["loan", <LoanBalanceChart points={[]} asOf="2025-06-30" />, "Not enough of a schedule to chart yet."],

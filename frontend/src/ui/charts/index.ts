@@ -3,7 +3,7 @@ export * from "./scales";
 export { loanMarks, type LoanMark } from "./netWorthMarks";
 export { WealthChart } from "./WealthChart";
 export { GrowthByYearChart, type GrowthYear } from "./GrowthByYearChart";
-export { NetWorthChart, netWorthPoints } from "./NetWorthChart";
+export { NetWorthChart, netWorthPoints, type NetWorthDrawn } from "./NetWorthChart";
 export { NetWorthByYearChart, type NetWorthYear } from "./NetWorthByYearChart";
 export { BarList, type BarItem } from "./BarList";
 export { CashFlowMonthsChart, type CashFlowMonth } from "./CashFlowMonthsChart";
