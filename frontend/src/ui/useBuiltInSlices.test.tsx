@@ -71,6 +71,17 @@ describe("a figure built in slices beside its source", () => {
     expect(l.steps).toBe(stepsTaken);
   });
 
+  it("keeps the figure it shows while the one of its source loaded again is built", async () => {
+    const l = log();
+    const first = { n: 2 };
+    const at = (source: { n: number }) => <Figure source={source} name="a" steps={counting(l, source.n)} />;
+    const r = render(at(first));
+    await screen.findByText("figure of 2");
+    r.rerender(at({ n: 3 }));
+    expect(screen.getByText("figure of 2")).toBeInTheDocument();
+    await screen.findByText("figure of 3");
+  });
+
   it("builds once for two screens that ask for the same figure while it is built", async () => {
     const source = {};
     const l = log();

@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { runInSlices, runSteps, type Steps } from "@/engines/slices";
 
 type Built = { done: true; value: unknown } | { done: false; running: Promise<unknown> } | { done: false; failed: true };
@@ -20,13 +20,16 @@ function keep(source: object, key: string, built: Built) {
 /**
  * A figure worked out from a loaded `source` (a model) that takes long enough to hold the window:
  * built in slices that give the window back, once per source and `key`, and kept beside the
- * source. Undefined while it is built (the screen shows its loading state, which holds it not
- * ready); a revisit or a redraw finds it at once. `steps` must give the same figure for the same
- * source and key. A build that fails is done again at once in the render, so the failure reaches
- * the screen's boundary as it would without slices. No source: nothing to build.
+ * source. Undefined while it is first built (the screen shows its loading state, which holds it
+ * not ready); a revisit or a redraw finds it at once, and a screen whose source is loaded again
+ * (after a write) keeps the figure it shows, and with it its own state, until the new one is in.
+ * `steps` must give the same figure for the same source and key. A build that fails is done
+ * again at once in the render, so the failure reaches the screen's boundary as it would without
+ * slices. No source: nothing to build.
  */
 export function useBuiltInSlices<T>(source: object | undefined, key: string, steps: () => Steps<T>): T | undefined {
   const [, setBuilt] = useState(0);
+  const shown = useRef<{ key: string; value: T } | null>(null);
   const found = source ? entry(source, key) : undefined;
   const waiting = !!source && !found?.done && !(found && "failed" in found);
   useEffect(() => {
@@ -51,7 +54,11 @@ export function useBuiltInSlices<T>(source: object | undefined, key: string, ste
     // `steps` is the same figure for the same source and key.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [source, key, waiting]);
-  if (!source || !found) return undefined;
-  if (found.done) return found.value as T;
-  return "failed" in found ? runSteps(steps()) : undefined;
+  if (!source) return undefined;
+  if (found?.done) {
+    shown.current = { key, value: found.value as T };
+    return found.value as T;
+  }
+  if (found && "failed" in found) return runSteps(steps());
+  return shown.current?.key === key ? shown.current.value : undefined;
 }

@@ -12,6 +12,7 @@ import { fmtDate } from "@/engines/dates";
 import type { Position } from "@/engines/portfolio";
 import { BackLink } from "@/pages/shared/BackLink";
 import { Button, Loading, NoticeStrip, PageHeader, SectionCard, useDrawnAfterScreen, useToast, failureToast } from "@/ui";
+import { usePartsInTurn } from "@/ui/usePartsInTurn";
 import { HoldingSummary } from "./HoldingSummary";
 import { LinkSchemeDialog } from "./LinkSchemeDialog";
 import { SetPriceDialog } from "./SetPriceDialog";
@@ -42,6 +43,10 @@ export function HoldingPage({ position, memberName }: { position: Position; memb
   // The transactions sit below the fold: their rows follow the screen, so a visit's first frame
   // holds only what the window shows.
   const rowsNow = useDrawnAfterScreen();
+  // Its figures and growth first; the cards below them (and the transactions' card, so nothing
+  // moves once drawn) once those are painted, so the commit that brings the transactions'
+  // figures on screen is not the whole page at once.
+  const parts = usePartsInTurn([ready, ready]);
   const client = useQueryClient();
   // What the cards read starts with the page, beside its transactions, rather than once they are in.
   useEffect(() => {
@@ -145,40 +150,44 @@ export function HoldingPage({ position, memberName }: { position: Position; memb
           <HoldingGrowthCard {...panel} />
 
           {/* Side by side only where each card has room for its table beside the 224 px sidebar. */}
-          <div className="grid grid-cols-1 gap-5 min-[1180px]:grid-cols-2">
-            {isFund ? (
-              <>
-                <SipCard position={position} transactions={transactions} onChanged={changed} />
-                <HoldingGainsCard {...panel} wide={false} />
-              </>
-            ) : isShare ? (
-              <>
-                <HoldingGainsCard {...panel} wide={false} />
-                <HoldingDividendsCard {...panel} />
-              </>
-            ) : (
-              <HoldingGainsCard {...panel} wide />
-            )}
-          </div>
+          {parts > 1 && (
+            <div className="grid grid-cols-1 gap-5 min-[1180px]:grid-cols-2">
+              {isFund ? (
+                <>
+                  <SipCard position={position} transactions={transactions} onChanged={changed} />
+                  <HoldingGainsCard {...panel} wide={false} />
+                </>
+              ) : isShare ? (
+                <>
+                  <HoldingGainsCard {...panel} wide={false} />
+                  <HoldingDividendsCard {...panel} />
+                </>
+              ) : (
+                <HoldingGainsCard {...panel} wide />
+              )}
+            </div>
+          )}
 
-          <SectionCard
-            title="Transactions"
-            sub={`${transactions.length} in the ledger`}
-            action={
-              <Button size="sm" variant="outline" onClick={() => setDialog({ kind: "add" })}>
-                Add
-              </Button>
-            }
-          >
-            {rowsNow && (
-              <TransactionsTable
-                transactions={transactions}
-                money={money}
-                onEdit={(row) => setDialog({ kind: "edit", row })}
-                onDelete={(row) => void removeRow(row)}
-              />
-            )}
-          </SectionCard>
+          {parts > 1 && (
+            <SectionCard
+              title="Transactions"
+              sub={`${transactions.length} in the ledger`}
+              action={
+                <Button size="sm" variant="outline" onClick={() => setDialog({ kind: "add" })}>
+                  Add
+                </Button>
+              }
+            >
+              {rowsNow && (
+                <TransactionsTable
+                  transactions={transactions}
+                  money={money}
+                  onEdit={(row) => setDialog({ kind: "edit", row })}
+                  onDelete={(row) => void removeRow(row)}
+                />
+              )}
+            </SectionCard>
+          )}
         </>
       )}
 
