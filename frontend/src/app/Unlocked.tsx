@@ -8,6 +8,7 @@ import type { QueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
 import { AppProvider } from "@/state/AppContext";
 import { sharedHistory, sharedLedger } from "@/state/portfolioQueries";
+import { readKeptOverviewAhead } from "@/pages/overview/keptOverview";
 import { BackgroundWork, type RefreshJobs } from "./BackgroundWork";
 import { Frame } from "./Frame";
 import { AppRoutes, preloadScreen, preloadScreens, screenReads } from "./routes";
@@ -34,6 +35,9 @@ export function openAhead(client: QueryClient, pathname: string) {
   void preloadScreen(pathname).catch(failed);
   const reads = screenReads(pathname);
   if (reads === "none") return;
+  // Asked before the ledger, which answers one read at a time: the Overview is drawn from the
+  // figures kept in it while the ledger's rows still travel.
+  if (pathname === "/") readKeptOverviewAhead(client);
   const ledger = sharedLedger(client);
   if (reads === "growth") sharedHistory(client).catch(failed);
   else ledger.catch(failed);

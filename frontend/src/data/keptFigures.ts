@@ -40,9 +40,9 @@ const READINGS_KEPT = 32;
 
 /** The ledger's change count now: read it BEFORE the rows a figure is worked out from. */
 export async function ledgerChanges(): Promise<number> {
-  // The opening first: the count read after it was read on it, if it is still open at the keep.
-  const on = await openLedger();
-  const row = await dbQueryOne<{ n: number }>(CHANGES_SQL);
+  // Asked together, so the rows read after the count wait for one reply only: an opening is closed
+  // only by a lock, and the next opens only once a password is typed, never between the two.
+  const [on, row] = await Promise.all([openLedger(), dbQueryOne<{ n: number }>(CHANGES_SQL)]);
   if (!row) throw new Error("The ledger has no change count.");
   const n = Number(row.n);
   readOn.delete(n);

@@ -24,7 +24,8 @@ interface AppContextValue {
 
 const AppContext = createContext<AppContextValue | null>(null);
 
-function readMember(): number | null {
+/** The member whose view was last shown (null: the family's), as the application opens with it. */
+export function readMember(): number | null {
   const n = Number(readStored(MEMBER_KEY, "tamsel.member") ?? "");
   return Number.isFinite(n) && n !== 0 ? n : null;
 }
@@ -68,9 +69,12 @@ export const BASIS_OPTIONS: ReadonlyArray<{ value: Basis; label: string }> = [
   { value: "calendar", label: "Calendar year" },
 ];
 
+/** The year basis stored: "calendar" only when stored exactly so. */
+export const readBasis = (): Basis => (readStored(BASIS_KEY) === "calendar" ? "calendar" : "fy");
+
 /** Year basis of the pages that show years: "calendar" only when stored exactly so. */
 export function useBasis(): [Basis, (b: Basis) => void] {
-  const [basis, setBasisState] = useState<Basis>(() => (readStored(BASIS_KEY) === "calendar" ? "calendar" : "fy"));
+  const [basis, setBasisState] = useState<Basis>(readBasis);
   const setBasis = useCallback((b: Basis) => {
     setBasisState(b);
     writeStored(BASIS_KEY, b);

@@ -26,6 +26,7 @@ import { addMonths, fyOf, todayIso } from "@/engines/dates";
 import { afterPaint, framePainted, nextTask, runInSlices, type Steps } from "@/engines/slices";
 import { useScreenBusy } from "@/ui/screenReady";
 import { getSettings } from "@/bridge";
+import { ledgerChanges } from "@/data/keptFigures";
 import { useApp, type Basis } from "./AppContext";
 import { KEPT_UNTIL_WRITTEN, PRICE_STATUS_TABLE, settingsKeptUnder } from "./queryClient";
 
@@ -88,10 +89,36 @@ export function sharedRead<T>(client: QueryClient, key: QueryKey, tables: readon
   return read;
 }
 
+// The ledger's change count read before each read of rows, by what was read and what was built from it.
+const countedAt = new WeakMap<object, number>();
+
+/** Reads with `load`, noting the ledger's change count before the read, for figures kept from the rows. */
+async function counted<T extends object>(load: () => Promise<T>): Promise<T> {
+  // Without a count the rows are as good; only figures worked out from them are not kept.
+  const before = await ledgerChanges().catch(() => undefined);
+  const rows = await load();
+  if (before !== undefined) countedAt.set(rows, before);
+  return rows;
+}
+
+/**
+ * The ledger's change count before the earliest of the reads these were read or built from; undefined
+ * when one of them has none. Figures worked out from them are kept at that count.
+ */
+export function changesBefore(...sources: object[]): number | undefined {
+  let least: number | undefined;
+  for (const s of sources) {
+    const n = countedAt.get(s);
+    if (n === undefined) return undefined;
+    least = least === undefined ? n : Math.min(least, n);
+  }
+  return least;
+}
+
 /** The whole ledger as the model reads it, shared by every screen. */
-export const sharedLedger = (client: QueryClient) => sharedRead<LedgerSnapshot>(client, LEDGER_KEY, LEDGER_TABLES, () => loadLedgerForModel());
+export const sharedLedger = (client: QueryClient) => sharedRead<LedgerSnapshot>(client, LEDGER_KEY, LEDGER_TABLES, () => counted(() => loadLedgerForModel()));
 /** The dated history and the properties' ledgers, shared by every screen that draws growth. */
-export const sharedHistory = (client: QueryClient) => sharedRead<HistoryParts>(client, HISTORY_KEY, HISTORY_TABLES, loadHistoryParts);
+export const sharedHistory = (client: QueryClient) => sharedRead<HistoryParts>(client, HISTORY_KEY, HISTORY_TABLES, () => counted(loadHistoryParts));
 
 /**
  * False until the screen's first frame has been painted, then true, set as a transition: a screen
@@ -176,7 +203,8 @@ export function usePortfolio(memberId?: number | null, { read = true }: { read?:
   });
 }
 
-const tracksKey = (memberId: number | null) => ["portfolio", "tracks", memberId] as const;
+/** The query key of a member's growth tracks (null: the family's). */
+export const tracksKey = (memberId: number | null) => ["portfolio", "tracks", memberId] as const;
 
 /**
  * The growth tracks of a member (null: the whole family); without an argument,
@@ -208,6 +236,8 @@ export function useGrowthTracks(memberId?: number | null) {
       const parts = await sharedHistory(client);
       signal.throwIfAborted();
       const built = await growthTracksOf(raw, parts, member);
+      const before = changesBefore(raw, parts);
+      if (before !== undefined) countedAt.set(built, before);
       // This year's cash flow, the Overview's this-month figures, is worked out before the tracks are
       // handed over when its sources are in: the screen is then drawn with both in one render, not
       // drawn with the tracks and again with the year a few slices later.
@@ -221,6 +251,8 @@ export function useGrowthTracks(memberId?: number | null) {
       }
       return built;
     },
+    // Kept as built: figures are remembered by the tracks' identity, the ledger's count with them.
+    structuralSharing: false,
   });
 }
 
@@ -228,7 +260,14 @@ const cashSourcesKey = (memberId: number | null) => ["portfolio", "cash-sources"
 
 export function useCashSources() {
   const { memberId } = useApp();
-  return useQuery({ queryKey: cashSourcesKey(memberId), meta: { tables: CASH_TABLES }, ...KEPT_UNTIL_WRITTEN, queryFn: () => loadCashSources(memberId) });
+  return useQuery({
+    queryKey: cashSourcesKey(memberId),
+    meta: { tables: CASH_TABLES },
+    ...KEPT_UNTIL_WRITTEN,
+    queryFn: () => counted(() => loadCashSources(memberId)),
+    // Kept as read: the ledger's count before the read is noted by the rows' identity.
+    structuralSharing: false,
+  });
 }
 
 const derived = new WeakMap<object, Map<string, unknown>>();
@@ -278,9 +317,10 @@ function startBuild<T>(kept: Map<string, Kept<T>>, key: string, steps: () => Ste
  * `inputsDue` (what it is built from is still being read): the frame the reads end in would
  * otherwise find the screen ready before it has drawn them and asked for the build. Callers
  * asking for the same key meanwhile share the build. A build that fails fails the screen, as
- * working it out while drawing would.
+ * working it out while drawing would. With `holds` false the screen is not held for it (it draws
+ * something else meanwhile).
  */
-export function useSliced<T>(kept: Map<string, Kept<T>> | undefined, key: string, steps: () => Steps<T>, inputsDue = false): T | undefined {
+export function useSliced<T>(kept: Map<string, Kept<T>> | undefined, key: string, steps: () => Steps<T>, inputsDue = false, holds = true): T | undefined {
   const have = kept?.get(key);
   const ready = have === undefined || have instanceof Promise ? undefined : have;
   const [failed, setFailed] = useState<{ kept: Map<string, Kept<T>>; key: string; error: unknown } | null>(null);
@@ -304,7 +344,7 @@ export function useSliced<T>(kept: Map<string, Kept<T>> | undefined, key: string
       live = false;
     };
   }, [kept, key, ready]);
-  useScreenBusy((!!kept || inputsDue) && ready === undefined);
+  useScreenBusy(holds && (!!kept || inputsDue) && ready === undefined);
   // While tracks or sources read afresh (a price refresh, a write) are worked through, what was
   // last shown for the key stays on view, as the queries' own rows do while they read again.
   const shown = useRef<{ key: string; value: T } | null>(null);
@@ -343,8 +383,11 @@ function* cashYearSteps(t: GrowthTracksResult, s: CashSources, year: number, bas
   return { months, year: summarizeLedger(months), hasIncome: s.incomes.length > 0, rows: s.rows, incomes: s.incomes };
 }
 
-/** The ledger of a financial or calendar year as of today, built in slices once the tracks and sources are read. */
-export function useCashYear(year: number, basis: Basis) {
+/**
+ * The ledger of a financial or calendar year as of today, built in slices once the tracks and sources are read.
+ * `holds`: false when the screen draws figures kept from before meanwhile, and is not held for it.
+ */
+export function useCashYear(year: number, basis: Basis, { holds = true }: { holds?: boolean } = {}) {
   const tracks = useGrowthTracks();
   const sources = useCashSources();
   const t = tracks.data;
@@ -365,7 +408,7 @@ export function useCashYear(year: number, basis: Basis) {
     });
   }, [client, memberId, s, key, year, basis, asOf]);
   const kept = useMemo(() => (t && s ? keptWith<CashYear>(t, s) : undefined), [t, s]);
-  const data = useSliced(kept, key, () => cashYearSteps(t!, s!, year, basis, asOf), tracks.isPending || sources.isPending);
+  const data = useSliced(kept, key, () => cashYearSteps(t!, s!, year, basis, asOf), tracks.isPending || sources.isPending, holds);
   return { data, isLoading: tracks.isLoading || sources.isLoading || (!!kept && !data) };
 }
 

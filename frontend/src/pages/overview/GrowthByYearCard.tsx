@@ -1,26 +1,15 @@
 /** The last six years: new money in against investment growth. */
 import { ArrowRight } from "lucide-react";
-import { memo, useMemo } from "react";
+import { memo } from "react";
 import { Link } from "react-router";
-import { derivedOf } from "@/state/portfolioQueries";
-import { todayIso } from "@/engines/dates";
-import { yearRows, type Basis, type Track } from "@/engines/growth";
+import type { YearRow } from "@/engines/growth";
 import { inrShort } from "@/engines/money";
 import { Card, SignedValue } from "@/ui";
 import { GrowthByYearChart } from "@/ui/charts/GrowthByYearChart";
 import { ChartLegend, GROWTH_LEGEND } from "@/ui/charts/parts";
 import { hasMoney } from "@/ui/charts/scales";
 
-const YEARS = 6;
-
-export const GrowthByYearCard = memo(function GrowthByYearCard({ tracks, excluded, basis }: { tracks: readonly Track[]; excluded: readonly string[]; basis: Basis }) {
-  // Kept with the tracks: a revisit draws the years from memory.
-  const rows = useMemo(() => {
-    const today = todayIso();
-    return derivedOf(tracks, `growthByYear:${excluded.join(",")}:${basis}:${today}`, () =>
-      yearRows(tracks.filter((t) => !t.liability && !excluded.includes(t.bucket)), basis, today, YEARS),
-    );
-  }, [tracks, excluded, basis]);
+export const GrowthByYearCard = memo(function GrowthByYearCard({ rows }: { rows: readonly YearRow[] }) {
   const complete = [...rows].reverse().find((r) => !r.partial);
   const sub = complete ? (
     <>

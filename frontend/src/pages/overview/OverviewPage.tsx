@@ -4,18 +4,32 @@
  * the member picked in the sidebar or the whole family.
  */
 import { FileUp, Plus, RefreshCw } from "lucide-react";
-import { memo, useDeferredValue, useMemo, useState, type ReactNode } from "react";
+import { memo, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useNavigate } from "react-router";
+import type { QueryKey } from "@tanstack/react-query";
 import { useApp, useBasis, useViewName } from "@/state/AppContext";
-import { derivedOf, useCashSources, useCashYear, useGrowthTracks, usePainted, usePortfolio } from "@/state/portfolioQueries";
+import {
+  changesBefore,
+  derivedOf,
+  tracksKey,
+  useCashSources,
+  useCashYear,
+  useGrowthTracks,
+  usePainted,
+  usePortfolio,
+  useSliced,
+  type Kept,
+} from "@/state/portfolioQueries";
 import { fyOf, todayIso, todayLong } from "@/engines/dates";
 import { Button, EmptyState, Loading, PageHeader, failureText } from "@/ui";
-import { useScreenBusy } from "@/ui/screenReady";
+import { useBesideScreen, useScreenBusy } from "@/ui/screenReady";
 import { PriceStatus, useRefreshPrices } from "@/pages/shared/PriceStatus";
-import { ThisMonthCard as ThisMonthCardEach } from "@/pages/shared/ThisMonthCard";
+import { monthFigures, ThisMonthFigures as ThisMonthFiguresEach } from "@/pages/shared/ThisMonthCard";
 import { ByMemberCard } from "./ByMemberCard";
 import { ClassCards } from "./ClassCards";
 import { classCards, holdingEntries, periodStarts } from "./classCards";
+import { keepOverview, useKeptOverview } from "./keptOverview";
+import { cardsOf, trackFiguresSteps, type OverviewFigures, type TrackFigures } from "./overviewFigures";
 import { ComingUpCard } from "./ComingUpCard";
 import { EmptyLedger } from "./EmptyLedger";
 import { GrowthByYearCard } from "./GrowthByYearCard";
@@ -30,10 +44,13 @@ import { WhereItSitsCard } from "./WhereItSitsCard";
 
 // Every read that comes in (the sources, the tracks, this year's cash flow, a price refresh's status)
 // draws the screen again: each card is drawn again only when what it is drawn from has changed.
-const ThisMonthCard = memo(ThisMonthCardEach);
+const ThisMonthFigures = memo(ThisMonthFiguresEach);
 
 const NO_SETTINGS: Readonly<Record<string, string>> = {};
 const NONE_EXCLUDED: string[] = [];
+const NO_KEYS: readonly QueryKey[] = [];
+// Who watches the tracks on this screen: the screen itself and this year's cash flow.
+const TRACKS_WATCHED = (memberId: number | null): readonly QueryKey[] => [tracksKey(memberId), tracksKey(memberId)];
 
 const AtOnce = ({ children }: { children: ReactNode }) => children;
 
@@ -67,19 +84,47 @@ export function OverviewPage() {
   const p = loaded?.p;
   const settings = loaded?.raw.settings ?? NO_SETTINGS;
   const today = todayIso();
-  // The this-month card's year, built in slices after the tracks: the screen is ready once it is.
-  const cashYear = useCashYear(fyOf(today), "fy");
-  const excluded = trackData?.excluded ?? NONE_EXCLUDED;
-  const cards = useMemo(() => {
-    const t = trackData;
-    if (!p) return [];
-    if (!t) return classCards(p, [], excluded, today, basis);
-    // Kept with the model and tracks they come from: a revisit draws from memory.
-    const byModel = derivedOf(t, `cards:${today}:${basis}`, () => new WeakMap<object, ReturnType<typeof classCards>>());
+  // Figures kept in the ledger while it has not changed since they were worked out: drawn until the
+  // live ones are, and the screen is not held for the tracks meanwhile.
+  const kept = useKeptOverview(memberId, basis, true).data ?? undefined;
+  useBesideScreen(kept ? TRACKS_WATCHED(memberId) : NO_KEYS);
+  // This month's figures, from the year built in slices after the tracks.
+  const cashYear = useCashYear(fyOf(today), "fy", { holds: !kept });
+  // The figures from the live tracks, worked out in slices, kept with the model and tracks they
+  // come from: a revisit draws them from memory.
+  const building = useMemo(() => {
+    if (!p || !trackData) return undefined;
+    const byModel = derivedOf(trackData, "overviewFigures", () => new WeakMap<object, Map<string, Kept<TrackFigures>>>());
     let built = byModel.get(p);
-    if (!built) byModel.set(p, (built = classCards(p, t.tracks, t.excluded, today, basis)));
+    if (!built) byModel.set(p, (built = new Map()));
     return built;
-  }, [p, trackData, excluded, today, basis]);
+  }, [p, trackData]);
+  const live = useSliced(building, `${today}:${basis}`, () => trackFiguresSteps(p!, trackData!, today, basis), false, !kept);
+  const liveMonth = useMemo(() => (cashYear.data ? monthFigures(cashYear.data, today) : undefined), [cashYear.data, today]);
+  const figures = live ?? kept;
+  const month = live && liveMonth !== undefined ? liveMonth : (kept?.month ?? liveMonth);
+  const excluded = figures?.excluded ?? NONE_EXCLUDED;
+
+  // The live figures, once all in, kept for the next start when they differ from what is kept.
+  const keptText = useMemo(() => (kept ? JSON.stringify(kept) : null), [kept]);
+  const lastKept = useRef<string | null>(null);
+  const rows = loaded?.raw;
+  const cash = sources.data;
+  useEffect(() => {
+    if (!live || liveMonth === undefined || !rows || !trackData || !cash) return;
+    const changes = changesBefore(rows, trackData, cash);
+    if (changes === undefined) return;
+    const value: OverviewFigures = { ...live, month: liveMonth };
+    const text = JSON.stringify(value);
+    if (text === keptText || text === lastKept.current) return;
+    lastKept.current = text;
+    void keepOverview(memberId, basis, today, changes, value);
+  }, [live, liveMonth, rows, trackData, cash, keptText, memberId, basis, today]);
+
+  const cards = useMemo(() => {
+    if (!p) return [];
+    return figures ? cardsOf(figures.cards) : classCards(p, [], NONE_EXCLUDED, today, basis);
+  }, [p, figures, today, basis]);
   const entries = useMemo(() => {
     const data = loaded;
     return data ? derivedOf(data, "holdingEntries", () => holdingEntries(data.p, data.raw.members ?? [])) : [];
@@ -136,33 +181,33 @@ export function OverviewPage() {
     );
   }
 
-  const trackList = trackData?.tracks;
+  const trackList = live ? trackData?.tracks : undefined;
   const showByMember = memberId === null && p.byMember.length > 1;
   return (
     <>
       {header}
-      <div className="space-y-4" data-overview={trackData && sources.data && cashYear.data ? "ready" : "loading"}>
+      <div className="space-y-4" data-overview={figures && sources.data && month !== undefined ? "ready" : "loading"}>
         <MarketsStrip settings={settings} />
         <div className="grid gap-4 xl:grid-cols-[minmax(0,1.35fr)_minmax(0,1fr)]">
           <NetWorthCard p={p} />
           <WhereItSitsCard allocation={p.allocation} />
         </div>
-        <ClassCards cards={cards} ytdLabel={periodStarts(today, basis).ytdLabel} loading={!trackData} />
+        <ClassCards cards={cards} ytdLabel={periodStarts(today, basis).ytdLabel} loading={!figures} />
         <Lower>
           <div className="grid items-start gap-4 xl:grid-cols-[minmax(0,1fr)_300px]">
             <div className="min-w-0 space-y-4">
-              <WealthOverTimeCard tracks={trackList} excluded={excluded} />
+              <WealthOverTimeCard tracks={trackList} excluded={excluded} first={figures?.wealth} />
               <div className="grid gap-4 min-[1400px]:grid-cols-2">
-                {trackList && <GrowthByYearCard tracks={trackList} excluded={excluded} basis={basis} />}
+                {figures && <GrowthByYearCard rows={figures.growthYears} />}
                 <NextTwelveMonthsCard p={p} sources={sources.data} />
               </div>
               <LargestHoldingsCard entries={entries} />
             </div>
             <div className="min-w-0 space-y-4">
-              <ThisMonthCard />
+              {month !== undefined && <ThisMonthFigures month={month} />}
               <LedgerCompletenessCard p={p} />
               <ComingUpCard events={p.events} />
-              {trackList && <ReturnsByClassCard tracks={trackList} excluded={excluded} />}
+              {figures && <ReturnsByClassCard rows={figures.returns} />}
               {showByMember && <ByMemberCard byMember={p.byMember} />}
             </div>
           </div>

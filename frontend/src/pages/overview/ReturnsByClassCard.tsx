@@ -1,21 +1,14 @@
 /** Each asset class's average yearly return since the first money went in. */
-import { memo, useMemo } from "react";
+import { memo } from "react";
 import { useNavigate } from "react-router";
-import { derivedOf } from "@/state/portfolioQueries";
-import { todayIso } from "@/engines/dates";
-import type { Track } from "@/engines/growth";
 import { inrShort, pct } from "@/engines/money";
 import { Card } from "@/ui";
 import { BarList } from "@/ui/charts/BarList";
 import { classPage } from "@/pages/shared/paths";
-import { returnsByClass } from "./classCards";
+import type { ClassReturn } from "./classCards";
 
-export const ReturnsByClassCard = memo(function ReturnsByClassCard({ tracks, excluded }: { tracks: readonly Track[]; excluded: readonly string[] }) {
+export const ReturnsByClassCard = memo(function ReturnsByClassCard({ rows }: { rows: readonly ClassReturn[] }) {
   const navigate = useNavigate();
-  const rows = useMemo(() => {
-    const today = todayIso();
-    return derivedOf(tracks, `returnsByClass:${excluded.join(",")}:${today}`, () => returnsByClass(tracks, excluded, today));
-  }, [tracks, excluded]);
   return (
     <Card title="Returns by asset class" sub="Average yearly return (XIRR) since you first invested">
       {rows.length === 0 ? (

@@ -13,7 +13,7 @@ import { WhereItSitsCard } from "./WhereItSitsCard";
 describe("cards with nothing to show say so", () => {
   it.each([
     ["coming up", <ComingUpCard events={[]} />, "Nothing due. Maturities, premiums, EMIs and expiring documents show here."],
-    ["returns", <ReturnsByClassCard tracks={[]} excluded={[]} />, "Returns appear once you have some history."],
+    ["returns", <ReturnsByClassCard rows={[]} />, "Returns appear once you have some history."],
   ])("%s", (_, card, text) => {
     renderPage(card);
     expect(screen.getByText(text)).toBeInTheDocument();

@@ -1,7 +1,7 @@
 /** This month's income, where it went and what was left over. */
 import { ArrowRight } from "lucide-react";
 import { Link } from "react-router";
-import { useCashYear } from "@/state/portfolioQueries";
+import { useCashYear, type CashYear } from "@/state/portfolioQueries";
 import { leftOverText, thisMonthSplit } from "@/engines/cashLedger";
 import { fmtMonthLong, fyOf, todayIso } from "@/engines/dates";
 import { inrShort, MINUS } from "@/engines/money";
@@ -9,13 +9,29 @@ import { Card, cx } from "@/ui";
 
 const amount = (v: number) => (v < 0 ? `${MINUS}${inrShort(-v)}` : inrShort(v));
 
+/** What the card shows, as plain figures: kept with the Overview's, and drawn before the year is worked out again. */
+export interface MonthFigures {
+  key: string;
+  income: number;
+  hasIncome: boolean;
+  split: ReturnType<typeof thisMonthSplit>;
+}
+
+/** The card's figures in `year` for the month of `today`; null when the year has no such month. */
+export function monthFigures(year: CashYear, today: string): MonthFigures | null {
+  const month = year.months.find((m) => m.key === today.slice(0, 7));
+  return month ? { key: month.key, income: month.income, hasIncome: year.hasIncome, split: thisMonthSplit(month) } : null;
+}
+
 export function ThisMonthCard({ link = true }: { link?: boolean }) {
   const today = todayIso();
   const year = useCashYear(fyOf(today), "fy");
-  const month = year.data?.months.find((m) => m.key === today.slice(0, 7));
-  if (!year.data || !month) return null;
-  const hasIncome = year.data.hasIncome;
-  const split = thisMonthSplit(month);
+  return year.data ? <ThisMonthFigures month={monthFigures(year.data, today)} link={link} /> : null;
+}
+
+export function ThisMonthFigures({ month, link = true }: { month: MonthFigures | null; link?: boolean }) {
+  if (!month) return null;
+  const { hasIncome, split } = month;
   const lines: Array<[string, number]> = [
     ...(hasIncome ? ([["Spent", split.spent]] as Array<[string, number]>) : []),
     ["Invested", split.invested],

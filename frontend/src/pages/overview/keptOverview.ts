@@ -1,0 +1,40 @@
+/**
+ * The Overview's figures kept in the ledger: one value per view (the family, each member), for the
+ * day and year basis they were worked out on. Read before the ledger itself when the Overview is
+ * the first screen, so a start draws them while the ledger's rows still travel.
+ */
+import { useQuery, type QueryClient } from "@tanstack/react-query";
+import { keepFigures, readKept } from "@/data/keptFigures";
+import { todayIso } from "@/engines/dates";
+import { readBasis, readMember, type Basis } from "@/state/AppContext";
+import { CASH_TABLES, TRACK_TABLES } from "@/state/portfolioQueries";
+import { KEPT_UNTIL_WRITTEN } from "@/state/queryClient";
+import type { OverviewFigures } from "./overviewFigures";
+
+const nameOf = (memberId: number | null) => `overview:${memberId ?? "family"}`;
+const keyOf = (today: string, basis: Basis) => `${today}|${basis}`;
+
+function keptQuery(memberId: number | null, basis: Basis, today: string) {
+  return {
+    queryKey: ["portfolio", "kept-overview", memberId, basis, today] as const,
+    // A write to what they were worked out from leaves them out of date: read again, they are not found.
+    meta: { tables: [...new Set([...TRACK_TABLES, ...CASH_TABLES])] },
+    ...KEPT_UNTIL_WRITTEN,
+    queryFn: async (): Promise<OverviewFigures | null> => (await readKept<OverviewFigures>(nameOf(memberId), keyOf(today, basis))) ?? null,
+  };
+}
+
+/** The figures kept for this view, day and basis; null when there are none that hold. */
+export function useKeptOverview(memberId: number | null, basis: Basis, enabled: boolean) {
+  return useQuery({ ...keptQuery(memberId, basis, todayIso()), enabled });
+}
+
+/** Starts the read of the figures kept for the view the application opens with. */
+export function readKeptOverviewAhead(client: QueryClient): void {
+  void client.prefetchQuery(keptQuery(readMember(), readBasis(), todayIso()));
+}
+
+/** Keeps the view's figures worked out from the ledger as it stood at `changes`. */
+export function keepOverview(memberId: number | null, basis: Basis, today: string, changes: number, figures: OverviewFigures): Promise<void> {
+  return keepFigures(nameOf(memberId), keyOf(today, basis), changes, figures);
+}
