@@ -176,7 +176,7 @@ export function usePortfolio(memberId?: number | null, { read = true }: { read?:
   });
 }
 
-const tracksKey = (memberId: number | null) => ["portfolio", "tracks", memberId] as const;
+export const tracksKey = (memberId: number | null) => ["portfolio", "tracks", memberId] as const;
 
 /**
  * The growth tracks of a member (null: the whole family); without an argument,
