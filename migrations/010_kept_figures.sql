@@ -152,20 +152,8 @@ BEGIN
   UPDATE ledger_changes SET n = n + 1 WHERE id = 1;
 END;
 
-CREATE TRIGGER changes_snapshots_insert AFTER INSERT ON snapshots FOR EACH ROW
-BEGIN
-  UPDATE ledger_changes SET n = n + 1 WHERE id = 1;
-END;
 
-CREATE TRIGGER changes_snapshots_update AFTER UPDATE ON snapshots FOR EACH ROW
-BEGIN
-  UPDATE ledger_changes SET n = n + 1 WHERE id = 1;
-END;
 
-CREATE TRIGGER changes_snapshots_delete AFTER DELETE ON snapshots FOR EACH ROW
-BEGIN
-  UPDATE ledger_changes SET n = n + 1 WHERE id = 1;
-END;
 
 CREATE TRIGGER changes_imports_insert AFTER INSERT ON imports FOR EACH ROW
 BEGIN
@@ -268,6 +256,27 @@ BEGIN
 END;
 
 CREATE TRIGGER changes_property_values_delete AFTER DELETE ON property_values FOR EACH ROW
+BEGIN
+  UPDATE ledger_changes SET n = n + 1 WHERE id = 1;
+END;
+
+-- Every load of the family's figures stores today's net worth; a figure reads only the days
+-- before today, and figures are kept for the day they were worked out on, so today's own
+-- snapshots (by the program's local date, as the page dates them) move nothing.
+CREATE TRIGGER changes_snapshots_insert AFTER INSERT ON snapshots FOR EACH ROW
+WHEN NEW.date < date('now', 'localtime')
+BEGIN
+  UPDATE ledger_changes SET n = n + 1 WHERE id = 1;
+END;
+
+CREATE TRIGGER changes_snapshots_update AFTER UPDATE ON snapshots FOR EACH ROW
+WHEN OLD.date < date('now', 'localtime') OR NEW.date < date('now', 'localtime')
+BEGIN
+  UPDATE ledger_changes SET n = n + 1 WHERE id = 1;
+END;
+
+CREATE TRIGGER changes_snapshots_delete AFTER DELETE ON snapshots FOR EACH ROW
+WHEN OLD.date < date('now', 'localtime')
 BEGIN
   UPDATE ledger_changes SET n = n + 1 WHERE id = 1;
 END;

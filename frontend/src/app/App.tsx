@@ -4,7 +4,7 @@
  * of the closed ledger stays in the page.
  */
 import { useQueryClient } from "@tanstack/react-query";
-import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
+import { lazy, startTransition, Suspense, useCallback, useEffect, useRef, useState } from "react";
 import { useLocation } from "react-router";
 import { api, inShell, type VaultStatus } from "@/bridge";
 import { firstRunUnfinished } from "@/data/records";
@@ -69,22 +69,26 @@ export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
   opening.current = pathname;
   const setupFound = useCallback(() => {
     // The application's code and its first screen's are in before it is drawn, so both draw at
-    // once. A chunk that failed is loaded again, and reported, when it is drawn.
+    // once, as a transition (as after an unlock). A chunk that failed is loaded again, and
+    // reported, when it is drawn.
     void loadUnlocked()
       .then((m) => {
         m.openAhead(client, opening.current);
         return m.preloadScreen(opening.current);
       })
       .catch(() => undefined)
-      .finally(() => setSetupChecked(true));
+      .finally(() => startTransition(() => setSetupChecked(true)));
   }, [client]);
 
-  const refreshStatus = useCallback(async () => {
+  // `draw`: how the status found is put on screen (at once unless told otherwise).
+  const refreshStatus = useCallback(async (draw: (show: () => void) => void = (show) => show()) => {
+    let found: VaultStatus;
     try {
-      setStatus(await api.status());
+      found = await api.status();
     } catch {
-      setStatus(NO_LEDGER);
+      found = NO_LEDGER;
     }
+    draw(() => setStatus(found));
   }, []);
 
   // Said once, then taken off the address so a later reload of the page's own says nothing.
@@ -124,10 +128,12 @@ export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
 
   // The status that brings the application on screen is asked for first; what its first screen
   // is drawn from follows at once and travels while the application draws (its code is loaded
-  // by now, behind the lock screen).
+  // by now, behind the lock screen). The application is drawn as a transition: its first render,
+  // on code that has not run yet, gives the window back between its parts instead of holding it
+  // for the frame, the sidebar and the screen at once.
   const unlocked = useCallback(async () => {
     setSetupChecked(true);
-    const shown = refreshStatus();
+    const shown = refreshStatus(startTransition);
     await loadUnlocked().then(
       (m) => m.openAhead(client, opening.current),
       () => undefined, // drawing the application reports it

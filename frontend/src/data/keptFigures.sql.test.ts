@@ -2,6 +2,7 @@ import type Database from "better-sqlite3";
 import { QueryObserver } from "@tanstack/react-query";
 import { dbExecute, onDbWrite, SETTING_WRITE_SQL } from "@/bridge/db";
 import { createQueryClient, WRITES_SETTLE_MS } from "@/state/queryClient";
+import { todayIso } from "@/engines/dates";
 import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell } from "@/test/fakeShell";
 import { keepFigures, ledgerChanges, readKept } from "./keptFigures";
 
@@ -49,7 +50,11 @@ describe.skipIf(!haveSchema)("the ledger's change count", () => {
     ["a price", "INSERT INTO prices (instrument_id, date, close) VALUES (1, '2024-01-01', 10)", 1],
     ["an exchange rate", "INSERT INTO fx_rates (currency, date, rate_to_inr) VALUES ('USD', '2024-01-01', 83)", 1],
     ["the scheme list", "INSERT INTO mf_schemes (code, name) VALUES ('100', 'Fund')", 1],
-    ["a snapshot", "INSERT INTO snapshots (date, assets, liabilities, invested) VALUES ('2024-01-01', 1, 0, 1)", 1],
+    ["a snapshot of a past day", "INSERT INTO snapshots (date, assets, liabilities, invested) VALUES ('2024-01-01', 1, 0, 1)", 1],
+    // Read by no figure before tomorrow, when figures kept today no longer hold.
+    ["today's snapshots", `INSERT OR REPLACE INTO snapshots (date, member_id, assets, liabilities, invested) VALUES ('${todayIso()}', 0, 1, 0, 1), ('${todayIso()}', 0, 2, 0, 1)`, 0],
+    ["today's snapshots deleted", `DELETE FROM snapshots WHERE date = '${todayIso()}'`, 0],
+    ["a snapshot moved to today", `UPDATE snapshots SET date = '${todayIso()}' WHERE date = '2024-01-01'`, 1],
     ["history", "INSERT INTO history (key, date, value) VALUES ('i:1', '2024-01-31', 10), ('i:1', '2024-02-29', 11)", 2],
     ["history replaced", "INSERT OR REPLACE INTO history (key, date, value) VALUES ('i:1', '2024-01-31', 12)", 1],
     ["an asset", "INSERT INTO assets (id, member_id, type, name) VALUES (1, 1, 'real_estate', 'Flat')", 1],

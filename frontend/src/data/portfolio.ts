@@ -107,8 +107,9 @@ function mergeTxns(a: TxnRow[], b: TxnRow[]): TxnRow[] {
 
 /**
  * Rows as the page keeps them: each text it holds once for the whole read (a large ledger has a
- * few thousand dates, a few types and folios over a hundred thousand rows), in objects made alike,
- * where a reply's rows each hold copies of their own.
+ * few thousand dates, a few types and folios over a hundred thousand rows), where a reply's rows
+ * each hold copies of their own. The reply's own rows are kept, their texts swapped for the shared
+ * ones: a copy of every row was as many objects again, made and dropped on every read.
  */
 function txnKeeper(): (rows: TxnRow[]) => TxnRow[] {
   const texts = new Map<string, string>();
@@ -119,19 +120,15 @@ function txnKeeper(): (rows: TxnRow[]) => TxnRow[] {
     texts.set(text, text);
     return text;
   };
-  return (rows) =>
-    rows.map((t) => ({
-      id: t.id,
-      instrument_id: t.instrument_id,
-      member_id: t.member_id,
-      folio: shared(t.folio),
-      date: shared(t.date),
-      type: shared(t.type),
-      units: t.units,
-      price: t.price,
-      amount_minor: t.amount_minor,
-      acquired: shared(t.acquired),
-    }));
+  return (rows) => {
+    for (const t of rows) {
+      t.folio = shared(t.folio);
+      t.date = shared(t.date);
+      t.type = shared(t.type);
+      t.acquired = shared(t.acquired);
+    }
+    return rows;
+  };
 }
 
 /**

@@ -2,6 +2,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { addMonths, fyOf } from "./dates";
 import {
+  termValueAfterTds,
   annuityStatus,
   apyStatus,
   bondStatus,
@@ -99,6 +100,21 @@ describe("TDS", () => {
   test("an NRO deposit pays 31.2% and an NRE one nothing", () => {
     expect(tdsPolicy({ account_kind: "nro" }).rate).toBe(0.312);
     expect(valueAfterTds(fd, "2025-06-15", tdsPolicy({ account_kind: "nre" })).tds).toBe(0);
+  });
+
+  test.each([
+    ["paid out quarterly", { payout: "payout", payout_freq: "quarterly" }, { tds_rate: 10 }],
+    ["paid out monthly, TDS in listed years", { payout: "payout", payout_freq: "monthly" }, { _tds_fys: [2024] }],
+    ["paid out, TDS from savings", { payout: "payout", payout_freq: "quarterly" }, { tds_from: "savings" }],
+    ["cumulative", { payout: "cumulative" }, { tds_rate: 10 }],
+    ["cumulative, simple interest", { payout: "cumulative", compounding: "simple" }, { tds_freq: "quarterly", tds_rate: 10 }],
+    ["cumulative, NRE", { payout: "cumulative" }, { account_kind: "nre" }],
+  ])("a term's value alone is the value after TDS (%s)", (_, over, data) => {
+    const term = { ...fd, ...over };
+    const policy = tdsPolicy(data);
+    for (const date of ["2024-06-15", "2024-09-30", "2025-03-31", "2025-06-15", "2026-01-01", "2027-06-15", "2030-01-01"]) {
+      expect([date, termValueAfterTds(term, date, policy)]).toEqual([date, valueAfterTds(term, date, policy).value]);
+    }
   });
 
   test("yearly TDS is cut on 31 March and at maturity; once when maturity is 31 March", () => {

@@ -259,6 +259,14 @@ function compoundingSteps(rate: number, start: string, compounding: string, dayC
   };
 }
 
+/**
+ * The value of `valueAfterTds` alone. A term that pays its interest out is worth its principal
+ * whatever was cut from the payouts, so the payouts to its date are not listed and added up.
+ */
+export function termValueAfterTds(term: DepositTerm, date: string, policy: TdsPolicy): number {
+  return term.payout === "payout" ? depositValue(term, date) : valueAfterTds(term, date, policy).value;
+}
+
 export function valueAfterTds(term: DepositTerm, date: string, policy: TdsPolicy): { value: number; tds: number } {
   const start = str(term.start);
   if (policy.from !== "deposit" || !(policy.rate > 0) || !start || !(date > start)) return { value: depositValue(term, date), tds: 0 };

@@ -175,6 +175,60 @@ describe("tracks of assets", () => {
   });
 });
 
+describe("tracks of holdings", () => {
+  const AS_OF = "2025-06-30";
+  // A flat price of 10 from before the first trade to today: a holding's value is its units × 10.
+  const history = { "i:1": [{ date: "2019-12-31", value: 10 }] };
+  const flows = (list: Track["money"] | undefined) => list?.map((f) => [f.date, f.amount]);
+  it.each([
+    {
+      name: "buys and sells, two on one day",
+      txns: [txn(1, 1, "2020-01-10", 10, 1000), txn(1, 1, "2021-05-05", 5, 600), txn(1, 1, "2021-05-05", -3, -400), txn(1, 1, "2022-02-01", -4, -500)],
+      money: [["2020-01-10", 1000], ["2021-05-05", 600], ["2021-05-05", -400], ["2022-02-01", -500]],
+      capital: "money",
+      cash: undefined,
+      income: undefined,
+      units: [["2020-01-09", 0], ["2020-01-10", 10], ["2021-05-04", 10], ["2021-05-05", 12], ["2022-01-31", 12], ["2022-02-01", 8], [AS_OF, 8]],
+    },
+    {
+      name: "a dividend paid out and one reinvested",
+      txns: [
+        txn(1, 1, "2020-01-10", 10, 1000),
+        txn(1, 1, "2021-03-01", 0, -50),
+        txn(1, 1, "2021-03-01", 2, 50, { type: "dividend_reinvest" }),
+        txn(1, 1, "2022-02-01", -4, -500),
+      ],
+      money: [["2020-01-10", 1000], ["2021-03-01", -50], ["2022-02-01", -500]],
+      capital: [["2020-01-10", 1000], ["2022-02-01", -500]],
+      cash: "capital",
+      income: [["2021-03-01", 50]],
+      units: [["2021-02-28", 10], ["2021-03-01", 12], ["2022-02-01", 8]],
+    },
+    {
+      name: "a demerger out and in",
+      txns: [
+        txn(1, 1, "2020-01-10", 10, 1000),
+        txn(1, 1, "2021-03-01", 0, -300, { type: "demerger_out" }),
+        txn(1, 1, "2021-03-01", 5, 0, { type: "demerger_in" }),
+        txn(1, 1, "2022-02-01", -4, -500),
+      ],
+      money: [["2020-01-10", 1000], ["2021-03-01", -300], ["2022-02-01", -500]],
+      capital: "money",
+      cash: [["2020-01-10", 1000], ["2022-02-01", -500]],
+      income: undefined,
+      units: [["2021-03-01", 15], ["2022-02-01", 11]],
+    },
+  ])("keep the money, the capital, the cash and the units by date of $name", ({ txns, money, capital, cash, income, units }) => {
+    const s = emptySnapshot({ instruments: [instrument(1)], txns, prices: [{ instrument_id: 1, date: "2025-06-27", close: 10, prev_close: 10, source: "test" }] });
+    const [track] = growthTracks(s, history, null, AS_OF);
+    expect(flows(track.money)).toEqual(money);
+    expect(flows(track.capital)).toEqual(capital === "money" ? money : capital);
+    expect(flows(track.cash)).toEqual(cash === "capital" ? capital : cash);
+    expect(flows(track.income)).toEqual(income);
+    for (const [date, held] of units) expect([date, track.value(date as string)]).toEqual([date, (held as number) * 10]);
+  });
+});
+
 describe("today's value", () => {
   // Holdings whose own past estimate ends away from the portfolio model's value today:
   // a share bought in dollars (model at today's rate), a fund with no price (model at cost),

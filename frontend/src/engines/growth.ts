@@ -22,7 +22,7 @@ import {
   scheduleDates,
   stepMonths,
   tdsPolicy,
-  valueAfterTds,
+  termValueAfterTds,
 } from "./deposits";
 import { fundBucket } from "./funds";
 import { fxNow, historyRate, type HistoryPoint } from "./historyRebuild";
@@ -117,6 +117,26 @@ export function interpolate(points: ReadonlyArray<HistoryPoint>, date: string): 
   return span > 0 ? p.value + ((q.value - p.value) * daysBetween(p.date, date)) / span : q.value;
 }
 
+/** The position of the last date on or before the date in dates (in order), or -1. */
+function lastDateOnOrBefore(dates: ReadonlyArray<string>, date: string): number {
+  let lo = 0;
+  let hi = dates.length - 1;
+  let found = -1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    if (dates[mid] <= date) {
+      found = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return found;
+}
+
+/** The same flows in the same order. */
+const sameFlows = (a: ReadonlyArray<CashFlow>, b: ReadonlyArray<CashFlow>) => a.length === b.length && a.every((f, i) => f === b[i]);
+
 const byDate = <T extends { date: string }>(a: T, b: T) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0);
 const monthEnd = (month: string) => addDays(addMonths(`${month}-01`, 1), -1);
 
@@ -154,17 +174,20 @@ function marketTrack(
     return interpolate(trades(), t) ?? 0;
   };
 
-  // Units held after each dated step, for a search by date.
-  const steps: Array<{ date: string; units: number }> = [];
+  // Units held after each dated step, for a search by date: the dates and the units side by side,
+  // where an object per step held as much again as the holding's flows.
+  const stepDates: string[] = [];
+  const stepUnits = new Float64Array(txns.length);
   let held = 0;
   for (const t of txns) {
     held += Number(t.units) || 0;
-    if (steps.length && steps[steps.length - 1].date === t.date) steps[steps.length - 1].units = held;
-    else steps.push({ date: t.date, units: held });
+    const last = stepDates.length - 1;
+    if (last >= 0 && stepDates[last] === t.date) stepUnits[last] = held;
+    else stepUnits[stepDates.push(t.date) - 1] = held;
   }
   const unitsOn = (d: string) => {
-    const i = lastOnOrBefore(steps, d);
-    return i < 0 ? 0 : steps[i].units;
+    const i = lastDateOnOrBefore(stepDates, d);
+    return i < 0 ? 0 : stepUnits[i];
   };
 
   const money: CashFlow[] = [];
@@ -172,20 +195,26 @@ function marketTrack(
   let capital: CashFlow[] | null = null;
   // Money that moved no units (a dividend paid out) was income to the family, not money taken out.
   const income: CashFlow[] = [];
+  // The money that moved units, leaving out demergers. The flows are the money's own (nothing
+  // changes a flow once made), and without a demerger the list is the capital's.
+  const cash: CashFlow[] = [];
   let demerged = false;
   for (const t of txns) {
     const amount = (t.amount_minor / 100) * rate(currency, t.date);
     const isDemerger = t.type === "demerger_out" || t.type === "demerger_in";
     if (isDemerger) demerged = true;
+    const moved = Math.abs(Number(t.units) || 0) > 0;
+    let flow: CashFlow | null = null;
     if (amount !== 0 && t.type !== "dividend_reinvest") {
-      const flow = { date: t.date, amount };
+      flow = { date: t.date, amount };
       money.push(flow);
-      if (Math.abs(Number(t.units) || 0) > 0 || t.type === "demerger_out") capital?.push(flow);
+      if (moved || t.type === "demerger_out") capital?.push(flow);
       else {
         capital ??= money.slice(0, -1);
         if (!isDemerger) income.push({ date: t.date, amount: -amount });
       }
     }
+    if (moved && !isDemerger && t.type !== "dividend_reinvest" && t.amount_minor !== 0) cash.push(flow ?? { date: t.date, amount });
   }
   const track: Track = {
     key: `${instrument.id}:${memberId}`,
@@ -211,12 +240,7 @@ function marketTrack(
     track.income = income;
     track.incomeLabel = "Dividend";
   }
-  if (demerged || income.length) {
-    track.cash = txns
-      .filter((t) => t.type !== "demerger_out" && t.type !== "demerger_in" && t.type !== "dividend_reinvest" && t.amount_minor !== 0)
-      .filter((t) => Math.abs(Number(t.units) || 0) > 0)
-      .map((t) => ({ date: t.date, amount: (t.amount_minor / 100) * rate(currency, t.date) }));
-  }
+  if (demerged || income.length) track.cash = !demerged && sameFlows(cash, track.capital) ? track.capital : cash;
   return track;
 }
 
@@ -352,21 +376,17 @@ function depositPath(data: Record<string, unknown>, asOf: string): Path | null {
     if (t < bounds[0].from) return 0;
     let running = bounds[0];
     for (const b of bounds) if (b.from && b.from <= t) running = b;
-    // Past its maturity a term's value stands still: one valuation serves every later date.
+    // Past its maturity a term's value stands still: one valuation serves every later date. Any
+    // other date the track asks once, and remembers itself.
     const maturity = str(running.term.maturity);
-    return termValue(running.term, maturity && t > maturity ? maturity : t);
-  };
-  // Each term's values by date, the term itself the first key (no joined key made per date).
-  const memo = new Map<(typeof terms)[number], Map<string, number>>();
-  // One policy for every date: the terms keep their worked-out cuts by it.
-  const policy = tdsPolicy(data);
-  const termValue = (term: (typeof terms)[number], t: string) => {
-    let byDate = memo.get(term);
-    if (!byDate) memo.set(term, (byDate = new Map()));
-    let v = byDate.get(t);
-    if (v === undefined) byDate.set(t, (v = valueAfterTds(term, t, policy).value));
+    if (!maturity || t <= maturity) return termValueAfterTds(running.term, t, policy);
+    let v = atMaturity.get(running.term);
+    if (v === undefined) atMaturity.set(running.term, (v = termValueAfterTds(running.term, maturity, policy)));
     return v;
   };
+  const atMaturity = new Map<(typeof terms)[number], number>();
+  // One policy for every date: the terms keep their worked-out cuts by it.
+  const policy = tdsPolicy(data);
   const flows = depositCashFlows(data, asOf);
   if (!closed) flows.pop();
   // The payouts are among those flows, each its own entry: the family's income, not money taken out.

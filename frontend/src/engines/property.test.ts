@@ -105,6 +105,17 @@ describe("value on a date", () => {
     expect(propertyValueOn(model([], []), "2025-01-01")).toBe(0);
   });
 
+  test("a model given new entries, valuations or share is valued from them", () => {
+    const m = model(bought, [valuation("2024-01-01", 6_675_000)]);
+    expect(propertyValueOn(m, "2024-01-01")).toBeCloseTo(6_675_000, 6);
+    m.values = [valuation("2024-01-01", 8_025_000)];
+    expect(propertyValueOn(m, "2024-01-01")).toBeCloseTo(8_025_000, 6);
+    m.entries = [...bought, entry("sale", "2024-06-01", 9_000_000)];
+    expect(propertyValueOn(m, "2024-06-01")).toBe(0);
+    m.share = 0.5;
+    expect(propertyValueOn(m, "2024-01-01")).toBeCloseTo(4_012_500, 6);
+  });
+
   test("a valuation on the purchase day holds from that day", () => {
     expect(propertyValueOn(model(bought, [valuation("2022-01-01", 6_000_000)]), "2022-01-01")).toBeCloseTo(6_000_000, 6);
   });

@@ -246,24 +246,61 @@ export function capitalLines(entries: ReadonlyArray<PropertyEntry>): LedgerLine[
 
 /** The owner's share of the property's value on a date. */
 export function propertyValueOn(model: PropertyModel, date: string): number {
+  let kept = valuers.get(model);
+  if (!kept || kept.entries !== model.entries || kept.values !== model.values || kept.share !== model.share) {
+    kept = { entries: model.entries, values: model.values, share: model.share, valueOn: propertyValuer(model) };
+    valuers.set(model, kept);
+  }
+  return kept.valueOn(date);
+}
+
+// A growth track asks a property's value on hundreds of dates: what does not depend on the date is
+// worked out once per model (and again should its entries, values or share be replaced).
+const valuers = new WeakMap<
+  PropertyModel,
+  { entries: PropertyEntry[]; values: PropertyValueRow[]; share: number; valueOn: (date: string) => number }
+>();
+
+function propertyValuer(model: PropertyModel): (date: string) => number {
   const lines = capitalLines(model.entries);
   const sale = saleOf(lines);
-  if (sale && date >= sale.date) return 0;
   const valuations = model.values.filter((v) => v.value > 0).sort(byDate);
   const first = firstCapitalDate(lines);
+  const share = model.share;
   if (first === null) {
-    if (!valuations.length) return 0;
-    const before = valuations.filter((v) => v.date <= date);
-    return (before.length ? before[before.length - 1] : valuations[0]).value * model.share;
+    return (date) => {
+      if (sale && date >= sale.date) return 0;
+      if (!valuations.length) return 0;
+      const before = valuations.filter((v) => v.date <= date);
+      return (before.length ? before[before.length - 1] : valuations[0]).value * share;
+    };
   }
-  if (date < first) return 0;
+  // The capital lines are in date order: the cost to a date is a sum of the first of them, added up
+  // in that order once.
+  const capital = lines.filter((l) => isCapitalKind(l.kind));
+  const costTo = new Float64Array(capital.length + 1);
+  for (let i = 0; i < capital.length; i++) costTo[i + 1] = costTo[i] + capital[i].amount;
+  const costOn = (date: string) => {
+    let lo = 0;
+    let hi = capital.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (capital[mid].date <= date) lo = mid + 1;
+      else hi = mid;
+    }
+    return costTo[lo];
+  };
   const points: { date: string; factor: number }[] = [{ date: first, factor: 1 }];
   for (const v of valuations) {
     if (v.date < first) continue;
-    const cost = capitalCost(lines, v.date);
+    const cost = costOn(v.date);
     if (cost > 0) points.push({ date: v.date, factor: v.value / cost });
   }
-  return capitalCost(lines, date) * factorOn(points, date) * model.share;
+  return (date) => {
+    if (sale && date >= sale.date) return 0;
+    if (date < first) return 0;
+    return costOn(date) * factorOn(points, date) * share;
+  };
 }
 
 function factorOn(points: ReadonlyArray<{ date: string; factor: number }>, date: string): number {

@@ -5,15 +5,17 @@
 import { useState } from "react";
 import { useNavigate } from "react-router";
 import { useApp, useInvalidateAll, useMembers, useViewName } from "@/state/AppContext";
-import { derivedOf, usePortfolio } from "@/state/portfolioQueries";
+import { usePortfolio } from "@/state/portfolioQueries";
 import { ASSET_TYPES, ASSET_TYPE_BY_KEY, assetPath, readNumber, type ScreenCategory } from "@/engines/catalog";
 import { MONTHS_SHORT, parseIsoDate, todayIso } from "@/engines/dates";
 import { loanKinds } from "@/engines/loans/kinds";
 import { inr, inrShort } from "@/engines/money";
 import type { PortfolioModel } from "@/engines/portfolio";
+import type { Steps } from "@/engines/slices";
 import { AssetEditor } from "@/pages/assets/AssetEditor";
 import { HoldingsTable } from "@/pages/assets/HoldingsTable";
 import { Badge, Button, EmptyState, Loading, Modal, NotTrackingChips, OptionPicker, PageHeader, SectionCard, SignedValue, SummaryBlock, useToast, type AllocItem, type Kpi, failureText } from "@/ui";
+import { useBuiltInSlices } from "@/ui/useBuiltInSlices";
 import { categoryColumns } from "./categoryColumns";
 import {
   blockStats,
@@ -71,6 +73,9 @@ function CategoryList({ category }: { category: Category }) {
   const [editing, setEditing] = useState<Editing | null>(null);
   const header = CATEGORY_HEADERS[category];
   const types = typesOf(category);
+  const today = todayIso();
+  const loaded = portfolio.data?.p;
+  const built = useBuiltInSlices(loaded, `category-rows:${category}:${today}`, () => categoryRowSteps(loaded!, category, today));
 
   const startAdd = () => {
     if (category === "loan") return setPicker("loan");
@@ -142,7 +147,7 @@ function CategoryList({ category }: { category: Category }) {
     </>
   );
 
-  if (portfolio.isPending) {
+  if (portfolio.isPending || (!portfolio.isError && !built)) {
     return (
       <div>
         <PageHeader eyebrow={viewName} title={header.title} actions={addButton}>
@@ -164,8 +169,7 @@ function CategoryList({ category }: { category: Category }) {
   }
 
   const model = portfolio.data.p;
-  const today = todayIso();
-  const { active, closed } = categoryRowsOf(model, category, today);
+  const { active, closed } = built!;
 
   if (active.length === 0 && closed.length === 0) {
     return (
@@ -271,20 +275,30 @@ function CategoryList({ category }: { category: Category }) {
   );
 }
 
+interface CategoryRows {
+  active: CategoryRow[];
+  closed: CategoryRow[];
+}
+
 /**
  * The category's rows, active and closed, kept with the model they come from: a loan's row
- * works out its whole schedule, and a revisit or a redraw (a picker opened) takes them from
- * memory.
+ * works out its whole schedule, so a family's many loans are worked out a row at a time, and a
+ * revisit or a redraw (a picker opened) takes them from memory.
  */
-function categoryRowsOf(model: PortfolioModel, category: Category, today: string): { active: CategoryRow[]; closed: CategoryRow[] } {
-  return derivedOf(model, `category-rows:${category}:${today}`, () => {
-    const names = new Map([...model.manual, ...model.closedManual].map((h) => [h.asset.id, h.asset.name]));
-    const ofCategory = (rows: PortfolioModel["manual"]) => rows.filter((h) => ASSET_TYPE_BY_KEY[h.asset.type]?.category === category);
-    return {
-      active: ofCategory(model.manual).map((h) => categoryRow(h, today, names)),
-      closed: ofCategory(model.closedManual).map((h) => categoryRow(h, today, names)),
-    };
-  });
+function* categoryRowSteps(model: PortfolioModel, category: Category, today: string): Steps<CategoryRows> {
+  const names = new Map([...model.manual, ...model.closedManual].map((h) => [h.asset.id, h.asset.name]));
+  const ofCategory = (rows: PortfolioModel["manual"]) => rows.filter((h) => ASSET_TYPE_BY_KEY[h.asset.type]?.category === category);
+  const rowsOf = function* (holdings: PortfolioModel["manual"]) {
+    const rows: CategoryRow[] = [];
+    for (const h of ofCategory(holdings)) {
+      rows.push(categoryRow(h, today, names));
+      yield;
+    }
+    return rows;
+  };
+  const active = yield* rowsOf(model.manual);
+  const closed = yield* rowsOf(model.closedManual);
+  return { active, closed };
 }
 
 function NameCell({ row }: { row: CategoryRow }) {

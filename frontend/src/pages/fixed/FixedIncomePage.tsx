@@ -3,19 +3,20 @@
  * in the next 90 days, this year's interest, and one table per type. The
  * page writes nothing itself; its dialogs do.
  */
-import { useMemo, useState } from "react";
+import { useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { useApp, useInvalidateAll, useMembers, useViewName } from "@/state/AppContext";
-import { derivedOf, usePortfolio } from "@/state/portfolioQueries";
+import { usePortfolio } from "@/state/portfolioQueries";
 import { ASSET_TYPE_BY_KEY } from "@/engines/catalog";
 import { daysBetween, EM_DASH, fmtDate, todayIso } from "@/engines/dates";
 import { inrShort, pct } from "@/engines/money";
 import { Button, Card, EmptyState, Loading, NoticeStrip, NotTrackingChips, PageHeader, SummaryBlock, useToast, failureText } from "@/ui";
+import { useBuiltInSlices } from "@/ui/useBuiltInSlices";
 import { AssetEditor } from "@/pages/assets/AssetEditor";
 import { daysLeftText } from "@/pages/assets/holdingsRows";
 import { AddHoldingPicker } from "./AddHoldingPicker";
 import { DueSoonCard } from "./DueSoonCard";
-import { fixedModel, FIXED_TYPES } from "./fixedModel";
+import { fixedModelSteps, FIXED_TYPES } from "./fixedModel";
 import type { FixedRow } from "./fixedRow";
 import { FixedTypeBlock } from "./FixedTypeBlock";
 import { InterestCard } from "./InterestCard";
@@ -38,10 +39,7 @@ export function FixedIncomePage() {
   const [adding, setAdding] = useState<string | null>(null);
   const [renewing, setRenewing] = useState<FixedRow | null>(null);
   const [month, setMonth] = useState<string | null>(null);
-  const model = useMemo(() => {
-    const loaded = query.data;
-    return loaded ? derivedOf(loaded, `fixed:${today}`, () => fixedModel(loaded, today)) : null;
-  }, [query.data, today]);
+  const model = useBuiltInSlices(query.data, `fixed:${today}`, () => fixedModelSteps(query.data!, today));
 
   const add = (
     <Button variant="primary" onClick={() => setPicking(true)}>
@@ -89,7 +87,7 @@ export function FixedIncomePage() {
     </>
   );
 
-  if (query.isPending) return <Loading />;
+  if (query.isPending || (!query.isError && !model)) return <Loading />;
   if (query.isError || !model)
     return (
       <div>

@@ -4,6 +4,7 @@ import { ASSET_TYPE_BY_KEY, ASSET_TYPES } from "@/engines/catalog";
 import { maturityCalendar } from "@/engines/deposits";
 import { fxNow } from "@/engines/historyRebuild";
 import { settingRates } from "@/engines/portfolio";
+import { runSteps } from "@/engines/slices";
 import { earnedOf, fixedRow, type FixedRow } from "./fixedRow";
 import { FIXED_BLOCKS } from "./fixedTypes";
 
@@ -11,12 +12,20 @@ import { FIXED_BLOCKS } from "./fixedTypes";
 export const FIXED_TYPES = ASSET_TYPES.filter((t) => t.category === "fixed" && FIXED_BLOCKS[t.type]).map((t) => t.type);
 
 export function fixedModel(loaded: LoadedPortfolio, today: string) {
+  return runSteps(fixedModelSteps(loaded, today));
+}
+
+/** The same, a holding at a time: a family's many deposits each work out their terms. */
+export function* fixedModelSteps(loaded: LoadedPortfolio, today: string) {
   const { raw, p } = loaded;
   const rates = settingRates(raw.settings);
   const fx = fxNow(raw.fx);
-  const rows: FixedRow[] = [...p.manual, ...p.closedManual]
-    .filter((h) => ASSET_TYPE_BY_KEY[h.asset.type]?.category === "fixed" && FIXED_BLOCKS[h.asset.type])
-    .map((h) => fixedRow(h, today, rates, fx));
+  const rows: FixedRow[] = [];
+  for (const h of [...p.manual, ...p.closedManual]) {
+    if (ASSET_TYPE_BY_KEY[h.asset.type]?.category !== "fixed" || !FIXED_BLOCKS[h.asset.type]) continue;
+    rows.push(fixedRow(h, today, rates, fx));
+    yield;
+  }
   const open = rows.filter((r) => !r.closed);
   const value = open.reduce((s, r) => s + r.value, 0);
   const invested = open.reduce((s, r) => s + r.invested, 0);

@@ -12,13 +12,14 @@ import { todayIso } from "@/engines/dates";
 import { fmtNum } from "@/engines/money";
 import { PriceStatus, useRefreshPrices } from "@/pages/shared/PriceStatus";
 import { Button, EmptyState, FilterSegmented, LabeledSelect, Loading, PageHeader, SignedValue, failureText } from "@/ui";
+import { useBuiltInSlices } from "@/ui/useBuiltInSlices";
 import { FIRST_ROWS } from "@/ui/useRowsInSlices";
 import { AddHoldingDialog } from "./AddHoldingDialog";
 import { signedNum, signedPct } from "@/engines/signs";
 import { groupShare, HoldingsGroupCard, type HoldingsGroup } from "./HoldingsGroupCard";
 import { InvestmentsToday } from "./InvestmentsToday";
 import { TodaysMoves } from "./TodaysMoves";
-import { clickSort, INVESTMENT_TYPES, investmentType, matchesSearch, positionStats, sortPositions, type InvestmentType, type Sort } from "./investmentRows";
+import { clickSort, INVESTMENT_TYPES, investmentType, matchesSearch, openingStatsSteps, positionStats, sortPositions, type InvestmentType, type Sort } from "./investmentRows";
 import { count } from "@/engines/plural";
 
 type Status = "open" | "sold";
@@ -65,6 +66,7 @@ export function InvestmentsPage() {
   }, [jumpTo]);
 
   const positions = useMemo(() => portfolio.data?.p.positions ?? [], [portfolio.data]);
+  const statsKept = useBuiltInSlices(portfolio.data?.p, `opening-stats:${today}`, () => openingStatsSteps(positions, today));
   const memberName = (id: number) => members.find((m) => m.id === id)?.name ?? "";
   const byStatus = positions.filter((p) => (status === "sold" ? p.closed : !p.closed));
   const rows = sortPositions(
@@ -109,7 +111,7 @@ export function InvestmentsPage() {
   // The dialog stands beside whatever the list shows, so a reload of the figures behind it
   // (the new holding's first prices) never closes it or sends it back to its first step.
   const content = (): ReactNode => {
-    if (portfolio.isLoading) {
+    if (portfolio.isLoading || (!portfolio.isError && portfolio.data && !statsKept)) {
       return (
         <>
           {header}

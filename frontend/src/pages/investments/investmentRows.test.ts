@@ -5,6 +5,7 @@ import {
   matchesSearch,
   clickSort,
   positionKindText,
+  openingStatsSteps,
   positionStats,
   sortPositions,
   type Sort,
@@ -116,6 +117,33 @@ describe("positionStats", () => {
     expect(positionStats([c, b, a], today)).toBe(positionStats([a, c, b], today));
     // A year later the same holdings have another XIRR.
     expect(positionStats([a], "2026-12-16").xirr).not.toBeCloseTo(positionStats([a], "2027-12-16").xirr!, 3);
+  });
+});
+
+describe("the totals the list opens with", () => {
+  const today = "2026-12-16";
+  it("are worked out a set a step (each type's open rows, then every open row), so the list's first render finds them kept", () => {
+    let reads = 0;
+    // A row that counts each time its flows are summed.
+    const counted = (patch: Parameters<typeof position>[0]) => {
+      const p = position({ invested: 100, value: 120, flows: [{ date: "2025-12-16", amount: -100 }], ...patch });
+      const flows = p.flows;
+      Object.defineProperty(p, "flows", { get: () => ((reads += 1), flows) });
+      return p;
+    };
+    const share = counted({ instrument: { kind: "stock" } });
+    const fundA = counted({ instrument: { kind: "mf" }, bucket: "mf_equity" });
+    const fundB = counted({ instrument: { kind: "mf" }, bucket: "mf_equity", value: 90 });
+    const sold = counted({ instrument: { kind: "mf" }, bucket: "mf_debt", closed: true, value: 0, invested: 0 });
+    const steps = openingStatsSteps([fundA, share, sold, fundB], today);
+    let taken = 0;
+    for (let r = steps.next(); !r.done; r = steps.next()) taken += 1;
+    // The shares and the equity funds; the only debt fund is sold.
+    expect(taken).toBe(2);
+    reads = 0;
+    const kept = [[share], [fundB, fundA], [fundB, share, fundA]].map((rows) => positionStats(rows, today).value);
+    expect(kept).toEqual([120, 210, 330]);
+    expect(reads).toBe(0);
   });
 });
 

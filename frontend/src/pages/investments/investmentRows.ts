@@ -5,6 +5,7 @@
  */
 import { xirr, type CashFlow } from "@/engines/xirr";
 import type { Position } from "@/engines/portfolio";
+import type { Steps } from "@/engines/slices";
 import { nextSort, type SortState } from "@/ui";
 
 export type InvestmentType = "stocks" | "eq" | "debt" | "intl";
@@ -63,6 +64,24 @@ export function positionStats(rows: ReadonlyArray<Summed>, today: string): Posit
     bySet.set(key, (stats = sumStats(inOrder.map((x) => x.r), today)));
   }
   return stats;
+}
+
+/**
+ * The totals the list draws as it opens (a card per investment type, a group per type and the
+ * total of every open holding), each an XIRR over all of its rows' flows: worked out a set of
+ * rows at a time, so the list's first render finds them kept instead of holding the window for
+ * all of them at once.
+ */
+export function* openingStatsSteps(positions: ReadonlyArray<Position>, today: string): Steps<true> {
+  const open = positions.filter((p) => !p.closed);
+  for (const t of INVESTMENT_TYPES) {
+    const rows = open.filter((p) => investmentType(p) === t.key);
+    if (!rows.length) continue;
+    positionStats(rows, today);
+    yield;
+  }
+  positionStats(open, today);
+  return true;
 }
 
 // Every render and every revisit asks for the same groups' totals again, each an XIRR
