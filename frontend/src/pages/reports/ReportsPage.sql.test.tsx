@@ -5,6 +5,8 @@ import { FeedbackProvider } from "@/ui";
 import { AppProvider } from "@/state/AppContext";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
+import { Frame } from "@/app/Frame";
+import { inrShort } from "@/engines/money";
 import { ReportsPage } from "./ReportsPage";
 
 describe.skipIf(!haveSchema)("the wealth-growth report", () => {
@@ -96,5 +98,102 @@ describe.skipIf(!haveSchema)("the wealth-growth report", () => {
     // Drawn whole from memory: the parts below the summary are not laid out in turn.
     expect(screen.getByRole("heading", { name: "The numbers" })).toBeInTheDocument();
     await waitFor(() => expect(headline()).not.toBe(first));
+  });
+
+  describe("opened afresh on a ledger whose figures were kept", () => {
+    const FD = JSON.stringify({ principal: 500000, rate: 7.5, start: "2024-12-16", maturity: "2029-12-16", compounding: "quarterly" });
+    const addFd = (name: string) => ledger.db.prepare("INSERT INTO assets(member_id, type, name, institution, data) VALUES (1, 'fd', ?, 'SBI', ?)").run(name, FD);
+    const kept = () => ledger.db.prepare("SELECT key, value FROM kept_figures WHERE name = 'wealth-growth'").all() as Array<{ key: string; value: string }>;
+    const headline = () => screen.getByText("Net worth today").nextElementSibling!.textContent;
+    const ready = () => document.querySelector("main")!.dataset.ready;
+
+    /** Holds every read of the history, so the tracks are not built until released. */
+    function holdHistory(): () => void {
+      const query = ledger.shell.handlers.db_query;
+      let release!: () => void;
+      const held = new Promise<void>((r) => (release = r));
+      ledger.shell.handlers.db_query = async (args) => {
+        if (/FROM history/.test(String(args.sql))) await held;
+        return query(args);
+      };
+      return release;
+    }
+
+    /** A page started afresh (a start, a reload) on the screen, in the frame that marks it ready. */
+    const open = () =>
+      renderPage(
+        <AppProvider lock={async () => undefined}>
+          <Frame>
+            <ReportsPage />
+          </Frame>
+        </AppProvider>,
+        { path: "/reports" },
+      );
+
+    /** A first visit: the figures worked out, drawn and kept. */
+    async function firstVisit(): Promise<string | null> {
+      addFd("SBI FD");
+      // Some price history in: the screen does not go on to fetch it (a write) by itself.
+      ledger.db.prepare("INSERT INTO history(key, date, value) VALUES ('fx:USD', '2025-01-31', 86.5)").run();
+      const { unmount } = open();
+      await screen.findByText("Net worth today");
+      await waitFor(() => expect(kept()).toHaveLength(1));
+      const shown = headline();
+      unmount();
+      return shown;
+    }
+
+    test("are drawn, the screen ready, before the tracks are built; then the live ones, kept once only", async () => {
+      const shown = await firstVisit();
+      const writes = () => ledger.shell.called("db_execute").filter((c) => String(c.sql).includes("kept_figures")).length;
+      const before = writes();
+      const release = holdHistory();
+      open();
+      expect(await screen.findByText("Net worth today")).toBeInTheDocument();
+      expect(headline()).toBe(shown);
+      for (const name of ["Year by year", "The numbers"]) expect(await screen.findByRole("heading", { name })).toBeInTheDocument();
+      await waitFor(() => expect(ready()).toBe("true"));
+      // A year opened before the tracks are in waits for them.
+      fireEvent.click(screen.getByText("FY 2025-26"));
+      expect(await screen.findByRole("status")).toBeInTheDocument();
+      release();
+      expect(await screen.findByText("By asset class · FY 2025-26")).toBeInTheDocument();
+      expect(headline()).toBe(shown);
+      // The same figures worked out again are not written again.
+      await new Promise((r) => setTimeout(r, 50));
+      expect(writes()).toBe(before);
+    });
+
+    test.each<[string, () => void]>([
+      ["after a write", () => addFd("HDFC FD")],
+      ["on another day", () => vi.setSystemTime(new Date("2026-12-17T10:00:00"))],
+      ["for another basis", () => localStorage.setItem("brisvale.basis", "calendar")],
+      ["for one member", () => localStorage.setItem("brisvale.member", "1")],
+    ])("are not drawn %s", async (_, change) => {
+      await firstVisit();
+      change();
+      const release = holdHistory();
+      open();
+      expect(await screen.findByRole("heading", { name: "Wealth growth" })).toBeInTheDocument();
+      await new Promise((r) => setTimeout(r, 50));
+      expect(screen.queryByText("Net worth today")).toBeNull();
+      expect(ready()).toBe("false");
+      release();
+      expect(await screen.findByText(/Net worth (today|counted)/)).toBeInTheDocument();
+    });
+
+    test("kept figures that differ from the live ones give way to them, and are replaced in the ledger", async () => {
+      const shown = await firstVisit();
+      const [row] = kept();
+      const figures = JSON.parse(row.value) as { rows: Array<{ nwEnd: number }> };
+      figures.rows[figures.rows.length - 1].nwEnd = 123_45_67_890;
+      ledger.db.prepare("UPDATE kept_figures SET value = ? WHERE name = 'wealth-growth'").run(JSON.stringify(figures));
+      const release = holdHistory();
+      open();
+      await waitFor(() => expect(headline()).toBe(inrShort(123_45_67_890)));
+      release();
+      await waitFor(() => expect(headline()).toBe(shown));
+      await waitFor(() => expect(kept()[0].value).not.toContain("1234567890"));
+    });
   });
 });

@@ -3,7 +3,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { Link } from "react-router";
 import { BASIS_OPTIONS, useApp, useBasis, useInvalidateAll, useViewName } from "@/state/AppContext";
-import { useCashPeriodSummary, useGrowthTracks } from "@/state/portfolioQueries";
+import { tracksKey, useGrowthTracks } from "@/state/portfolioQueries";
 import type { GrowthTracksResult } from "@/data/portfolio";
 import type { Basis } from "@/engines/growth";
 import { rebuildHistory } from "@/data/historyRebuild";
@@ -13,6 +13,8 @@ import { Button, Card, EmptyState, Loading, PageHeader, Segmented, useToast, fai
 import { ChartLegend, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, netWorthPoints, SAVED_LEGEND } from "@/ui/charts";
 import { nextTask } from "@/engines/slices";
 import { usePartsInTurn } from "@/ui/usePartsInTurn";
+import { useBesideScreen } from "@/ui/screenReady";
+import { useKeptFigures } from "@/pages/cashflow/useKeptFigures";
 import { GrowthSummary } from "./GrowthSummary";
 import { LoansTable } from "./LoansTable";
 import { YearTable } from "./YearTable";
@@ -35,9 +37,9 @@ const RANGES: ReadonlyArray<{ value: Range; label: string }> = [
  * for the view and basis stays on view, on a revisit too, as the tracks
  * themselves do while they load again; it is kept in the page's cache, which
  * locking empties. `years`, the chart's range, only says which points to
- * ready with it.
+ * ready with it. `current`: the report is of the tracks loaded now.
  */
-function useReport(data: GrowthTracksResult | undefined, memberId: number | null, basis: Basis, years: number | null): GrowthReport | undefined {
+function useReport(data: GrowthTracksResult | undefined, memberId: number | null, basis: Basis, years: number | null): { report: GrowthReport | undefined; current: boolean } {
   const client = useQueryClient();
   const today = todayIso();
   const ready = data ? readyReport(data, basis, today) : undefined;
@@ -75,7 +77,7 @@ function useReport(data: GrowthTracksResult | undefined, memberId: number | null
   }, [client, memberId, basis, report]);
   // A build that fails fails the screen, as working it out while drawing would.
   if (failed && failed.data === data) throw failed.error;
-  return report;
+  return { report, current: !!ready };
 }
 
 // Not under "portfolio": nothing reads it again, it is only what was last on view.
@@ -90,13 +92,23 @@ export function ReportsPage() {
   const [busy, setBusy] = useState(false);
   const autoRan = useRef(false);
   const tracks = useGrowthTracks();
-  const incomeFor = useCashPeriodSummary();
   const invalidate = useInvalidateAll();
   const toast = useToast();
 
   const years = range === "all" ? null : Number(range);
-  const live = useReport(tracks.data, memberId, basis, years);
-  const figures = live && tracks.data ? live.figures : undefined;
+  const { report: live, current } = useReport(tracks.data, memberId, basis, years);
+  // Until the report of the tracks is built, the figures kept in the ledger when it last was, if
+  // the ledger has not changed since: the screen is drawn and ready with them, and the tracks
+  // follow (this screen's read of them stands beside it meanwhile).
+  const fresh = current && !tracks.isStale && !tracks.isFetching;
+  const { figures, kept } = useKeptFigures(
+    "wealth-growth",
+    `${todayIso()}|${memberId ?? "family"}|${basis}`,
+    live && tracks.data ? live.figures : undefined,
+    tracks.isFetching,
+    () => fresh,
+  );
+  useBesideScreen(kept ? [tracksKey(memberId)] : []);
   // The summary, the two charts, then the tables: laid out in turn when the report was just built.
   const built = !!figures;
   const parts = usePartsInTurn([built, built, built, built], `${memberId}:${basis}`);
@@ -231,7 +243,6 @@ export function ReportsPage() {
             byMember={memberId === null}
             members={memberId === null ? tracks.data?.members : undefined}
             xirr={xirr}
-            incomeFor={incomeFor}
           />
           {hasLoans && <LoansTable rows={rows} />}
           <p className="text-[13px] text-muted">

@@ -1,10 +1,10 @@
 import { Fragment, useState } from "react";
 import type { MemberRow } from "@/engines/portfolio";
-import type { LedgerSummary } from "@/engines/cashLedger";
 import type { Track, YearRowWithDebt } from "@/engines/growth";
 import { fmtDate } from "@/engines/dates";
 import { inrChange, inrShort, pct } from "@/engines/money";
 import { Card, cx, Loading } from "@/ui";
+import { useCashPeriodSummary } from "@/state/portfolioQueries";
 import { signedPct } from "@/engines/signs";
 import { dayMonth } from "@/pages/cashflow/monthText";
 import { savedNote } from "./reportText";
@@ -12,6 +12,12 @@ import { RiseBar } from "./RiseBar";
 import { YearBreakdown } from "./YearBreakdown";
 import { YearIncome } from "./YearIncome";
 import { Signed } from "@/pages/cashflow/Signed";
+
+/** An opened year's income, from the tracks: asked of them only once a year is opened. */
+function OpenYearIncome({ row }: { row: YearRowWithDebt }) {
+  const incomeFor = useCashPeriodSummary();
+  return <YearIncome row={row} incomeFor={incomeFor} />;
+}
 
 const positive = (saved: number, growth: number) => Math.max(0, saved) + Math.max(0, growth);
 const negative = (saved: number, growth: number) => -Math.min(0, saved) - Math.min(0, growth);
@@ -24,7 +30,6 @@ export function YearTable({
   byMember,
   members,
   xirr,
-  incomeFor,
 }: {
   rows: ReadonlyArray<YearRowWithDebt>;
   /** What a year's breakdown is worked out from; it waits for them while the table is drawn from kept figures. */
@@ -34,7 +39,6 @@ export function YearTable({
   byMember: boolean;
   members?: ReadonlyArray<MemberRow>;
   xirr: number | null;
-  incomeFor: ((from: string, to: string) => LedgerSummary) | undefined;
 }) {
   const [open, setOpen] = useState<number | null>(null);
   const max = Math.max(1, ...rows.map((r) => positive(r.saved, r.growth)));
@@ -100,7 +104,7 @@ export function YearTable({
                   {open === r.year && (
                     <tr>
                       <td colSpan={7} className="bg-sunken px-5 py-4">
-                        <YearIncome row={r} incomeFor={incomeFor} />
+                        <OpenYearIncome row={r} />
                         {tracks ? <YearBreakdown row={r} tracks={tracks} hasLoans={hasLoans} members={members} /> : <Loading />}
                       </td>
                     </tr>
