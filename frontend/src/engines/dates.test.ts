@@ -1,6 +1,7 @@
 import {
   addDays,
   addMonths,
+  lastDateOnOrBefore,
   daysBetween,
   fmtDate,
   fmtDateTime,
@@ -257,5 +258,21 @@ describe("day arithmetic without Date objects", () => {
     expect(daysBetween("2000-02-28", "2000-03-01")).toBe(2);
     expect(addDays("2024-03-01", -1)).toBe("2024-02-29");
     expect(daysBetween("2025-01-01", "2024-01-01")).toBe(-366);
+  });
+});
+
+describe("lastDateOnOrBefore", () => {
+  const dates = ["2024-01-31", "2024-02-29", "2024-02-29", "2024-03-31"];
+  it.each([
+    ["before the first", "2024-01-30", -1],
+    ["on the first", "2024-01-31", 0],
+    ["between two", "2024-02-15", 0],
+    ["on a repeated date, its last", "2024-02-29", 2],
+    ["after the last", "2025-01-01", 3],
+  ])("%s", (_, date, at) => {
+    expect(lastDateOnOrBefore(dates, date)).toBe(at);
+  });
+  it("finds nothing in no dates", () => {
+    expect(lastDateOnOrBefore([], "2024-01-01")).toBe(-1);
   });
 });

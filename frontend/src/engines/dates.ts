@@ -130,6 +130,23 @@ function daysInMonth(year: number, month1: number): number {
 
 const TWO_DIGITS = Array.from({ length: 32 }, (_, i) => pad2(i));
 
+/** The position of the last date on or before the date in dates (in order), or -1. */
+export function lastDateOnOrBefore(dates: ReadonlyArray<string>, date: string): number {
+  let lo = 0;
+  let hi = dates.length - 1;
+  let found = -1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    if (dates[mid] <= date) {
+      found = mid;
+      lo = mid + 1;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  return found;
+}
+
 /** Same day n months on, clamped to the end of the target month (Jan 31 + 1 → Feb 28/29). */
 export function addMonths(date: string, n: number): string {
   let y: number, m: number, d: number;

@@ -9,7 +9,7 @@
  * loan, borrowed), negative is taken out.
  */
 import { ASSET_TYPE_BY_KEY, readNumber, type AssetClass } from "./catalog";
-import { addDays, addMonths, dayNumber, daysBetween, fyLabel, fyOf, todayIso, yearsBetween } from "./dates";
+import { addDays, addMonths, dayNumber, daysBetween, fyLabel, fyOf, lastDateOnOrBefore, todayIso, yearsBetween } from "./dates";
 import {
   apyStatus,
   bondStatus,
@@ -115,23 +115,6 @@ export function interpolate(points: ReadonlyArray<HistoryPoint>, date: string): 
   const q = points[i + 1];
   const span = daysBetween(p.date, q.date);
   return span > 0 ? p.value + ((q.value - p.value) * daysBetween(p.date, date)) / span : q.value;
-}
-
-/** The position of the last date on or before the date in dates (in order), or -1. */
-function lastDateOnOrBefore(dates: ReadonlyArray<string>, date: string): number {
-  let lo = 0;
-  let hi = dates.length - 1;
-  let found = -1;
-  while (lo <= hi) {
-    const mid = (lo + hi) >> 1;
-    if (dates[mid] <= date) {
-      found = mid;
-      lo = mid + 1;
-    } else {
-      hi = mid - 1;
-    }
-  }
-  return found;
 }
 
 /** The same flows in the same order. */

@@ -1,6 +1,7 @@
 /** What really happened to a holding, valued the way its position is: the money, and its value on any date. */
 import type { TransactionRow } from "@/data/records";
 import { valueOnOrBefore, type Track } from "@/engines/growth";
+import { lastDateOnOrBefore } from "@/engines/dates";
 import type { Position } from "@/engines/portfolio";
 import type { MoneyEntry, PricePoint } from "@/engines/whatIf";
 
@@ -46,16 +47,7 @@ export function holdingValueAt(
     }
   }
   const unitsOn = (date: string) => {
-    let lo = 0;
-    let hi = dates.length - 1;
-    let found = -1;
-    while (lo <= hi) {
-      const mid = (lo + hi) >> 1;
-      if (dates[mid] <= date) {
-        found = mid;
-        lo = mid + 1;
-      } else hi = mid - 1;
-    }
+    const found = lastDateOnOrBefore(dates, date);
     return found < 0 ? 0 : held[found];
   };
   return (date) => {
