@@ -14,14 +14,22 @@ describe.skipIf(!haveSchema)("the Overview from figures kept in the ledger", () 
   let db: Database.Database;
   // While set, the whole history's read never ends: the growth tracks are never built.
   let historyHeld = false;
+  // What was on view each time the whole history was asked for.
+  let historyAsked: string[] = [];
   beforeEach(() => {
     localStorage.clear();
     historyHeld = false;
+    historyAsked = [];
     db = openLedger();
     seedFamily(db);
     const handlers = sqlHandlers(db);
     const query = handlers.db_query;
-    const heldQuery: Handler = (args) => (historyHeld && String(args.sql) === HISTORY_STARTS_SQL ? new Promise(() => {}) : query(args));
+    const heldQuery: Handler = (args) => {
+      if (String(args.sql) !== HISTORY_STARTS_SQL) return query(args);
+      const growth = [...document.querySelectorAll("h2")].some((h) => h.textContent === "Growth by year");
+      historyAsked.push(`${document.querySelector("[data-overview]")?.getAttribute("data-overview") ?? "nothing"}${growth ? ", growth drawn" : ""}`);
+      return historyHeld ? new Promise(() => {}) : query(args);
+    };
     shell = installFakeShell({ ...handlers, db_query: heldQuery, drive_status: () => ({ connected: false }) });
   });
   afterEach(() => {
@@ -67,6 +75,14 @@ describe.skipIf(!haveSchema)("the Overview from figures kept in the ledger", () 
     expect(screen.getByRole("heading", { name: "This month" })).toBeInTheDocument();
     expect(within(screen.getByTestId("class-cards")).queryByText("…")).toBeNull();
     expect(screen.getByRole("heading", { name: "Wealth over time" }).closest("section")).not.toHaveTextContent("Loading…");
+  });
+
+  it("leave the history unread until the Overview is drawn from them", async () => {
+    await keepOnce();
+    expect(historyAsked).toEqual(["nothing"]);
+    show();
+    await waitFor(() => expect(historyAsked).toHaveLength(2));
+    expect(historyAsked[1]).toBe("ready, growth drawn");
   });
 
   it.each<[string, () => void]>([
