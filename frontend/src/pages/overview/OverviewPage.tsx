@@ -84,7 +84,8 @@ export function OverviewPage() {
   // live ones are, and the screen is not held for the tracks meanwhile, which are built only once
   // the kept figures are on view (the window is not shared with their build while it draws).
   const keptRead = useKeptOverview(memberId, basis, true);
-  const kept = keptRead.data ?? undefined;
+  // Read again after a write, what was kept before it is not drawn while the answer is awaited.
+  const kept = (!keptRead.isRefetching && keptRead.data) || undefined;
   const [lowerShown, setLowerShown] = useState(false);
   const liveDue = keptRead.isFetched && (!kept || lowerShown);
   const tracks = useGrowthTracks(undefined, { enabled: liveDue });

@@ -1,6 +1,7 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import type Database from "better-sqlite3";
 import { AppProvider } from "@/state/AppContext";
+import { dbExecute } from "@/bridge/db";
 import { HISTORY_STARTS_SQL } from "@/data/historyRebuild";
 import { addDays, todayIso } from "@/engines/dates";
 import { seedFamily } from "@/test/familyLedger";
@@ -109,6 +110,16 @@ describe.skipIf(!haveSchema)("the Overview from figures kept in the ledger", () 
     expect(overview()).toHaveAttribute("data-overview", "loading");
     expect(screen.queryByRole("heading", { name: "Growth by year" })).toBeNull();
     expect(within(screen.getByTestId("class-cards")).getAllByText("…").length).toBeGreaterThan(0);
+  });
+
+  it("are taken off the screen by a write made while they are on view", async () => {
+    await keepOnce();
+    historyHeld = true;
+    show();
+    expect(await screen.findByRole("heading", { name: "Growth by year" })).toBeInTheDocument();
+    await dbExecute("UPDATE instruments SET name = name || ' ' WHERE id = (SELECT min(id) FROM instruments)");
+    await waitFor(() => expect(screen.queryByRole("heading", { name: "Growth by year" })).toBeNull());
+    expect(overview()).toHaveAttribute("data-overview", "loading");
   });
 
   it("give way to the live figures, which are kept in their place", async () => {
