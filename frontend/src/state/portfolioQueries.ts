@@ -169,6 +169,9 @@ function loadedWithStatus(loaded: LoadedPortfolio, status: Readonly<Record<strin
   const kept = withStatus.get(loaded);
   if (kept?.status === status) return kept.loaded;
   const out = withPriceStatus(loaded, PRICE_STATUS_KEYS, status);
+  // The status is none of what the ledger's change count counts: the rows stand at the count they were read at.
+  const before = countedAt.get(loaded.raw);
+  if (before !== undefined && out.raw !== loaded.raw) countedAt.set(out.raw, before);
   withStatus.set(loaded, { status, loaded: out });
   return out;
 }
