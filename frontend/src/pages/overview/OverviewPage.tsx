@@ -120,7 +120,8 @@ export function OverviewPage() {
   const live = useSliced(building, `${today}:${basis}`, () => trackFiguresSteps(p!, trackData!, today, basis), false, !kept);
   const liveMonth = useMemo(() => (cashYear.data ? monthFigures(cashYear.data, today) : undefined), [cashYear.data, today]);
   const figures = live ?? kept;
-  const month = live && liveMonth !== undefined ? liveMonth : (kept?.month ?? liveMonth);
+  // Null when the year has no such month: the kept figures then draw no month card, and wait for nothing.
+  const month = live && liveMonth !== undefined ? liveMonth : kept ? kept.month : liveMonth;
   const excluded = figures?.excluded ?? NONE_EXCLUDED;
 
   // The live figures, once all in, kept for the next start when they differ from what is kept.
