@@ -6,8 +6,8 @@ import { ensureHistory } from "@/data/historyRebuild";
 import { refreshPrices } from "@/data/priceRefresh";
 import type { QueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
-import { AppProvider } from "@/state/AppContext";
-import { sharedHistory, sharedLedger } from "@/state/portfolioQueries";
+import { AppProvider, readMember } from "@/state/AppContext";
+import { readCashSourcesAhead, sharedHistory, sharedLedger } from "@/state/portfolioQueries";
 import { readKeptOverviewAhead } from "@/pages/overview/keptOverview";
 import { BackgroundWork, type RefreshJobs } from "./BackgroundWork";
 import { Frame } from "./Frame";
@@ -35,11 +35,19 @@ export function openAhead(client: QueryClient, pathname: string) {
   void preloadScreen(pathname).catch(failed);
   const reads = screenReads(pathname);
   if (reads === "none") return;
-  // Asked before the ledger, which answers one read at a time: the Overview is drawn from the
-  // figures kept in it while the ledger's rows still travel.
-  if (pathname === "/") readKeptOverviewAhead(client);
+  const history = () => void sharedHistory(client).catch(failed);
+  if (pathname === "/") {
+    // Asked before the ledger, which answers one read at a time: the Overview is drawn from the
+    // figures kept in it and the model, with this year's sources, while the history (which only
+    // its live figures need) is read once they are drawn, or at once when none are kept.
+    const kept = readKeptOverviewAhead(client);
+    sharedLedger(client).catch(failed);
+    readCashSourcesAhead(client, readMember()).catch(failed);
+    kept.then((figures) => figures || history(), history);
+    return;
+  }
   const ledger = sharedLedger(client);
-  if (reads === "growth") sharedHistory(client).catch(failed);
+  if (reads === "growth") history();
   else ledger.catch(failed);
 }
 

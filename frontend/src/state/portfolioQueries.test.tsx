@@ -13,7 +13,7 @@ import { afterPaint, type Steps } from "@/engines/slices";
 import { ScreenWork, ScreenWorkContext } from "@/ui/screenReady";
 import { fyOf, todayIso } from "@/engines/dates";
 import type { GrowthTracksResult } from "@/data/portfolio";
-import { keptWith, periodMonths, useCashPeriodSummary, useCashSources, useCashYear, useGrowthTracks, usePortfolio, useSliced, type Kept } from "./portfolioQueries";
+import { changesBefore, keptWith, periodMonths, useCashPeriodSummary, useCashSources, useCashYear, useGrowthTracks, usePortfolio, useSliced, type Kept } from "./portfolioQueries";
 
 // When the model of a view is built, beside what the bridge is asked, in order.
 const timeline: string[] = [];
@@ -173,6 +173,9 @@ describe.skipIf(!haveSchema)("portfolio queries", () => {
     expect(result.current.t.data).toBe(tracks);
     expect(txns()).toBe(1);
     expect(timeline).not.toContain("model built");
+    // The status is not what the ledger's change count counts: the rows shown stand at the count they were read at.
+    expect(changesBefore(first.raw, tracks!)).toEqual(expect.any(Number));
+    expect(changesBefore(shown.raw, tracks!)).toBe(changesBefore(first.raw, tracks!));
     // Every screen asking for the model gets that same one.
     const other = renderHook(() => usePortfolio(), { wrapper });
     await waitFor(() => expect(other.result.current.data).toBe(shown));

@@ -169,6 +169,9 @@ function loadedWithStatus(loaded: LoadedPortfolio, status: Readonly<Record<strin
   const kept = withStatus.get(loaded);
   if (kept?.status === status) return kept.loaded;
   const out = withPriceStatus(loaded, PRICE_STATUS_KEYS, status);
+  // The status is none of what the ledger's change count counts: the rows stand at the count they were read at.
+  const before = countedAt.get(loaded.raw);
+  if (before !== undefined && out.raw !== loaded.raw) countedAt.set(out.raw, before);
   withStatus.set(loaded, { status, loaded: out });
   return out;
 }
@@ -209,9 +212,10 @@ export const tracksKey = (memberId: number | null) => ["portfolio", "tracks", me
 /**
  * The growth tracks of a member (null: the whole family); without an argument,
  * the view's member. A holding's page asks for the whole family, so a holding
- * of someone other than the member picked in the sidebar keeps its tracks.
+ * of someone other than the member picked in the sidebar keeps its tracks. `enabled`: false to
+ * build nothing yet (tracks built already are still handed back).
  */
-export function useGrowthTracks(memberId?: number | null) {
+export function useGrowthTracks(memberId?: number | null, { enabled = true }: { enabled?: boolean } = {}) {
   const app = useApp();
   const client = useQueryClient();
   const member = memberId === undefined ? app.memberId : memberId;
@@ -253,21 +257,31 @@ export function useGrowthTracks(memberId?: number | null) {
     },
     // Kept as built: figures are remembered by the tracks' identity, the ledger's count with them.
     structuralSharing: false,
+    enabled,
   });
 }
 
 const cashSourcesKey = (memberId: number | null) => ["portfolio", "cash-sources", memberId] as const;
 
-export function useCashSources() {
-  const { memberId } = useApp();
-  return useQuery({
+function cashSourcesQuery(memberId: number | null) {
+  return {
     queryKey: cashSourcesKey(memberId),
     meta: { tables: CASH_TABLES },
     ...KEPT_UNTIL_WRITTEN,
     queryFn: () => counted(() => loadCashSources(memberId)),
     // Kept as read: the ledger's count before the read is noted by the rows' identity.
     structuralSharing: false,
-  });
+  };
+}
+
+export function useCashSources() {
+  const { memberId } = useApp();
+  return useQuery(cashSourcesQuery(memberId));
+}
+
+/** Starts the read of a member's cash-flow sources (null: the family's) before a screen asks for them. */
+export function readCashSourcesAhead(client: QueryClient, memberId: number | null): Promise<void> {
+  return client.prefetchQuery(cashSourcesQuery(memberId));
 }
 
 const derived = new WeakMap<object, Map<string, unknown>>();
@@ -385,10 +399,11 @@ function* cashYearSteps(t: GrowthTracksResult, s: CashSources, year: number, bas
 
 /**
  * The ledger of a financial or calendar year as of today, built in slices once the tracks and sources are read.
- * `holds`: false when the screen draws figures kept from before meanwhile, and is not held for it.
+ * `holds`: false when the screen draws figures kept from before meanwhile, and is not held for it;
+ * `enabled`: false to have no tracks built for it yet.
  */
-export function useCashYear(year: number, basis: Basis, { holds = true }: { holds?: boolean } = {}) {
-  const tracks = useGrowthTracks();
+export function useCashYear(year: number, basis: Basis, { holds = true, enabled = true }: { holds?: boolean; enabled?: boolean } = {}) {
+  const tracks = useGrowthTracks(undefined, { enabled });
   const sources = useCashSources();
   const t = tracks.data;
   const s = sources.data;

@@ -21,6 +21,7 @@ import {
   type Kept,
 } from "@/state/portfolioQueries";
 import { fyOf, todayIso, todayLong } from "@/engines/dates";
+import { afterPaint } from "@/engines/slices";
 import { Button, EmptyState, Loading, PageHeader, failureText } from "@/ui";
 import { useBesideScreen, useScreenBusy } from "@/ui/screenReady";
 import { PriceStatus, useRefreshPrices } from "@/pages/shared/PriceStatus";
@@ -61,11 +62,33 @@ function AfterUpperPainted({ children }: { children: ReactNode }) {
   return painted ? children : null;
 }
 
+/** Calls `then(true)` once the frame it is committed in is painted. */
+function OnPainted({ then }: { then: (painted: true) => void }) {
+  useEffect(() => {
+    let live = true;
+    void afterPaint().then(() => live && then(true));
+    return () => {
+      live = false;
+    };
+  }, [then]);
+  return null;
+}
+
 export function OverviewPage() {
   const { memberId } = useApp();
   const navigate = useNavigate();
   const portfolio = usePortfolio();
-  const tracks = useGrowthTracks();
+  const [basis] = useBasis();
+  const today = todayIso();
+  // Figures kept in the ledger while it has not changed since they were worked out: drawn until the
+  // live ones are, and the screen is not held for the tracks meanwhile, which are built only once
+  // the kept figures are on view (the window is not shared with their build while it draws).
+  const keptRead = useKeptOverview(memberId, basis, true);
+  // Read again after a write, what was kept before it is not drawn while the answer is awaited.
+  const kept = (!keptRead.isRefetching && keptRead.data) || undefined;
+  const [lowerShown, setLowerShown] = useState(false);
+  const liveDue = keptRead.isFetched && (!kept || lowerShown);
+  const tracks = useGrowthTracks(undefined, { enabled: liveDue });
   // A query's rows arrive in a render that cannot pause, and the whole Overview drawn in it held
   // the window for 300 ms on a large ledger: the screen is drawn from them in a render of its own,
   // which gives the window back as it goes, and counts as loading until that render is on view.
@@ -78,18 +101,13 @@ export function OverviewPage() {
   const [Lower] = useState(() => (portfolio.data && tracks.data ? AtOnce : AfterUpperPainted));
   const sources = useCashSources();
   const viewName = useViewName();
-  const [basis] = useBasis();
   const refresh = useRefreshPrices();
 
   const p = loaded?.p;
   const settings = loaded?.raw.settings ?? NO_SETTINGS;
-  const today = todayIso();
-  // Figures kept in the ledger while it has not changed since they were worked out: drawn until the
-  // live ones are, and the screen is not held for the tracks meanwhile.
-  const kept = useKeptOverview(memberId, basis, true).data ?? undefined;
   useBesideScreen(kept ? TRACKS_WATCHED(memberId) : NO_KEYS);
   // This month's figures, from the year built in slices after the tracks.
-  const cashYear = useCashYear(fyOf(today), "fy", { holds: !kept });
+  const cashYear = useCashYear(fyOf(today), "fy", { holds: !kept, enabled: liveDue });
   // The figures from the live tracks, worked out in slices, kept with the model and tracks they
   // come from: a revisit draws them from memory.
   const building = useMemo(() => {
@@ -102,7 +120,8 @@ export function OverviewPage() {
   const live = useSliced(building, `${today}:${basis}`, () => trackFiguresSteps(p!, trackData!, today, basis), false, !kept);
   const liveMonth = useMemo(() => (cashYear.data ? monthFigures(cashYear.data, today) : undefined), [cashYear.data, today]);
   const figures = live ?? kept;
-  const month = live && liveMonth !== undefined ? liveMonth : (kept?.month ?? liveMonth);
+  // Null when the year has no such month: the kept figures then draw no month card, and wait for nothing.
+  const month = live && liveMonth !== undefined ? liveMonth : kept ? kept.month : liveMonth;
   const excluded = figures?.excluded ?? NONE_EXCLUDED;
 
   // The live figures, once all in, kept for the next start when they differ from what is kept.
@@ -211,6 +230,7 @@ export function OverviewPage() {
               {showByMember && <ByMemberCard byMember={p.byMember} />}
             </div>
           </div>
+          <OnPainted then={setLowerShown} />
         </Lower>
       </div>
     </>

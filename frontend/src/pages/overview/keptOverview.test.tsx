@@ -1,6 +1,7 @@
 import { screen, waitFor, within } from "@testing-library/react";
 import type Database from "better-sqlite3";
 import { AppProvider } from "@/state/AppContext";
+import { dbExecute } from "@/bridge/db";
 import { HISTORY_STARTS_SQL } from "@/data/historyRebuild";
 import { addDays, todayIso } from "@/engines/dates";
 import { seedFamily } from "@/test/familyLedger";
@@ -14,14 +15,22 @@ describe.skipIf(!haveSchema)("the Overview from figures kept in the ledger", () 
   let db: Database.Database;
   // While set, the whole history's read never ends: the growth tracks are never built.
   let historyHeld = false;
+  // What was on view each time the whole history was asked for.
+  let historyAsked: string[] = [];
   beforeEach(() => {
     localStorage.clear();
     historyHeld = false;
+    historyAsked = [];
     db = openLedger();
     seedFamily(db);
     const handlers = sqlHandlers(db);
     const query = handlers.db_query;
-    const heldQuery: Handler = (args) => (historyHeld && String(args.sql) === HISTORY_STARTS_SQL ? new Promise(() => {}) : query(args));
+    const heldQuery: Handler = (args) => {
+      if (String(args.sql) !== HISTORY_STARTS_SQL) return query(args);
+      const growth = [...document.querySelectorAll("h2")].some((h) => h.textContent === "Growth by year");
+      historyAsked.push(`${document.querySelector("[data-overview]")?.getAttribute("data-overview") ?? "nothing"}${growth ? ", growth drawn" : ""}`);
+      return historyHeld ? new Promise(() => {}) : query(args);
+    };
     shell = installFakeShell({ ...handlers, db_query: heldQuery, drive_status: () => ({ connected: false }) });
   });
   afterEach(() => {
@@ -69,6 +78,14 @@ describe.skipIf(!haveSchema)("the Overview from figures kept in the ledger", () 
     expect(screen.getByRole("heading", { name: "Wealth over time" }).closest("section")).not.toHaveTextContent("Loading…");
   });
 
+  it("leave the history unread until the Overview is drawn from them", async () => {
+    await keepOnce();
+    expect(historyAsked).toEqual(["nothing"]);
+    show();
+    await waitFor(() => expect(historyAsked).toHaveLength(2));
+    expect(historyAsked[1]).toBe("ready, growth drawn");
+  });
+
   it.each<[string, () => void]>([
     ["a write to the ledger since", () => void db.prepare("UPDATE instruments SET name = name || ' ' WHERE id = (SELECT min(id) FROM instruments)").run()],
     ["a price fetched since", () => void db.prepare("INSERT OR REPLACE INTO prices(instrument_id, date, close) SELECT min(id), date('now'), 1 FROM instruments").run()],
@@ -93,6 +110,16 @@ describe.skipIf(!haveSchema)("the Overview from figures kept in the ledger", () 
     expect(overview()).toHaveAttribute("data-overview", "loading");
     expect(screen.queryByRole("heading", { name: "Growth by year" })).toBeNull();
     expect(within(screen.getByTestId("class-cards")).getAllByText("…").length).toBeGreaterThan(0);
+  });
+
+  it("are taken off the screen by a write made while they are on view", async () => {
+    await keepOnce();
+    historyHeld = true;
+    show();
+    expect(await screen.findByRole("heading", { name: "Growth by year" })).toBeInTheDocument();
+    await dbExecute("UPDATE instruments SET name = name || ' ' WHERE id = (SELECT min(id) FROM instruments)");
+    await waitFor(() => expect(screen.queryByRole("heading", { name: "Growth by year" })).toBeNull());
+    expect(overview()).toHaveAttribute("data-overview", "loading");
   });
 
   it("give way to the live figures, which are kept in their place", async () => {

@@ -29,9 +29,9 @@ export function useKeptOverview(memberId: number | null, basis: Basis, enabled: 
   return useQuery({ ...keptQuery(memberId, basis, todayIso()), enabled });
 }
 
-/** Starts the read of the figures kept for the view the application opens with. */
-export function readKeptOverviewAhead(client: QueryClient): void {
-  void client.prefetchQuery(keptQuery(readMember(), readBasis(), todayIso()));
+/** Reads the figures kept for the view the application opens with, before the Overview asks; null when none hold. */
+export function readKeptOverviewAhead(client: QueryClient): Promise<OverviewFigures | null> {
+  return client.fetchQuery(keptQuery(readMember(), readBasis(), todayIso()));
 }
 
 /** Keeps the view's figures worked out from the ledger as it stood at `changes`. */
