@@ -3,7 +3,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { Link } from "react-router";
 import { BASIS_OPTIONS, useApp, useBasis, useInvalidateAll, useViewName } from "@/state/AppContext";
-import { tracksKey, useGrowthTracks } from "@/state/portfolioQueries";
+import { changesBefore, tracksKey, useGrowthTracks } from "@/state/portfolioQueries";
 import type { GrowthTracksResult } from "@/data/portfolio";
 import type { Basis } from "@/engines/growth";
 import { rebuildHistory } from "@/data/historyRebuild";
@@ -105,8 +105,7 @@ export function ReportsPage() {
     "wealth-growth",
     `${todayIso()}|${memberId ?? "family"}|${basis}`,
     live && tracks.data ? live.figures : undefined,
-    tracks.isFetching,
-    () => fresh,
+    fresh && tracks.data ? changesBefore(tracks.data) : undefined,
   );
   useBesideScreen(kept ? [tracksKey(memberId)] : []);
   // The summary, the two charts, then the tables: laid out in turn when the report was just built.
