@@ -9,6 +9,8 @@ import { useEffect, useState } from "react";
 import { AppProvider } from "@/state/AppContext";
 import { sharedHistory, sharedLedger } from "@/state/portfolioQueries";
 import { readKeptOverviewAhead } from "@/pages/overview/keptOverview";
+import { readWealthGrowthAhead } from "@/pages/reports/wealthGrowthKept";
+import { readCashFlowAhead } from "@/pages/cashflow/cashFlowKept";
 import { BackgroundWork, type RefreshJobs } from "./BackgroundWork";
 import { Frame } from "./Frame";
 import { AppRoutes, preloadScreen, preloadScreens, screenReads } from "./routes";
@@ -38,6 +40,8 @@ export function openAhead(client: QueryClient, pathname: string) {
   // Asked before the ledger, which answers one read at a time: the Overview is drawn from the
   // figures kept in it while the ledger's rows still travel.
   if (pathname === "/") readKeptOverviewAhead(client);
+  else if (pathname === "/reports") readWealthGrowthAhead();
+  else if (pathname === "/cashflow") readCashFlowAhead();
   const ledger = sharedLedger(client);
   if (reads === "growth") sharedHistory(client).catch(failed);
   else ledger.catch(failed);

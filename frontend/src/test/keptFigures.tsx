@@ -1,5 +1,6 @@
 /** What the tests of screens drawn from kept figures share: a page started afresh, and the history held back. */
 import { screen, waitFor } from "@testing-library/react";
+import type Database from "better-sqlite3";
 import type { ReactElement } from "react";
 import { Frame } from "@/app/Frame";
 import { AppProvider } from "@/state/AppContext";
@@ -49,4 +50,13 @@ export async function drawnOnlyLive(shell: FakeShell, open: () => unknown, title
   expect(screenReady()).toBe("false");
   release();
   await waitFor(() => expect(drawn()).not.toBeNull());
+}
+
+/**
+ * The tests' pinned day is not the database's own today: the snapshots the page writes for its
+ * today would count as a past day's and move the change count at a moment the test does not
+ * choose. They move nothing in the program, where both agree.
+ */
+export function snapshotsOfToday(db: Database.Database): void {
+  for (const event of ["insert", "update", "delete"]) db.exec(`DROP TRIGGER changes_snapshots_${event}`);
 }

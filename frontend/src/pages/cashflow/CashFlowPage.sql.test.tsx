@@ -3,7 +3,7 @@ import { useState } from "react";
 import { AppProvider } from "@/state/AppContext";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
-import { drawnOnlyLive, holdHistory, openAfresh, OTHER_VIEWS, screenReady } from "@/test/keptFigures";
+import { drawnOnlyLive, holdHistory, openAfresh, OTHER_VIEWS, screenReady, snapshotsOfToday } from "@/test/keptFigures";
 import { inrShort } from "@/engines/money";
 import { CashFlowPage } from "./CashFlowPage";
 
@@ -100,6 +100,7 @@ describe.skipIf(!haveSchema)("the cash-flow page", () => {
   });
 
   describe("opened afresh on a ledger whose figures were kept", () => {
+    beforeEach(() => snapshotsOfToday(ledger.db));
     const FD = JSON.stringify({ principal: 500000, rate: 7.5, start: "2024-12-16", maturity: "2029-12-16", compounding: "quarterly" });
     const kept = () => ledger.db.prepare("SELECT key, value FROM kept_figures WHERE name = 'cash-flow'").all() as Array<{ key: string; value: string }>;
     const ready = screenReady;

@@ -17,9 +17,9 @@ import { useMonthChanges, type MonthChanges } from "./useMonthChanges";
 import { useKeptFigures } from "./useKeptFigures";
 import { YearSummaryCard } from "./YearSummaryCard";
 import { cashFigures, type CashFigures } from "./cashFigures";
+import { CASH_FLOW_KEPT, cashFlowView, currentYear } from "./cashFlowKept";
 import { lastTwoMonths } from "./monthText";
 
-export const currentYear = (basis: Basis, today: string = todayIso()) => (basis === "fy" ? fyOf(today) : Number(today.slice(0, 4)));
 export const yearLabel = (year: number, basis: Basis) => (basis === "fy" ? fyLabel(year) : String(year));
 
 function Explanation() {
@@ -54,12 +54,10 @@ const LIVE_TRACKS_WATCHERS = 5;
  * kept figures this work is not the screen's (it draws nothing of it yet): it runs outside the
  * screen's count, and the tracks it watches stand beside the screen.
  */
-const viewOf = (memberId: number | null, year: number, basis: Basis, today: string) => `${today}|${memberId ?? "family"}|${basis}|${year}`;
-
 function LiveYearOf({ year, basis, onLive }: { year: number; basis: Basis; onLive: (live: LiveYear) => void }) {
   const today = todayIso();
   const { memberId } = useApp();
-  const of = viewOf(memberId, year, basis, today);
+  const of = cashFlowView(memberId, year, basis, today);
   const cash = useCashYear(year, basis);
   // The card of this month goes by the financial year whatever the basis.
   const fy = useCashYear(fyOf(today), "fy");
@@ -88,13 +86,13 @@ export function CashFlowPage() {
   const [year, setYear] = useState(() => currentYear(basis));
   const { memberId } = useApp();
   const now = currentYear(basis);
-  const view = viewOf(memberId, year, basis, todayIso());
+  const view = cashFlowView(memberId, year, basis, todayIso());
   // Until the year turned to is handed over (in the same commit), none: never another year's figures under its key.
   const live = handed?.of === view ? handed : null;
   // Until the year of the tracks is worked out whole, the figures kept in the ledger when it last
   // was, if the ledger has not changed since: kept for the year a person lands on.
   const kept = useKeptFigures<CashFigures>(
-    "cash-flow",
+    CASH_FLOW_KEPT,
     year === now ? view : null,
     live?.figures?.complete ? live.figures : undefined,
     live?.changes,

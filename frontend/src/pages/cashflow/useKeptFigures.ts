@@ -1,5 +1,30 @@
 import { useEffect, useRef, useState } from "react";
+import { onDbWrite } from "@/bridge/db";
 import { keepFigures, ledgerChanges, readKept } from "@/data/keptFigures";
+
+interface Asked {
+  key: string;
+  kept: Promise<unknown>;
+  /** The change count read with them: kept figures at it need no writing again. */
+  keptAt: Promise<number | undefined>;
+}
+
+const askOf = (name: string, key: string): Asked => ({ key, kept: readKept(name, key), keptAt: ledgerChanges().catch(() => undefined) });
+
+// The kept figures asked for ahead of the screen that draws them, by name: for the screen a start
+// or a reload opens on, and only until the ledger is written.
+const ahead = new Map<string, Asked>();
+onDbWrite(() => ahead.clear());
+
+/**
+ * Asks for the figures kept under `name` for `key` now, for the screen about to open: the ledger
+ * answers one read at a time, and a screen's own reads are asked for as it opens. Any other
+ * figures asked ahead are forgotten.
+ */
+export function readKeptAhead(name: string, key: string): void {
+  ahead.clear();
+  ahead.set(name, askOf(name, key));
+}
 
 /**
  * The figures a screen opens on: the live ones once worked out; until then the ones kept in the
@@ -15,18 +40,20 @@ import { keepFigures, ledgerChanges, readKept } from "@/data/keptFigures";
  */
 export function useKeptFigures<T>(name: string, key: string | null, live: T | undefined, changes: number | undefined): { figures: T | undefined; kept: boolean } {
   const [read, setRead] = useState<{ key: string; value: T | undefined } | null>(null);
-  const asked = useRef<{ key: string; keptAt: Promise<number | undefined>; kept: Promise<T | undefined> } | null>(null);
+  const asked = useRef<Asked | null>(null);
   if (key !== null && asked.current?.key !== key) {
-    // Asked in the render that first wants the key, ahead of the reads the screen's own effects
-    // start: the ledger answers one read at a time.
-    asked.current = { key, kept: readKept<T>(name, key), keptAt: ledgerChanges().catch(() => undefined) };
+    // Asked ahead, or in the render that first wants the key, ahead of the reads the screen's own
+    // effects start: the ledger answers one read at a time.
+    const early = ahead.get(name);
+    ahead.delete(name);
+    asked.current = early?.key === key ? early : askOf(name, key);
   }
   useEffect(() => {
     const ask = asked.current;
     if (key === null || ask?.key !== key) return;
     let on = true;
     void ask.kept.then((value) => {
-      if (on) setRead({ key, value });
+      if (on) setRead({ key, value: value as T | undefined });
     });
     return () => {
       on = false;

@@ -5,7 +5,7 @@ import { FeedbackProvider } from "@/ui";
 import { AppProvider } from "@/state/AppContext";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
-import { drawnOnlyLive, holdHistory, openAfresh, OTHER_VIEWS, screenReady } from "@/test/keptFigures";
+import { drawnOnlyLive, holdHistory, openAfresh, OTHER_VIEWS, screenReady, snapshotsOfToday } from "@/test/keptFigures";
 import { inrShort } from "@/engines/money";
 import { ReportsPage } from "./ReportsPage";
 
@@ -101,6 +101,7 @@ describe.skipIf(!haveSchema)("the wealth-growth report", () => {
   });
 
   describe("opened afresh on a ledger whose figures were kept", () => {
+    beforeEach(() => snapshotsOfToday(ledger.db));
     const FD = JSON.stringify({ principal: 500000, rate: 7.5, start: "2024-12-16", maturity: "2029-12-16", compounding: "quarterly" });
     const addFd = (name: string) => ledger.db.prepare("INSERT INTO assets(member_id, type, name, institution, data) VALUES (1, 'fd', ?, 'SBI', ?)").run(name, FD);
     const kept = () => ledger.db.prepare("SELECT key, value FROM kept_figures WHERE name = 'wealth-growth'").all() as Array<{ key: string; value: string }>;

@@ -15,6 +15,7 @@ import { nextTask } from "@/engines/slices";
 import { usePartsInTurn } from "@/ui/usePartsInTurn";
 import { useBesideScreen } from "@/ui/screenReady";
 import { useKeptFigures } from "@/pages/cashflow/useKeptFigures";
+import { WEALTH_GROWTH_KEPT, wealthGrowthView } from "./wealthGrowthKept";
 import { GrowthSummary } from "./GrowthSummary";
 import { LoansTable } from "./LoansTable";
 import { YearTable } from "./YearTable";
@@ -102,8 +103,8 @@ export function ReportsPage() {
   // follow (this screen's read of them stands beside it meanwhile).
   const fresh = current && !tracks.isStale && !tracks.isFetching;
   const { figures, kept } = useKeptFigures(
-    "wealth-growth",
-    `${todayIso()}|${memberId ?? "family"}|${basis}`,
+    WEALTH_GROWTH_KEPT,
+    wealthGrowthView(memberId, basis, todayIso()),
     live && tracks.data ? live.figures : undefined,
     fresh && tracks.data ? changesBefore(tracks.data) : undefined,
   );
