@@ -9,6 +9,8 @@ import { useEffect, useState } from "react";
 import { AppProvider, readMember } from "@/state/AppContext";
 import { readCashSourcesAhead, sharedHistory, sharedLedger } from "@/state/portfolioQueries";
 import { readKeptOverviewAhead } from "@/pages/overview/keptOverview";
+import { readWealthGrowthAhead } from "@/pages/reports/wealthGrowthKept";
+import { readCashFlowAhead } from "@/pages/cashflow/cashFlowKept";
 import { BackgroundWork, type RefreshJobs } from "./BackgroundWork";
 import { Frame } from "./Frame";
 import { AppRoutes, preloadScreen, preloadScreens, screenReads } from "./routes";
@@ -46,6 +48,10 @@ export function openAhead(client: QueryClient, pathname: string) {
     kept.then((figures) => figures || history(), history);
     return;
   }
+  // Wealth growth and Cash flow ask for theirs before the ledger too, and read the history at once:
+  // their live figures replace the kept ones as soon as the tracks are in.
+  if (pathname === "/reports") readWealthGrowthAhead();
+  else if (pathname === "/cashflow") readCashFlowAhead();
   const ledger = sharedLedger(client);
   if (reads === "growth") history();
   else ledger.catch(failed);

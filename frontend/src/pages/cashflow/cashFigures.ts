@@ -6,6 +6,7 @@
 import type { LedgerMonth, LedgerSummary } from "@/engines/cashLedger";
 import type { MonthRow, Track } from "@/engines/growth";
 import type { CashYear } from "@/state/portfolioQueries";
+import type { MonthFigures as ThisMonth } from "@/pages/shared/ThisMonthCard";
 import { firstShown, keptMovers, keptTiles, type MonthChanges } from "./useMonthChanges";
 
 /** An asset class's tile of a month, without its holdings. */
@@ -55,12 +56,16 @@ export interface ChangeFigures {
 
 export interface CashFigures {
   today: string;
+  /** Every part below is worked out: the figures can be kept. */
+  complete: boolean;
   hasIncome: boolean;
   summary: LedgerSummary;
   /** Once the months' changes are worked out. */
   months?: MonthsFigures;
   /** Once the last two months' changes are worked out; null when there are not two. */
   change?: ChangeFigures | null;
+  /** This month's income and where it went, in the financial year (whatever the basis), once worked out. */
+  thisMonth?: ThisMonth | null;
 }
 
 const moverOf = (m: { track: Track; growth: number }): MoverFigures => ({ key: m.track.key, label: m.track.label, growth: m.growth });
@@ -81,8 +86,15 @@ export function monthFigures(data: Pick<MonthChanges, "assets" | "flows">, row: 
 }
 
 /** What the screen shows of the year from what is worked out of it so far. */
-export function cashFigures(today: string, year: CashYear, months: MonthChanges | undefined, latest: MonthChanges | undefined): CashFigures {
-  const figures: CashFigures = { today, hasIncome: year.hasIncome, summary: year.year };
+export function cashFigures(
+  today: string,
+  year: CashYear,
+  months: MonthChanges | undefined,
+  latest: MonthChanges | undefined,
+  thisMonth?: ThisMonth | null,
+): CashFigures {
+  const figures: CashFigures = { today, complete: !!months && !!latest && thisMonth !== undefined, hasIncome: year.hasIncome, summary: year.year };
+  if (thisMonth !== undefined) figures.thisMonth = thisMonth;
   if (months) {
     const first = firstShown(months.rows);
     figures.months = { rows: months.rows, hasIncome: months.hasIncome, historyFailed: months.historyFailed, shown: first ? monthFigures(months, first) : null };

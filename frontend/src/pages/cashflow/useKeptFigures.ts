@@ -1,7 +1,30 @@
 import { useEffect, useRef, useState } from "react";
+import { onDbWrite } from "@/bridge/db";
 import { keepFigures, ledgerChanges, readKept } from "@/data/keptFigures";
 
-const countNow = () => ledgerChanges().catch(() => undefined);
+interface Asked {
+  key: string;
+  kept: Promise<unknown>;
+  /** The change count read with them: kept figures at it need no writing again. */
+  keptAt: Promise<number | undefined>;
+}
+
+const askOf = (name: string, key: string): Asked => ({ key, kept: readKept(name, key), keptAt: ledgerChanges().catch(() => undefined) });
+
+// The kept figures asked for ahead of the screen that draws them, by name: for the screen a start
+// or a reload opens on, and only until the ledger is written.
+const ahead = new Map<string, Asked>();
+onDbWrite(() => ahead.clear());
+
+/**
+ * Asks for the figures kept under `name` for `key` now, for the screen about to open: the ledger
+ * answers one read at a time, and a screen's own reads are asked for as it opens. Any other
+ * figures asked ahead are forgotten.
+ */
+export function readKeptAhead(name: string, key: string): void {
+  ahead.clear();
+  ahead.set(name, askOf(name, key));
+}
 
 /**
  * The figures a screen opens on: the live ones once worked out; until then the ones kept in the
@@ -10,42 +33,27 @@ const countNow = () => ledgerChanges().catch(() => undefined);
  * differ from what is kept.
  *
  * `key` names everything else the figures depend on (today, the member view, the basis, the
- * year); null for a view whose figures are not kept. `loading`: the loads the live figures are
- * worked out from are being read. `current` tells whether what the live figures were worked out
- * from is still what those loads hold (not read afresh since, nor due to be).
- *
- * The change count is read when the screen turns to the key, before its loads are asked for, and
- * again each time they are read afresh; a load begun earlier that a write made stale is read
- * afresh, which `current` tells. The figures are kept only when the count read again once they
- * are worked out is the same: the ledger did not change while they were.
+ * year); null for a view whose figures are not kept. `changes`: the ledger's change count before
+ * the reads the live figures were worked out from (`changesBefore`), while those reads are the
+ * ones loaded now and not due to be read afresh; undefined otherwise. A keep is refused anyway
+ * once the ledger has changed since that count.
  */
-export function useKeptFigures<T>(
-  name: string,
-  key: string | null,
-  live: T | undefined,
-  loading: boolean,
-  current: () => boolean,
-): { figures: T | undefined; kept: boolean } {
+export function useKeptFigures<T>(name: string, key: string | null, live: T | undefined, changes: number | undefined): { figures: T | undefined; kept: boolean } {
   const [read, setRead] = useState<{ key: string; value: T | undefined } | null>(null);
-  const asked = useRef<{ key: string; changes: Promise<number | undefined>; keptAt: Promise<number | undefined>; kept: Promise<T | undefined> } | null>(null);
-  const wasLoading = useRef(false);
-  const currentNow = useRef(current);
-  currentNow.current = current;
+  const asked = useRef<Asked | null>(null);
   if (key !== null && asked.current?.key !== key) {
-    // Asked in the render that first wants the key, before the effects that start the screen's
-    // loads: the count is read before their rows, and the kept figures come back ahead of them.
-    const changes = countNow();
-    asked.current = { key, changes, keptAt: changes, kept: readKept<T>(name, key) };
-  } else if (asked.current && loading && !wasLoading.current) {
-    asked.current = { ...asked.current, changes: countNow() };
+    // Asked ahead, or in the render that first wants the key, ahead of the reads the screen's own
+    // effects start: the ledger answers one read at a time.
+    const early = ahead.get(name);
+    ahead.delete(name);
+    asked.current = early?.key === key ? early : askOf(name, key);
   }
-  wasLoading.current = loading;
   useEffect(() => {
     const ask = asked.current;
     if (key === null || ask?.key !== key) return;
     let on = true;
     void ask.kept.then((value) => {
-      if (on) setRead({ key, value });
+      if (on) setRead({ key, value: value as T | undefined });
     });
     return () => {
       on = false;
@@ -53,18 +61,14 @@ export function useKeptFigures<T>(
   }, [name, key]);
   useEffect(() => {
     const ask = asked.current;
-    if (key === null || live === undefined || ask?.key !== key) return;
+    if (key === null || live === undefined || changes === undefined || ask?.key !== key) return;
     void (async () => {
-      const before = await ask.changes;
-      if (before === undefined) return;
-      const after = await countNow();
-      if (after !== before || !currentNow.current()) return;
-      // Kept already at this count: nothing to write.
-      const have = await ask.kept;
-      if (have !== undefined && before === (await ask.keptAt) && JSON.stringify(have) === JSON.stringify(live)) return;
-      await keepFigures(name, key, before, live);
+      // The same figures kept at the same count already: nothing to write.
+      const [have, keptAt] = await Promise.all([ask.kept, ask.keptAt]);
+      if (have !== undefined && keptAt === changes && JSON.stringify(have) === JSON.stringify(live)) return;
+      await keepFigures(name, key, changes, live);
     })();
-  }, [name, key, live]);
+  }, [name, key, live, changes]);
   if (live !== undefined) return { figures: live, kept: false };
   const value = key !== null && read?.key === key ? read.value : undefined;
   return { figures: value, kept: value !== undefined };

@@ -5,7 +5,7 @@ import { FeedbackProvider } from "@/ui";
 import { AppProvider } from "@/state/AppContext";
 import { haveSchema, withLedger } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
-import { Frame } from "@/app/Frame";
+import { drawnOnlyLive, holdHistory, openAfresh, OTHER_VIEWS, screenReady, snapshotsOfToday } from "@/test/keptFigures";
 import { inrShort } from "@/engines/money";
 import { ReportsPage } from "./ReportsPage";
 
@@ -101,34 +101,14 @@ describe.skipIf(!haveSchema)("the wealth-growth report", () => {
   });
 
   describe("opened afresh on a ledger whose figures were kept", () => {
+    beforeEach(() => snapshotsOfToday(ledger.db));
     const FD = JSON.stringify({ principal: 500000, rate: 7.5, start: "2024-12-16", maturity: "2029-12-16", compounding: "quarterly" });
     const addFd = (name: string) => ledger.db.prepare("INSERT INTO assets(member_id, type, name, institution, data) VALUES (1, 'fd', ?, 'SBI', ?)").run(name, FD);
     const kept = () => ledger.db.prepare("SELECT key, value FROM kept_figures WHERE name = 'wealth-growth'").all() as Array<{ key: string; value: string }>;
     const headline = () => screen.getByText("Net worth today").nextElementSibling!.textContent;
-    const ready = () => document.querySelector("main")!.dataset.ready;
+    const ready = screenReady;
 
-    /** Holds every read of the history, so the tracks are not built until released. */
-    function holdHistory(): () => void {
-      const query = ledger.shell.handlers.db_query;
-      let release!: () => void;
-      const held = new Promise<void>((r) => (release = r));
-      ledger.shell.handlers.db_query = async (args) => {
-        if (/FROM history/.test(String(args.sql))) await held;
-        return query(args);
-      };
-      return release;
-    }
-
-    /** A page started afresh (a start, a reload) on the screen, in the frame that marks it ready. */
-    const open = () =>
-      renderPage(
-        <AppProvider lock={async () => undefined}>
-          <Frame>
-            <ReportsPage />
-          </Frame>
-        </AppProvider>,
-        { path: "/reports" },
-      );
+    const open = () => openAfresh(<ReportsPage />, "/reports");
 
     /** A first visit: the figures worked out, drawn and kept. */
     async function firstVisit(): Promise<string | null> {
@@ -147,7 +127,7 @@ describe.skipIf(!haveSchema)("the wealth-growth report", () => {
       const shown = await firstVisit();
       const writes = () => ledger.shell.called("db_execute").filter((c) => String(c.sql).includes("kept_figures")).length;
       const before = writes();
-      const release = holdHistory();
+      const release = holdHistory(ledger.shell);
       open();
       expect(await screen.findByText("Net worth today")).toBeInTheDocument();
       expect(headline()).toBe(shown);
@@ -167,19 +147,11 @@ describe.skipIf(!haveSchema)("the wealth-growth report", () => {
     test.each<[string, () => void]>([
       ["after a write", () => addFd("HDFC FD")],
       ["on another day", () => vi.setSystemTime(new Date("2026-12-17T10:00:00"))],
-      ["for another basis", () => localStorage.setItem("brisvale.basis", "calendar")],
-      ["for one member", () => localStorage.setItem("brisvale.member", "1")],
+      ...OTHER_VIEWS,
     ])("are not drawn %s", async (_, change) => {
       await firstVisit();
       change();
-      const release = holdHistory();
-      open();
-      expect(await screen.findByRole("heading", { name: "Wealth growth" })).toBeInTheDocument();
-      await new Promise((r) => setTimeout(r, 50));
-      expect(screen.queryByText("Net worth today")).toBeNull();
-      expect(ready()).toBe("false");
-      release();
-      expect(await screen.findByText(/Net worth (today|counted)/)).toBeInTheDocument();
+      await drawnOnlyLive(ledger.shell, open, "Wealth growth", () => screen.queryByText(/Net worth (today|counted)/));
     });
 
     test("kept figures that differ from the live ones give way to them, and are replaced in the ledger", async () => {
@@ -188,7 +160,7 @@ describe.skipIf(!haveSchema)("the wealth-growth report", () => {
       const figures = JSON.parse(row.value) as { rows: Array<{ nwEnd: number }> };
       figures.rows[figures.rows.length - 1].nwEnd = 123_45_67_890;
       ledger.db.prepare("UPDATE kept_figures SET value = ? WHERE name = 'wealth-growth'").run(JSON.stringify(figures));
-      const release = holdHistory();
+      const release = holdHistory(ledger.shell);
       open();
       await waitFor(() => expect(headline()).toBe(inrShort(123_45_67_890)));
       release();

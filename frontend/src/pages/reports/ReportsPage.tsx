@@ -3,7 +3,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { useQueryClient } from "@tanstack/react-query";
 import { Link } from "react-router";
 import { BASIS_OPTIONS, useApp, useBasis, useInvalidateAll, useViewName } from "@/state/AppContext";
-import { tracksKey, useGrowthTracks } from "@/state/portfolioQueries";
+import { changesBefore, tracksKey, useGrowthTracks } from "@/state/portfolioQueries";
 import type { GrowthTracksResult } from "@/data/portfolio";
 import type { Basis } from "@/engines/growth";
 import { rebuildHistory } from "@/data/historyRebuild";
@@ -15,6 +15,7 @@ import { nextTask } from "@/engines/slices";
 import { usePartsInTurn } from "@/ui/usePartsInTurn";
 import { useBesideScreen } from "@/ui/screenReady";
 import { useKeptFigures } from "@/pages/cashflow/useKeptFigures";
+import { WEALTH_GROWTH_KEPT, wealthGrowthView } from "./wealthGrowthKept";
 import { GrowthSummary } from "./GrowthSummary";
 import { LoansTable } from "./LoansTable";
 import { YearTable } from "./YearTable";
@@ -102,11 +103,10 @@ export function ReportsPage() {
   // follow (this screen's read of them stands beside it meanwhile).
   const fresh = current && !tracks.isStale && !tracks.isFetching;
   const { figures, kept } = useKeptFigures(
-    "wealth-growth",
-    `${todayIso()}|${memberId ?? "family"}|${basis}`,
+    WEALTH_GROWTH_KEPT,
+    wealthGrowthView(memberId, basis, todayIso()),
     live && tracks.data ? live.figures : undefined,
-    tracks.isFetching,
-    () => fresh,
+    fresh && tracks.data ? changesBefore(tracks.data) : undefined,
   );
   useBesideScreen(kept ? [tracksKey(memberId)] : []);
   // The summary, the two charts, then the tables: laid out in turn when the report was just built.
