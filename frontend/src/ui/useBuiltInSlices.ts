@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { startTransition, useEffect, useRef, useState } from "react";
 import { runInSlices, runSteps, type Steps } from "@/engines/slices";
 
 type Built = { done: true; value: unknown } | { done: false; running: Promise<unknown> } | { done: false; failed: true };
@@ -44,8 +44,10 @@ export function useBuiltInSlices<T>(source: object | undefined, key: string, ste
       keep(source, key, (have = { done: false, running }));
     }
     if (!have.done && "running" in have) {
+      // Drawn as a transition, as the screen's first render is: the render the figure brings
+      // gives the window back between its parts.
       void have.running.then(() => {
-        if (live) setBuilt((n) => n + 1);
+        if (live) startTransition(() => setBuilt((n) => n + 1));
       });
     }
     return () => {

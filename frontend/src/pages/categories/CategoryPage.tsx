@@ -16,6 +16,7 @@ import { AssetEditor } from "@/pages/assets/AssetEditor";
 import { HoldingsTable } from "@/pages/assets/HoldingsTable";
 import { Badge, Button, EmptyState, Loading, Modal, NotTrackingChips, OptionPicker, PageHeader, SectionCard, SignedValue, SummaryBlock, useToast, type AllocItem, type Kpi, failureText } from "@/ui";
 import { useBuiltInSlices } from "@/ui/useBuiltInSlices";
+import { usePartsInTurn } from "@/ui/usePartsInTurn";
 import { categoryColumns } from "./categoryColumns";
 import {
   blockStats,
@@ -76,6 +77,9 @@ function CategoryList({ category }: { category: Category }) {
   const today = todayIso();
   const loaded = portfolio.data?.p;
   const built = useBuiltInSlices(loaded, `category-rows:${category}:${today}`, () => categoryRowSteps(loaded!, category, today));
+  // The headline figures first, the tables below them once those are painted: one commit of the
+  // whole list held the window for both.
+  const parts = usePartsInTurn([!!built, !!built]);
 
   const startAdd = () => {
     if (category === "loan") return setPicker("loan");
@@ -217,7 +221,7 @@ function CategoryList({ category }: { category: Category }) {
         {header.blurb}
       </PageHeader>
       <SummaryBlock kpis={kpis} alloc={alloc} onJump={category === "property" ? jump : undefined} />
-      {blockTypes.map((type) => {
+      {parts > 1 && blockTypes.map((type) => {
         const block = typeBlock(type, goldPrice);
         const rows = [...active, ...closed].filter((r) => r.type === type);
         const stats = blockStats(
@@ -263,7 +267,7 @@ function CategoryList({ category }: { category: Category }) {
           </SectionCard>
         );
       })}
-      {category !== "loan" && (
+      {parts > 1 && category !== "loan" && (
         <NotTrackingChips
           items={types
             .filter((t) => !t.closedToNew && !active.some((r) => r.type === t.type))

@@ -88,6 +88,8 @@ describe.skipIf(!haveSchema)("Investments list", () => {
     await screen.findByText("Your investments today");
     // Value today: 100 × 120 + 10 × 1,600 + 1,000 × 10.5.
     expect(screen.getByTestId("investments-value")).toHaveTextContent("₹38,500");
+    // The list follows the figures of today once those are painted.
+    await screen.findByRole("searchbox", { name: "Search holdings" });
     const groups = screen.getAllByRole("heading", { level: 2 }).map((h) => h.textContent);
     expect(groups).toEqual(expect.arrayContaining(["Stocks & ETFs", "Equity funds", "Debt & hybrid funds"]));
     expect(screen.getByText("Mutual fund · Liquid")).toBeInTheDocument();

@@ -13,6 +13,7 @@ import { fmtNum } from "@/engines/money";
 import { PriceStatus, useRefreshPrices } from "@/pages/shared/PriceStatus";
 import { Button, EmptyState, FilterSegmented, LabeledSelect, Loading, PageHeader, SignedValue, failureText } from "@/ui";
 import { useBuiltInSlices } from "@/ui/useBuiltInSlices";
+import { usePartsInTurn } from "@/ui/usePartsInTurn";
 import { FIRST_ROWS } from "@/ui/useRowsInSlices";
 import { AddHoldingDialog } from "./AddHoldingDialog";
 import { signedNum, signedPct } from "@/engines/signs";
@@ -67,6 +68,9 @@ export function InvestmentsPage() {
 
   const positions = useMemo(() => portfolio.data?.p.positions ?? [], [portfolio.data]);
   const statsKept = useBuiltInSlices(portfolio.data?.p, `opening-stats:${today}`, () => openingStatsSteps(positions, today));
+  // The figures of today first, the list below them once those are painted: one commit of the
+  // whole page held the window for both.
+  const parts = usePartsInTurn([!!statsKept, !!statsKept]);
   const memberName = (id: number) => members.find((m) => m.id === id)?.name ?? "";
   const byStatus = positions.filter((p) => (status === "sold" ? p.closed : !p.closed));
   const rows = sortPositions(
@@ -180,81 +184,85 @@ export function InvestmentsPage() {
           <TodaysMoves positions={positions} />
         </section>
 
-        <div className="flex flex-wrap items-center gap-x-5 gap-y-3">
-          <FilterSegmented
-            value={status}
-            onChange={setStatus}
-            options={[
-              { value: "open", label: "Holding", count: openCount },
-              { value: "sold", label: "Sold", count: positions.length - openCount },
-            ]}
-          />
-          {wholeFamily && (
-            <LabeledSelect label="Holder" value={holder} onChange={setHolder}>
-              <option value="">All</option>
-              {holders.map((m) => (
-                <option key={m.id} value={String(m.id)}>
-                  {m.name}
-                </option>
-              ))}
-            </LabeledSelect>
-          )}
-          <LabeledSelect label="Group by" value={group} onChange={(v) => setGrouping(v as Grouping)}>
-            <option value="class">Investment type</option>
-            {wholeFamily && <option value="holder">Holder</option>}
-            <option value="">None</option>
-          </LabeledSelect>
-          <label className="relative ml-auto inline-flex items-center">
-            <span className="sr-only">Search holdings</span>
-            <Search aria-hidden className="pointer-events-none absolute left-2.5 size-4 text-muted" />
-            <input
-              type="search"
-              aria-label="Search holdings"
-              placeholder="Search name, ticker, folio"
-              value={search}
-              onChange={(e) => setSearch(e.target.value)}
-              className="h-8 w-64 rounded-md border border-control/60 bg-elevated pr-2.5 pl-8 text-[13px] text-ink focus:border-primary focus:outline-none"
-            />
-          </label>
-        </div>
-
-        {!rows.length ? (
-          <p className="rounded-lg border border-border bg-surface px-5 py-8 text-center text-muted">
-            {sold && !byStatus.length ? "Nothing sold yet." : "No holdings match these filters."}
-          </p>
-        ) : (
-          groups.map((g, i) => (
-            <HoldingsGroupCard
-              key={g.key}
-              group={g}
-              firstRows={firstRowsOf(groups, i)}
-              sold={sold}
-              share={groupShare(
-                g.rows.reduce((s, p) => s + p.value, 0),
-                statusTotal,
-                groups.length,
-                sold,
+        {parts > 1 && (
+          <>
+            <div className="flex flex-wrap items-center gap-x-5 gap-y-3">
+              <FilterSegmented
+                value={status}
+                onChange={setStatus}
+                options={[
+                  { value: "open", label: "Holding", count: openCount },
+                  { value: "sold", label: "Sold", count: positions.length - openCount },
+                ]}
+              />
+              {wholeFamily && (
+                <LabeledSelect label="Holder" value={holder} onChange={setHolder}>
+                  <option value="">All</option>
+                  {holders.map((m) => (
+                    <option key={m.id} value={String(m.id)}>
+                      {m.name}
+                    </option>
+                  ))}
+                </LabeledSelect>
               )}
-              wholeFamily={wholeFamily}
-              byType={group === "class"}
-              members={members}
-              sort={sort}
-              onSort={(k) => setSort((s) => clickSort(s, k))}
-            />
-          ))
-        )}
+              <LabeledSelect label="Group by" value={group} onChange={(v) => setGrouping(v as Grouping)}>
+                <option value="class">Investment type</option>
+                {wholeFamily && <option value="holder">Holder</option>}
+                <option value="">None</option>
+              </LabeledSelect>
+              <label className="relative ml-auto inline-flex items-center">
+                <span className="sr-only">Search holdings</span>
+                <Search aria-hidden className="pointer-events-none absolute left-2.5 size-4 text-muted" />
+                <input
+                  type="search"
+                  aria-label="Search holdings"
+                  placeholder="Search name, ticker, folio"
+                  value={search}
+                  onChange={(e) => setSearch(e.target.value)}
+                  className="h-8 w-64 rounded-md border border-control/60 bg-elevated pr-2.5 pl-8 text-[13px] text-ink focus:border-primary focus:outline-none"
+                />
+              </label>
+            </div>
 
-        {groups.length > 1 && rows.length > 1 && (
-          <div className="num flex flex-wrap items-center gap-x-6 gap-y-1 rounded-lg border border-border bg-surface px-5 py-3 text-[13px] text-ink-2" data-testid="total-strip">
-            <b className="text-ink">{count(total.count, "holding")}</b>
-            <span>Invested {fmtNum(total.invested)}</span>
-            <span>
-              {sold ? "Value" : "Value today"} {fmtNum(total.value)}
-            </span>
-            <SignedValue value={total.gain}>{signedNum(total.gain)}</SignedValue>
-            {total.xirr !== null && <span>XIRR {signedPct(total.xirr)}</span>}
-            {total.day !== 0 && <span>Today {signedNum(total.day)}</span>}
-          </div>
+            {!rows.length ? (
+              <p className="rounded-lg border border-border bg-surface px-5 py-8 text-center text-muted">
+                {sold && !byStatus.length ? "Nothing sold yet." : "No holdings match these filters."}
+              </p>
+            ) : (
+              groups.map((g, i) => (
+                <HoldingsGroupCard
+                  key={g.key}
+                  group={g}
+                  firstRows={firstRowsOf(groups, i)}
+                  sold={sold}
+                  share={groupShare(
+                    g.rows.reduce((s, p) => s + p.value, 0),
+                    statusTotal,
+                    groups.length,
+                    sold,
+                  )}
+                  wholeFamily={wholeFamily}
+                  byType={group === "class"}
+                  members={members}
+                  sort={sort}
+                  onSort={(k) => setSort((s) => clickSort(s, k))}
+                />
+              ))
+            )}
+
+            {groups.length > 1 && rows.length > 1 && (
+              <div className="num flex flex-wrap items-center gap-x-6 gap-y-1 rounded-lg border border-border bg-surface px-5 py-3 text-[13px] text-ink-2" data-testid="total-strip">
+                <b className="text-ink">{count(total.count, "holding")}</b>
+                <span>Invested {fmtNum(total.invested)}</span>
+                <span>
+                  {sold ? "Value" : "Value today"} {fmtNum(total.value)}
+                </span>
+                <SignedValue value={total.gain}>{signedNum(total.gain)}</SignedValue>
+                {total.xirr !== null && <span>XIRR {signedPct(total.xirr)}</span>}
+                {total.day !== 0 && <span>Today {signedNum(total.day)}</span>}
+              </div>
+            )}
+          </>
         )}
       </div>
     );
