@@ -40,8 +40,8 @@ export function openAhead(client: QueryClient, pathname: string) {
   // Asked before the ledger, which answers one read at a time: the Overview is drawn from the
   // figures kept in it while the ledger's rows still travel.
   if (pathname === "/") readKeptOverviewAhead(client);
-  else if (pathname === "/reports") readWealthGrowthAhead();
-  else if (pathname === "/cashflow") readCashFlowAhead();
+  else if (pathname === "/reports") readWealthGrowthAhead(client);
+  else if (pathname === "/cashflow") readCashFlowAhead(client);
   const ledger = sharedLedger(client);
   if (reads === "growth") sharedHistory(client).catch(failed);
   else ledger.catch(failed);

@@ -258,16 +258,19 @@ export function useGrowthTracks(memberId?: number | null) {
 
 const cashSourcesKey = (memberId: number | null) => ["portfolio", "cash-sources", memberId] as const;
 
+/** The read of a view's cash sources, to be asked for ahead of a screen as well as by it. */
+export const cashSourcesQuery = (memberId: number | null) => ({
+  queryKey: cashSourcesKey(memberId),
+  meta: { tables: CASH_TABLES },
+  ...KEPT_UNTIL_WRITTEN,
+  queryFn: () => counted(() => loadCashSources(memberId)),
+  // Kept as read: the ledger's count before the read is noted by the rows' identity.
+  structuralSharing: false,
+});
+
 export function useCashSources() {
   const { memberId } = useApp();
-  return useQuery({
-    queryKey: cashSourcesKey(memberId),
-    meta: { tables: CASH_TABLES },
-    ...KEPT_UNTIL_WRITTEN,
-    queryFn: () => counted(() => loadCashSources(memberId)),
-    // Kept as read: the ledger's count before the read is noted by the rows' identity.
-    structuralSharing: false,
-  });
+  return useQuery(cashSourcesQuery(memberId));
 }
 
 const derived = new WeakMap<object, Map<string, unknown>>();
