@@ -50,8 +50,8 @@ export function openAhead(client: QueryClient, pathname: string) {
   }
   // Wealth growth and Cash flow ask for theirs before the ledger too, and read the history at once:
   // their live figures replace the kept ones as soon as the tracks are in.
-  if (pathname === "/reports") readWealthGrowthAhead();
-  else if (pathname === "/cashflow") readCashFlowAhead();
+  if (pathname === "/reports") readWealthGrowthAhead(client);
+  else if (pathname === "/cashflow") readCashFlowAhead(client);
   const ledger = sharedLedger(client);
   if (reads === "growth") history();
   else ledger.catch(failed);

@@ -82,8 +82,11 @@ export function useBasis(): [Basis, (b: Basis) => void] {
   return [basis, setBasis];
 }
 
+/** The members' read, to be asked for ahead of a screen as well as by it. */
+export const membersQuery = { queryKey: ["members"], queryFn: listMembers };
+
 export function useMembers() {
-  return useQuery({ queryKey: ["members"], queryFn: listMembers });
+  return useQuery(membersQuery);
 }
 
 /** "Whole family", the selected member's name, or "One member" while it is unknown. */

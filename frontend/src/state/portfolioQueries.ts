@@ -263,16 +263,15 @@ export function useGrowthTracks(memberId?: number | null, { enabled = true }: { 
 
 const cashSourcesKey = (memberId: number | null) => ["portfolio", "cash-sources", memberId] as const;
 
-function cashSourcesQuery(memberId: number | null) {
-  return {
-    queryKey: cashSourcesKey(memberId),
-    meta: { tables: CASH_TABLES },
-    ...KEPT_UNTIL_WRITTEN,
-    queryFn: () => counted(() => loadCashSources(memberId)),
-    // Kept as read: the ledger's count before the read is noted by the rows' identity.
-    structuralSharing: false,
-  };
-}
+/** The read of a view's cash sources, to be asked for ahead of a screen as well as by it. */
+export const cashSourcesQuery = (memberId: number | null) => ({
+  queryKey: cashSourcesKey(memberId),
+  meta: { tables: CASH_TABLES },
+  ...KEPT_UNTIL_WRITTEN,
+  queryFn: () => counted(() => loadCashSources(memberId)),
+  // Kept as read: the ledger's count before the read is noted by the rows' identity.
+  structuralSharing: false,
+});
 
 export function useCashSources() {
   const { memberId } = useApp();

@@ -106,6 +106,7 @@ export function CashFlowPage() {
       </ScreenWorkContext.Provider>
       <CashFlowScreen
         figures={kept.figures ?? live?.figures}
+        kept={kept.kept}
         live={live}
         year={year}
         setYear={setYear}
@@ -121,6 +122,7 @@ export function CashFlowPage() {
 
 function CashFlowScreen({
   figures,
+  kept,
   live,
   year,
   setYear,
@@ -128,6 +130,8 @@ function CashFlowScreen({
   setBasis,
 }: {
   figures: CashFigures | undefined;
+  /** The figures are kept ones, drawn whole in one commit: laid out in turn, each part would wait for a frame that the ledger's rows, read meanwhile, hold back. */
+  kept: boolean;
   live: LiveYear | null;
   year: number;
   setYear: (year: number) => void;
@@ -147,7 +151,7 @@ function CashFlowScreen({
   const monthsBuilt = !!figures?.months;
   // The year is handed over a render after the screen mounts: a revisit, whose year is in memory,
   // is told apart when it comes.
-  const parts = usePartsInTurn([yearBuilt, monthsBuilt, monthsBuilt, monthsBuilt], `${memberId}:${year}:${basis}:${live?.figures ? "live" : "none"}`);
+  const parts = usePartsInTurn([yearBuilt, monthsBuilt, monthsBuilt, monthsBuilt], `${memberId}:${year}:${basis}:${live?.figures ? "live" : kept ? "kept" : "none"}`);
   const blockRef = useRef<HTMLDivElement>(null);
   const label = yearLabel(year, basis);
 

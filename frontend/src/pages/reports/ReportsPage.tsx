@@ -111,7 +111,9 @@ export function ReportsPage() {
   useBesideScreen(kept ? [tracksKey(memberId)] : []);
   // The summary, the two charts, then the tables: laid out in turn when the report was just built.
   const built = !!figures;
-  const parts = usePartsInTurn([built, built, built, built], `${memberId}:${basis}`);
+  // Kept figures are drawn whole, in one commit: laid out in turn, each part would wait for a frame
+  // that the ledger's rows, read meanwhile, hold back.
+  const parts = usePartsInTurn([built, built, built, built], `${memberId}:${basis}:${kept ? "kept" : "live"}`);
   // The range a person lands on is among the figures; another one is worked out from the tracks.
   const chart = useMemo(
     () => (!figures ? undefined : years === LANDING_RANGE ? figures.chart : live ? netWorthPoints(live.assets, live.loans, figures.today, years) : undefined),
