@@ -69,8 +69,8 @@ export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
   opening.current = pathname;
   const setupFound = useCallback(() => {
     // The application's code and its first screen's are in before it is drawn, so both draw at
-    // once, as a transition (as after an unlock). A chunk that failed is loaded again, and
-    // reported, when it is drawn.
+    // once, as a transition: its first render, on code that has not run yet, gives the window
+    // back between its parts. A chunk that failed is loaded again, and reported, when it is drawn.
     void loadUnlocked()
       .then((m) => {
         m.openAhead(client, opening.current);
@@ -80,15 +80,12 @@ export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
       .finally(() => startTransition(() => setSetupChecked(true)));
   }, [client]);
 
-  // `draw`: how the status found is put on screen (at once unless told otherwise).
-  const refreshStatus = useCallback(async (draw: (show: () => void) => void = (show) => show()) => {
-    let found: VaultStatus;
+  const refreshStatus = useCallback(async () => {
     try {
-      found = await api.status();
+      setStatus(await api.status());
     } catch {
-      found = NO_LEDGER;
+      setStatus(NO_LEDGER);
     }
-    draw(() => setStatus(found));
   }, []);
 
   // Said once, then taken off the address so a later reload of the page's own says nothing.
@@ -128,12 +125,10 @@ export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
 
   // The status that brings the application on screen is asked for first; what its first screen
   // is drawn from follows at once and travels while the application draws (its code is loaded
-  // by now, behind the lock screen). The application is drawn as a transition: its first render,
-  // on code that has not run yet, gives the window back between its parts instead of holding it
-  // for the frame, the sidebar and the screen at once.
+  // by now, behind the lock screen).
   const unlocked = useCallback(async () => {
     setSetupChecked(true);
-    const shown = refreshStatus(startTransition);
+    const shown = refreshStatus();
     await loadUnlocked().then(
       (m) => m.openAhead(client, opening.current),
       () => undefined, // drawing the application reports it
