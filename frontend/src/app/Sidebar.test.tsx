@@ -9,6 +9,7 @@ import { AppProvider } from "@/state/AppContext";
 import { usePortfolio } from "@/state/portfolioQueries";
 import { TXN_STARTS_SQL } from "@/data/portfolio";
 import { useState } from "react";
+import { snapshotsOfToday } from "@/test/keptFigures";
 import { pricesLine, Sidebar } from "./Sidebar";
 
 const NOT_CONNECTED: DriveStatus = {
@@ -162,5 +163,61 @@ describe.skipIf(!haveSchema)("the sidebar", () => {
     expect(screen.getByTestId("sidebar-status")).toHaveTextContent("Prices · 30 Jun 2025");
     // One read of the ledger, the screen's.
     expect(shell.called("db_query").filter((a) => a.sql === TXN_STARTS_SQL)).toHaveLength(1);
+  });
+  describe("on a start, before the view's model is built", () => {
+    const aside = () => document.querySelector("aside")!;
+    const ledgerReads = () => shell.called("db_query").filter((a) => a.sql === TXN_STARTS_SQL);
+    // The sidebar beside a screen not yet drawn, on the same ledger each time, as a start finds it.
+    const startOn = (db: ReturnType<typeof openLedger>) => {
+      shell?.remove();
+      shell = installFakeShell({ ...sqlHandlers(db), drive_status: () => NOT_CONNECTED });
+      return renderPage(
+        <AppProvider lock={lock}>
+          <Sidebar screenShown={false} />
+          <Routes>
+            <Route path="*" element={null} />
+          </Routes>
+        </AppProvider>,
+      );
+    };
+    const drawnOnce = async (db: ReturnType<typeof openLedger>) => {
+      shell = installFakeShell({ ...sqlHandlers(db), drive_status: () => NOT_CONNECTED });
+      const page = renderPage(
+        <AppProvider lock={lock}>
+          <Sidebar />
+          <Routes>
+            <Route path="*" element={null} />
+          </Routes>
+        </AppProvider>,
+      );
+      await waitFor(() => expect(count("Investments")).toBe("2"));
+      await waitFor(() => expect(shell.called("db_execute").some((a) => String(a.sql).includes("kept_figures"))).toBe(true));
+      page.unmount();
+    };
+
+    it("draws the counts kept from the last model, with the status read afresh, and reads no ledger for them", async () => {
+      const db = openLedger();
+      seedFamily(db);
+      snapshotsOfToday(db);
+      await drawnOnce(db);
+      startOn(db);
+      await waitFor(() => expect(count("Investments")).toBe("2"));
+      expect(aside().dataset.ready).toBe("true");
+      expect(screen.getByTestId("sidebar-status")).toHaveTextContent("Prices · 30 Jun 2025");
+      expect(ledgerReads()).toHaveLength(0);
+    });
+
+    it("draws no kept counts once the ledger has changed, and waits for the model", async () => {
+      const db = openLedger();
+      seedFamily(db);
+      snapshotsOfToday(db);
+      await drawnOnce(db);
+      db.prepare("DELETE FROM transactions WHERE id = (SELECT max(id) FROM transactions)").run();
+      startOn(db);
+      await waitFor(() => expect(shell.called("db_query").some((a) => String(a.sql).includes("kept_figures"))).toBe(true));
+      await new Promise((r) => setTimeout(r, 50));
+      expect(count("Investments")).toBeNull();
+      expect(aside().dataset.ready).toBe("false");
+    });
   });
 });

@@ -16,7 +16,7 @@ import {
   Wallet,
   type LucideIcon,
 } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { NavLink, useLocation } from "react-router";
 import { timeAgo } from "@/engines/dates";
 import { backupStatusLine, fmtInstantDate, localBackupText } from "@/pages/shared/backupStatus";
@@ -27,7 +27,9 @@ import { MemberPicker } from "./MemberPicker";
 import { navCounts, type NavCounts } from "./navCounts";
 import { afterPaint } from "@/engines/slices";
 import type { LoadedPortfolio } from "@/data/portfolio";
-import { portfolioQueryKeys, usePortfolio } from "@/state/portfolioQueries";
+import { changesBefore, portfolioQueryKeys, usePortfolio } from "@/state/portfolioQueries";
+import { todayIso } from "@/engines/dates";
+import { keepSidebar, useKeptSidebar } from "./keptSidebar";
 import { useBesideScreen } from "@/ui/screenReady";
 
 interface Entry {
@@ -100,13 +102,25 @@ function PortfolioFeed({ read, onLoaded }: { read: boolean; onLoaded: (loaded: L
  * waits for it, and drawn as soon as a screen that shows it has built it.
  */
 export function Sidebar({ screenShown = true }: { screenShown?: boolean }) {
-  const { lock } = useApp();
+  const { lock, memberId } = useApp();
   const [figuresDue, setFiguresDue] = useState(screenShown);
   const [portfolio, setPortfolio] = useState<LoadedPortfolio>();
   const drive = useDriveStatus();
   const [locking, setLocking] = useState(false);
   const model = portfolio?.p;
-  const counts = model ? navCounts(model) : null;
+  const today = todayIso();
+  // Until the view's model is built, the counts kept from the last one drawn, while nothing changed.
+  const kept = useKeptSidebar(memberId, today, !portfolio).data ?? null;
+  const liveCounts = useMemo(() => (model ? navCounts(model) : null), [model]);
+  const counts = liveCounts ?? (portfolio ? null : kept?.counts ?? null);
+  const statusSettings = portfolio ? portfolio.raw.settings : kept?.settings;
+  const rows = portfolio?.raw;
+  useEffect(() => {
+    if (!rows || !liveCounts) return;
+    // Written only when they differ from what is kept, at the count the rows were read at.
+    const changes = changesBefore(rows);
+    if (changes !== undefined) void keepSidebar(memberId, today, changes, liveCounts);
+  }, [rows, liveCounts, memberId, today]);
   const driveLine = backupStatusLine(drive.data);
   const nav = useRef<HTMLElement>(null);
   const { pathname } = useLocation();
@@ -136,7 +150,7 @@ export function Sidebar({ screenShown = true }: { screenShown?: boolean }) {
     <aside
       className="no-print flex h-full w-[224px] shrink-0 flex-col bg-side text-side-ink"
       // Whoever waits for the window fully drawn (the bench) waits for these figures too.
-      data-ready={portfolio ? "true" : "false"}
+      data-ready={portfolio || kept ? "true" : "false"}
     >
       <PortfolioFeed read={figuresDue} onLoaded={setPortfolio} />
       <div className="px-4 pt-5 pb-4">
@@ -191,9 +205,9 @@ export function Sidebar({ screenShown = true }: { screenShown?: boolean }) {
         <div className={cx("truncate", driveLine?.tone === "warn" && "font-semibold text-[var(--cat-debt)]")}>
           {driveLine
             ? `Backup · ${driveLine.tone === "warn" ? "⚠ " : ""}${driveLine.text}`
-            : `Backup · ${portfolio ? localBackupText(portfolio.raw.settings) : "…"}`}
+            : `Backup · ${statusSettings ? localBackupText(statusSettings) : "…"}`}
         </div>
-        <div className="truncate">{model ? pricesLine(model.pricesUpdatedAt) : "Prices · …"}</div>
+        <div className="truncate">{model ? pricesLine(model.pricesUpdatedAt) : statusSettings ? pricesLine(statusSettings.prices_updated_at || null) : "Prices · …"}</div>
         <button
           type="button"
           disabled={locking}
