@@ -125,7 +125,9 @@ describe.skipIf(!haveSchema)("the wealth-growth report", () => {
 
     test("are drawn, the screen ready, before the tracks are built; then the live ones, kept once only", async () => {
       const shown = await firstVisit();
-      const writes = () => ledger.shell.called("db_execute").filter((c) => String(c.sql).includes("kept_figures")).length;
+      // The screen's own figures: the sidebar beside it keeps its counts too.
+      const writes = () =>
+        ledger.shell.called("db_execute").filter((c) => String(c.sql).includes("kept_figures") && (c.params as unknown[])?.[0] === "wealth-growth").length;
       const before = writes();
       const release = holdHistory(ledger.shell);
       open();
