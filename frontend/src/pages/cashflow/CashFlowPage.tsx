@@ -14,7 +14,7 @@ import { MonthByMonth } from "./MonthByMonth";
 import { MonthChangeCard } from "./MonthChangeCard";
 import { usePartsInTurn } from "@/ui/usePartsInTurn";
 import { useMonthChanges, type MonthChanges } from "./useMonthChanges";
-import { useKeptFigures } from "./useKeptFigures";
+import { useKeptFigures } from "@/pages/shared/useKeptFigures";
 import { YearSummaryCard } from "./YearSummaryCard";
 import { cashFigures, type CashFigures } from "./cashFigures";
 import { CASH_FLOW_KEPT, cashFlowView, currentYear } from "./cashFlowKept";

@@ -3,7 +3,7 @@ import type { QueryClient } from "@tanstack/react-query";
 import { fyOf, todayIso } from "@/engines/dates";
 import { membersQuery, readBasis, readMember, type Basis } from "@/state/AppContext";
 import { cashSourcesQuery } from "@/state/portfolioQueries";
-import { readKeptAhead } from "./useKeptFigures";
+import { readKeptAhead } from "@/pages/shared/useKeptFigures";
 
 export const CASH_FLOW_KEPT = "cash-flow";
 

@@ -14,7 +14,7 @@ import { ChartLegend, NET_WORTH_LEGEND, NetWorthByYearChart, NetWorthChart, netW
 import { nextTask } from "@/engines/slices";
 import { usePartsInTurn } from "@/ui/usePartsInTurn";
 import { useBesideScreen } from "@/ui/screenReady";
-import { useKeptFigures } from "@/pages/cashflow/useKeptFigures";
+import { useKeptFigures } from "@/pages/shared/useKeptFigures";
 import { WEALTH_GROWTH_KEPT, wealthGrowthView } from "./wealthGrowthKept";
 import { GrowthSummary } from "./GrowthSummary";
 import { LoansTable } from "./LoansTable";

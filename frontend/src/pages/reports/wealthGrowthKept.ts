@@ -2,7 +2,7 @@
 import type { QueryClient } from "@tanstack/react-query";
 import { todayIso } from "@/engines/dates";
 import { membersQuery, readBasis, readMember, type Basis } from "@/state/AppContext";
-import { readKeptAhead } from "@/pages/cashflow/useKeptFigures";
+import { readKeptAhead } from "@/pages/shared/useKeptFigures";
 
 export const WEALTH_GROWTH_KEPT = "wealth-growth";
 
