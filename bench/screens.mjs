@@ -339,8 +339,12 @@ async function measure(transactions, rounds, market) {
       `ledger: ${counts.members} members, ${counts.instruments} holdings, ${counts.transactions} transactions, ${counts.history} history rows, ${counts.assets} assets, generated and written in ${loaded.toFixed(1)} s · load average ${loadAverage()}`,
     );
 
-    // A first pass lets the start-up refresh and the history check settle.
+    // A first pass lets the start-up refresh and the history check settle, and draws the screens
+    // timed after a start once, as a family that has used the program before has: what they keep
+    // in the ledger between starts is then there, as it is on any ledger not changed since.
     await unlockInto(app, "/");
+    for (const name of STARTED.slice(1)) await visit(app, SCREENS.find((s) => s.name === name));
+    await app.execAsync(IDLE);
     await sleep(3000);
     await app.quit();
     app = null;
