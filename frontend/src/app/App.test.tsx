@@ -198,6 +198,26 @@ test.each([
   expect(reads[0]).toBe(when);
 });
 
+// The sidebar's kept counts are a small read the ledger would answer only after the whole
+// ledger's rows: each screen asks for them before those.
+test.each(["/", "/cashflow", "/investments", "/settings"])("a ledger found open on %s has the sidebar's kept counts asked for before its rows", async (path) => {
+  const asked: string[] = [];
+  vault(
+    { exists: true, unlocked: true },
+    {
+      db_query: ({ sql, params }) => {
+        if (String(sql).includes("FROM kept_figures") && (params as unknown[])[0] === "sidebar:family") asked.push("sidebar");
+        if (sql === TXN_STARTS_SQL) asked.push("ledger");
+        return String(sql).startsWith("SELECT key, value FROM settings") ? [{ key: "family_name", value: "Rao Family" }] : [];
+      },
+    },
+  );
+  renderPage(<App />, { path });
+  await waitFor(() => expect(asked).toContain("ledger"));
+  expect(asked.indexOf("sidebar")).toBeGreaterThanOrEqual(0);
+  expect(asked.indexOf("sidebar")).toBeLessThan(asked.indexOf("ledger"));
+});
+
 test("a ledger found open whose first run was cut short is locked, so its password takes it through the setup again", async () => {
   const { shell } = vault(
     { exists: true, unlocked: true },

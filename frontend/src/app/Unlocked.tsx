@@ -13,6 +13,7 @@ import { readWealthGrowthAhead } from "@/pages/reports/wealthGrowthKept";
 import { readCashFlowAhead } from "@/pages/cashflow/cashFlowKept";
 import { BackgroundWork, type RefreshJobs } from "./BackgroundWork";
 import { Frame } from "./Frame";
+import { readKeptSidebarAhead } from "./keptSidebar";
 import { AppRoutes, preloadScreen, preloadScreens, screenReads } from "./routes";
 
 export { preloadScreen };
@@ -36,13 +37,17 @@ export function openAhead(client: QueryClient, pathname: string) {
   const failed = () => undefined;
   void preloadScreen(pathname).catch(failed);
   const reads = screenReads(pathname);
-  if (reads === "none") return;
+  if (reads === "none") {
+    readKeptSidebarAhead(client);
+    return;
+  }
   const history = () => void sharedHistory(client).catch(failed);
   if (pathname === "/") {
     // Asked before the ledger, which answers one read at a time: the Overview is drawn from the
     // figures kept in it and the model, with this year's sources, while the history (which only
     // its live figures need) is read once they are drawn, or at once when none are kept.
     const kept = readKeptOverviewAhead(client);
+    readKeptSidebarAhead(client);
     sharedLedger(client).catch(failed);
     readCashSourcesAhead(client, readMember()).catch(failed);
     kept.then((figures) => figures || history(), history);
@@ -52,6 +57,7 @@ export function openAhead(client: QueryClient, pathname: string) {
   // their live figures replace the kept ones as soon as the tracks are in.
   if (pathname === "/reports") readWealthGrowthAhead(client);
   else if (pathname === "/cashflow") readCashFlowAhead(client);
+  readKeptSidebarAhead(client);
   const ledger = sharedLedger(client);
   if (reads === "growth") history();
   else ledger.catch(failed);

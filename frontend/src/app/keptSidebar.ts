@@ -3,9 +3,11 @@
  * figures is not left waiting for the whole ledger's model just for the counts beside its entries.
  * The status lines' settings (backups, prices) move no change count, so they are read afresh.
  */
-import { useQuery } from "@tanstack/react-query";
+import { useQuery, type QueryClient } from "@tanstack/react-query";
 import { dbQuery } from "@/bridge";
 import { keepFigures, readKept } from "@/data/keptFigures";
+import { todayIso } from "@/engines/dates";
+import { readMember } from "@/state/AppContext";
 import { LEDGER_TABLES } from "@/state/portfolioQueries";
 import { KEPT_UNTIL_WRITTEN } from "@/state/queryClient";
 import type { NavCounts } from "./navCounts";
@@ -19,21 +21,32 @@ export interface KeptSidebar {
   settings: Record<string, string>;
 }
 
-/** The counts kept for this view and day, with the status lines' settings; null when none hold. */
-export function useKeptSidebar(memberId: number | null, today: string, enabled: boolean) {
-  return useQuery({
+function keptSidebarQuery(memberId: number | null, today: string) {
+  return {
     queryKey: ["portfolio", "kept-sidebar", memberId, today] as const,
     // A write leaves the counts out of date: read again, they are not found.
     meta: { tables: LEDGER_TABLES },
     ...KEPT_UNTIL_WRITTEN,
-    enabled,
     queryFn: async (): Promise<KeptSidebar | null> => {
       const counts = await readKept<NavCounts>(nameOf(memberId), today);
       if (!counts) return null;
       const rows = await dbQuery<{ key: string; value: string }>(STATUS_SQL);
       return { counts, settings: Object.fromEntries(rows.map((r) => [r.key, r.value])) };
     },
-  });
+  };
+}
+
+/** The counts kept for this view and day, with the status lines' settings; null when none hold. */
+export function useKeptSidebar(memberId: number | null, today: string, enabled: boolean) {
+  return useQuery({ ...keptSidebarQuery(memberId, today), enabled });
+}
+
+/**
+ * Starts the read of the counts kept for the view the application opens with. The ledger answers
+ * one read at a time: asked after the whole ledger's rows, they would come in no sooner than the model.
+ */
+export function readKeptSidebarAhead(client: QueryClient): void {
+  void client.prefetchQuery(keptSidebarQuery(readMember(), todayIso()));
 }
 
 /** Keeps the view's counts worked out from the ledger as it stood at `changes`. */
