@@ -112,7 +112,7 @@ export function Sidebar({ screenShown = true }: { screenShown?: boolean }) {
   // Until the view's model is built, the counts kept from the last one drawn, while nothing changed.
   const kept = useKeptSidebar(memberId, today, !portfolio).data ?? null;
   const liveCounts = useMemo(() => (model ? navCounts(model) : null), [model]);
-  const counts = liveCounts ?? (portfolio ? null : kept?.counts ?? null);
+  const counts = liveCounts ?? kept?.counts ?? null;
   const statusSettings = portfolio ? portfolio.raw.settings : kept?.settings;
   const rows = portfolio?.raw;
   useEffect(() => {

@@ -36,18 +36,16 @@ export function openAhead(client: QueryClient, pathname: string) {
   // Drawing the screen loads it again, or reads again, and shows what went wrong.
   const failed = () => undefined;
   void preloadScreen(pathname).catch(failed);
+  // Every screen shows the sidebar: its kept counts go ahead of whatever the screen reads.
+  readKeptSidebarAhead(client);
   const reads = screenReads(pathname);
-  if (reads === "none") {
-    readKeptSidebarAhead(client);
-    return;
-  }
+  if (reads === "none") return;
   const history = () => void sharedHistory(client).catch(failed);
   if (pathname === "/") {
     // Asked before the ledger, which answers one read at a time: the Overview is drawn from the
     // figures kept in it and the model, with this year's sources, while the history (which only
     // its live figures need) is read once they are drawn, or at once when none are kept.
     const kept = readKeptOverviewAhead(client);
-    readKeptSidebarAhead(client);
     sharedLedger(client).catch(failed);
     readCashSourcesAhead(client, readMember()).catch(failed);
     kept.then((figures) => figures || history(), history);
@@ -57,7 +55,6 @@ export function openAhead(client: QueryClient, pathname: string) {
   // their live figures replace the kept ones as soon as the tracks are in.
   if (pathname === "/reports") readWealthGrowthAhead(client);
   else if (pathname === "/cashflow") readCashFlowAhead(client);
-  readKeptSidebarAhead(client);
   const ledger = sharedLedger(client);
   if (reads === "growth") history();
   else ledger.catch(failed);
