@@ -141,8 +141,16 @@ export class App {
     this.log = log;
   }
 
-  send(method, path, body) {
-    return request(this.base, method, this.path + path, body);
+  async send(method, path, body) {
+    try {
+      return await request(this.base, method, this.path + path, body);
+    } catch (e) {
+      // When the page's process is gone, only the program's own output says why.
+      if (e instanceof WebDriverError && /crash|hang|parse script result/.test(e.message)) {
+        e.message += `\nthe program and its driver printed:\n${this.log().slice(-6000)}`;
+      }
+      throw e;
+    }
   }
 
   exec(script, ...args) {
