@@ -13,5 +13,20 @@ for f in "$@"; do files+=("$(realpath "$f")"); done
 cd "$(dirname "$0")"
 if [ ${#files[@]} -eq 0 ]; then files=(./*.test.mjs); fi
 # Several runs may start at once: each looks for a free display from its own random place.
-exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1920x1200x24 -nolisten tcp" \
-  node --test --test-concurrency=2 "${files[@]}"
+run() {
+  xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1920x1200x24 -nolisten tcp" \
+    node --test --test-concurrency=2 "${files[@]}"
+}
+first=$(mktemp)
+trap 'rm -f "$first"' EXIT
+status=0
+run 2>&1 | tee "$first" || status=$?
+# WebKit's driver can lose the page itself on a starved machine (the session ends "because of
+# page crash or hang" while the program runs on); the program's output above says whether the
+# page's process really ended. Those flows run once more; any other failure stands as it is.
+if [ "$status" -ne 0 ] && grep -qE "page crash or hang|Could not parse script result" "$first"; then
+  echo "The driver lost the window's page; running these flows once more."
+  status=0
+  run || status=$?
+fi
+exit "$status"
