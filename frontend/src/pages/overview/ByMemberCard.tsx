@@ -2,11 +2,11 @@
 import { memo } from "react";
 import { useApp } from "@/state/AppContext";
 import { inrShort, pct } from "@/engines/money";
-import type { PortfolioModel } from "@/engines/portfolio";
+import type { MemberFigure } from "./modelFigures";
 import { Avatar, Card } from "@/ui";
 import { BarList } from "@/ui/charts/BarList";
 
-export const ByMemberCard = memo(function ByMemberCard({ byMember }: { byMember: PortfolioModel["byMember"] }) {
+export const ByMemberCard = memo(function ByMemberCard({ byMember }: { byMember: readonly MemberFigure[] }) {
   const { setMemberId } = useApp();
   return (
     <Card title="By member" sub="Net worth per person">
@@ -15,7 +15,7 @@ export const ByMemberCard = memo(function ByMemberCard({ byMember }: { byMember:
           key: String(m.member.id),
           label: (
             <span className="inline-flex items-center gap-2">
-              <Avatar name={m.member.name} color={typeof m.member.color === "string" ? m.member.color : null} size={18} />
+              <Avatar name={m.member.name} color={m.member.color} size={18} />
               <span className="max-w-40 truncate" title={m.member.name}>
                 {m.member.name}
               </span>

@@ -5,27 +5,25 @@ import { ASSET_CLASSES } from "@/engines/catalog";
 import { pct } from "@/engines/money";
 import { Card } from "@/ui";
 import { Treemap } from "@/ui/charts/Treemap";
-import { TOP_HOLDINGS, type HoldingEntry } from "./classCards";
+import type { LargestFigures } from "./modelFigures";
 
 const KIND = new Map<string, string>(ASSET_CLASSES.map((c) => [c.key, c.label]));
 
-export const LargestHoldingsCard = memo(function LargestHoldingsCard({ entries }: { entries: readonly HoldingEntry[] }) {
+export const LargestHoldingsCard = memo(function LargestHoldingsCard({ figures }: { figures: LargestFigures }) {
   const navigate = useNavigate();
-  if (!entries.length) return null;
-  const top = entries.slice(0, TOP_HOLDINGS);
-  const rest = entries.slice(TOP_HOLDINGS);
-  const total = entries.reduce((s, e) => s + e.value, 0);
+  const { top, total } = figures;
+  if (!figures.count) return null;
   const topValue = top.reduce((s, e) => s + e.value, 0);
   return (
     <Card
       title="Largest holdings"
-      sub={`Top ${top.length} of ${entries.length} make up ${pct(total > 0 ? topValue / total : 0, 0)} of your assets`}
+      sub={`Top ${top.length} of ${figures.count} make up ${pct(total > 0 ? topValue / total : 0, 0)} of your assets`}
       pad
     >
       <Treemap
         total={total}
-        otherValue={rest.reduce((s, e) => s + e.value, 0)}
-        otherCount={rest.length}
+        otherValue={figures.otherValue}
+        otherCount={figures.count - top.length}
         items={top.map((e) => ({
           key: e.key,
           name: e.name,

@@ -3,6 +3,7 @@ import { memo } from "react";
 import { fmtDate } from "@/engines/dates";
 import { inr, inrShort, pct, pctYear } from "@/engines/money";
 import type { PortfolioModel } from "@/engines/portfolio";
+import type { NetWorthFigures } from "./modelFigures";
 import { Badge, KpiCell, SignedValue } from "@/ui";
 import { count } from "@/engines/plural";
 
@@ -20,18 +21,17 @@ export function coverText(t: Pick<PortfolioModel["totals"], "lifePolicies" | "he
   return "None recorded";
 }
 
-export const NetWorthCard = memo(function NetWorthCard({ p }: { p: PortfolioModel }) {
-  const t = p.totals;
+export const NetWorthCard = memo(function NetWorthCard({ figures }: { figures: NetWorthFigures }) {
+  const { totals: t, change, holdings } = figures;
   const { figure, unit } = splitAmount(t.netWorth);
-  const holdings = p.positions.filter((x) => !x.closed).length + p.manual.filter((m) => !m.liability).length;
   return (
     <section className="rounded-lg border border-border bg-surface p-5" data-testid="net-worth">
       <div className="flex flex-wrap items-center gap-2">
         <h2 className="label-caps">Net worth</h2>
-        {p.change && (
-          <span title={`Compared with ${fmtDate(p.change.since)}`}>
-            <Badge tone={p.change.delta >= 0 ? "soft" : "loss"}>
-              {p.change.delta >= 0 ? "▲" : "▼"} {inrShort(Math.abs(p.change.delta))} in the last {p.change.days} days
+        {change && (
+          <span title={`Compared with ${fmtDate(change.since)}`}>
+            <Badge tone={change.delta >= 0 ? "soft" : "loss"}>
+              {change.delta >= 0 ? "▲" : "▼"} {inrShort(Math.abs(change.delta))} in the last {change.days} days
             </Badge>
           </span>
         )}

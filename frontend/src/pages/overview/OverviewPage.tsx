@@ -5,12 +5,15 @@
  */
 import { FileUp, Plus, RefreshCw } from "lucide-react";
 import { memo, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import type { CashSources, LoadedPortfolio } from "@/data/portfolio";
 import { useNavigate } from "react-router";
 import type { QueryKey } from "@tanstack/react-query";
 import { useApp, useBasis, useViewName } from "@/state/AppContext";
 import {
+  cashSourcesQuery,
   changesBefore,
   derivedOf,
+  portfolioQueryKeys,
   tracksKey,
   useCashSources,
   useCashYear,
@@ -28,9 +31,10 @@ import { PriceStatus, useRefreshPrices } from "@/pages/shared/PriceStatus";
 import { monthFigures, ThisMonthFigures as ThisMonthFiguresEach } from "@/pages/shared/ThisMonthCard";
 import { ByMemberCard } from "./ByMemberCard";
 import { ClassCards } from "./ClassCards";
-import { classCards, holdingEntries, periodStarts } from "./classCards";
+import { classCards, periodStarts } from "./classCards";
+import { modelFiguresOf, sharedWith, type ModelFigures } from "./modelFigures";
 import { keepOverview, useKeptOverview } from "./keptOverview";
-import { cardsOf, trackFiguresSteps, type OverviewFigures, type TrackFigures } from "./overviewFigures";
+import { cardsOf, trackFiguresSteps, trackPartOf, type OverviewFigures, type TrackFigures } from "./overviewFigures";
 import { ComingUpCard } from "./ComingUpCard";
 import { EmptyLedger } from "./EmptyLedger";
 import { GrowthByYearCard } from "./GrowthByYearCard";
@@ -50,8 +54,34 @@ const ThisMonthFigures = memo(ThisMonthFiguresEach);
 const NO_SETTINGS: Readonly<Record<string, string>> = {};
 const NONE_EXCLUDED: string[] = [];
 const NO_KEYS: readonly QueryKey[] = [];
-// Who watches the tracks on this screen: the screen itself and this year's cash flow.
-const TRACKS_WATCHED = (memberId: number | null): readonly QueryKey[] => [tracksKey(memberId), tracksKey(memberId)];
+// What the screen watches while it is drawn from kept figures, each as many times as it is
+// watched: the model with its price status, the sources and the tracks (by the screen itself and
+// by this year's cash flow). Their reads go on, and hold nothing on view.
+const WATCHED_BESIDE_KEPT = (memberId: number | null): readonly QueryKey[] => {
+  const sources = cashSourcesQuery(memberId).queryKey;
+  return [...portfolioQueryKeys(memberId), sources, sources, tracksKey(memberId), tracksKey(memberId)];
+};
+
+/** The Overview's figures of a load and the sources read with it, kept beside the load: a revisit draws them from memory. */
+function liveModelOf(loaded: LoadedPortfolio, sources: CashSources, today: string): ModelFigures {
+  const bySources = derivedOf(loaded, `overviewModel:${today}`, () => new WeakMap<CashSources, ModelFigures>());
+  let built = bySources.get(sources);
+  if (!built) {
+    built = modelFiguresOf(loaded.p, loaded.raw.settings, loaded.raw.members ?? [], sources, today);
+    bySources.set(sources, built);
+  }
+  return built;
+}
+
+/** `next` with the parts equal to those last committed taken from them (see sharedWith): each card is drawn again only when its own figures changed. */
+function useShared<T extends object>(next: T | undefined): T | undefined {
+  const shown = useRef<T | undefined>(undefined);
+  const value = useMemo(() => (next ? sharedWith(shown.current, next) : undefined), [next]);
+  useEffect(() => {
+    if (value) shown.current = value;
+  }, [value]);
+  return value;
+}
 
 const AtOnce = ({ children }: { children: ReactNode }) => children;
 
@@ -80,9 +110,10 @@ export function OverviewPage() {
   const portfolio = usePortfolio();
   const [basis] = useBasis();
   const today = todayIso();
-  // Figures kept in the ledger while it has not changed since they were worked out: drawn until the
-  // live ones are, and the screen is not held for the tracks meanwhile, which are built only once
-  // the kept figures are on view (the window is not shared with their build while it draws).
+  // Figures kept in the ledger while it has not changed since they were worked out: the whole
+  // screen is drawn from them until the live ones are, and is not held for the model or the
+  // tracks meanwhile. The tracks are built only once the kept figures are on view (the window is
+  // not shared with their build while it draws).
   const keptRead = useKeptOverview(memberId, basis, true);
   // Read again after a write, what was kept before it is not drawn while the answer is awaited.
   const kept = (!keptRead.isRefetching && keptRead.data) || undefined;
@@ -91,10 +122,11 @@ export function OverviewPage() {
   const tracks = useGrowthTracks(undefined, { enabled: liveDue });
   // A query's rows arrive in a render that cannot pause, and the whole Overview drawn in it held
   // the window for 300 ms on a large ledger: the screen is drawn from them in a render of its own,
-  // which gives the window back as it goes, and counts as loading until that render is on view.
+  // which gives the window back as it goes, and counts as loading until that render is on view
+  // (unless kept figures are on view, which that render only confirms or corrects).
   const loaded = useDeferredValue(portfolio.data);
   const trackData = useDeferredValue(tracks.data);
-  useScreenBusy(loaded !== portfolio.data || trackData !== tracks.data);
+  useScreenBusy(!kept && (loaded !== portfolio.data || trackData !== tracks.data));
   // Drawn from rows just read, the whole screen was laid out and painted in one frame (over 250 ms
   // after a start): its lower half then follows in a commit of its own. A revisit, with its rows
   // in memory, draws it all at once. Chosen once per mount: a switch would mount the half afresh.
@@ -104,8 +136,7 @@ export function OverviewPage() {
   const refresh = useRefreshPrices();
 
   const p = loaded?.p;
-  const settings = loaded?.raw.settings ?? NO_SETTINGS;
-  useBesideScreen(kept ? TRACKS_WATCHED(memberId) : NO_KEYS);
+  useBesideScreen(kept ? WATCHED_BESIDE_KEPT(memberId) : NO_KEYS);
   // This month's figures, from the year built in slices after the tracks.
   const cashYear = useCashYear(fyOf(today), "fy", { holds: !kept, enabled: liveDue });
   // The figures from the live tracks, worked out in slices, kept with the model and tracks they
@@ -119,7 +150,11 @@ export function OverviewPage() {
   }, [p, trackData]);
   const live = useSliced(building, `${today}:${basis}`, () => trackFiguresSteps(p!, trackData!, today, basis), false, !kept);
   const liveMonth = useMemo(() => (cashYear.data ? monthFigures(cashYear.data, today) : undefined), [cashYear.data, today]);
-  const figures = live ?? kept;
+  const cash = sources.data;
+  const liveModel = useMemo(() => (loaded && cash ? liveModelOf(loaded, cash, today) : undefined), [loaded, cash, today]);
+  const keptTracks = useMemo(() => kept && trackPartOf(kept), [kept]);
+  const figures = useShared(live ?? keptTracks);
+  const model = useShared(liveModel ?? kept?.model);
   // Null when the year has no such month: the kept figures then draw no month card, and wait for nothing.
   const month = live && liveMonth !== undefined ? liveMonth : kept ? kept.month : liveMonth;
   const excluded = figures?.excluded ?? NONE_EXCLUDED;
@@ -128,27 +163,24 @@ export function OverviewPage() {
   const keptText = useMemo(() => (kept ? JSON.stringify(kept) : null), [kept]);
   const lastKept = useRef<string | null>(null);
   const rows = loaded?.raw;
-  const cash = sources.data;
   useEffect(() => {
-    if (!live || liveMonth === undefined || !rows || !trackData || !cash) return;
+    if (!live || liveMonth === undefined || !liveModel || !rows || !trackData || !cash) return;
     const changes = changesBefore(rows, trackData, cash);
     if (changes === undefined) return;
-    const value: OverviewFigures = { ...live, month: liveMonth };
+    const value: OverviewFigures = { ...live, month: liveMonth, model: liveModel };
     const text = JSON.stringify(value);
     if (text === keptText || text === lastKept.current) return;
     lastKept.current = text;
     void keepOverview(memberId, basis, today, changes, value);
-  }, [live, liveMonth, rows, trackData, cash, keptText, memberId, basis, today]);
+  }, [live, liveMonth, liveModel, rows, trackData, cash, keptText, memberId, basis, today]);
 
+  const keptCards = figures?.cards;
   const cards = useMemo(() => {
-    if (!p) return [];
-    return figures ? cardsOf(figures.cards) : classCards(p, [], NONE_EXCLUDED, today, basis);
-  }, [p, figures, today, basis]);
-  const entries = useMemo(() => {
-    const data = loaded;
-    return data ? derivedOf(data, "holdingEntries", () => holdingEntries(data.p, data.raw.members ?? [])) : [];
-  }, [loaded]);
+    if (keptCards) return cardsOf(keptCards);
+    return p ? classCards(p, [], NONE_EXCLUDED, today, basis) : [];
+  }, [p, keptCards, today, basis]);
 
+  const settings = model?.settings ?? NO_SETTINGS;
   const title = memberId !== null ? viewName : settings.family_name || "Our family";
   const header = (
     <PageHeader
@@ -156,7 +188,7 @@ export function OverviewPage() {
       title={title}
       actions={
         <>
-          {p && <PriceStatus model={p} refresh={refresh} />}
+          {model && <PriceStatus model={model.status} refresh={refresh} />}
           <Button loading={refresh.running} onClick={() => void refresh.run()}>
             {!refresh.running && <RefreshCw aria-hidden className="size-4" />} Refresh prices
           </Button>
@@ -181,7 +213,7 @@ export function OverviewPage() {
       </>
     );
   }
-  if (!p) {
+  if (!model) {
     return (
       <>
         {header}
@@ -189,7 +221,7 @@ export function OverviewPage() {
       </>
     );
   }
-  if (p.positions.length === 0 && p.manual.length === 0) {
+  if (model.empty) {
     return (
       <>
         {header}
@@ -201,15 +233,15 @@ export function OverviewPage() {
   }
 
   const trackList = live ? trackData?.tracks : undefined;
-  const showByMember = memberId === null && p.byMember.length > 1;
+  const showByMember = memberId === null && model.byMember.length > 1;
   return (
     <>
       {header}
-      <div className="space-y-4" data-overview={figures && sources.data && month !== undefined ? "ready" : "loading"}>
+      <div className="space-y-4" data-overview={figures && month !== undefined ? "ready" : "loading"}>
         <MarketsStrip settings={settings} />
         <div className="grid gap-4 xl:grid-cols-[minmax(0,1.35fr)_minmax(0,1fr)]">
-          <NetWorthCard p={p} />
-          <WhereItSitsCard allocation={p.allocation} />
+          <NetWorthCard figures={model.netWorth} />
+          <WhereItSitsCard allocation={model.allocation} />
         </div>
         <ClassCards cards={cards} ytdLabel={periodStarts(today, basis).ytdLabel} loading={!figures} />
         <Lower>
@@ -218,16 +250,16 @@ export function OverviewPage() {
               <WealthOverTimeCard tracks={trackList} excluded={excluded} first={figures?.wealth} />
               <div className="grid gap-4 min-[1400px]:grid-cols-2">
                 {figures && <GrowthByYearCard rows={figures.growthYears} />}
-                <NextTwelveMonthsCard p={p} sources={sources.data} />
+                <NextTwelveMonthsCard figures={model.nextTwelve} />
               </div>
-              <LargestHoldingsCard entries={entries} />
+              <LargestHoldingsCard figures={model.largest} />
             </div>
             <div className="min-w-0 space-y-4">
               {month !== undefined && <ThisMonthFigures month={month} />}
-              <LedgerCompletenessCard p={p} />
-              <ComingUpCard events={p.events} />
+              <LedgerCompletenessCard p={model.completeness} />
+              <ComingUpCard events={model.events} />
               {figures && <ReturnsByClassCard rows={figures.returns} />}
-              {showByMember && <ByMemberCard byMember={p.byMember} />}
+              {showByMember && <ByMemberCard byMember={model.byMember} />}
             </div>
           </div>
           <OnPainted then={setLowerShown} />

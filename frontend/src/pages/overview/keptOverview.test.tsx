@@ -1,13 +1,17 @@
-import { screen, waitFor, within } from "@testing-library/react";
+import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { Route, Routes, useLocation } from "react-router";
 import type Database from "better-sqlite3";
 import { AppProvider } from "@/state/AppContext";
 import { dbExecute } from "@/bridge/db";
 import { HISTORY_STARTS_SQL } from "@/data/historyRebuild";
+import { TXN_STARTS_SQL } from "@/data/portfolio";
 import { addDays, todayIso } from "@/engines/dates";
 import { seedFamily } from "@/test/familyLedger";
 import { haveSchema, installFakeShell, openLedger, sqlHandlers, type FakeShell, type Handler } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
+import { tracksKey } from "@/state/portfolioQueries";
 import { OverviewPage } from "./OverviewPage";
+import { splitAmount } from "./NetWorthCard";
 import type { OverviewFigures } from "./overviewFigures";
 
 describe.skipIf(!haveSchema)("the Overview from figures kept in the ledger", () => {
@@ -15,23 +19,35 @@ describe.skipIf(!haveSchema)("the Overview from figures kept in the ledger", () 
   let db: Database.Database;
   // While set, the whole history's read never ends: the growth tracks are never built.
   let historyHeld = false;
+  // While set, no read of the transactions ends: the model is never built.
+  let modelHeld = false;
+  // Every write of kept figures.
+  let keeps: string[] = [];
   // What was on view each time the whole history was asked for.
   let historyAsked: string[] = [];
   beforeEach(() => {
     localStorage.clear();
     historyHeld = false;
+    modelHeld = false;
     historyAsked = [];
+    keeps = [];
     db = openLedger();
     seedFamily(db);
     const handlers = sqlHandlers(db);
     const query = handlers.db_query;
+    const execute = handlers.db_execute;
     const heldQuery: Handler = (args) => {
+      if (modelHeld && String(args.sql) === TXN_STARTS_SQL) return new Promise(() => {});
       if (String(args.sql) !== HISTORY_STARTS_SQL) return query(args);
       const growth = [...document.querySelectorAll("h2")].some((h) => h.textContent === "Growth by year");
       historyAsked.push(`${document.querySelector("[data-overview]")?.getAttribute("data-overview") ?? "nothing"}${growth ? ", growth drawn" : ""}`);
       return historyHeld ? new Promise(() => {}) : query(args);
     };
-    shell = installFakeShell({ ...handlers, db_query: heldQuery, drive_status: () => ({ connected: false }) });
+    const countedExecute: Handler = (args) => {
+      if (/kept_figures/.test(String(args.sql))) keeps.push(String(args.sql));
+      return execute(args);
+    };
+    shell = installFakeShell({ ...handlers, db_query: heldQuery, db_execute: countedExecute, drive_status: () => ({ connected: false }) });
   });
   afterEach(() => {
     vi.useRealTimers();
@@ -39,24 +55,40 @@ describe.skipIf(!haveSchema)("the Overview from figures kept in the ledger", () 
     db.close();
   });
 
+  function Elsewhere() {
+    return <p data-testid="elsewhere">{useLocation().pathname}</p>;
+  }
   const show = () =>
     renderPage(
       <AppProvider lock={async () => {}}>
-        <OverviewPage />
+        <Routes>
+          <Route path="/" element={<OverviewPage />} />
+          <Route path="*" element={<Elsewhere />} />
+        </Routes>
       </AppProvider>,
     );
   const overview = () => document.querySelector("[data-overview]");
   const kept = () => db.prepare("SELECT name, key, changes, value FROM kept_figures").all() as Array<{ name: string; key: string; changes: number; value: string }>;
 
-  /** Draws the Overview from the live tracks until its figures are kept, then leaves it as a lock does. */
+  /** The whole screen's text: the header's and every card's. */
+  const screenText = () => document.body.textContent;
+
+  /**
+   * Draws the Overview from the live model and tracks until its figures are kept, then leaves it
+   * as a lock does; `drawn` is the screen's text as the live figures drew it.
+   */
   async function keepOnce() {
     const first = show();
 
     await waitFor(() => expect(overview()).toHaveAttribute("data-overview", "ready"));
     await waitFor(() => expect(kept()).toHaveLength(1));
+    // The lower half follows once the upper half is painted; this card is its last.
+    await screen.findByRole("heading", { name: "By member" });
+    const drawn = screenText();
     first.client.clear();
     first.unmount();
-    return JSON.parse(kept()[0].value) as OverviewFigures;
+    keeps = [];
+    return Object.assign(JSON.parse(kept()[0].value) as OverviewFigures, { drawn });
   }
 
   it("are kept once the live figures are drawn, and drawn before the tracks on the next visit", async () => {
@@ -76,6 +108,50 @@ describe.skipIf(!haveSchema)("the Overview from figures kept in the ledger", () 
     expect(screen.getByRole("heading", { name: "This month" })).toBeInTheDocument();
     expect(within(screen.getByTestId("class-cards")).queryByText("…")).toBeNull();
     expect(screen.getByRole("heading", { name: "Wealth over time" }).closest("section")).not.toHaveTextContent("Loading…");
+  });
+
+  it("draw the whole screen, ready, as the live figures drew it, while the ledger's rows are still being read", async () => {
+    const figures = await keepOnce();
+    modelHeld = true;
+    historyHeld = true;
+    show();
+    await waitFor(() => expect(overview()).toHaveAttribute("data-overview", "ready"));
+    expect(screen.getByTestId("net-worth-figure")).toHaveTextContent(splitAmount(figures.model.netWorth.totals.netWorth).figure);
+    expect(screen.getByTestId("price-status")).toBeInTheDocument();
+    for (const card of ["Where it sits", "Growth by year", "Next 12 months", "Largest holdings", "This month", "Ledger completeness", "Coming up", "Returns by asset class", "By member"])
+      expect(await screen.findByRole("heading", { name: card })).toBeInTheDocument();
+    expect(screenText()).toBe(figures.drawn);
+  });
+
+  it.each<[string, () => HTMLElement, RegExp]>([
+    ["a class where it sits", () => within(screen.getByRole("heading", { name: "Where it sits" }).closest("section")!).getAllByRole("button")[0], /^\/[a-z]/],
+    ["a largest holding", () => within(screen.getByRole("heading", { name: "Largest holdings" }).closest("section")!).getAllByRole("button")[0], /^\/[a-z]+\/./],
+  ])("open what they show when clicked before the model is built: %s", async (_what, target, path) => {
+    await keepOnce();
+    modelHeld = true;
+    show();
+    await waitFor(() => expect(overview()).toHaveAttribute("data-overview", "ready"));
+    await screen.findByRole("heading", { name: "Largest holdings" });
+    fireEvent.click(target());
+    expect((await screen.findByTestId("elsewhere")).textContent).toMatch(path);
+  });
+
+  it("show the price refresh's status as it stands, which moves no change count", async () => {
+    await keepOnce();
+    db.prepare("INSERT OR REPLACE INTO settings(key, value) VALUES ('prices_refresh_failed', ?)").run(JSON.stringify({ holdings: 0, sources: 2 }));
+    modelHeld = true;
+    show();
+    await waitFor(() => expect(overview()).toHaveAttribute("data-overview", "ready"));
+    expect(screen.getByTestId("price-status")).toHaveTextContent("2 price sources didn't answer");
+  });
+
+  it("are not written again when the live figures are the same", async () => {
+    await keepOnce();
+    const { client } = show();
+    await waitFor(() => expect(client.getQueryData(tracksKey(null))).toBeDefined());
+    await waitFor(() => expect(screen.getByRole("heading", { name: "Wealth over time" }).closest("section")).not.toHaveTextContent("Loading…"));
+    await new Promise((r) => setTimeout(r, 200));
+    expect(keeps).toEqual([]);
   });
 
   it("leave the history unread until the Overview is drawn from them", async () => {
@@ -124,13 +200,19 @@ describe.skipIf(!haveSchema)("the Overview from figures kept in the ledger", () 
 
   it("give way to the live figures, which are kept in their place", async () => {
     const figures = await keepOnce();
+    const { drawn, ...live } = figures;
     // Figures kept by an earlier build of the same ledger that differ from what it works out now.
-    const stale: OverviewFigures = { ...figures, returns: [{ key: "gold", label: "Stale gold", value: 1, xirr: 0.5 }] };
+    const model = { ...live.model, netWorth: { ...live.model.netWorth, totals: { ...live.model.netWorth.totals, netWorth: 12_34_56_789 } } };
+    const stale: OverviewFigures = { ...live, model, returns: [{ key: "gold", label: "Stale gold", value: 1, xirr: 0.5 }] };
     db.prepare("UPDATE kept_figures SET value = ?").run(JSON.stringify(stale));
     show();
     await waitFor(() => expect(overview()).toHaveAttribute("data-overview", "ready"));
     expect(await screen.findByRole("heading", { name: "Returns by asset class" })).toBeInTheDocument();
     await waitFor(() => expect(screen.queryByText("Stale gold")).toBeNull());
-    await waitFor(() => expect(JSON.parse(kept()[0].value)).toEqual(figures));
+    await waitFor(() => expect(screen.getByTestId("net-worth-figure")).toHaveTextContent(splitAmount(live.model.netWorth.totals.netWorth).figure));
+    await waitFor(() => expect(JSON.parse(kept()[0].value)).toEqual(live));
+    expect(screenText()).toBe(drawn);
+    // Once, with the figures as they stand.
+    expect(keeps).toHaveLength(1);
   });
 });

@@ -4,15 +4,21 @@
  * the first screen, so a start draws them while the ledger's rows still travel.
  */
 import { useQuery, type QueryClient } from "@tanstack/react-query";
+import { dbQuery } from "@/bridge";
 import { keepFigures, readKept } from "@/data/keptFigures";
 import { todayIso } from "@/engines/dates";
 import { readBasis, readMember, type Basis } from "@/state/AppContext";
 import { CASH_TABLES, TRACK_TABLES } from "@/state/portfolioQueries";
 import { KEPT_UNTIL_WRITTEN } from "@/state/queryClient";
+import { STATUS_SETTINGS, withStatusNow } from "./modelFigures";
 import type { OverviewFigures } from "./overviewFigures";
 
 const nameOf = (memberId: number | null) => `overview:${memberId ?? "family"}`;
 const keyOf = (today: string, basis: Basis) => `${today}|${basis}`;
+
+// Asked with the kept figures, in the same turn: the ledger answers one read at a time, and asked
+// once they are in, it would wait behind the ledger's rows.
+const STATUS_SQL = `SELECT key, value FROM settings WHERE key IN (${STATUS_SETTINGS.map(() => "?").join(", ")})`;
 
 function keptQuery(memberId: number | null, basis: Basis, today: string) {
   return {
@@ -20,7 +26,15 @@ function keptQuery(memberId: number | null, basis: Basis, today: string) {
     // A write to what they were worked out from leaves them out of date: read again, they are not found.
     meta: { tables: [...new Set([...TRACK_TABLES, ...CASH_TABLES])] },
     ...KEPT_UNTIL_WRITTEN,
-    queryFn: async (): Promise<OverviewFigures | null> => (await readKept<OverviewFigures>(nameOf(memberId), keyOf(today, basis))) ?? null,
+    queryFn: async (): Promise<OverviewFigures | null> => {
+      const [figures, status] = await Promise.all([
+        readKept<OverviewFigures>(nameOf(memberId), keyOf(today, basis)),
+        dbQuery<{ key: string; value: string }>(STATUS_SQL, [...STATUS_SETTINGS]).catch(() => null),
+      ]);
+      // Without the status as it stands, what was kept of it may be out of date: the live model tells.
+      if (!figures || !status) return null;
+      return { ...figures, model: withStatusNow(figures.model, Object.fromEntries(status.map((r) => [r.key, r.value]))) };
+    },
   };
 }
 

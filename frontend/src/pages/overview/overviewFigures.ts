@@ -9,6 +9,7 @@ import type { PortfolioModel } from "@/engines/portfolio";
 import type { Steps } from "@/engines/slices";
 import { seriesOf } from "@/ui/charts/scales";
 import type { MonthFigures } from "@/pages/shared/ThisMonthCard";
+import type { ModelFigures } from "./modelFigures";
 import { CLASS_CARDS, classCards, returnsByClass, type ClassCard, type ClassCardDef, type ClassReturn } from "./classCards";
 
 /** A class card without its definition, which is the page's own and not kept: named by its key. */
@@ -31,6 +32,8 @@ export interface TrackFigures {
 
 export interface OverviewFigures extends TrackFigures {
   month: MonthFigures | null;
+  /** The figures of the valued portfolio: the rest of the screen. */
+  model: ModelFigures;
 }
 
 /** The tracks that count as wealth, without the classes left out of growth when `leaveOut`. */
@@ -49,6 +52,11 @@ export function* trackFiguresSteps(model: PortfolioModel, t: GrowthTracksResult,
   const growthYears = yearRows(wealthTracks(t.tracks, excluded, true), basis, asOf, GROWTH_YEARS);
   yield;
   const returns = returnsByClass(t.tracks, excluded, asOf);
+  return { cards, excluded, wealth, growthYears, returns };
+}
+
+/** The part of kept figures drawn from the tracks. */
+export function trackPartOf({ cards, excluded, wealth, growthYears, returns }: OverviewFigures): TrackFigures {
   return { cards, excluded, wealth, growthYears, returns };
 }
 
