@@ -2,8 +2,7 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { HashRouter } from "react-router";
-import { App } from "@/app/App";
-import { api, inShell } from "@/bridge";
+import { App, startPage } from "@/app/App";
 import { createQueryClient } from "@/state/queryClient";
 import { applyTheme, readTheme } from "@/state/theme";
 import { FeedbackProvider } from "@/ui";
@@ -12,17 +11,18 @@ import "@/ui/styles.css";
 applyTheme(readTheme());
 const queryClient = createQueryClient();
 
+// The screen the address opens on, as the router will read it.
+const openingPath = window.location.hash.replace(/^#/, "").split(/[?#]/, 1)[0] || "/";
+
 // The vault's status decides the first screen. Asked before anything is drawn, it travels while
 // the page starts, and the lock screen is the first frame instead of a spinner shown for an instant.
-const firstStatus = inShell() ? api.status().catch(() => undefined) : Promise.resolve(undefined);
-
-void firstStatus.then((status) =>
+void startPage(queryClient, openingPath).then(({ status, opening }) =>
   createRoot(document.getElementById("root")!).render(
     <StrictMode>
       <QueryClientProvider client={queryClient}>
         <FeedbackProvider>
           <HashRouter>
-            <App firstStatus={status} />
+            <App firstStatus={status} opening={opening} />
           </HashRouter>
         </FeedbackProvider>
       </QueryClientProvider>

@@ -1,9 +1,12 @@
 import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter, Route, Routes, useLocation, useNavigate } from "react-router";
+import { QueryClientProvider } from "@tanstack/react-query";
 import { installFakeShell, type FakeShell } from "@/test/fakeShell";
 import { renderPage } from "@/test/render";
-import { App, WINDOW_RELOADED } from "./App";
+import { createQueryClient } from "@/state/queryClient";
+import { FeedbackProvider } from "@/ui";
+import { App, startPage, WINDOW_RELOADED } from "./App";
 // The unlocked application is a chunk of its own; loaded here, its first render after an unlock
 // does not wait for the whole application to be transformed.
 import "./Unlocked";
@@ -255,4 +258,83 @@ test("a ledger found open on a screen that draws growth has its history asked fo
   renderPage(<App />, { path: "/" });
   await waitFor(() => expect(asked).toContain("history"));
   await waitFor(() => expect(document.querySelector("main[data-ready=true]")).not.toBeNull());
+});
+
+// As the page starts (main.tsx): the status, and for a ledger found open its opening, begun before
+// anything is drawn; then the page drawn with what was begun.
+async function startAt(path: string) {
+  const client = createQueryClient();
+  const start = await startPage(client, path);
+  const drawn = () =>
+    render(
+      <QueryClientProvider client={client}>
+        <FeedbackProvider>
+          <MemoryRouter initialEntries={[path]}>
+            <App firstStatus={start.status} opening={start.opening} />
+          </MemoryRouter>
+        </FeedbackProvider>
+      </QueryClientProvider>,
+    );
+  return { client, start, drawn };
+}
+
+const FAMILY_ROW = [{ key: "family_name", value: "Rao Family" }];
+const isSetupCheck = (sql: unknown) => String(sql).includes("AS family");
+
+// A reload finds the ledger open: the screen's reads are asked for once, before React draws, and
+// the screen is drawn from them.
+test.each(["/", "/investments", "/settings"])("a page started on %s with the ledger open asks its reads ahead, once, and draws from them", async (path) => {
+  const shell = installFakeShell({
+    vault_status: () => ({ exists: true, unlocked: true, data_dir: "/data" }),
+    db_query: ({ sql }) => (isSetupCheck(sql) ? [{ family: "Rao Family", rows: 3 }] : String(sql).startsWith("SELECT key, value FROM settings") ? FAMILY_ROW : []),
+  });
+  const { start, drawn } = await startAt(path);
+  expect(start.status?.unlocked).toBe(true);
+  expect(await start.opening).toBe(true);
+  const sidebar = (a: Record<string, unknown>) => String(a.sql).includes("FROM kept_figures") && (a.params as unknown[])[0] === "sidebar:family";
+  // Asked before anything is drawn: the setup check, the sidebar's kept counts and, for a screen
+  // that shows the portfolio, the ledger.
+  const ahead = shell.called("db_query");
+  expect(ahead.filter((a) => isSetupCheck(a.sql))).toHaveLength(1);
+  expect(ahead.filter(sidebar)).toHaveLength(1);
+  // The ledger's read starts with its change count.
+  expect(ahead.some((a) => a.sql === "SELECT n FROM ledger_changes WHERE id = 1")).toBe(path !== "/settings");
+
+  drawn();
+  await waitFor(() => expect(document.querySelector("main[data-ready=true]")).not.toBeNull());
+  await waitFor(() => expect(document.querySelector("aside[data-ready=true]")).not.toBeNull());
+  const all = shell.called("db_query");
+  expect(all.filter((a) => isSetupCheck(a.sql))).toHaveLength(1);
+  expect(all.filter(sidebar)).toHaveLength(1);
+  // The ledger's rows are read once, whether asked ahead or (for a screen showing nothing of the
+  // portfolio) for the sidebar once the screen is drawn.
+  await waitFor(() => expect(shell.called("db_query").some((a) => a.sql === TXN_STARTS_SQL)).toBe(true));
+  expect(shell.called("db_query").filter((a) => a.sql === TXN_STARTS_SQL)).toHaveLength(1);
+});
+
+test("a page started on the lock screen reads nothing of the ledger", async () => {
+  const shell = installFakeShell({
+    vault_status: () => ({ exists: true, unlocked: false, data_dir: "/data" }),
+    db_query: () => {
+      throw "locked";
+    },
+  });
+  const { start, drawn } = await startAt("/investments");
+  expect(start.opening).toBeUndefined();
+  drawn();
+  expect(await screen.findByRole("heading", { name: "Welcome back" })).toBeInTheDocument();
+  expect(shell.calls.map((c) => c.cmd)).toEqual(["vault_status"]);
+});
+
+test("a page started on a ledger whose first run was cut short reads none of its rows and locks it", async () => {
+  const shell = installFakeShell({
+    vault_status: () => ({ exists: true, unlocked: true, data_dir: "/data" }),
+    vault_lock: () => null,
+    db_query: ({ sql }) => (isSetupCheck(sql) ? [{ family: null, rows: 0 }] : []),
+  });
+  const { start, drawn } = await startAt("/");
+  expect(await start.opening).toBe(false);
+  drawn();
+  await waitFor(() => expect(shell.called("vault_lock")).toHaveLength(1));
+  expect(shell.called("db_query").map((a) => a.sql)).toEqual([expect.stringContaining("AS family")]);
 });

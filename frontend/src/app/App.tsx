@@ -3,7 +3,7 @@
  * unlocked application. Locking empties the whole query cache, so no data
  * of the closed ledger stays in the page.
  */
-import { useQueryClient } from "@tanstack/react-query";
+import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { lazy, startTransition, Suspense, useCallback, useEffect, useRef, useState } from "react";
 import { useLocation } from "react-router";
 import { api, inShell, type VaultStatus } from "@/bridge";
@@ -53,10 +53,45 @@ export function OutsideShellNotice() {
 }
 
 /**
- * `firstStatus`: the vault's status as the page started, asked before the first render so the
- * first screen drawn is the right one; without it the root asks for itself.
+ * A ledger found open as the page starts (a reload): whether its first run was finished is asked at
+ * once while the application's code loads, and once both are in, what the opening screen at
+ * `pathname` is drawn from is asked for, before anything is drawn. The ledger then works on those
+ * reads while the page draws its first frames. False when the first run was cut short: nothing of
+ * the ledger is read.
  */
-export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
+export async function openFound(client: QueryClient, pathname: string): Promise<boolean> {
+  const code = loadUnlocked().catch(() => undefined); // drawing the application loads it again and reports
+  if (await firstRunUnfinished()) return false;
+  const m = await code;
+  if (m) {
+    m.openAhead(client, pathname);
+    await m.preloadScreen(pathname).catch(() => undefined);
+  }
+  return true;
+}
+
+/** The vault's status as the page started and, for a ledger found open, its opening already under way. */
+export interface PageStart {
+  status?: VaultStatus;
+  opening?: Promise<boolean>;
+}
+
+/**
+ * Asked before React draws anything: the status decides the first screen, and a ledger found open
+ * has its reads asked for while the page's first render runs. A locked vault reads nothing.
+ */
+export async function startPage(client: QueryClient, pathname: string): Promise<PageStart> {
+  if (!inShell()) return {};
+  const status = await api.status().catch(() => undefined);
+  return { status, opening: status?.unlocked ? openFound(client, pathname) : undefined };
+}
+
+/**
+ * `firstStatus`: the vault's status as the page started, asked before the first render so the
+ * first screen drawn is the right one; without it the root asks for itself. `opening`: the opening
+ * of a ledger found open that `startPage` began, taken instead of checking and reading afresh.
+ */
+export function App({ firstStatus, opening: begun }: { firstStatus?: VaultStatus; opening?: Promise<boolean> } = {}) {
   const client = useQueryClient();
   const toast = useToast();
   const [status, setStatus] = useState<VaultStatus | null>(firstStatus ?? null);
@@ -67,7 +102,11 @@ export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
   const { pathname } = useLocation();
   const opening = useRef(pathname);
   opening.current = pathname;
-  const setupFound = useCallback(() => {
+  const setupFound = useCallback((begun: boolean) => {
+    if (begun) {
+      startTransition(() => setSetupChecked(true));
+      return;
+    }
     // The application's code and its first screen's are in before it is drawn, so both draw at
     // once, as a transition: its first render, on code that has not run yet, gives the window
     // back between its parts. A chunk that failed is loaded again, and reported, when it is drawn.
@@ -152,25 +191,30 @@ export function App({ firstStatus }: { firstStatus?: VaultStatus } = {}) {
 
   if (!inShell()) return <OutsideShellNotice />;
   if (!status) return <Loading />;
-  if (status.unlocked && !setupChecked) return <SetupCheck onChecked={setupFound} lock={lock} />;
+  if (status.unlocked && !setupChecked) return <SetupCheck onChecked={setupFound} lock={lock} begun={begun} />;
   if (status.unlocked) {
     return <Unlocked lock={lock} />;
   }
   return <LockScreen exists={status.exists} interrupted={status.interrupted_swap} onUnlocked={unlocked} />;
 }
 
-/** Locks a ledger whose first run was cut short, so that its password takes it through the setup again. */
-function SetupCheck({ onChecked, lock }: { onChecked: () => void; lock: () => Promise<void> }) {
+/**
+ * Locks a ledger whose first run was cut short, so that its password takes it through the setup
+ * again. `begun`: the opening of the ledger found open as the page started, which has asked that.
+ * Drawn only for that ledger: any later one opens through the lock screen, which asks for itself.
+ */
+function SetupCheck({ onChecked, lock, begun }: { onChecked: (begun: boolean) => void; lock: () => Promise<void>; begun?: Promise<boolean> }) {
   useEffect(() => {
     let live = true;
-    void firstRunUnfinished().then((unfinished) => {
+    const finished = begun ?? firstRunUnfinished().then((unfinished) => !unfinished);
+    void finished.then((fine) => {
       if (!live) return;
-      if (unfinished) void lock();
-      else onChecked();
+      if (!fine) void lock();
+      else onChecked(begun !== undefined);
     });
     return () => {
       live = false;
     };
-  }, [onChecked, lock]);
+  }, [onChecked, lock, begun]);
   return <Loading />;
 }
