@@ -1,7 +1,5 @@
 #include "shell/page_process_memory.h"
 
-#include <glib.h>
-
 #include <array>
 #include <string_view>
 
@@ -26,6 +24,12 @@ bool names(std::string_view list, std::string_view name) {
   return false;
 }
 
+// What the environment held before the page's settings were added.
+std::optional<std::string>& started_with() {
+  static std::optional<std::string> value;
+  return value;
+}
+
 }  // namespace
 
 std::string page_process_tunables(const std::optional<std::string>& given) {
@@ -40,9 +44,19 @@ std::string page_process_tunables(const std::optional<std::string>& given) {
 
 void set_page_process_memory() {
   const char* given = g_getenv("GLIBC_TUNABLES");
-  const std::string tunables =
-      page_process_tunables(given != nullptr ? std::optional<std::string>(given) : std::nullopt);
+  started_with() = given != nullptr ? std::optional<std::string>(given) : std::nullopt;
+  const std::string tunables = page_process_tunables(started_with());
   g_setenv("GLIBC_TUNABLES", tunables.c_str(), TRUE);
+}
+
+GAppLaunchContext* outside_launch_context() {
+  GAppLaunchContext* context = g_app_launch_context_new();
+  if (started_with()) {
+    g_app_launch_context_setenv(context, "GLIBC_TUNABLES", started_with()->c_str());
+  } else {
+    g_app_launch_context_unsetenv(context, "GLIBC_TUNABLES");
+  }
+  return context;
 }
 
 }  // namespace brisvale::shell

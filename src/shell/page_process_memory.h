@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gio/gio.h>
+
 #include <optional>
 #include <string>
 
@@ -17,5 +19,10 @@ std::string page_process_tunables(const std::optional<std::string>& given);
 // Sets them for the processes WebKit starts from now on. Called before any other thread exists:
 // the environment is not safe to change while another thread may read it.
 void set_page_process_memory();
+
+// A launch context for the programs opened for the person (their browser, a document's viewer):
+// they start with the allocator settings of the environment the program was started with, not
+// the page's. The caller owns the reference.
+GAppLaunchContext* outside_launch_context();
 
 }  // namespace brisvale::shell
