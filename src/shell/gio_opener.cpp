@@ -5,13 +5,16 @@
 #include <memory>
 
 #include "core/command_error.h"
+#include "shell/page_process_memory.h"
 
 namespace brisvale::shell {
 namespace {
 
 void launch_default_for_uri(const char* uri) {
   GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
+  std::unique_ptr<GAppLaunchContext, decltype(&g_object_unref)> context(outside_launch_context(),
+                                                                       g_object_unref);
+  if (!g_app_info_launch_default_for_uri(uri, context.get(), &error)) {
     std::string text = error != nullptr ? error->message : "could not open " + std::string(uri);
     g_clear_error(&error);
     throw CommandError(text);

@@ -18,6 +18,7 @@
 #include "shell/gio_opener.h"
 #include "shell/invoke_key.h"
 #include "shell/main_window.h"
+#include "shell/page_process_memory.h"
 
 namespace brisvale::shell {
 namespace {
@@ -86,6 +87,8 @@ bool has_flag(int argc, char** argv, const char* flag) {
 }  // namespace
 
 void run(int argc, char** argv, const Program& program) {
+  // Before the first thread: the page's processes inherit the environment as it stands.
+  set_page_process_memory();
   // Test switches: only ever on when the command line asks for them.
   const bool automation = has_flag(argc, argv, "--automation");
   if (!automation) {
