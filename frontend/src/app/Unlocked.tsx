@@ -6,7 +6,7 @@ import { ensureHistory } from "@/data/historyRebuild";
 import { refreshPrices } from "@/data/priceRefresh";
 import type { QueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
-import { AppProvider, readMember } from "@/state/AppContext";
+import { AppProvider, driveStatusQuery, membersQuery, readMember } from "@/state/AppContext";
 import { readCashSourcesAhead, sharedHistory, sharedLedger } from "@/state/portfolioQueries";
 import { readKeptOverviewAhead } from "@/pages/overview/keptOverview";
 import { readWealthGrowthAhead } from "@/pages/reports/wealthGrowthKept";
@@ -36,8 +36,12 @@ export function openAhead(client: QueryClient, pathname: string) {
   // Drawing the screen loads it again, or reads again, and shows what went wrong.
   const failed = () => undefined;
   void preloadScreen(pathname).catch(failed);
-  // Every screen shows the sidebar: its kept counts go ahead of whatever the screen reads.
+  // Every screen shows the sidebar: its kept counts go ahead of whatever the screen reads, and the
+  // members and the backup's status beside them, which the frame and most screens wait on before
+  // asking for their own rows.
   readKeptSidebarAhead(client);
+  void client.prefetchQuery(membersQuery);
+  void client.prefetchQuery(driveStatusQuery);
   const reads = screenReads(pathname);
   if (reads === "none") return;
   const history = () => void sharedHistory(client).catch(failed);
