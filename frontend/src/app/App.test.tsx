@@ -304,8 +304,8 @@ test.each(["/", "/investments", "/settings"])("a page started on %s with the led
   expect(ahead.filter(sidebar)).toHaveLength(1);
   expect(client.getQueryState(["members"])).toBeDefined();
   expect(shell.called("drive_status")).toHaveLength(1);
-  // The ledger's read starts with its change count.
-  expect(ahead.some((a) => a.sql === "SELECT n FROM ledger_changes WHERE id = 1")).toBe(path !== "/settings");
+  // Every row of the ledger has been asked for: the transactions' pieces follow the first reply.
+  expect(ahead.some((a) => a.sql === TXN_STARTS_SQL)).toBe(path !== "/settings");
 
   drawn();
   await waitFor(() => expect(document.querySelector("main[data-ready=true]")).not.toBeNull());
