@@ -284,11 +284,16 @@ const isSetupCheck = (sql: unknown) => String(sql).includes("AS family");
 // A reload finds the ledger open: the screen's reads are asked for once, before React draws, and
 // the screen is drawn from them.
 test.each(["/", "/investments", "/settings"])("a page started on %s with the ledger open asks its reads ahead, once, and draws from them", async (path) => {
+  const ledgerReads: string[] = [];
   const shell = installFakeShell({
     vault_status: () => ({ exists: true, unlocked: true, data_dir: "/data" }),
-    db_query: ({ sql }) => (isSetupCheck(sql) ? [{ family: "Rao Family", rows: 3 }] : String(sql).startsWith("SELECT key, value FROM settings") ? FAMILY_ROW : []),
+    drive_status: () => ({ connected: false, built_in: false, account: null, auto: false, busy: false, last_ok_at: null, last_error: null, pending: false }),
+    db_query: ({ sql }) => {
+      if (sql === TXN_STARTS_SQL) ledgerReads.push(document.querySelector("main[data-ready=true]") ? "after the screen" : "before the screen");
+      return isSetupCheck(sql) ? [{ family: "Rao Family", rows: 3 }] : String(sql).startsWith("SELECT key, value FROM settings") ? FAMILY_ROW : [];
+    },
   });
-  const { start, drawn } = await startAt(path);
+  const { client, start, drawn } = await startAt(path);
   expect(start.status?.unlocked).toBe(true);
   expect(await start.opening).toBe(true);
   const sidebar = (a: Record<string, unknown>) => String(a.sql).includes("FROM kept_figures") && (a.params as unknown[])[0] === "sidebar:family";
@@ -297,8 +302,10 @@ test.each(["/", "/investments", "/settings"])("a page started on %s with the led
   const ahead = shell.called("db_query");
   expect(ahead.filter((a) => isSetupCheck(a.sql))).toHaveLength(1);
   expect(ahead.filter(sidebar)).toHaveLength(1);
-  // The ledger's read starts with its change count.
-  expect(ahead.some((a) => a.sql === "SELECT n FROM ledger_changes WHERE id = 1")).toBe(path !== "/settings");
+  expect(client.getQueryState(["members"])).toBeDefined();
+  expect(shell.called("drive_status")).toHaveLength(1);
+  // Every row of the ledger has been asked for: the transactions' pieces follow the first reply.
+  expect(ahead.some((a) => a.sql === TXN_STARTS_SQL)).toBe(path !== "/settings");
 
   drawn();
   await waitFor(() => expect(document.querySelector("main[data-ready=true]")).not.toBeNull());
@@ -306,10 +313,12 @@ test.each(["/", "/investments", "/settings"])("a page started on %s with the led
   const all = shell.called("db_query");
   expect(all.filter((a) => isSetupCheck(a.sql))).toHaveLength(1);
   expect(all.filter(sidebar)).toHaveLength(1);
-  // The ledger's rows are read once, whether asked ahead or (for a screen showing nothing of the
-  // portfolio) for the sidebar once the screen is drawn.
-  await waitFor(() => expect(shell.called("db_query").some((a) => a.sql === TXN_STARTS_SQL)).toBe(true));
-  expect(shell.called("db_query").filter((a) => a.sql === TXN_STARTS_SQL)).toHaveLength(1);
+  expect(shell.called("drive_status")).toHaveLength(1);
+  // The screen is drawn from the ledger's rows read ahead; one that shows nothing of the portfolio
+  // has them read for the sidebar once it is drawn. (Later reads follow the first refresh's writes.)
+  await waitFor(() => expect(ledgerReads.length).toBeGreaterThan(0));
+  expect(ledgerReads[0]).toBe(path === "/settings" ? "after the screen" : "before the screen");
+  expect(ledgerReads.filter((r) => r === "before the screen")).toHaveLength(path === "/settings" ? 0 : 1);
 });
 
 test("a page started on the lock screen reads nothing of the ledger", async () => {

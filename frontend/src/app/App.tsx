@@ -55,18 +55,15 @@ export function OutsideShellNotice() {
 /**
  * A ledger found open as the page starts (a reload): whether its first run was finished is asked at
  * once while the application's code loads, and once both are in, what the opening screen at
- * `pathname` is drawn from is asked for, before anything is drawn. The ledger then works on those
- * reads while the page draws its first frames. False when the first run was cut short: nothing of
- * the ledger is read.
+ * `pathname` is drawn from is asked for, before anything is drawn. Resolved once every row of it
+ * has been asked for: the ledger then works on those reads while the page draws the application.
+ * False when the first run was cut short: nothing of the ledger is read.
  */
 export async function openFound(client: QueryClient, pathname: string): Promise<boolean> {
   const code = loadUnlocked().catch(() => undefined); // drawing the application loads it again and reports
   if (await firstRunUnfinished()) return false;
   const m = await code;
-  if (m) {
-    m.openAhead(client, pathname);
-    await m.preloadScreen(pathname).catch(() => undefined);
-  }
+  if (m) await Promise.all([m.openAhead(client, pathname), m.preloadScreen(pathname).catch(() => undefined)]);
   return true;
 }
 
@@ -112,7 +109,7 @@ export function App({ firstStatus, opening: begun }: { firstStatus?: VaultStatus
     // back between its parts. A chunk that failed is loaded again, and reported, when it is drawn.
     void loadUnlocked()
       .then((m) => {
-        m.openAhead(client, opening.current);
+        void m.openAhead(client, opening.current);
         return m.preloadScreen(opening.current);
       })
       .catch(() => undefined)
@@ -169,7 +166,7 @@ export function App({ firstStatus, opening: begun }: { firstStatus?: VaultStatus
     setSetupChecked(true);
     const shown = refreshStatus();
     await loadUnlocked().then(
-      (m) => m.openAhead(client, opening.current),
+      (m) => void m.openAhead(client, opening.current),
       () => undefined, // drawing the application reports it
     );
     await shown;

@@ -3,10 +3,11 @@
  * its own, so the lock screen's first paint never waits for code it does not show.
  */
 import { ensureHistory } from "@/data/historyRebuild";
+import { transactionsAsked } from "@/data/portfolio";
 import { refreshPrices } from "@/data/priceRefresh";
 import type { QueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
-import { AppProvider, readMember } from "@/state/AppContext";
+import { AppProvider, driveStatusQuery, membersQuery, readMember } from "@/state/AppContext";
 import { readCashSourcesAhead, sharedHistory, sharedLedger } from "@/state/portfolioQueries";
 import { readKeptOverviewAhead } from "@/pages/overview/keptOverview";
 import { readWealthGrowthAhead } from "@/pages/reports/wealthGrowthKept";
@@ -31,33 +32,45 @@ const MARKET_JOBS: RefreshJobs = {
  * replies are taken apart and both are in well before the history asked after the ledger would
  * be, which the growth tracks wait for. A screen that shows nothing of the portfolio reads none
  * of it ahead.
+ *
+ * Resolves once the ledger has been asked for every row the screen reads ahead: the transactions
+ * are asked for only once the ledger says where each piece starts, and work that holds the window
+ * before then (the application's first render) leaves the ledger idle until it ends.
  */
-export function openAhead(client: QueryClient, pathname: string) {
+export function openAhead(client: QueryClient, pathname: string): Promise<void> {
   // Drawing the screen loads it again, or reads again, and shows what went wrong.
   const failed = () => undefined;
   void preloadScreen(pathname).catch(failed);
-  // Every screen shows the sidebar: its kept counts go ahead of whatever the screen reads.
+  // Every screen shows the sidebar: its kept counts go ahead of whatever the screen reads, and the
+  // members and the backup's status beside them, which the frame and most screens wait on before
+  // asking for their own rows.
   readKeptSidebarAhead(client);
+  void client.prefetchQuery(membersQuery);
+  void client.prefetchQuery(driveStatusQuery);
   const reads = screenReads(pathname);
-  if (reads === "none") return;
+  if (reads === "none") return Promise.resolve();
+  const asked = transactionsAsked();
   const history = () => void sharedHistory(client).catch(failed);
+  let ledger: Promise<unknown>;
   if (pathname === "/") {
     // Asked before the ledger, which answers one read at a time: the Overview is drawn from the
     // figures kept in it and the model, with this year's sources, while the history (which only
     // its live figures need) is read once they are drawn, or at once when none are kept.
     const kept = readKeptOverviewAhead(client);
-    sharedLedger(client).catch(failed);
+    ledger = sharedLedger(client);
     readCashSourcesAhead(client, readMember()).catch(failed);
     kept.then((figures) => figures || history(), history);
-    return;
+  } else {
+    // Wealth growth and Cash flow ask for theirs before the ledger too, and read the history at
+    // once: their live figures replace the kept ones as soon as the tracks are in.
+    if (pathname === "/reports") readWealthGrowthAhead(client);
+    else if (pathname === "/cashflow") readCashFlowAhead(client);
+    ledger = sharedLedger(client);
+    if (reads === "growth") history();
   }
-  // Wealth growth and Cash flow ask for theirs before the ledger too, and read the history at once:
-  // their live figures replace the kept ones as soon as the tracks are in.
-  if (pathname === "/reports") readWealthGrowthAhead(client);
-  else if (pathname === "/cashflow") readCashFlowAhead(client);
-  const ledger = sharedLedger(client);
-  if (reads === "growth") history();
-  else ledger.catch(failed);
+  // A read that ends before it asks for its transactions (a failure) asks for nothing more.
+  const ended = ledger.then(failed, failed);
+  return Promise.race([asked, ended]);
 }
 
 /** A promise kept once, resolved by the call beside it. */

@@ -2,7 +2,7 @@ import type Database from "better-sqlite3";
 import { dbQuery } from "@/bridge";
 import type { TxnRow } from "@/engines/portfolio";
 import { haveSchema, withLedger } from "@/test/fakeShell";
-import { loadLedgerSnapshot, TXN_COLUMNS } from "./portfolio";
+import { loadLedgerSnapshot, transactionsAsked, TXN_COLUMNS, TXN_STARTS_SQL } from "./portfolio";
 
 const WHOLE_SQL = `SELECT ${TXN_COLUMNS} FROM transactions ORDER BY date, id`;
 // What tells a reply of a range of transactions from the other reads.
@@ -106,5 +106,36 @@ describe.skipIf(!haveSchema)("the transactions read in pieces", () => {
     const { txns } = await loadLedgerSnapshot();
     expect(txns).toStrictEqual(await whole());
     expect(txns.findIndex((t) => t.id === 99_999)).toBeLessThan(txns.findIndex((t) => t.id === 1));
+  });
+
+  // Told once every piece has been asked for, before any of them is answered; and told when the
+  // read fails before it asks for any.
+  it("says when every piece of the transactions has been asked for", async () => {
+    seedTransactions(ledger.db);
+    const read = ledger.shell.handlers.db_query;
+    let release = () => {};
+    const held = new Promise<void>((r) => (release = r));
+    let answered = 0;
+    ledger.shell.handlers.db_query = async (args) => {
+      if (!isRange(args.sql)) return read(args);
+      await held;
+      answered += 1;
+      return read(args);
+    };
+    const asked = transactionsAsked();
+    const snapshot = loadLedgerSnapshot();
+    await asked;
+    expect(ledger.shell.called("db_query").filter((c) => isRange(c.sql))).toHaveLength(3);
+    expect(answered).toBe(0);
+    release();
+    expect((await snapshot).txns).toHaveLength(9_500);
+
+    ledger.shell.handlers.db_query = (args) => {
+      if (args.sql === TXN_STARTS_SQL) throw "locked";
+      return read(args);
+    };
+    const failedAsked = transactionsAsked();
+    await expect(loadLedgerSnapshot()).rejects.toBe("locked");
+    await failedAsked;
   });
 });

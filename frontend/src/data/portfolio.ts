@@ -131,6 +131,25 @@ function txnKeeper(): (rows: TxnRow[]) => TxnRow[] {
   };
 }
 
+// Those waiting for the next read of the transactions to have asked for all its rows.
+let askedWaiters: Array<() => void> = [];
+
+function allAsked() {
+  const waiting = askedWaiters;
+  askedWaiters = [];
+  for (const resolve of waiting) resolve();
+}
+
+/**
+ * Resolves once the next read of the transactions has asked for every row it reads (or has
+ * failed). Its rows are asked for only once its first reply says where each piece starts: long
+ * work begun on the window before then leaves the ledger idle, waiting for that question, until
+ * the work gives the window back.
+ */
+export function transactionsAsked(): Promise<void> {
+  return new Promise((resolve) => askedWaiters.push(resolve));
+}
+
 /**
  * Every transaction by date and id, as `TXN_SQL` reads them. The replies are merged as they come
  * in, runs of like length first, so no one reply's turn does much more than its own rows. Each
@@ -138,6 +157,14 @@ function txnKeeper(): (rows: TxnRow[]) => TxnRow[] {
  * of the table, and a read a write came between is never kept.
  */
 async function readTransactions(): Promise<TxnRow[]> {
+  try {
+    return await readTransactionPieces();
+  } finally {
+    allAsked();
+  }
+}
+
+async function readTransactionPieces(): Promise<TxnRow[]> {
   const keep = txnKeeper();
   for (let attempt = 0; attempt < TXN_PIECE_ATTEMPTS; attempt++) {
     const starts = await dbQuery<{ id: number; total: number; seq: number | null; odd: number }>(TXN_STARTS_SQL, [TXN_PIECE_ROWS]);
@@ -145,7 +172,7 @@ async function readTransactions(): Promise<TxnRow[]> {
     const { total, seq, odd } = starts[0];
     if (odd) break;
     const runs: TxnRow[][] = [];
-    const read = await Promise.all(
+    const reading = Promise.all(
       starts.map(async ({ id }, i) => {
         const next = starts[i + 1]?.id;
         const rows = await dbQuery<TxnRow>(txnPieceSql(next !== undefined), next === undefined ? [id, seq] : [id, next, seq]);
@@ -156,12 +183,16 @@ async function readTransactions(): Promise<TxnRow[]> {
         return true;
       }),
     );
+    allAsked();
+    const read = await reading;
     if (!read.every(Boolean)) continue;
     let out = runs.pop() ?? [];
     while (runs.length) out = mergeTxns(runs.pop()!, out);
     return out;
   }
-  return keep(await dbQuery<TxnRow>(TXN_SQL));
+  const whole = dbQuery<TxnRow>(TXN_SQL);
+  allAsked();
+  return keep(await whole);
 }
 
 /**
