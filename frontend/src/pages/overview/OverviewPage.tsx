@@ -7,7 +7,7 @@ import { FileUp, Plus, RefreshCw } from "lucide-react";
 import { memo, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { CashSources, LoadedPortfolio } from "@/data/portfolio";
 import { useNavigate } from "react-router";
-import type { QueryKey } from "@tanstack/react-query";
+import { useQueryClient, type QueryKey } from "@tanstack/react-query";
 import { useApp, useBasis, useViewName } from "@/state/AppContext";
 import {
   cashSourcesQuery,
@@ -131,7 +131,11 @@ export function OverviewPage() {
   const keptRead = useKeptOverview(memberId, basis, true);
   // Read again after a write, what was kept before it is not drawn while the answer is awaited.
   const kept = (!keptRead.isRefetching && keptRead.data) || undefined;
-  const [lowerShown, setLowerShown] = useState(false);
+  // A revisit, with the model and the tracks in memory, draws it all at once: nothing is due later,
+  // and nothing the screen watches changes once it is drawn (a change then held its marker a frame).
+  const client = useQueryClient();
+  const [warm] = useState(() => client.getQueryData(portfolioQueryKeys(memberId)[0]) !== undefined && client.getQueryData(tracksKey(memberId)) !== undefined);
+  const [lowerShown, setLowerShown] = useState(warm);
   const liveDue = keptRead.isFetched && (!kept || lowerShown);
   const portfolio = usePortfolio(undefined, { read: liveDue });
   const tracks = useGrowthTracks(undefined, { enabled: liveDue });
@@ -143,9 +147,9 @@ export function OverviewPage() {
   const trackData = useDeferredValue(tracks.data);
   useScreenBusy(!kept && (loaded !== portfolio.data || trackData !== tracks.data));
   // Drawn from rows just read, the whole screen was laid out and painted in one frame (over 250 ms
-  // after a start): its lower half then follows in a commit of its own. A revisit, with its rows
-  // in memory, draws it all at once. Chosen once per mount: a switch would mount the half afresh.
-  const [Lower] = useState(() => (portfolio.data && tracks.data ? AtOnce : AfterUpperPainted));
+  // after a start): its lower half then follows in a commit of its own. Chosen once per mount: a
+  // switch would mount the half afresh.
+  const [Lower] = useState(() => (warm ? AtOnce : AfterUpperPainted));
   const sources = useCashSources();
   const viewName = useViewName();
   const refresh = useRefreshPrices();
