@@ -7,7 +7,7 @@ import { FileUp, Plus, RefreshCw } from "lucide-react";
 import { memo, useDeferredValue, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { CashSources, LoadedPortfolio } from "@/data/portfolio";
 import { useNavigate } from "react-router";
-import type { QueryKey } from "@tanstack/react-query";
+import { useQueryClient, type QueryKey } from "@tanstack/react-query";
 import { useApp, useBasis, useViewName } from "@/state/AppContext";
 import {
   cashSourcesQuery,
@@ -85,11 +85,26 @@ function useShared<T extends object>(next: T | undefined): T | undefined {
 
 const AtOnce = ({ children }: { children: ReactNode }) => children;
 
-/** Its children once the frame that put it on the page is painted; the screen is loading until then. */
-function AfterUpperPainted({ children }: { children: ReactNode }) {
+/**
+ * Its children once the frame that put it on the page is painted; the screen is loading until then.
+ * `whole`: its children are drawn from kept figures, a few cards of a known size, and follow in the
+ * next commit: drawn as a transition, they were set aside by every read that came in meanwhile (the
+ * model's, the sources'), and came up to a second after the upper half on a large ledger.
+ */
+function AfterUpperPainted({ children, whole }: { children: ReactNode; whole: boolean }) {
   const painted = usePainted();
-  useScreenBusy(!painted);
-  return painted ? children : null;
+  const [paintedNow, setPaintedNow] = useState(false);
+  useEffect(() => {
+    if (!whole) return;
+    let live = true;
+    void afterPaint().then(() => live && setPaintedNow(true));
+    return () => {
+      live = false;
+    };
+  }, [whole]);
+  const shown = painted || paintedNow;
+  useScreenBusy(!shown);
+  return shown ? children : null;
 }
 
 /** Calls `then(true)` once the frame it is committed in is painted. */
@@ -107,18 +122,22 @@ function OnPainted({ then }: { then: (painted: true) => void }) {
 export function OverviewPage() {
   const { memberId } = useApp();
   const navigate = useNavigate();
-  const portfolio = usePortfolio();
   const [basis] = useBasis();
   const today = todayIso();
   // Figures kept in the ledger while it has not changed since they were worked out: the whole
   // screen is drawn from them until the live ones are, and is not held for the model or the
-  // tracks meanwhile. The tracks are built only once the kept figures are on view (the window is
-  // not shared with their build while it draws).
+  // tracks meanwhile. The model and the tracks are built only once the kept figures are on view
+  // (the window is not shared with their build while it draws); the ledger's rows are read meanwhile.
   const keptRead = useKeptOverview(memberId, basis, true);
   // Read again after a write, what was kept before it is not drawn while the answer is awaited.
   const kept = (!keptRead.isRefetching && keptRead.data) || undefined;
-  const [lowerShown, setLowerShown] = useState(false);
+  // A revisit, with the model and the tracks in memory, draws it all at once: nothing is due later,
+  // and nothing the screen watches changes once it is drawn (a change then held its marker a frame).
+  const client = useQueryClient();
+  const [warm] = useState(() => client.getQueryData(portfolioQueryKeys(memberId)[0]) !== undefined && client.getQueryData(tracksKey(memberId)) !== undefined);
+  const [lowerShown, setLowerShown] = useState(warm);
   const liveDue = keptRead.isFetched && (!kept || lowerShown);
+  const portfolio = usePortfolio(undefined, { read: liveDue });
   const tracks = useGrowthTracks(undefined, { enabled: liveDue });
   // A query's rows arrive in a render that cannot pause, and the whole Overview drawn in it held
   // the window for 300 ms on a large ledger: the screen is drawn from them in a render of its own,
@@ -128,9 +147,9 @@ export function OverviewPage() {
   const trackData = useDeferredValue(tracks.data);
   useScreenBusy(!kept && (loaded !== portfolio.data || trackData !== tracks.data));
   // Drawn from rows just read, the whole screen was laid out and painted in one frame (over 250 ms
-  // after a start): its lower half then follows in a commit of its own. A revisit, with its rows
-  // in memory, draws it all at once. Chosen once per mount: a switch would mount the half afresh.
-  const [Lower] = useState(() => (portfolio.data && tracks.data ? AtOnce : AfterUpperPainted));
+  // after a start): its lower half then follows in a commit of its own. Chosen once per mount: a
+  // switch would mount the half afresh.
+  const [Lower] = useState(() => (warm ? AtOnce : AfterUpperPainted));
   const sources = useCashSources();
   const viewName = useViewName();
   const refresh = useRefreshPrices();
@@ -244,7 +263,7 @@ export function OverviewPage() {
           <WhereItSitsCard allocation={model.allocation} />
         </div>
         <ClassCards cards={cards} ytdLabel={periodStarts(today, basis).ytdLabel} loading={!figures} />
-        <Lower>
+        <Lower whole={!!kept && !live}>
           <div className="grid items-start gap-4 xl:grid-cols-[minmax(0,1fr)_300px]">
             <div className="min-w-0 space-y-4">
               <WealthOverTimeCard tracks={trackList} excluded={excluded} first={figures?.wealth} />
