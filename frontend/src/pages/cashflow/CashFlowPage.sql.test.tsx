@@ -122,7 +122,7 @@ describe.skipIf(!haveSchema)("the cash-flow page", () => {
       return text;
     }
 
-    test("are drawn whole, the screen ready, before the tracks are built; a month picked meanwhile waits for them", async () => {
+    test("are drawn in full, the screen ready, before the tracks are built; a month picked meanwhile waits for them", async () => {
       const shown = await firstVisit();
       const release = holdHistory(ledger.shell);
       open();

@@ -130,7 +130,7 @@ function CashFlowScreen({
   setBasis,
 }: {
   figures: CashFigures | undefined;
-  /** The figures are kept ones, drawn whole in one commit: laid out in turn, each part would wait for a frame that the ledger's rows, read meanwhile, hold back. */
+  /** The figures are kept ones: drawn in two turns rather than one per part. */
   kept: boolean;
   live: LiveYear | null;
   year: number;
@@ -147,11 +147,20 @@ function CashFlowScreen({
   const now = currentYear(basis);
   // This month, then the months' chart, then where a month's change came from, then the months'
   // cards and payments with the year below them: laid out in turn when the year was just built.
+  // Kept figures come in two turns, what the window shows first (this month and the months' chart)
+  // and the rest once that is painted: the first layout after a start is slow, and the whole screen
+  // laid out at once held the window for one long frame, while each turn more waits for a frame that
+  // the ledger's rows, read meanwhile, hold back.
   const yearBuilt = !!figures;
   const monthsBuilt = !!figures?.months;
   // The year is handed over a render after the screen mounts: a revisit, whose year is in memory,
-  // is told apart when it comes.
-  const parts = usePartsInTurn([yearBuilt, monthsBuilt, monthsBuilt, monthsBuilt], `${memberId}:${year}:${basis}:${live?.figures ? "live" : kept ? "kept" : "none"}`);
+  // is told apart when it comes. Kept figures coming in go on in turn; live ones that replace them
+  // are drawn whole.
+  const turn = usePartsInTurn(
+    kept ? [yearBuilt, monthsBuilt] : [yearBuilt, monthsBuilt, monthsBuilt, monthsBuilt],
+    `${memberId}:${year}:${basis}:${live?.figures && !kept ? "live" : "first"}`,
+  );
+  const parts = kept ? (turn > 1 ? 4 : 2) : turn;
   const blockRef = useRef<HTMLDivElement>(null);
   const label = yearLabel(year, basis);
 

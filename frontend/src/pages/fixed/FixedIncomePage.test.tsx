@@ -55,7 +55,8 @@ test("without maturity dates there is no ladder and nothing to come back", async
   renderInApp(<FixedIncomePage />);
   expect(await screen.findByText("nothing has a maturity date")).toBeInTheDocument();
   expect(screen.queryByRole("heading", { name: "Maturing, month by month" })).toBeNull();
-  expect(screen.getByText("update")).toBeInTheDocument();
+  // The tables follow the figures once those are painted.
+  expect(await screen.findByText("update")).toBeInTheDocument();
   expect(screen.getByRole("button", { name: "+ PPF" })).toBeInTheDocument();
 });
 

@@ -12,6 +12,7 @@ import { daysBetween, EM_DASH, fmtDate, todayIso } from "@/engines/dates";
 import { inrShort, pct } from "@/engines/money";
 import { Button, Card, EmptyState, Loading, NoticeStrip, NotTrackingChips, PageHeader, SummaryBlock, useToast, failureText } from "@/ui";
 import { useBuiltInSlices } from "@/ui/useBuiltInSlices";
+import { usePartsInTurn } from "@/ui/usePartsInTurn";
 import { AssetEditor } from "@/pages/assets/AssetEditor";
 import { daysLeftText } from "@/pages/assets/holdingsRows";
 import { AddHoldingPicker } from "./AddHoldingPicker";
@@ -40,6 +41,10 @@ export function FixedIncomePage() {
   const [renewing, setRenewing] = useState<FixedRow | null>(null);
   const [month, setMonth] = useState<string | null>(null);
   const model = useBuiltInSlices(query.data, `fixed:${today}`, () => fixedModelSteps(query.data!, today));
+  // Its figures and ladder first, what comes back soon and each type's table once those are
+  // painted: the whole page laid out in one commit held the window for one long frame. A revisit,
+  // whose model is in memory, draws it whole.
+  const parts = usePartsInTurn([!!model, !!model]);
 
   const add = (
     <Button variant="primary" onClick={() => setPicking(true)}>
@@ -177,29 +182,33 @@ export function FixedIncomePage() {
           />
         </Card>
       )}
-      <div className="grid grid-cols-1 gap-5 min-[1180px]:grid-cols-2">
-        <DueSoonCard
-          rows={model.rows}
-          today={today}
-          firstName={(id) => (id === null ? "Joint" : memberName(id).split(" ")[0])}
-          onOpen={(r) => navigate(`/fixed/${r.id}`)}
-          onRenew={setRenewing}
-        />
-        <InterestCard rows={model.rows} today={today} memberName={memberName} />
-      </div>
-      {model.types.map((type) => (
-        <FixedTypeBlock
-          key={type}
-          type={type}
-          rows={model.rows.filter((r) => r.type === type)}
-          members={members}
-          wholeFamily={memberId === null}
-          month={month}
-          onMonth={setMonth}
-          onAdd={() => setAdding(type)}
-        />
-      ))}
-      <NotTrackingChips items={chips} />
+      {parts > 1 && (
+        <>
+          <div className="grid grid-cols-1 gap-5 min-[1180px]:grid-cols-2">
+            <DueSoonCard
+              rows={model.rows}
+              today={today}
+              firstName={(id) => (id === null ? "Joint" : memberName(id).split(" ")[0])}
+              onOpen={(r) => navigate(`/fixed/${r.id}`)}
+              onRenew={setRenewing}
+            />
+            <InterestCard rows={model.rows} today={today} memberName={memberName} />
+          </div>
+          {model.types.map((type) => (
+            <FixedTypeBlock
+              key={type}
+              type={type}
+              rows={model.rows.filter((r) => r.type === type)}
+              members={members}
+              wholeFamily={memberId === null}
+              month={month}
+              onMonth={setMonth}
+              onAdd={() => setAdding(type)}
+            />
+          ))}
+          <NotTrackingChips items={chips} />
+        </>
+      )}
       {dialogs}
     </div>
   );

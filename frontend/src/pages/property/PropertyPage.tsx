@@ -29,6 +29,7 @@ import { TenantsPanel } from "./TenantsPanel";
 import { ValuationList } from "./ValuationList";
 import { signedPct } from "@/engines/signs";
 import { useDeleteAndLeave } from "@/pages/holding/useDeleteAndLeave";
+import { usePartsInTurn } from "@/ui/usePartsInTurn";
 
 const DEFAULT_SLAB = 0.3;
 
@@ -61,6 +62,9 @@ type Dialog = "details" | "sale" | "addLoan" | "linkRent" | null;
 export function PropertyPage({ holding }: HoldingPageProps) {
   const id = holding.asset.id;
   const query = useProperty(id);
+  // Its figures first, its panels once those are painted: the whole page laid out in one commit
+  // held the window for one long frame. A revisit, whose read is in memory, draws it whole.
+  const parts = usePartsInTurn([!query.isPending, !query.isPending]);
   if (query.isPending) return <Loading />;
   if (query.isError)
     return (
@@ -78,10 +82,10 @@ export function PropertyPage({ holding }: HoldingPageProps) {
       </div>
     );
   }
-  return <PropertyView view={query.data} today={todayIso()} />;
+  return <PropertyView view={query.data} today={todayIso()} panels={parts > 1} />;
 }
 
-function PropertyView({ view, today }: { view: PropertyRead; today: string }) {
+function PropertyView({ view, today, panels }: { view: PropertyRead; today: string; panels: boolean }) {
   const { asset, data, parts } = view;
   const docs = view.docs as unknown as DocumentRow[];
   const invalidate = useInvalidateAll();
@@ -229,65 +233,67 @@ function PropertyView({ view, today }: { view: PropertyRead; today: string }) {
       )}
       <SummaryBlock kpis={kpis} />
 
-      <div className="grid gap-6 min-[1180px]:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
-        <div className="flex min-w-0 flex-col gap-6">
-          {(letOut || model.rents.length > 0) && (
-            <TenantsPanel
-              rents={model.rents}
-              today={today}
+      {panels && (
+        <div className="grid gap-6 min-[1180px]:grid-cols-[minmax(0,3fr)_minmax(0,2fr)]">
+          <div className="flex min-w-0 flex-col gap-6">
+            {(letOut || model.rents.length > 0) && (
+              <TenantsPanel
+                rents={model.rents}
+                today={today}
+                assetId={asset.id}
+                assetName={asset.name}
+                memberId={asset.member_id}
+                docs={docs}
+                onDone={done}
+              />
+            )}
+            {(model.loans.length > 0 || model.rents.length > 0) && (
+              <RentalCarry month={month} now={carryNow} years={carryYears} />
+            )}
+            <CostsPanel
               assetId={asset.id}
-              assetName={asset.name}
-              memberId={asset.member_id}
-              docs={docs}
+              model={model}
+              summary={summary}
+              today={today}
+              preset={costPreset}
+              adding={addingCost}
+              onAddClosed={() => setAddingCost(false)}
               onDone={done}
             />
-          )}
-          {(model.loans.length > 0 || model.rents.length > 0) && (
-            <RentalCarry month={month} now={carryNow} years={carryYears} />
-          )}
-          <CostsPanel
-            assetId={asset.id}
-            model={model}
-            summary={summary}
-            today={today}
-            preset={costPreset}
-            adding={addingCost}
-            onAddClosed={() => setAddingCost(false)}
-            onDone={done}
-          />
-          <PropertyLoans
-            propertyId={asset.id}
-            loans={parts.loans}
-            summary={summary}
-            today={today}
-            onAdd={() => setDialog("addLoan")}
-            onDone={done}
-          />
-          {sold ? (
-            <SalePanel assetId={asset.id} model={model} slab={slab} onDone={done} />
-          ) : shareKnown ? (
-            <IfSoldToday model={model} value={summary.value} slab={slab} today={today} />
-          ) : null}
+            <PropertyLoans
+              propertyId={asset.id}
+              loans={parts.loans}
+              summary={summary}
+              today={today}
+              onAdd={() => setDialog("addLoan")}
+              onDone={done}
+            />
+            {sold ? (
+              <SalePanel assetId={asset.id} model={model} slab={slab} onDone={done} />
+            ) : shareKnown ? (
+              <IfSoldToday model={model} value={summary.value} slab={slab} today={today} />
+            ) : null}
+          </div>
+          <div className="flex min-w-0 flex-col gap-6">
+            <InvestmentView yields={yields} hasRent={model.rents.length > 0} area={area} unit={unit} onAddArea={() => setDialog("details")} />
+            <ValuationList assetId={asset.id} model={model} valueToday={summary.value} today={today} onDone={done} />
+            <AssetDocuments
+              assetId={asset.id}
+              memberId={asset.member_id}
+              category="Property"
+              sub="Sale deed, agreements, tax receipts: encrypted in the vault"
+              empty="Keep the sale deed, registry, rental agreements and property tax receipts with the property."
+              agreements={agreements}
+            />
+            <HousePropertyTaxPanel model={model} today={today} />
+            {letOut && model.rents.length === 0 && (
+              <Button variant="link" onClick={() => setDialog("linkRent")}>
+                Rent already in Cash flow? Link it
+              </Button>
+            )}
+          </div>
         </div>
-        <div className="flex min-w-0 flex-col gap-6">
-          <InvestmentView yields={yields} hasRent={model.rents.length > 0} area={area} unit={unit} onAddArea={() => setDialog("details")} />
-          <ValuationList assetId={asset.id} model={model} valueToday={summary.value} today={today} onDone={done} />
-          <AssetDocuments
-            assetId={asset.id}
-            memberId={asset.member_id}
-            category="Property"
-            sub="Sale deed, agreements, tax receipts: encrypted in the vault"
-            empty="Keep the sale deed, registry, rental agreements and property tax receipts with the property."
-            agreements={agreements}
-          />
-          <HousePropertyTaxPanel model={model} today={today} />
-          {letOut && model.rents.length === 0 && (
-            <Button variant="link" onClick={() => setDialog("linkRent")}>
-              Rent already in Cash flow? Link it
-            </Button>
-          )}
-        </div>
-      </div>
+      )}
 
       {dialog === "details" && (
         <AssetEditor

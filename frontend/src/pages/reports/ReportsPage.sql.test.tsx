@@ -133,8 +133,9 @@ describe.skipIf(!haveSchema)("the wealth-growth report", () => {
       open();
       expect(await screen.findByText("Net worth today")).toBeInTheDocument();
       expect(headline()).toBe(shown);
-      for (const name of ["Year by year", "The numbers"]) expect(await screen.findByRole("heading", { name })).toBeInTheDocument();
+      // Drawn in turns, the screen is ready only once the last of them is.
       await waitFor(() => expect(ready()).toBe("true"));
+      for (const name of ["Net worth and your own money", "Year by year", "The numbers"]) expect(screen.getByRole("heading", { name })).toBeInTheDocument();
       // A year opened before the tracks are in waits for them.
       fireEvent.click(screen.getByText("FY 2025-26"));
       expect(await screen.findByRole("status")).toBeInTheDocument();

@@ -110,10 +110,15 @@ export function ReportsPage() {
   );
   useBesideScreen(kept ? [tracksKey(memberId)] : []);
   // The summary, the two charts, then the tables: laid out in turn when the report was just built.
+  // Kept figures come in two turns, what the window shows first (the summary and the chart) and the
+  // rest once that is painted: the first layout after a start is slow, and the whole screen laid out
+  // at once held the window for one long frame, while each turn more waits for a frame that the
+  // ledger's rows, read meanwhile, hold back. Live figures that replace kept ones are drawn whole.
   const built = !!figures;
-  // Kept figures are drawn whole, in one commit: laid out in turn, each part would wait for a frame
-  // that the ledger's rows, read meanwhile, hold back.
-  const parts = usePartsInTurn([built, built, built, built], `${memberId}:${basis}:${kept ? "kept" : "live"}`);
+  const [hadKept, setHadKept] = useState(false);
+  if (kept && !hadKept) setHadKept(true);
+  const turn = usePartsInTurn(kept ? [built, built] : [built, built, built, built], `${memberId}:${basis}:${hadKept && !kept ? "live" : "first"}`);
+  const parts = kept ? (turn > 1 ? 4 : 2) : turn;
   // The range a person lands on is among the figures; another one is worked out from the tracks.
   const chart = useMemo(
     () => (!figures ? undefined : years === LANDING_RANGE ? figures.chart : live ? netWorthPoints(live.assets, live.loans, figures.today, years) : undefined),
