@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 
@@ -253,9 +254,15 @@ void MainWindow::serve_asset(WebKitURISchemeRequest* request, gpointer data) {
 gboolean MainWindow::on_message(WebKitUserContentManager*, JSCValue* value,
                                 WebKitScriptMessageReply* reply, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
+  self->idle_trim_.request(g_get_monotonic_time());
   auto pending = std::make_shared<PendingReply>(reply, self->page_generation_);
-  Responder respond = [pending](Reply r) {
-    post_to_main([pending, text = travelling_text(r)] { pending->complete(text); });
+  // The window lives until the process ends: replies finished later may still reach it.
+  Responder respond = [pending, self](Reply r) {
+    post_to_main([pending, self, text = travelling_text(r)] {
+      pending->complete(text);
+      self->idle_trim_.replied(text.size(), g_get_monotonic_time());
+      self->arm_trim();
+    });
   };
   if (!jsc_value_is_string(value)) {
     respond(Reply::failure("invalid IPC request"));
@@ -268,6 +275,29 @@ gboolean MainWindow::on_message(WebKitUserContentManager*, JSCValue* value,
     respond(Reply::failure(e.what()));  // answered at most once all the same
   }
   return TRUE;
+}
+
+void MainWindow::arm_trim() {
+  if (trim_timer_ != 0) return;
+  const auto due = idle_trim_.due_at();
+  if (!due) return;
+  const gint64 wait_ms = std::max<gint64>(0, *due - g_get_monotonic_time()) / 1000 + 1;
+  trim_timer_ = g_timeout_add(
+      static_cast<guint>(wait_ms),
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<MainWindow*>(data);
+        self->trim_timer_ = 0;
+        const auto due = self->idle_trim_.due_at();
+        if (due && g_get_monotonic_time() >= *due) {
+          trim_heap();
+          self->idle_trim_.trimmed();
+        } else {
+          // The page asked for more meanwhile: wait for quiet again.
+          self->arm_trim();
+        }
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 gboolean MainWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -11,6 +11,7 @@
 #include "shell/app_context.h"
 #include "shell/bridge.h"
 #include "shell/dialogs.h"
+#include "shell/idle_trim.h"
 
 namespace brisvale::shell {
 
@@ -43,6 +44,8 @@ class MainWindow {
 
  private:
   void set_icon_later();
+  // Arms the timer for an owed trim of the heap, unless it is armed already.
+  void arm_trim();
   static void serve_asset(WebKitURISchemeRequest* request, gpointer self);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer self);
@@ -72,6 +75,8 @@ class MainWindow {
       "Close the window and start Brisvale again.</p></body>";
   gint64 reload_window_start_ = 0;
   int reloads_in_window_ = 0;
+  IdleTrim idle_trim_;
+  guint trim_timer_ = 0;
 };
 
 }  // namespace brisvale::shell
