@@ -197,9 +197,10 @@ describe("fixed income", () => {
     assert.match(await app.waitText("Reopen"), /closed at/i);
 
     await go(app, "/fixed");
-    const after = await until("the summary without it", async () => {
+    // The tables follow the summary once it is painted.
+    const after = await until("the summary without it, and its row closed", async () => {
       const t = await textOf(app, "body");
-      return t.includes("5 accounts") ? t : null;
+      return t.includes("5 accounts") && /Redeemed/.test(t) ? t : null;
     });
     assert.doesNotMatch(await app.exec("return [...document.querySelectorAll('section')].find((s) => s.innerText.startsWith('Due in the next 90 days'))?.innerText ?? ''"), /Kotak FD soon/);
     const ladder = await app.exec("return [...document.querySelectorAll('[aria-label=\"Amount maturing by month\"] button')].map((b) => b.getAttribute('aria-label')).join('|')");
