@@ -83,7 +83,7 @@ function useShared<T extends object>(next: T | undefined): T | undefined {
   return value;
 }
 
-const AtOnce = ({ children }: { children: ReactNode }) => children;
+const AtOnce = ({ children }: { children: ReactNode; whole?: boolean }) => children;
 
 /**
  * Its children once the frame that put it on the page is painted; the screen is loading until then.
@@ -136,7 +136,8 @@ export function OverviewPage() {
   const client = useQueryClient();
   const [warm] = useState(() => client.getQueryData(portfolioQueryKeys(memberId)[0]) !== undefined && client.getQueryData(tracksKey(memberId)) !== undefined);
   const [lowerShown, setLowerShown] = useState(warm);
-  const liveDue = keptRead.isFetched && (!kept || lowerShown);
+  // An empty ledger's screen has no lower half to wait for.
+  const liveDue = keptRead.isFetched && (!kept || lowerShown || kept.model.empty);
   const portfolio = usePortfolio(undefined, { read: liveDue });
   const tracks = useGrowthTracks(undefined, { enabled: liveDue });
   // A query's rows arrive in a render that cannot pause, and the whole Overview drawn in it held

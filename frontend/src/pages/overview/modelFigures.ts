@@ -70,6 +70,8 @@ export const STATUS_SETTINGS = ["prices_updated_at", "prices_refresh_failed", "m
 
 /** How many events the card lists. */
 export const EVENTS_SHOWN = 6;
+/** How many of a month's items the chart's tooltip names, the largest first. */
+export const MONTH_ITEMS_SHOWN = 5;
 
 /** The months to come from the holdings and sources; null sources: not read yet. */
 export function nextTwelveOf(manual: PortfolioModel["manual"], sources: CashSources | null, today: string): NextTwelveFigures {
@@ -78,7 +80,12 @@ export function nextTwelveOf(manual: PortfolioModel["manual"], sources: CashSour
     today,
     12,
     { incomes: sources?.incomes ?? [], sips: sources?.sips ?? [] },
-  );
+  ).map((m) => ({
+    ...m,
+    // Only the largest are ever named (a month's totals are its own fields): on a large ledger every
+    // due of every holding was most of what was kept, and written and compared on every visit.
+    items: [...m.items].sort((a, b) => Math.abs(b.amount) - Math.abs(a.amount)).slice(0, MONTH_ITEMS_SHOWN),
+  }));
   return { months, noIncome: !!sources && sources.incomes.length === 0 };
 }
 
