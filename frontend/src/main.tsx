@@ -7,6 +7,7 @@ import { api, inShell } from "@/bridge";
 import { createQueryClient } from "@/state/queryClient";
 import { applyTheme, readTheme } from "@/state/theme";
 import { FeedbackProvider } from "@/ui";
+import { loadFontsAhead } from "@/ui/fontsAhead";
 import "@/ui/styles.css";
 
 applyTheme(readTheme());
@@ -16,7 +17,7 @@ const queryClient = createQueryClient();
 // the page starts, and the lock screen is the first frame instead of a spinner shown for an instant.
 const firstStatus = inShell() ? api.status().catch(() => undefined) : Promise.resolve(undefined);
 
-void firstStatus.then((status) =>
+void firstStatus.then((status) => {
   createRoot(document.getElementById("root")!).render(
     <StrictMode>
       <QueryClientProvider client={queryClient}>
@@ -27,5 +28,7 @@ void firstStatus.then((status) =>
         </FeedbackProvider>
       </QueryClientProvider>
     </StrictMode>,
-  ),
-);
+  );
+  // What the screens after an unlock draw with, loaded while the lock screen waits.
+  loadFontsAhead();
+});
