@@ -6,6 +6,7 @@ import { App, startPage } from "@/app/App";
 import { createQueryClient } from "@/state/queryClient";
 import { applyTheme, readTheme } from "@/state/theme";
 import { FeedbackProvider } from "@/ui";
+import { loadFontsAhead } from "@/ui/fontsAhead";
 import "@/ui/styles.css";
 
 applyTheme(readTheme());
@@ -16,7 +17,7 @@ const openingPath = window.location.hash.replace(/^#/, "").split(/[?#]/, 1)[0] |
 
 // The vault's status decides the first screen. Asked before anything is drawn, it travels while
 // the page starts, and the lock screen is the first frame instead of a spinner shown for an instant.
-void startPage(queryClient, openingPath).then(({ status, opening }) =>
+void startPage(queryClient, openingPath).then(({ status, opening }) => {
   createRoot(document.getElementById("root")!).render(
     <StrictMode>
       <QueryClientProvider client={queryClient}>
@@ -27,5 +28,7 @@ void startPage(queryClient, openingPath).then(({ status, opening }) =>
         </FeedbackProvider>
       </QueryClientProvider>
     </StrictMode>,
-  ),
-);
+  );
+  // What the screens after an unlock draw with, loaded while the lock screen waits.
+  loadFontsAhead();
+});
