@@ -293,7 +293,7 @@ test.each(["/", "/investments", "/settings"])("a page started on %s with the led
       return isSetupCheck(sql) ? [{ family: "Rao Family", rows: 3 }] : String(sql).startsWith("SELECT key, value FROM settings") ? FAMILY_ROW : [];
     },
   });
-  const { client, start, drawn } = await startAt(path);
+  const { start, drawn } = await startAt(path);
   expect(start.status?.unlocked).toBe(true);
   expect(await start.opening).toBe(true);
   const sidebar = (a: Record<string, unknown>) => String(a.sql).includes("FROM kept_figures") && (a.params as unknown[])[0] === "sidebar:family";
@@ -302,8 +302,6 @@ test.each(["/", "/investments", "/settings"])("a page started on %s with the led
   const ahead = shell.called("db_query");
   expect(ahead.filter((a) => isSetupCheck(a.sql))).toHaveLength(1);
   expect(ahead.filter(sidebar)).toHaveLength(1);
-  expect(client.getQueryState(["members"])).toBeDefined();
-  expect(shell.called("drive_status")).toHaveLength(1);
   // Every row of the ledger has been asked for: the transactions' pieces follow the first reply.
   expect(ahead.some((a) => a.sql === TXN_STARTS_SQL)).toBe(path !== "/settings");
 
@@ -313,7 +311,6 @@ test.each(["/", "/investments", "/settings"])("a page started on %s with the led
   const all = shell.called("db_query");
   expect(all.filter((a) => isSetupCheck(a.sql))).toHaveLength(1);
   expect(all.filter(sidebar)).toHaveLength(1);
-  expect(shell.called("drive_status")).toHaveLength(1);
   // The screen is drawn from the ledger's rows read ahead; one that shows nothing of the portfolio
   // has them read for the sidebar once it is drawn. (Later reads follow the first refresh's writes.)
   await waitFor(() => expect(ledgerReads.length).toBeGreaterThan(0));

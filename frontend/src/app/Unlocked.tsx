@@ -7,7 +7,7 @@ import { transactionsAsked } from "@/data/portfolio";
 import { refreshPrices } from "@/data/priceRefresh";
 import type { QueryClient } from "@tanstack/react-query";
 import { useEffect, useState } from "react";
-import { AppProvider, driveStatusQuery, membersQuery, readMember } from "@/state/AppContext";
+import { AppProvider, readMember } from "@/state/AppContext";
 import { readCashSourcesAhead, sharedHistory, sharedLedger } from "@/state/portfolioQueries";
 import { readKeptOverviewAhead } from "@/pages/overview/keptOverview";
 import { readWealthGrowthAhead } from "@/pages/reports/wealthGrowthKept";
@@ -41,12 +41,8 @@ export function openAhead(client: QueryClient, pathname: string): Promise<void> 
   // Drawing the screen loads it again, or reads again, and shows what went wrong.
   const failed = () => undefined;
   void preloadScreen(pathname).catch(failed);
-  // Every screen shows the sidebar: its kept counts go ahead of whatever the screen reads, and the
-  // members and the backup's status beside them, which the frame and most screens wait on before
-  // asking for their own rows.
+  // Every screen shows the sidebar: its kept counts go ahead of whatever the screen reads.
   readKeptSidebarAhead(client);
-  void client.prefetchQuery(membersQuery);
-  void client.prefetchQuery(driveStatusQuery);
   const reads = screenReads(pathname);
   if (reads === "none") return Promise.resolve();
   const asked = transactionsAsked();

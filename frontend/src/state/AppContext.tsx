@@ -97,11 +97,8 @@ export function useViewName(): string {
   return data?.find((m) => m.id === memberId)?.name ?? "One member";
 }
 
-/** The drive backup's status, to be asked for ahead of the sidebar as well as by it. */
-export const driveStatusQuery = { queryKey: ["drive-status"], queryFn: api.driveStatus };
-
 export function useDriveStatus(enabled = true) {
-  return useQuery({ ...driveStatusQuery, refetchInterval: 30_000, enabled });
+  return useQuery({ queryKey: ["drive-status"], queryFn: api.driveStatus, refetchInterval: 30_000, enabled });
 }
 
 /** Marks every cached query stale so mounted pages reload; call after every write. */
