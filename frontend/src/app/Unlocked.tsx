@@ -35,7 +35,9 @@ const MARKET_JOBS: RefreshJobs = {
  *
  * Resolves once the ledger has been asked for every row the screen reads ahead: the transactions
  * are asked for only once the ledger says where each piece starts, and work that holds the window
- * before then (the application's first render) leaves the ledger idle until it ends.
+ * before then (the application's first render) leaves the ledger idle until it ends. A screen
+ * drawn from figures kept in the ledger (the Overview, Wealth growth, Cash flow) resolves as soon
+ * as they are found: it is drawn from them, not from the rows.
  */
 export function openAhead(client: QueryClient, pathname: string): Promise<void> {
   // Drawing the screen loads it again, or reads again, and shows what went wrong.
@@ -48,6 +50,9 @@ export function openAhead(client: QueryClient, pathname: string): Promise<void> 
   const asked = transactionsAsked();
   const history = () => void sharedHistory(client).catch(failed);
   let ledger: Promise<unknown>;
+  // A screen drawn from its kept figures waits for none of the ledger's rows.
+  let drawnKept: Promise<void> = NEVER;
+  const keptFound = (found: Promise<unknown>) => found.then((kept) => (kept ? undefined : NEVER), () => NEVER);
   if (pathname === "/") {
     // Asked before the ledger, which answers one read at a time: the Overview is drawn from the
     // figures kept in it and the model, with this year's sources, while the history (which only
@@ -56,18 +61,21 @@ export function openAhead(client: QueryClient, pathname: string): Promise<void> 
     ledger = sharedLedger(client);
     readCashSourcesAhead(client, readMember()).catch(failed);
     kept.then((figures) => figures || history(), history);
+    drawnKept = keptFound(kept);
   } else {
     // Wealth growth and Cash flow ask for theirs before the ledger too, and read the history at
     // once: their live figures replace the kept ones as soon as the tracks are in.
-    if (pathname === "/reports") readWealthGrowthAhead(client);
-    else if (pathname === "/cashflow") readCashFlowAhead(client);
+    if (pathname === "/reports") drawnKept = keptFound(readWealthGrowthAhead(client));
+    else if (pathname === "/cashflow") drawnKept = keptFound(readCashFlowAhead(client));
     ledger = sharedLedger(client);
     if (reads === "growth") history();
   }
   // A read that ends before it asks for its transactions (a failure) asks for nothing more.
   const ended = ledger.then(failed, failed);
-  return Promise.race([asked, ended]);
+  return Promise.race([asked, ended, drawnKept]);
 }
+
+const NEVER = new Promise<void>(() => {});
 
 /** A promise kept once, resolved by the call beside it. */
 function once(): { done: Promise<void>; resolve: () => void } {

@@ -14,11 +14,12 @@ export const currentYear = (basis: Basis, today: string = todayIso()) => (basis 
 export const cashFlowView = (memberId: number | null, year: number, basis: Basis, today: string) => `${today}|${memberId ?? "family"}|${basis}|${year}`;
 
 /** Asks for the figures kept for the view the screen opens on, the members it names and its income sources, ahead of it. */
-export function readCashFlowAhead(client: QueryClient): void {
+export function readCashFlowAhead(client: QueryClient): Promise<boolean> {
   const basis = readBasis();
   const today = todayIso();
   const memberId = readMember();
-  readKeptAhead(CASH_FLOW_KEPT, cashFlowView(memberId, currentYear(basis, today), basis, today));
+  const found = readKeptAhead(CASH_FLOW_KEPT, cashFlowView(memberId, currentYear(basis, today), basis, today));
   void client.prefetchQuery(membersQuery);
   void client.prefetchQuery(cashSourcesQuery(memberId));
+  return found;
 }

@@ -10,7 +10,8 @@ export const WEALTH_GROWTH_KEPT = "wealth-growth";
 export const wealthGrowthView = (memberId: number | null, basis: Basis, today: string) => `${today}|${memberId ?? "family"}|${basis}`;
 
 /** Asks for the figures kept for the view the screen opens on, and the members it names, ahead of it. */
-export function readWealthGrowthAhead(client: QueryClient): void {
-  readKeptAhead(WEALTH_GROWTH_KEPT, wealthGrowthView(readMember(), readBasis(), todayIso()));
+export function readWealthGrowthAhead(client: QueryClient): Promise<boolean> {
+  const found = readKeptAhead(WEALTH_GROWTH_KEPT, wealthGrowthView(readMember(), readBasis(), todayIso()));
   void client.prefetchQuery(membersQuery);
+  return found;
 }

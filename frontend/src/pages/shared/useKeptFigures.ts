@@ -19,11 +19,13 @@ onDbWrite(() => ahead.clear());
 /**
  * Asks for the figures kept under `name` for `key` now, for the screen about to open: the ledger
  * answers one read at a time, and a screen's own reads are asked for as it opens. Any other
- * figures asked ahead are forgotten.
+ * figures asked ahead are forgotten. Resolves to whether any are kept.
  */
-export function readKeptAhead(name: string, key: string): void {
+export function readKeptAhead(name: string, key: string): Promise<boolean> {
   ahead.clear();
-  ahead.set(name, askOf(name, key));
+  const asked = askOf(name, key);
+  ahead.set(name, asked);
+  return asked.kept.then((kept) => kept !== undefined, () => false);
 }
 
 /**
