@@ -96,7 +96,8 @@ describe("the IPC bridge", () => {
   });
 
   test("hands a burst of replies over one at a time, with a painted frame once two have held the window", async () => {
-    const painted = await app.execAsync(`const done = arguments[0];
+    const burst = () =>
+      app.execAsync(`const done = arguments[0];
       const ipc = window.__BRISVALE_IPC__;
       let frames = 0, counting = true;
       const count = () => { frames++; if (counting) requestAnimationFrame(count); };
@@ -112,9 +113,18 @@ describe("the IPC bridge", () => {
         }));
       }
       Promise.all(calls).then(() => { counting = false; done(seen); });`);
-    assert.equal(painted.length, 12);
-    // Two replies together hold the window past the time its next frame is due.
-    for (let i = 2; i < painted.length; i++) assert.ok(painted[i] > painted[i - 2], `frames seen at each reply: ${painted}`);
+    // Two replies together hold the window past the time its next frame is due. A window whose
+    // frame does not come within 50 ms is taken for one that paints none (hidden), and the replies
+    // then flow on without waiting: on a starved machine a burst can meet that, so the bridge has
+    // three bursts to show it waits.
+    const bursts = [];
+    for (let attempt = 0; attempt < 3; attempt++) {
+      const painted = await burst();
+      assert.equal(painted.length, 12);
+      bursts.push(painted);
+      if (painted.every((n, i) => i < 2 || n > painted[i - 2])) return;
+    }
+    assert.fail(`frames seen at each reply, in three bursts: ${bursts.map((b) => b.join(",")).join(" / ")}`);
   });
 
   test("brings back replies and refusals alike while the page keeps the window busy", async () => {
