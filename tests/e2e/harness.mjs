@@ -146,7 +146,7 @@ export class App {
       return await request(this.base, method, this.path + path, body);
     } catch (e) {
       // When the page's process is gone, only the program's own output says why.
-      if (e instanceof WebDriverError && /crash|hang|parse script result/.test(e.message)) {
+      if (e instanceof WebDriverError && /crash|hang|parse script result|invalid session id/.test(e.message)) {
         e.message += `\nthe program and its driver printed:\n${this.log().slice(-6000)}`;
       }
       throw e;

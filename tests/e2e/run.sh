@@ -22,9 +22,10 @@ trap 'rm -f "$first"' EXIT
 status=0
 run 2>&1 | tee "$first" || status=$?
 # WebKit's driver can lose the page itself on a starved machine (the session ends "because of
-# page crash or hang" while the program runs on); the program's output above says whether the
-# page's process really ended. Those flows run once more; any other failure stands as it is.
-if [ "$status" -ne 0 ] && grep -qE "page crash or hang|Could not parse script result" "$first"; then
+# page crash or hang" while the program runs on, and every later command of it is refused as an
+# invalid session); the program's output above says whether the page's process really ended.
+# Those flows run once more; any other failure stands as it is.
+if [ "$status" -ne 0 ] && grep -qE "page crash or hang|Could not parse script result|invalid session id" "$first"; then
   echo "The driver lost the window's page; running these flows once more."
   status=0
   run || status=$?
